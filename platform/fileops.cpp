@@ -1,5 +1,7 @@
 #include "platform/fileops.h"
 
+#include "platform/filename.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -14,7 +16,7 @@ namespace velmora {
 
 namespace {
 
-QByteArray native(const QString &path) { return QFile::encodeName(path); }
+QByteArray native(const QString &path) { return encodeFileName(path); }
 
 int lastError() { return errno != 0 ? errno : EIO; }
 
@@ -136,6 +138,11 @@ int FileOps::removeFile(const QString &path) {
 
 int FileOps::makeDir(const QString &path) {
     return ::mkdir(native(path).constData(), 0777) == 0 ? 0 : lastError();
+}
+
+int FileOps::openRead(const QString &path) {
+    const int fd = openFileForRead(path);
+    return fd >= 0 ? fd : -lastError();
 }
 
 QString FileOps::errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }

@@ -36,6 +36,10 @@ public:
     virtual int copyFile(const QString &from, const QString &to);
     virtual int removeFile(const QString &path);
     virtual int makeDir(const QString &path);
+    // Opens a file for reading: a descriptor (the caller closes it) or -errno. Readers of
+    // listed files (checksums, lists) come through here so a test can make a file unreadable
+    // whoever runs it.
+    virtual int openRead(const QString &path);
 
     static QString errorText(int error);  // strerror in the user's language
 };

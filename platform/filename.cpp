@@ -1,0 +1,160 @@
+#include "platform/filename.h"
+
+#include "platform/codepage.h"
+
+#include <QStringList>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+
+constexpr char16_t kEscapeBase = 0xDC00;  // U+DC80..U+DCFF hold the bytes 0x80..0xFF
+
+bool isEscape(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
+
+// An escape is a lone low surrogate; the second half of a surrogate pair is a character.
+bool isEscapeAt(const QString &text, qsizetype i) {
+    return isEscape(text.at(i).unicode()) && (i == 0 || !text.at(i - 1).isHighSurrogate());
+}
+
+// Length of the valid UTF-8 sequence at p (1..4), or 0 when the bytes there are not one.
+int validSequenceLength(const unsigned char *p, qsizetype left) {
+    const unsigned char c = p[0];
+    if (c < 0x80)
+        return 1;
+    int length;
+    char32_t min;
+    char32_t code;
+    if ((c & 0xE0) == 0xC0) {
+        length = 2, min = 0x80, code = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        length = 3, min = 0x800, code = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        length = 4, min = 0x10000, code = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (left < length)
+        return 0;
+    for (int i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    // Overlong forms, surrogates (they would collide with the escapes) and values past
+    // U+10FFFF are not valid UTF-8.
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+void appendUtf8(QByteArray &out, char32_t code) {
+    if (code < 0x80) {
+        out.append(char(code));
+    } else if (code < 0x800) {
+        out.append(char(0xC0 | (code >> 6)));
+        out.append(char(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out.append(char(0xE0 | (code >> 12)));
+        out.append(char(0x80 | ((code >> 6) & 0x3F)));
+        out.append(char(0x80 | (code & 0x3F)));
+    } else {
+        out.append(char(0xF0 | (code >> 18)));
+        out.append(char(0x80 | ((code >> 12) & 0x3F)));
+        out.append(char(0x80 | ((code >> 6) & 0x3F)));
+        out.append(char(0x80 | (code & 0x3F)));
+    }
+}
+
+// Shows one "/"-separated part that holds escapes.
+QString displayPart(const QString &part) {
+    const QByteArray bytes = encodeFileName(part);
+    if (const std::optional<QString> cp932 = TextCodec(TextCodec::Cp932).decode(bytes))
+        return *cp932;
+    QString shown;
+    for (qsizetype i = 0; i < part.size(); ++i) {
+        if (isEscapeAt(part, i))
+            shown += QString::asprintf("\\x%02X", unsigned(part.at(i).unicode() - kEscapeBase));
+        else
+            shown += part.at(i);
+    }
+    return shown;
+}
+
+}  // namespace
+
+QByteArray encodeFileName(const QString &path) {
+    // Pure ASCII and ordinary text take Qt's fast path; only escapes need the loop below.
+    if (!hasEscapedBytes(path))
+        return path.toUtf8();
+    QByteArray out;
+    out.reserve(path.size() * 3);
+    const qsizetype n = path.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = path.at(i).unicode();
+        if (isEscape(c)) {
+            out.append(char(c - kEscapeBase));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(path.at(i + 1).unicode())) {
+            appendUtf8(out, QChar::surrogateToUcs4(c, path.at(i + 1).unicode()));
+            ++i;
+        } else {
+            appendUtf8(out, c);
+        }
+    }
+    return out;
+}
+
+QString decodeFileName(const char *bytes, qsizetype length) {
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    qsizetype i = 0;
+    // Most names are valid UTF-8: find the first fault before doing any work of our own.
+    while (i < length) {
+        const int len = validSequenceLength(p + i, length - i);
+        if (len == 0)
+            break;
+        i += len;
+    }
+    if (i == length)
+        return QString::fromUtf8(bytes, length);
+    QString out = QString::fromUtf8(bytes, i);
+    while (i < length) {
+        const int len = validSequenceLength(p + i, length - i);
+        if (len == 0) {
+            out.append(QChar(char16_t(kEscapeBase + p[i])));
+            ++i;
+        } else {
+            out.append(QString::fromUtf8(bytes + i, len));
+            i += len;
+        }
+    }
+    return out;
+}
+
+QString decodeFileName(const QByteArray &bytes) { return decodeFileName(bytes.constData(), bytes.size()); }
+
+bool hasEscapedBytes(const QString &path) {
+    for (qsizetype i = 0; i < path.size(); ++i)
+        if (isEscapeAt(path, i))
+            return true;
+    return false;
+}
+
+QString displayFileName(const QString &path) {
+    if (!hasEscapedBytes(path))
+        return path;
+    QStringList parts = path.split(QLatin1Char('/'));
+    for (QString &part : parts)
+        if (hasEscapedBytes(part))
+            part = displayPart(part);
+    return parts.join(QLatin1Char('/'));
+}
+
+int openFileForRead(const QString &path) {
+    return ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
+}
+
+}  // namespace velmora

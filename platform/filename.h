@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace velmora {
+
+// A Linux file name is bytes, not always valid UTF-8: names unpacked from Windows archives are
+// often CP932. Inside the program a path is a QString in which every byte that is not part of
+// valid UTF-8 is kept as the lone surrogate U+DC80 + byte (the scheme Python calls
+// "surrogateescape"). Such a path converts back to exactly the bytes it came from, so a file
+// read from a folder can be opened, moved, renamed and deleted under its own name. Qt's
+// QFile::encodeName/decodeName would turn those bytes into U+FFFD and lose the file.
+
+// The path's file-system bytes. Escaped bytes come back as they were; other text is UTF-8.
+QByteArray encodeFileName(const QString &path);
+// The path text for file-system bytes: UTF-8 where it is valid, escaped bytes elsewhere.
+QString decodeFileName(const QByteArray &bytes);
+QString decodeFileName(const char *bytes, qsizetype length);
+// True when the path holds bytes that are not valid UTF-8 (kept as escapes).
+bool hasEscapedBytes(const QString &path);
+
+// The path as a person reads it: unchanged when it is valid UTF-8; otherwise each "/"-separated
+// part holding escapes is decoded as CP932 when its bytes are valid CP932, else its odd bytes
+// are shown as "\xNN". Only for display: never use the result to reach the file.
+QString displayFileName(const QString &path);
+
+// Qt's file classes (QFile, QFileInfo, QDir) speak UTF-8 only and cannot reach a path with
+// escaped bytes; code that reads a listed file opens it here and hands QFile the descriptor.
+// Opens the path for reading (O_RDONLY | O_CLOEXEC); returns the descriptor or -1 with errno.
+int openFileForRead(const QString &path);
+
+}  // namespace velmora

@@ -1,0 +1,71 @@
+#include "platform/filename.h"
+#include "platform/fileops.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace velmora {
+namespace {
+
+struct NameCase {
+    const char *name;
+    const char *bytes;  // hex
+    const char16_t *shown;
+};
+
+class FileNameTest : public ::testing::TestWithParam<NameCase> {};
+
+// Whatever the bytes, the text form converts back to exactly them, and is shown readably.
+TEST_P(FileNameTest, KeepsTheBytesAndShowsThemReadably) {
+    const QByteArray bytes = QByteArray::fromHex(GetParam().bytes);
+    const QString path = decodeFileName(bytes);
+    EXPECT_EQ(encodeFileName(path), bytes);
+    EXPECT_EQ(displayFileName(path), QStringView(GetParam().shown).toString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileNameTest,
+    ::testing::Values(
+        NameCase{"ascii", "2f746d702f612e6a7067", u"/tmp/a.jpg"},
+        NameCase{"utf8", "2fe8a1a82e6a7067", u"/表.jpg"},  // 表 in UTF-8
+        NameCase{"cp932", "2f955c8e862e6a7067", u"/表紙.jpg"},  // 表紙 in CP932
+        NameCase{"cp932_folder", "2f955c2f612e6a7067", u"/表/a.jpg"},  // the folder alone in CP932
+        NameCase{"neither", "2f61ff80622e6a7067", u"/a\\xFF\\x80b.jpg"},
+        NameCase{"half_width_kana", "2fc0af", u"/\uFF80\uFF6F"},  // ﾀｯ in CP932, overlong in UTF-8
+        NameCase{"surrogate_in_utf8", "2feda080", u"/\\xED\\xA0\\x80"},
+        NameCase{"cut_lead_byte", "2f8141e8", u"/\\x81A\\xE8"},
+        NameCase{"emoji", "2ff09f93b7", u"/\U0001F4F7"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FileName, EscapedBytesAreTheOnlyOnesThatNeedTheSlowPath) {
+    EXPECT_FALSE(hasEscapedBytes(QStringLiteral("/a/表.jpg")));
+    EXPECT_TRUE(hasEscapedBytes(decodeFileName(QByteArray("/a\x95\x5c.jpg"))));
+}
+
+// A file whose name is not UTF-8 can be stat'ed, renamed and read through its text form.
+TEST(FileName, FileOperationsReachANameThatIsNotUtf8) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray raw = folder + "/\x95\x5c\x8e\x86.jpg";  // 表紙.jpg in CP932
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "abc", 3), 3);
+    ::close(fd);
+
+    const QString path = decodeFileName(raw);
+    FileOps &ops = FileOps::system();
+    EXPECT_EQ(ops.stat(path).size, 3);
+    EXPECT_EQ(ops.rename(path, decodeFileName(folder + "/sub\x81")), 0);
+    EXPECT_TRUE(ops.stat(decodeFileName(folder + "/sub\x81")).exists);
+    const int in = openFileForRead(decodeFileName(folder + "/sub\x81"));
+    EXPECT_GE(in, 0);
+    if (in >= 0)
+        ::close(in);
+}
+
+}  // namespace
+}  // namespace velmora
