@@ -243,6 +243,9 @@ private:
     // files stays fast while the window repaints after each file.
     void runSelectionBatch(const std::function<bool(TFileInfo *entry, bool &stop)> &handle);
     void flushDoneEntries();
+    void reselectBatchRest();  // selects the rows the running batch has still to handle
+    QList<TFileInfo *> m_batchQueue;  // the entries the running batch handles, in list order
+    qsizetype m_batchNext = 0;        // the first of them not yet handled
     QObject *m_windowAskers = nullptr;  // the prompt windows as askers
     OverwriteAsker *m_overwriteAsker = nullptr;
     DeleteAsker *m_deleteAsker = nullptr;

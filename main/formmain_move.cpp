@@ -232,13 +232,37 @@ void TFormMain::flushDoneEntries() {
     m_model->destroyEntries(m_doneEntries);
     m_doneEntries.clear();
     showFileCount();
+    // Many scattered rows leave the list by a reset of the model, which takes the selection
+    // with it: the rows the batch has still to handle are selected again.
+    if (!FileList->selectionModel()->hasSelection())
+        reselectBatchRest();
+}
+
+void TFormMain::reselectBatchRest() {
+    QItemSelection rows;
+    int first = -1, last = -1;
+    for (qsizetype i = m_batchNext; i < m_batchQueue.size(); ++i) {
+        const int row = m_model->rowOf(m_batchQueue.at(i));
+        if (row < 0)
+            continue;
+        if (first >= 0 && row == last + 1) {
+            last = row;
+            continue;
+        }
+        if (first >= 0)
+            rows.append(QItemSelectionRange(m_model->index(first, 0), m_model->index(last, 0)));
+        first = last = row;
+    }
+    if (first >= 0)
+        rows.append(QItemSelectionRange(m_model->index(first, 0), m_model->index(last, 0)));
+    if (!rows.isEmpty())
+        FileList->selectionModel()->select(rows, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void TFormMain::runSelectionBatch(const std::function<bool(TFileInfo *, bool &)> &handle) {
     beginBatch();
-    // The selected entries in list order, taken once: the loop below then costs no more per
-    // file however many rows are selected. A row whose selection was cleared meanwhile is
-    // passed over, as the walk over the live selection would.
+    // The selected entries in list order, taken once: the batch handles exactly these, however
+    // their rows leave the list meanwhile, and costs no more per file however many there are.
     QItemSelectionModel *selection = FileList->selectionModel();
     std::vector<int> rows;
     for (const QItemSelectionRange &range : selection->selection())
@@ -256,9 +280,12 @@ void TFormMain::runSelectionBatch(const std::function<bool(TFileInfo *, bool &)>
     // thousands of files close to the speed of the file system.
     QElapsedTimer sinceEvents;
     sinceEvents.start();
-    for (TFileInfo *entry : std::as_const(queue)) {
+    m_batchQueue = queue;
+    for (qsizetype i = 0; i < queue.size(); ++i) {
+        TFileInfo *entry = queue.at(i);
+        m_batchNext = i + 1;  // the entries from here on are still to be handled
         const int row = m_model->rowOf(entry);
-        if (row < 0 || !selection->isRowSelected(row, QModelIndex()))
+        if (row < 0)
             continue;
         if (!m_pendingDeselect.isEmpty() && m_pendingDeselect.last().second == row - 1)
             m_pendingDeselect.last().second = row;
@@ -276,6 +303,8 @@ void TFormMain::runSelectionBatch(const std::function<bool(TFileInfo *, bool &)>
         }
     }
     flushDoneEntries();
+    m_batchQueue.clear();
+    m_batchNext = 0;
     endBatch();
 }
 

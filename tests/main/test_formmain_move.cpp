@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -75,6 +76,19 @@ struct CrossDeviceOps final : FileOps {
         test::writeFile(to, "half");
         return ENOSPC;
     }
+};
+
+// The file system refuses to move or delete the named files with one error.
+struct RefusingOps final : FileOps {
+    QSet<QString> refused;
+    int error = EROFS;
+    int rename(const QString &from, const QString &to) override {
+        return refused.contains(from) ? error : FileOps::rename(from, to);
+    }
+    int renameNoReplace(const QString &from, const QString &to) override {
+        return refused.contains(from) ? error : FileOps::renameNoReplace(from, to);
+    }
+    int removeFile(const QString &path) override { return refused.contains(path) ? error : FileOps::removeFile(path); }
 };
 
 // Runs `f` on the modal window that the next statement opens.
@@ -501,4 +515,40 @@ TEST_F(MoveWindowFixture, MovingIntoItsOwnFolderLeavesTheFileAndTakesTheRow) {
     EXPECT_EQ(model()->rowCount(), 0);
     EXPECT_EQ(test::readFile(a), bytes);
     EXPECT_TRUE(askers.asked.isEmpty());
+}
+
+TEST_F(MoveWindowFixture, ScatteredRowsLeavingTogetherDoNotEndTheBatch) {
+    // Every other one of the first 70 files is refused, so the rows that leave before the
+    // question about 070.dat form 35 separate runs; the rest of the batch must go on from
+    // the rows selected at its start.
+    struct Case {
+        int answer;  // to the question about 070.dat: 3 overwrite all, -1 cancel
+        int listed;
+        QList<int> selected;
+    };
+    for (const Case &c : {Case{3, 35, {}}, Case{-1, 45, {36, 37, 38, 39, 40, 41, 42, 43, 44}}}) {
+        SCOPED_TRACE(c.answer);
+        startWindow();
+        RefusingOps ops;
+        form->setFileOps(&ops);
+        const QString target = folder(QStringLiteral("class%1").arg(c.answer));
+        QStringList sources;
+        for (int i = 0; i < 80; ++i) {
+            sources << test::writeFile(path(QStringLiteral("in%1/%2.dat").arg(c.answer).arg(i, 3, 10, QLatin1Char('0'))),
+                                       "x");
+            if (i < 70 && i % 2 == 1)
+                ops.refused << sources.last();
+        }
+        test::writeFile(target + QStringLiteral("/070.dat"), "taken");
+        form->settings().SameNameAction = 4;
+        askers.asked.clear();
+        askers.answers = {{c.answer == 3, c.answer}};
+        form->AddFiles(sources);
+        form->AcSelectAllExecute();
+        form->MoveSelectedTo(target);
+        EXPECT_EQ(askers.asked, QStringList{QStringLiteral("070.dat")});
+        EXPECT_EQ(model()->rowCount(), c.listed);
+        EXPECT_EQ(selectedRows(), c.selected);
+        form->setFileOps(nullptr);
+    }
 }
