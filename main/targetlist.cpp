@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 namespace velmora {
 
 namespace {
@@ -37,16 +39,25 @@ void saveTargetList(Registry &registry, const QList<TargetClass> &classes) {
         writeClass(registry, c.name, c.folder);
 }
 
-void migrateLegacyDirList(Registry &registry, const QString &legacyFile, int codePage) {
+void migrateLegacyDirList(Registry &registry, const QString &legacyFile, int codePage, FileOps &ops) {
     QFile file(legacyFile);
     if (!file.exists())
         return;
     // A file that cannot be read stays where it is: deleting it would lose its classes.
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ops.openRead(legacyFile);
+    if (fd < 0)
         return;
+    QFile data;
+    if (!data.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
     const TextCodec codec(codePage);
-    const QList<QByteArray> lines = splitLines(file.readAll());
-    file.close();
+    const QByteArray content = data.readAll();
+    if (data.error() != QFileDevice::NoError)
+        return;
+    data.close();
+    const QList<QByteArray> lines = splitLines(content);
     for (const QByteArray &line : lines) {
         const std::optional<QString> text = codec.decode(line);
         if (!text)

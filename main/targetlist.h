@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/fileops.h"
+
 #include <QList>
 #include <QString>
 
@@ -34,7 +36,9 @@ void saveTargetList(Registry &registry, const QList<TargetClass> &classes);
 // Moves the classes of a legacy class file (lines "name=folder" in the text code page) into
 // the store, skipping lines with an empty or unstorable name or a folder that does not exist,
 // then deletes the file. Does nothing when the file does not exist.
-void migrateLegacyDirList(Registry &registry, const QString &legacyFile, int codePage);
+// A file that cannot be read (opened through ops) stays, untouched.
+void migrateLegacyDirList(Registry &registry, const QString &legacyFile, int codePage,
+                          FileOps &ops = FileOps::system());
 
 // The stored classes in the store's enumeration order; classes whose folder is no longer a
 // directory (or whose folder value is unreadable) are left out without a message.

@@ -1,4 +1,5 @@
 #include "tests/support/testsupport.h"
+#include "tests/support/unreadableops.h"
 #include "tools/lists/crc.h"
 
 #include <QByteArray>
@@ -7,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
+#include <cerrno>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace velmora;
@@ -146,22 +147,42 @@ TEST(CrcFile, ChecksumsOfFiles) {
     }
 }
 
-TEST(CrcFile, MissingFolderAndUnreadable) {
+TEST(CrcFile, MissingAndFolderAreMissing) {
     QTemporaryDir dir;
     EXPECT_EQ(GetFileCRC32(dir.filePath(QStringLiteral("none"))).status, FileChecksum::Missing);
     EXPECT_EQ(GetFileCRC32(dir.path()).status, FileChecksum::Missing);
     EXPECT_EQ(GetFileCRC32(QString()).status, FileChecksum::Missing);
-    const QString locked = test::writeFile(dir.filePath(QStringLiteral("locked")), "x");
-    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
-    if (::geteuid() != 0) { // root reads anything
-        const FileChecksum r = GetFileCRC32(locked);
-        EXPECT_EQ(r.status, FileChecksum::Unreadable);
-        EXPECT_FALSE(r.error.isEmpty());
-    }
-    const QString fifoParent = test::writeFile(dir.filePath(QStringLiteral("plain")), "x");
-    const FileChecksum notDir = GetFileCRC32(fifoParent + QStringLiteral("/below"));
+    const QString plain = test::writeFile(dir.filePath(QStringLiteral("plain")), "x");
+    const FileChecksum notDir = GetFileCRC32(plain + QStringLiteral("/below"));
     EXPECT_EQ(notDir.status, FileChecksum::Missing);
 }
+
+// A file that exists but cannot be opened is Unreadable with the system's reason, for both
+// checksums; the failure is injected so that it holds for root as well.
+class CrcUnreadable : public ::testing::TestWithParam<int> {};
+
+TEST_P(CrcUnreadable, ReportsTheReason) {
+    const int error = GetParam();
+    QTemporaryDir dir;
+    const QString locked = test::writeFile(dir.filePath(QStringLiteral("locked")), "x");
+    test::UnreadableOps ops;
+    ops.refuse.insert(locked, error);
+    for (const FileChecksum &r : {GetFileCRC32(locked, {}, ops), fileCRC16(locked, {}, ops)}) {
+        EXPECT_EQ(r.status, FileChecksum::Unreadable);
+        EXPECT_EQ(r.error, FileOps::errorText(error));
+        EXPECT_FALSE(r.error.isEmpty());
+    }
+    EXPECT_EQ(ops.refused, 2);
+    // The same file through the real system reads fine: only the injection made it fail.
+    EXPECT_TRUE(GetFileCRC32(locked, {}, FileOps::system()).ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, CrcUnreadable, ::testing::Values(EACCES, EIO, EPERM),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(info.param == EACCES ? "EACCES"
+                                                : info.param == EIO  ? "EIO"
+                                                                     : "EPERM");
+                         });
 
 // A file of 2 GiB and more (sparse, so it costs no disk) has its true 64-bit size.
 TEST(CrcFile, SizesBeyondTwoGibibytes) {

@@ -1,4 +1,5 @@
 #include "tests/support/testsupport.h"
+#include "tests/support/unreadableops.h"
 #include "tools/lists/listfill.h"
 
 #include <QDir>
@@ -7,8 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cerrno>
 
 using namespace velmora;
 
@@ -66,13 +66,44 @@ TEST_F(ListFill, ExportRowsSkipMissingFilesAndStopAtUnreadable) {
         {a}, [](const QString &) { return pictureSizeText(64, 48); }, sized, noProgress());
     EXPECT_EQ(sized.rows.value(0).pictureSize, QStringLiteral("  64 x   48"));
 
-    if (::geteuid() != 0) {
-        const QString locked = file(QStringLiteral("locked"), "x");
-        ::chmod(QFile::encodeName(locked).constData(), 0);
-        Collect stopped;
-        const FillResult s = fillFromFiles({a, locked, b}, {}, stopped, noProgress());
-        EXPECT_FALSE(s.error.isEmpty());
-        EXPECT_EQ(stopped.rows.size(), 1);
+    // A file that cannot be read stops the export with the system's reason; the rows before it
+    // stay. Injected, so it holds for root as well.
+    const QString locked = file(QStringLiteral("locked"), "x");
+    test::UnreadableOps ops;
+    ops.refuse.insert(locked, EACCES);
+    Collect stopped;
+    const FillResult s = fillFromFiles({a, locked, b}, {}, stopped, noProgress(), ops);
+    EXPECT_EQ(s.error, FileOps::errorText(EACCES));
+    EXPECT_FALSE(s.stopped);
+    ASSERT_EQ(stopped.rows.size(), 1);
+    EXPECT_EQ(stopped.rows[0].name, QStringLiteral("a.txt"));
+    EXPECT_EQ(ops.refused, 1);
+}
+
+// A list file that cannot be read gives its reason and no rows; a listed file that cannot be
+// read gives a fault on its line and the verifying goes on.
+TEST_F(ListFill, UnreadableListOrListedFileIsReported) {
+    const QString a = file(QStringLiteral("a.jpg"), "abc");
+    const QString b = file(QStringLiteral("b.jpg"), "abc");
+    const QString list =
+        file(QStringLiteral("l.csv"), "a.jpg,3,352441C2,\r\nb.jpg,3,352441C2,\r\n");
+    for (const int error : {EACCES, EIO}) {
+        test::UnreadableOps ops;
+        ops.refuse.insert(list, error);
+        Collect none;
+        const FillResult r = fillFromList(list, false, kSjis, none, noProgress(), ops);
+        EXPECT_EQ(r.error, FileOps::errorText(error)) << error;
+        EXPECT_TRUE(none.rows.isEmpty()) << error;
+
+        test::UnreadableOps fileOps;
+        fileOps.refuse.insert(a, error);
+        Collect sink;
+        const FillResult v = fillFromList(list, false, kSjis, sink, noProgress(), fileOps);
+        EXPECT_TRUE(v.error.isEmpty()) << error;
+        ASSERT_EQ(sink.rows.size(), 1) << error;
+        EXPECT_EQ(sink.rows[0].name, QStringLiteral("b.jpg"));
+        EXPECT_EQ(sink.rows[0].status, 0);
+        EXPECT_EQ(sink.faults, QStringList{lineReport(1, FileOps::errorText(error))}) << error;
     }
 }
 

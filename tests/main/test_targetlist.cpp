@@ -2,10 +2,12 @@
 #include "platform/codepage.h"
 #include "platform/registry.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/unreadableops.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -92,14 +94,19 @@ TEST_F(TargetListFixture, LegacyFileIsMigratedLineByLineAndDeleted) {
     EXPECT_EQ(reload(), (QList<TargetClass>{{QStringLiteral("cats"), a}, {QStringLiteral("風景"), b}}));
 }
 
+// Injected, so that it holds for root as well.
 TEST_F(TargetListFixture, UnreadableLegacyFileIsKept) {
-    const QString legacy = test::writeFile(dir.path() + QStringLiteral("/DirList"), "x=/tmp\r\n");
-    QFile::setPermissions(legacy, QFileDevice::Permissions());
-    if (QFile(legacy).open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running with rights that read any file";
-    Registry registry;
-    migrateLegacyDirList(registry, legacy, TextCodec::Cp932);
+    const QString a = folder(QStringLiteral("a"));
+    const QString legacy = test::writeFile(dir.path() + QStringLiteral("/DirList"), "x=" + a.toUtf8() + "\r\n");
+    test::UnreadableOps ops;
+    ops.refuse.insert(legacy, EACCES);
+    {
+        Registry registry;
+        migrateLegacyDirList(registry, legacy, TextCodec::Cp932, ops);
+    }
+    EXPECT_EQ(ops.refused, 1);
     EXPECT_TRUE(QFile::exists(legacy));
+    EXPECT_TRUE(reload().isEmpty());
 }
 
 struct AcceptCase {

@@ -2,7 +2,6 @@
 
 #include "platform/fileops.h"
 
-#include <QFile>
 #include <QtEndian>
 
 #include <array>
@@ -284,25 +283,29 @@ constexpr std::size_t kBlockSize = 256 * 1024;
 constexpr int kBlocksPerPoll = 32;
 
 template <typename Update>
-FileChecksum checksumFile(const QString &path, const ReadPoll &poll, Update update) {
+FileChecksum checksumFile(const QString &path, const ReadPoll &poll, FileOps &ops, Update update) {
     FileChecksum result;
-    const QByteArray native = QFile::encodeName(path);
-    if (native.isEmpty())
+    if (path.isEmpty())
         return result;
-    struct stat st {};
-    if (::stat(native.constData(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
+    // Opened first and examined through the descriptor: one look at the file, by its own bytes,
+    // and through the seam that lets a test make it unreadable.
+    const int fd = ops.openRead(path);
+    if (fd < 0) {
+        if (fd == -ENOENT || fd == -ENOTDIR)
             return result; // no file there
         result.status = FileChecksum::Unreadable;
-        result.error = FileOps::errorText(errno);
+        result.error = FileOps::errorText(-fd);
         return result;
     }
-    if (S_ISDIR(st.st_mode))
-        return result;
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
         result.status = FileChecksum::Unreadable;
         result.error = FileOps::errorText(errno);
+        ::close(fd);
+        return result;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
         return result;
     }
 #ifdef POSIX_FADV_SEQUENTIAL
@@ -339,18 +342,18 @@ FileChecksum checksumFile(const QString &path, const ReadPoll &poll, Update upda
 
 } // namespace
 
-FileChecksum GetFileCRC32(const QString &path, const ReadPoll &poll) {
+FileChecksum GetFileCRC32(const QString &path, const ReadPoll &poll, FileOps &ops) {
     quint32 crc = 0;
     FileChecksum result = checksumFile(
-        path, poll, [&crc](const unsigned char *p, std::size_t n) { crc = crc32(crc, p, n); });
+        path, poll, ops, [&crc](const unsigned char *p, std::size_t n) { crc = crc32(crc, p, n); });
     if (result.ok())
         result.crc = crc;
     return result;
 }
 
-FileChecksum fileCRC16(const QString &path, const ReadPoll &poll) {
+FileChecksum fileCRC16(const QString &path, const ReadPoll &poll, FileOps &ops) {
     quint16 crc = kCrc16Initial;
-    FileChecksum result = checksumFile(path, poll, [&crc](const unsigned char *p, std::size_t n) {
+    FileChecksum result = checksumFile(path, poll, ops, [&crc](const unsigned char *p, std::size_t n) {
         crc = crc16Update(crc, p, n);
     });
     if (result.ok())

@@ -8,6 +8,8 @@
 // the processor has PCLMULQDQ. All forms give identical results; the public entry points
 // choose the fastest one at run time.
 
+#include "platform/fileops.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -61,10 +63,13 @@ using ReadPoll = std::function<bool()>;
 
 // CRC-32 and size of a whole file. Missing when no regular file exists at the path (a folder
 // is no file); Unreadable with the system's text when it exists but cannot be read.
-FileChecksum GetFileCRC32(const QString &path, const ReadPoll &poll = {});
+// The file is opened through ops (the seam tests use to make a file unreadable).
+FileChecksum GetFileCRC32(const QString &path, const ReadPoll &poll = {},
+                          FileOps &ops = FileOps::system());
 
 // CRC-16 (in crc) and size of a whole file, with the same statuses.
-FileChecksum fileCRC16(const QString &path, const ReadPoll &poll = {});
+FileChecksum fileCRC16(const QString &path, const ReadPoll &poll = {},
+                       FileOps &ops = FileOps::system());
 
 // The text forms: "0A3F" and "0000BEEF".
 QString crc16Text(quint16 crc);

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QLocale>
 
+#include <unistd.h>
+
 namespace velmora {
 
 QString compareResultText(int status) {
@@ -53,7 +55,7 @@ QString componentPictureSize(haldex::IHaldexServer *server, const QString &path)
 }
 
 FillResult fillFromFiles(const QStringList &files, const PictureSizer &pictureSizer,
-                         ListFillSink &sink, ProgressSink &progress) {
+                         ListFillSink &sink, ProgressSink &progress, FileOps &ops) {
     FillResult result;
     const ReadPoll poll = [&sink] { return sink.keepGoing(); };
     progress.begin(int(files.size()));
@@ -63,7 +65,7 @@ FillResult fillFromFiles(const QStringList &files, const PictureSizer &pictureSi
             break;
         }
         const QString &path = files.at(i);
-        const FileChecksum sum = GetFileCRC32(path, poll);
+        const FileChecksum sum = GetFileCRC32(path, poll, ops);
         if (sum.status == FileChecksum::Missing) {
             progress.setPosition(int(i + 1));
             continue;
@@ -89,10 +91,16 @@ FillResult fillFromFiles(const QStringList &files, const PictureSizer &pictureSi
 }
 
 FillResult fillFromList(const QString &listFile, bool crcList, const TextCodec &codec,
-                        ListFillSink &sink, ProgressSink &progress) {
+                        ListFillSink &sink, ProgressSink &progress, FileOps &ops) {
     FillResult result;
-    QFile file(listFile);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const int fd = ops.openRead(listFile);
+    if (fd < 0) {
+        result.error = FileOps::errorText(-fd);
+        return result;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         result.error = file.errorString();
         return result;
     }
@@ -123,7 +131,7 @@ FillResult fillFromList(const QString &listFile, bool crcList, const TextCodec &
             continue;
         }
         const ListRecord &record = line.record;
-        const FileChecksum sum = GetFileCRC32(record.path, poll);
+        const FileChecksum sum = GetFileCRC32(record.path, poll, ops);
         if (sum.status == FileChecksum::Unreadable && sum.error.isEmpty()) {
             result.stopped = true;
             break;

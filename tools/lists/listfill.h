@@ -8,6 +8,7 @@
 
 #include "haldex/ihaldexserver.h"
 #include "platform/codepage.h"
+#include "platform/fileops.h"
 #include "platform/progress.h"
 #include "tools/lists/crc.h"
 #include "tools/lists/crclist.h"
@@ -55,12 +56,15 @@ struct FillResult {
 
 // Export: one row per existing file, in order; a missing file is left out silently, a file that
 // cannot be read stops the filling with its error. pictureSizer null: picture size "不明".
+// Files are opened through ops (here and below).
 FillResult fillFromFiles(const QStringList &files, const PictureSizer &pictureSizer,
-                         ListFillSink &sink, ProgressSink &progress);
+                         ListFillSink &sink, ProgressSink &progress,
+                         FileOps &ops = FileOps::system());
 
 // Import: reads the list (a CRC list when crcList) and verifies every record at once.
 FillResult fillFromList(const QString &listFile, bool crcList, const TextCodec &codec,
-                        ListFillSink &sink, ProgressSink &progress);
+                        ListFillSink &sink, ProgressSink &progress,
+                        FileOps &ops = FileOps::system());
 
 // The address after "Find it at: ": the "HomePage" value of the product key, else the
 // program's own default.

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/fileops.h"
+
+#include <QHash>
+#include <QString>
+
+namespace velmora::test {
+
+// The real file system, except that opening the files named in `refuse` for reading fails with
+// the errno given there: a file made unreadable for whoever runs the test, root included.
+class UnreadableOps final : public FileOps {
+public:
+    QHash<QString, int> refuse;  // path -> errno
+    int refused = 0;             // how many opens were refused
+
+    int openRead(const QString &path) override {
+        const auto it = refuse.constFind(path);
+        if (it == refuse.constEnd())
+            return FileOps::openRead(path);
+        ++refused;
+        return -it.value();
+    }
+};
+
+}  // namespace velmora::test
