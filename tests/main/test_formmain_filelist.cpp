@@ -6,12 +6,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace velmora;
 
@@ -152,15 +158,97 @@ TEST_F(MainWindowFixture, SwitchesWithAMissingFileOpenNothingAddNothingAndStayOp
     }
 }
 
-TEST_F(MainWindowFixture, ClosingWhileLoadsRunNeitherCrashesNorHangs) {
+// Stands between the program and the real component: holds every LoadImage until opened and
+// counts the loads that entered and left it.
+class GatedServer final : public haldex::IHaldexServer {
+public:
+    explicit GatedServer(haldex::IHaldexServer *inner) : m_inner(inner) {}
+
+    haldex::HRESULT QueryInterface(const haldex::Guid &iid, void **object) override {
+        return m_inner->QueryInterface(iid, object);
+    }
+    std::uint32_t AddRef() override { return 2; }  // lives on the test's stack
+    std::uint32_t Release() override { return 1; }
+    haldex::HRESULT GetVersion(std::uint32_t *version) override { return m_inner->GetVersion(version); }
+    haldex::HRESULT ShowSettings(void *owner) override { return m_inner->ShowSettings(owner); }
+    haldex::HRESULT GetExtensions(char **text) override { return m_inner->GetExtensions(text); }
+    haldex::HRESULT LoadImage(char *path, std::int32_t *height, std::int32_t *width, std::int32_t fit,
+                              std::uint8_t **image) override {
+        {
+            std::unique_lock lock(m_mutex);
+            ++m_entered;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_open; });
+        }
+        const haldex::HRESULT hr = m_inner->LoadImage(path, height, width, fit, image);
+        std::lock_guard lock(m_mutex);
+        ++m_left;
+        return hr;
+    }
+    haldex::HRESULT Setup() override { return m_inner->Setup(); }
+    haldex::HRESULT SaveImage(char *path, const std::uint8_t *bitmap, std::int32_t length, std::int32_t format,
+                              std::int32_t quality) override {
+        return m_inner->SaveImage(path, bitmap, length, format, quality);
+    }
+
+    bool waitEntered(int count) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_entered >= count; });
+    }
+    void open() {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    int entered() {
+        std::lock_guard lock(m_mutex);
+        return m_entered;
+    }
+    int left() {
+        std::lock_guard lock(m_mutex);
+        return m_left;
+    }
+
+private:
+    haldex::IHaldexServer *m_inner;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_entered = 0;
+    int m_left = 0;
+    bool m_open = false;
+};
+
+// The window goes while its preview loads are still inside the component: it waits for every
+// one of them (so the component may be released right after it) and none of their results
+// reaches it afterwards.
+TEST_F(MainWindowFixture, ClosingWhileLoadsRunWaitsForEveryLoad) {
+    GatedServer gated(server);
+    setHaldexServer(&gated);
     QStringList paths;
     for (int i = 0; i < 4; ++i)
-        paths << picture(QStringLiteral("big%1.png").arg(i), 2000, 1500);
+        paths << picture(QStringLiteral("big%1.png").arg(i), 200, 150);
     form->AddFiles(paths);
     for (int i = 0; i < 4; ++i) {
         selectRow(i);
         form->Timer1Timer();
     }
-    form.reset();  // waits for the loads, drops their results
-    SUCCEED();
+    EXPECT_EQ(form->previewLoadsStarted(), 4);
+    ASSERT_TRUE(gated.waitEntered(4));  // all four are held inside the component
+    EXPECT_EQ(gated.left(), 0);
+    // Opened from another thread once the main thread is (very likely) inside the window's
+    // destructor; should the main thread be slower, the test only checks less, never fails.
+    std::thread opener([&gated] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        gated.open();
+    });
+    QPointer<TFormMain> watched(form.get());
+    form.reset();
+    const int leftWhenGone = gated.left();
+    opener.join();
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_EQ(leftWhenGone, 4);  // the destructor waited for every load
+    EXPECT_EQ(gated.entered(), 4);
+    QCoreApplication::sendPostedEvents();  // results posted to the window are gone with it
+    QCoreApplication::processEvents();
+    setHaldexServer(server);
 }
