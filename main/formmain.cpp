@@ -3,6 +3,7 @@
 #include "app/formabout.h"
 #include "app/formtoolbarcustomize.h"
 #include "app/versionstring.h"
+#include "app/windowplacement.h"
 #include "components/dropdst.h"
 #include "components/shbrowseforfolderex.h"
 #include "components/statusprogressbar.h"
@@ -32,6 +33,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -479,7 +481,20 @@ bool TFormMain::event(QEvent *event) {
         ShowHint(static_cast<QStatusTipEvent *>(event)->tip());
         return true;
     }
-    return QMainWindow::event(event);
+    const bool result = QMainWindow::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowStateChange:
+    case QEvent::WindowActivate:
+        // Any of these may be the first moment the window manager's frame is known.
+        finishFramePlacement();
+        break;
+    default:
+        break;
+    }
+    return result;
 }
 
 void TFormMain::ShowHint(const QString &longHint) { m_panel1->setText(longHint); }
@@ -787,21 +802,71 @@ void TFormMain::applySettingsToWindow() {
         TargetDirList->setColumnWidth(i, s.DirListColumn.at(i));
     AcToolBar->setChecked(s.ShowToolBar);
     ToolBar1->setVisible(s.ShowToolBar);
+    int fileListHeight = s.HSplitter;
+    int targetListWidth = s.VSplitter;
     if (s.WindowTop || s.WindowLeft || s.WindowHeight || s.WindowWidth) {
+        // The stored values are the outer rectangle, frame included.
         QRect frame = frameGeometry();
         if (s.WindowTop)
             frame.moveTop(*s.WindowTop);
         if (s.WindowLeft)
             frame.moveLeft(*s.WindowLeft);
-        move(frame.topLeft());
-        const QSize extra = frameGeometry().size() - geometry().size();
-        resize(s.WindowWidth.value_or(frame.width()) - extra.width(),
-               s.WindowHeight.value_or(frame.height()) - extra.height());
+        if (s.WindowWidth)
+            frame.setWidth(*s.WindowWidth);
+        if (s.WindowHeight)
+            frame.setHeight(*s.WindowHeight);
+        placeFrame(frame, s.WindowTop || s.WindowLeft);
+    } else {
+        // A first start: a good share of the screen rather than the small designed size.
+        const QSize designed = size();
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect frame = firstStartFrame(screen->availableGeometry(), designed);
+            placeFrame(frame, true);
+            if (!s.WindowState) {
+                // Nothing stored yet: the lists keep their designed share of the larger window.
+                fileListHeight = s.HSplitter * frame.height() / designed.height();
+                targetListWidth = s.VSplitter * frame.width() / designed.width();
+            }
+        }
     }
     if (s.WindowState)
         setWindowState(windowState() | Qt::WindowMaximized);
-    HSplitter->setSizes({s.HSplitter, qMax(1, height() - s.HSplitter)});
-    VSplitter->setSizes({s.VSplitter, qMax(1, width() - s.VSplitter)});
+    HSplitter->setSizes({fileListHeight, qMax(1, height() - fileListHeight)});
+    VSplitter->setSizes({targetListWidth, qMax(1, width() - targetListWidth)});
+}
+
+void TFormMain::placeFrame(const QRect &frame, bool position) {
+    if (position)
+        move(frame.topLeft());  // a window's position is that of its frame
+    // Until the window manager has framed the shown window its frame is unknown, and the
+    // size set here is the inside: the outer size would grow by the frame at every start.
+    // The size is corrected to the outer one as soon as the frame is known.
+    const QSize frameExtra = frameGeometry().size() - size();
+    resize(frame.size() - frameExtra);
+    m_pendingFrameSize.reset();
+    if (frameExtra.isNull()) {
+        m_pendingFrameSize = frame.size();
+        m_pendingClientSize = size();
+    }
+}
+
+void TFormMain::finishFramePlacement() {
+    if (!m_pendingFrameSize || !isVisible())
+        return;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;  // the normal size comes back when the window is restored
+    if (size() != m_pendingClientSize) {
+        // Sized by the user or the window manager meanwhile: that size stands.
+        m_pendingFrameSize.reset();
+        return;
+    }
+    const QSize frameExtra = frameGeometry().size() - size();
+    if (frameExtra.isNull())
+        return;  // not framed yet
+    const QSize outer = *m_pendingFrameSize;
+    m_pendingFrameSize.reset();
+    resize(outer - frameExtra);
 }
 
 void TFormMain::captureWindowIntoSettings() {

@@ -223,6 +223,10 @@ private:
     void createStatusBar();
     void applySettingsToWindow();
     void captureWindowIntoSettings();
+    // Gives the window this outer rectangle (frame included), moving it only with `position`.
+    void placeFrame(const QRect &frame, bool position);
+    // Corrects the size to the outer size wanted by placeFrame once the frame is known.
+    void finishFramePlacement();
     void sortList();
 
     haldex::IHaldexServer *m_server;
@@ -262,6 +266,8 @@ private:
     bool m_closeAfterBatch = false;
     bool m_destroyed = false;
     bool m_shown = false;
+    std::optional<QSize> m_pendingFrameSize;  // outer size still to reach once framed
+    QSize m_pendingClientSize;                // the inside size set meanwhile
     QStringList m_commandLine;
 };
 

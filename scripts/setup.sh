@@ -3,14 +3,15 @@
 # build/. Idempotent, and quiet when everything is there.
 #   scripts/setup.sh           program build
 #   scripts/setup.sh --tests   also what the tests need (clang for fuzzing, ImageMagick,
-#                              mingw-w64 and wine64 for the plug-in's Windows builds)
+#                              mingw-w64 and wine64 for the plug-in's Windows builds, openbox
+#                              and xprop for the main window under a real window manager)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-formats-plugins qt6-qpa-plugins
           libgl-dev fonts-noto-cjk libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(clang libclang-rt-14-dev imagemagick mingw-w64 wine64)
+  packages+=(clang libclang-rt-14-dev imagemagick mingw-w64 wine64 openbox x11-utils)
 fi
 
 missing=()

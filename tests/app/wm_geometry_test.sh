@@ -1,0 +1,80 @@
+#!/bin/bash
+# The main window under a real window manager (openbox on a virtual X server): a first start
+# opens centred on the screen, and every later start opens exactly where and as large as the
+# previous run left it, frame included; the stored size never creeps.
+#   $1 geometry_probe   $2 the image component (libhaldex.so)
+# Both servers are started here and ended on every way out. Nothing is skipped: without
+# Xvfb or openbox the test fails and says why.
+set -u
+probe="$1"
+component="$2"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+command -v Xvfb >/dev/null || fail "Xvfb is not installed (Debian package xvfb; scripts/setup.sh --tests)"
+command -v openbox >/dev/null || fail "openbox is not installed (Debian package openbox; scripts/setup.sh --tests)"
+command -v xprop >/dev/null || fail "xprop is not installed (Debian package x11-utils; scripts/setup.sh --tests)"
+
+dir=$(mktemp -d)
+xvfb_pid=""
+wm_pid=""
+cleanup() {
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+# Xvfb picks a free display number itself and writes it to the descriptor it is given.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$dir/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+done
+[ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
+export DISPLAY=":$(head -n1 "$dir/display")"
+
+# The window manager, with a home of its own so no user configuration plays a part.
+mkdir -p "$dir/home" "$dir/config" "$dir/state" "$dir/data"
+HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+    fail "openbox did not start: $(cat "$dir/openbox.log")"
+
+# One start of the program with a settings store of its own; its report goes to $dir/run<n>.
+run() {
+    env QT_QPA_PLATFORM=xcb HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_STATE_HOME="$dir/state" \
+        XDG_DATA_HOME="$dir/data" VELMORA_HALDEX="$component" \
+        timeout -k 5 60 "$probe" >"$dir/run$1" 2>"$dir/run$1.err"
+    local rc=$?
+    [ $rc -eq 0 ] || fail "start $1 ended with $rc: $(cat "$dir/run$1" "$dir/run$1.err")"
+}
+field() { sed -n "s/^$2 //p" "$dir/run$1"; }
+
+run 1
+echo "start 1: $(tr '\n' ';' <"$dir/run1")"
+[ "$(field 1 stored)" = none ] || fail "start 1 found stored geometry: $(field 1 stored)"
+read -r fx fy fw fh <<<"$(field 1 frame)"
+read -r ax ay aw ah <<<"$(field 1 available)"
+[ -n "$fh" ] && [ -n "$ah" ] || fail "start 1 reported nothing usable"
+# A first start is centred (to a pixel of rounding) on the available area.
+cx=$((2 * fx + fw - 2 * ax - aw)); cy=$((2 * fy + fh - 2 * ay - ah))
+[ "${cx#-}" -le 2 ] && [ "${cy#-}" -le 2 ] || fail "first start not centred: frame $fx $fy $fw $fh in $ax $ay $aw $ah"
+
+previous="$fx $fy $fw $fh"
+for n in 2 3 4; do
+    run $n
+    echo "start $n: $(tr '\n' ';' <"$dir/run$n")"
+    [ "$(field $n stored)" = "$previous" ] ||
+        fail "start $n: stored $(field $n stored), but the previous start's window was $previous"
+    [ "$(field $n frame)" = "$previous" ] ||
+        fail "start $n: the window's frame is $(field $n frame), stored was $previous"
+done
+echo "PASS: frame $previous at every start"
