@@ -2,6 +2,7 @@
 
 #include "app/appicon.h"
 #include "app/formsplash.h"
+#include "app/translations.h"
 #include "app/versionstring.h"
 #include "components/handlererror.h"
 #include "main/formmain.h"
@@ -19,6 +20,8 @@ VelmoraApplication::VelmoraApplication(int &argc, char **argv) : QApplication(ar
     setApplicationName(QStringLiteral("Velmora"));
     setApplicationDisplayName(QStringLiteral("Velmora"));
     setWindowIcon(applicationIcon());
+    // Qt's own dialogs and buttons in the program's language.
+    installJapaneseQtTranslations();
     // Errors inside drop and hook handlers go to the same error box.
     setHandlerErrorDisplay(&VelmoraApplication::showError);
 }
