@@ -160,10 +160,11 @@ QString formatDosDateTime(qint32 packed) {
     const QDateTime when = fromDosDateTime(packed);
     if (!when.isValid())
         return QString::fromUtf8("不明");
-    const QLocale locale = QLocale::system();
-    QString text = locale.toString(when.date(), QLocale::ShortFormat);
+    // The program speaks Japanese, so the column uses the Japanese date and time order
+    // whatever the user's locale: year/month/day, then the time with its seconds.
+    QString text = when.date().toString(u"yyyy/MM/dd");
     if (when.time() != QTime(0, 0))
-        text += QLatin1Char(' ') + locale.toString(when.time(), QLocale::LongFormat);
+        text += QLatin1Char(' ') + when.time().toString(u"H:mm:ss");
     return text;
 }
 

@@ -156,9 +156,23 @@ TEST(DosDateTime, PacksLocalTimeAndFormatsIt) {
     EXPECT_EQ(fromDosDateTime(packed), when);
     EXPECT_EQ(toDosDateTime(QDateTime(QDate(1979, 12, 31), QTime(0, 0))), -1);
     EXPECT_EQ(formatDosDateTime(-1), QString::fromUtf8("不明"));
-    // Midnight shows the date alone.
-    const QString midnight = formatDosDateTime(toDosDateTime(QDateTime(QDate(2024, 3, 5), QTime(0, 0))));
-    EXPECT_EQ(midnight, QLocale::system().toString(QDate(2024, 3, 5), QLocale::ShortFormat));
+}
+
+// The date column in the Japanese order, whatever the user's locale: year/month/day, then
+// the time with seconds; exactly midnight shows the date alone.
+TEST(DosDateTime, TheDateColumnIsWrittenTheJapaneseWay) {
+    const struct {
+        QDateTime when;
+        const char *text;
+    } cases[] = {
+        {{QDate(2026, 12, 14), QTime(20, 6, 36)}, "2026/12/14 20:06:36"},
+        {{QDate(2024, 3, 5), QTime(9, 5, 2)}, "2024/03/05 9:05:02"},
+        {{QDate(1980, 1, 1), QTime(0, 0, 2)}, "1980/01/01 0:00:02"},
+        {{QDate(2024, 3, 5), QTime(0, 0)}, "2024/03/05"},  // midnight: the date alone
+        {{QDate(2107, 12, 31), QTime(23, 59, 58)}, "2107/12/31 23:59:58"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(formatDosDateTime(toDosDateTime(c.when)).toStdString(), c.text);
 }
 
 TEST(PictureFilter, EachExtensionGivesAPatternFollowedByASemicolon) {
