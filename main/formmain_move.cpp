@@ -90,6 +90,36 @@ private:
     TFormMain *m_form;
 };
 
+// While a batch runs, the file list and the class list take no keys or clicks: the batch
+// pumps events so the window repaints, and a stray arrow key or click would change the
+// selection under it. Painting, scrolling and the prompts' buttons go on as usual.
+class BatchInputGuard final : public QObject {
+public:
+    explicit BatchInputGuard(TFormMain *form) : QObject(form), m_form(form) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (m_form->batchRunning()) {
+            switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::ContextMenu:
+                return true;
+            default:
+                break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TFormMain *m_form;
+};
+
 constexpr int kEventsIntervalMs = 40;  // the window repaints 25 times a second
 
 }  // namespace
@@ -106,6 +136,11 @@ void TFormMain::connectMoveActions() {
     connect(AcDeleteFile, &QAction::triggered, this, &TFormMain::AcDeleteFileExecute);
     connect(AcRename, &QAction::triggered, this, &TFormMain::AcRenameExecute);
     FileList->installEventFilter(new FileListKeys(this));
+    // Installed last, so it sees the events first.
+    auto *guard = new BatchInputGuard(this);
+    for (QWidget *w : {static_cast<QWidget *>(FileList), FileList->viewport(), static_cast<QWidget *>(TargetDirList),
+                       TargetDirList->viewport()})
+        w->installEventFilter(guard);
     // The edit is committed from inside the item view; the rename (which may ask) runs after
     // it, and finds its entry again by path in case the entry went meanwhile.
     connect(m_model, &FileListModel::renameRequested, this, [this](TFileInfo *entry, const QString &text) {

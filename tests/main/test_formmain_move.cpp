@@ -31,6 +31,7 @@
 #include <cerrno>
 #include <climits>
 #include <deque>
+#include <functional>
 
 using namespace velmora;
 
@@ -44,10 +45,13 @@ struct ScriptedAskers final : OverwriteAsker, DeleteAsker {
     };
     std::deque<Answer> answers;
     QStringList asked;
+    std::function<void()> onAsk;  // runs at each question, before it is answered
     bool AskOverwrite(const QString &source, const QString &, int &action) override { return take(source, action); }
     bool AskDelete(const QString &path, int &state) override { return take(path, state); }
     bool take(const QString &path, int &value) {
         asked << QFileInfo(path).fileName();
+        if (onAsk)
+            onAsk();
         if (answers.empty()) {
             ADD_FAILURE() << "unexpected question about " << path.toStdString();
             return false;
@@ -551,4 +555,45 @@ TEST_F(MoveWindowFixture, ScatteredRowsLeavingTogetherDoNotEndTheBatch) {
         EXPECT_EQ(selectedRows(), c.selected);
         form->setFileOps(nullptr);
     }
+}
+
+TEST_F(MoveWindowFixture, KeysAndClicksDuringABatchLeaveItsSelectionAlone) {
+    const QString cats = folder(QStringLiteral("cats")), dogs = folder(QStringLiteral("dogs"));
+    form->addTargetRow(QStringLiteral("cats"), cats);
+    form->addTargetRow(QStringLiteral("dogs"), dogs);
+    QStringList sources;
+    for (const char *name : {"1.png", "2.png", "3.png", "4.png", "5.png", "6.png"})
+        sources << picture(QStringLiteral("in/") + QString::fromLatin1(name));
+    picture(QStringLiteral("cats/2.png"));
+    form->settings().SameNameAction = 4;
+    form->show();
+    form->AddFiles(sources);
+    form->AcSelectAllExecute();
+    selectClass(0);
+    QCoreApplication::processEvents();
+    auto currentClass = [this] { return form->TargetDirList->selectedItems().value(0)->text(0); };
+    // The batch pumps events between files; here the input arrives at the question about 2.png.
+    askers.onAsk = [&] {
+        const QList<int> before = selectedRows();
+        ASSERT_EQ(before, (QList<int>{1, 2, 3, 4}));
+        QTest::keyClick(form->FileList, Qt::Key_Down);
+        QTest::keyClick(form->FileList, Qt::Key_Right);
+        QTest::mouseClick(form->FileList->viewport(), Qt::LeftButton, {},
+                          form->FileList->visualRect(model()->index(0, 0)).center());
+        QTest::keyClick(form->TargetDirList, Qt::Key_Down);
+        QTest::mouseClick(form->TargetDirList->viewport(), Qt::LeftButton, {},
+                          form->TargetDirList->visualItemRect(form->TargetDirList->topLevelItem(1)).center());
+        EXPECT_EQ(selectedRows(), before);
+        EXPECT_EQ(currentClass(), QStringLiteral("cats"));
+    };
+    askers.answers = {{false, -1}};  // Cancel
+    form->BtnMoveClick();
+    askers.onAsk = nullptr;
+    EXPECT_EQ(askers.asked, QStringList{QStringLiteral("2.png")});
+    EXPECT_EQ(files(QStringLiteral("cats")), (QStringList{QStringLiteral("1.png"), QStringLiteral("2.png")}));
+    EXPECT_EQ(selectedRows(), (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(currentClass(), QStringLiteral("cats"));
+    // After the batch the lists take input again.
+    QTest::keyClick(form->TargetDirList, Qt::Key_Down);
+    EXPECT_EQ(currentClass(), QStringLiteral("dogs"));
 }
