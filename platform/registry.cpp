@@ -47,11 +47,41 @@ struct Value {
     QString name;
     int type = RegSz;
     QByteArray data;
+    size_t nameHash = 0;   // of the case-folded name
+    bool removed = false;  // a removed value keeps its slot until the key compacts
 };
+
+// A hash of the name as QString::compare(..., Qt::CaseInsensitive) sees it: each code point
+// case-folded, so names that compare equal hash equal.
+size_t foldedHash(QStringView name) {
+    quint64 h = 1469598103934665603ull;  // FNV-1a
+    const auto mix = [&h](char32_t c) {
+        h ^= c;
+        h *= 1099511628211ull;
+    };
+    const qsizetype size = name.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = name[i].unicode();
+        if (u < 0x80) {
+            mix(u >= u'A' && u <= u'Z' ? char32_t(u + 32) : char32_t(u));
+        } else if (QChar::isHighSurrogate(u) && i + 1 < size && name[i + 1].isLowSurrogate()) {
+            mix(QChar::toCaseFolded(QChar::surrogateToUcs4(u, name[i + 1].unicode())));
+            ++i;
+        } else {
+            mix(QChar::toCaseFolded(char32_t(u)));
+        }
+    }
+    // The table uses the low bits, which FNV mixes poorly: finish as MurmurHash3 does.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return size_t(h);
+}
 
 struct Key {
     QString name;
-    QList<Value> values;
     std::vector<Key> children;  // kept in case-insensitive name order
 
     static bool sameName(const QString &a, const QString &b) {
@@ -87,36 +117,109 @@ struct Key {
         return true;
     }
 
+    // Values in their stored order. A store may hold hundreds of thousands of them, so each is
+    // found through an open-addressing index over the folded name, never by walking the list.
+    bool hasValues() const { return m_live > 0; }
+    template <typename Visit>
+    void forEachValue(Visit visit) const {
+        for (const Value &v : m_values)
+            if (!v.removed)
+                visit(v);
+    }
+
     const Value *value(const QString &valueName) const {
-        for (const Value &v : values)
-            if (sameName(v.name, valueName))
-                return &v;
-        return nullptr;
+        const qsizetype at = find(valueName, foldedHash(valueName));
+        return at < 0 ? nullptr : &m_values[size_t(at)];
     }
     // Sets a value; an existing one keeps its place and the spelling of its name.
     // Returns false when it already held exactly this.
     bool setValue(const QString &valueName, int type, const QByteArray &data) {
-        for (Value &v : values) {
-            if (!sameName(v.name, valueName))
-                continue;
+        const size_t hash = foldedHash(valueName);
+        if (const qsizetype at = find(valueName, hash); at >= 0) {
+            Value &v = m_values[size_t(at)];
             if (v.type == type && v.data == data)
                 return false;
             v.type = type;
             v.data = data;
             return true;
         }
-        values.append(Value{valueName, type, data});
+        if ((m_used + 1) * 2 > qsizetype(m_slots.size()))
+            rehash();
+        m_values.push_back(Value{valueName, type, data, hash, false});
+        place(hash, qint32(m_values.size()));
+        ++m_used;
+        ++m_live;
         return true;
     }
     bool removeValue(const QString &valueName) {
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            if (sameName(values.at(i).name, valueName)) {
-                values.removeAt(i);
-                return true;
+        const size_t hash = foldedHash(valueName);
+        const qsizetype slot = findSlot(valueName, hash);
+        if (slot < 0)
+            return false;
+        Value &v = m_values[size_t(m_slots[size_t(slot)] - 1)];
+        v.removed = true;
+        v.data.clear();
+        m_slots[size_t(slot)] = kTombstone;
+        --m_live;
+        // Compacting once half the values are dead keeps any run of removals linear.
+        if (m_values.size() > 16 && qsizetype(m_values.size()) > 2 * m_live)
+            compact();
+        return true;
+    }
+
+private:
+    static constexpr qint32 kEmpty = 0;      // slots hold the value's position + 1
+    static constexpr qint32 kTombstone = -1;  // a removed value's slot, skipped by lookups
+
+    qsizetype findSlot(QStringView valueName, size_t hash) const {
+        if (m_slots.empty())
+            return -1;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const qint32 s = m_slots[i];
+            if (s == kEmpty)
+                return -1;
+            if (s > 0) {
+                const Value &v = m_values[size_t(s - 1)];
+                if (v.nameHash == hash && QtPrivate::compareStrings(v.name, valueName, Qt::CaseInsensitive) == 0)
+                    return qsizetype(i);
             }
         }
-        return false;
     }
+    qsizetype find(QStringView valueName, size_t hash) const {
+        const qsizetype slot = findSlot(valueName, hash);
+        return slot < 0 ? -1 : qsizetype(m_slots[size_t(slot)] - 1);
+    }
+    void place(size_t hash, qint32 entry) {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = hash & mask;
+        while (m_slots[i] != kEmpty)
+            i = (i + 1) & mask;
+        m_slots[i] = entry;
+    }
+    // A fresh table at most a quarter full, without tombstones.
+    void rehash() {
+        size_t size = 16;
+        while (size < size_t(m_live + 1) * 4)
+            size *= 2;
+        m_slots.assign(size, kEmpty);
+        m_used = 0;
+        for (size_t i = 0; i < m_values.size(); ++i) {
+            if (!m_values[i].removed) {
+                place(m_values[i].nameHash, qint32(i + 1));
+                ++m_used;
+            }
+        }
+    }
+    void compact() {
+        std::erase_if(m_values, [](const Value &v) { return v.removed; });
+        rehash();
+    }
+
+    std::vector<Value> m_values;
+    std::vector<qint32> m_slots;  // open addressing, linear probing; size a power of two
+    qsizetype m_used = 0;         // slots not empty (live values and tombstones)
+    qsizetype m_live = 0;
 };
 
 const Key *findPath(const Key &top, const QStringList &path) {
@@ -238,10 +341,12 @@ QString valueLine(const Value &v) {
 }
 
 void appendKey(QString &out, const Key &key, const QString &path, bool isHive) {
-    if (!isHive || !key.values.isEmpty()) {
+    if (!isHive || key.hasValues()) {
         out.append(u'[' + path + QStringLiteral("]\r\n"));
-        for (const Value &v : key.values)
-            out.append(valueLine(v) + QStringLiteral("\r\n"));
+        key.forEachValue([&](const Value &v) {
+            out.append(valueLine(v));
+            out.append(QStringLiteral("\r\n"));
+        });
         out.append(QStringLiteral("\r\n"));
     }
     for (const Key &child : key.children)
@@ -265,14 +370,13 @@ public:
     explicit Parser(Key &top) : m_top(top) {}
 
     bool parse(const QByteArray &bytes, ParseError *error) {
-        QString text;
-        if (!decode(bytes, &text))
+        if (!decode(bytes, &m_text))
             return fail(error, 0, QStringLiteral("UTF-8 のテキストではありません"));
-        splitLines(text);
+        splitLines(m_text);
         bool seenHeader = false;
         Key *section = nullptr;
         for (m_index = 0; m_index < m_lines.size(); ++m_index) {
-            const QString line = m_lines.at(m_index).trimmed();
+            const QStringView line = m_lines.at(m_index).trimmed();
             if (line.isEmpty() || line.startsWith(u';'))
                 continue;
             if (!seenHeader) {
@@ -284,7 +388,7 @@ public:
             if (line.startsWith(u'[')) {
                 if (!line.endsWith(u']'))
                     return fail(error, m_index + 1, QStringLiteral("キーの行が \"]\" で終わっていません"));
-                QString path = line.mid(1, line.size() - 2);
+                QString path = line.mid(1, line.size() - 2).toString();
                 const bool remove = path.startsWith(u'-');
                 if (remove)
                     path.remove(0, 1);
@@ -315,7 +419,7 @@ public:
             }
             return fail(error, m_index + 1, QStringLiteral("解釈できない行です"));
         }
-        if (!seenHeader && !m_lines.isEmpty() && !text.trimmed().isEmpty())
+        if (!seenHeader && !m_lines.isEmpty() && !QStringView(m_text).trimmed().isEmpty())
             return fail(error, 1, QStringLiteral("見出し行がありません"));
         return true;
     }
@@ -349,20 +453,29 @@ private:
             const QChar c = text.at(i);
             if (c != u'\r' && c != u'\n')
                 continue;
-            m_lines.append(text.mid(start, i - start));
+            m_lines.append(QStringView(text).mid(start, i - start));
             if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
                 ++i;
             start = i + 1;
         }
         if (start < text.size())
-            m_lines.append(text.mid(start));
+            m_lines.append(QStringView(text).mid(start));
     }
 
     // A quoted text starting at pos (at the opening quote); pos ends after the closing quote.
-    static bool parseQuoted(const QString &line, qsizetype &pos, QString *out) {
+    static bool parseQuoted(QStringView line, qsizetype &pos, QString *out) {
         if (pos >= line.size() || line.at(pos) != u'"')
             return false;
         ++pos;
+        // Most texts hold no escape: they are taken in one piece.
+        qsizetype end = pos;
+        while (end < line.size() && line.at(end) != u'"' && line.at(end) != u'\\')
+            ++end;
+        if (end < line.size() && line.at(end) == u'"') {
+            *out = line.mid(pos, end - pos).toString();
+            pos = end + 1;
+            return true;
+        }
         out->clear();
         while (pos < line.size()) {
             const QChar c = line.at(pos++);
@@ -407,30 +520,39 @@ private:
         return true;
     }
 
-    bool parseHexBytes(QString list, QByteArray *data) {
+    bool parseHexBytes(QStringView first, QByteArray *data) {
         // A list continues on the next line when it ends with "\".
-        list = list.trimmed();
-        while (list.endsWith(u'\\')) {
-            list.chop(1);
-            if (m_index + 1 >= m_lines.size())
-                return false;
-            list.append(m_lines.at(++m_index).trimmed());
+        QStringView part = first.trimmed();
+        QString joined;
+        if (part.endsWith(u'\\')) {
+            while (part.endsWith(u'\\')) {
+                joined.append(part.chopped(1));
+                if (m_index + 1 >= m_lines.size())
+                    return false;
+                part = m_lines.at(++m_index).trimmed();
+            }
+            joined.append(part);
+            part = joined;
         }
         data->clear();
-        if (list.isEmpty())
+        if (part.isEmpty())
             return true;
-        const QStringList items = list.split(u',');
-        data->reserve(items.size());
-        for (const QString &item : items) {
+        data->reserve((part.size() + 1) / 3);
+        qsizetype start = 0;
+        for (;;) {
+            qsizetype comma = part.indexOf(u',', start);
+            const QStringView item = part.mid(start, (comma < 0 ? part.size() : comma) - start);
             quint32 byte = 0;
-            if (!parseHexNumber(QStringView(item).trimmed(), &byte, 2))
+            if (!parseHexNumber(item.trimmed(), &byte, 2))
                 return false;
             data->append(char(byte));
+            if (comma < 0)
+                return true;
+            start = comma + 1;
         }
-        return true;
     }
 
-    bool parseValue(const QString &line, Key &section) {
+    bool parseValue(QStringView line, Key &section) {
         qsizetype pos = 0;
         QString name;
         if (line.at(0) == u'@') {
@@ -445,7 +567,7 @@ private:
         ++pos;
         while (pos < line.size() && line.at(pos).isSpace())
             ++pos;
-        const QString rest = line.mid(pos);
+        const QStringView rest = line.mid(pos);
         if (rest == QLatin1String("-")) {
             section.removeValue(name);
             return true;
@@ -453,14 +575,14 @@ private:
         if (rest.startsWith(u'"')) {
             qsizetype p = 0;
             QString text;
-            if (!parseQuoted(rest, p, &text) || !QStringView(rest).mid(p).trimmed().isEmpty())
+            if (!parseQuoted(rest, p, &text) || !rest.mid(p).trimmed().isEmpty())
                 return false;
             section.setValue(name, RegSz, utf16Data(text));
             return true;
         }
         if (rest.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
             quint32 value = 0;
-            if (!parseHexNumber(QStringView(rest).mid(6).trimmed(), &value, 8))
+            if (!parseHexNumber(rest.mid(6).trimmed(), &value, 8))
                 return false;
             section.setValue(name, RegDword, dwordData(value));
             return true;
@@ -471,7 +593,7 @@ private:
             if (p < rest.size() && rest.at(p) == u'(') {
                 const qsizetype close = rest.indexOf(u')', p);
                 quint32 number = 0;
-                if (close < 0 || !parseHexNumber(QStringView(rest).mid(p + 1, close - p - 1), &number, 8) ||
+                if (close < 0 || !parseHexNumber(rest.mid(p + 1, close - p - 1), &number, 8) ||
                     number > 0x7FFFFFFF)
                     return false;
                 type = int(number);
@@ -489,7 +611,8 @@ private:
     }
 
     Key &m_top;
-    QStringList m_lines;
+    QString m_text;
+    QList<QStringView> m_lines;  // into m_text
     qsizetype m_index = 0;
 };
 
@@ -840,8 +963,7 @@ QStringList Registry::getValueNames() const {
     const std::shared_ptr<const Key> top = d->load();
     QStringList names;
     if (const Key *key = findPath(*top, d->current))
-        for (const Value &v : key->values)
-            names.append(v.name);
+        key->forEachValue([&](const Value &v) { names.append(v.name); });
     return names;
 }
 

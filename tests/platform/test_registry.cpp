@@ -568,6 +568,90 @@ TEST_F(RegistryTest, WriteFailureThrows) {
     EXPECT_THROW(registry.writeInteger(QStringLiteral("Flags"), 1), RegistryError);
 }
 
+// The regedit text of the product key holding `count` values of every kind the store writes,
+// in the form the store itself writes, so a round trip must give it back byte for byte.
+QByteArray manyValuesText(int count) {
+    QByteArray text = "Windows Registry Editor Version 5.00\r\n\r\n"
+                      "[HKEY_CURRENT_USER\\Software]\r\n\r\n"
+                      "[HKEY_CURRENT_USER\\Software\\Drosk]\r\n\r\n"
+                      "[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\r\n";
+    text.reserve(qsizetype(count) * 40);
+    for (int i = 0; i < count; ++i) {
+        switch (i % 3) {
+        case 0:
+            text += "\"Text" + QByteArray::number(i) + "\"=\"" + QStringLiteral("値 %1").arg(i).toUtf8() + "\"\r\n";
+            break;
+        case 1:
+            text += "\"Ä" + QByteArray::number(i) + "\"=dword:" + QByteArray::number(i, 16).rightJustified(8, '0') + "\r\n";
+            break;
+        default:
+            text += "\"bin" + QByteArray::number(i) + "\"=hex:" + QByteArray::number(i & 0xff, 16).rightJustified(2, '0') + "\r\n";
+            break;
+        }
+    }
+    text += "\r\n";
+    return text;
+}
+
+// Large stores read and write back exactly: every value in its place, found by name without
+// regard to case, and a write adds one line and changes nothing else.
+TEST_F(RegistryTest, AQuarterMillionValuesRoundTripExactly) {
+    constexpr int kCount = 250000;
+    const QByteArray text = manyValuesText(kCount);
+    EXPECT_EQ(Registry::normalizeStoreText(text), std::optional<QByteArray>(text));
+    test::writeFile(store(), text);
+
+    Registry registry;
+    ASSERT_TRUE(registry.openKey(kProduct, false));
+    const QStringList names = registry.getValueNames();
+    ASSERT_EQ(names.size(), kCount);
+    EXPECT_EQ(names.at(0), QStringLiteral("Text0"));
+    EXPECT_EQ(names.at(1), QString::fromUtf8("Ä1"));
+    EXPECT_EQ(names.at(kCount - 1), QStringLiteral("Text249999"));
+    for (int i = 0; i < kCount; i += 997) {
+        switch (i % 3) {
+        case 0:
+            EXPECT_EQ(registry.readString(QStringLiteral("TEXT%1").arg(i)), QString::fromUtf8("値 %1").arg(i)) << i;
+            break;
+        case 1:
+            EXPECT_EQ(registry.readInteger(QString::fromUtf8("ä%1").arg(i)), i) << i;
+            break;
+        default:
+            EXPECT_EQ(registry.readBinary(QStringLiteral("BIN%1").arg(i)), QByteArray(1, char(i & 0xff))) << i;
+            break;
+        }
+    }
+
+    registry.writeInteger(QStringLiteral("text0"), 7);  // replaces the first value in its place
+    registry.writeInteger(QStringLiteral("Added"), 1);  // a new one goes last
+    QByteArray expected = text;
+    expected.replace("\"Text0\"=\"" + QString::fromUtf8("値 0").toUtf8() + "\"\r\n", "\"Text0\"=dword:00000007\r\n");
+    expected.insert(expected.size() - 2, "\"Added\"=dword:00000001\r\n");
+    EXPECT_EQ(storeText(), expected);
+
+    EXPECT_TRUE(registry.deleteValue(QStringLiteral("ADDED")));
+    EXPECT_TRUE(registry.deleteValue(QStringLiteral("TEXT0")));
+    EXPECT_EQ(storeText(), QByteArray(expected).replace("\"Text0\"=dword:00000007\r\n", "").replace("\"Added\"=dword:00000001\r\n", ""));
+}
+
+// Removing most values of a key, one at a time, keeps the rest in their order and findable.
+TEST(RegistryText, RemovalsKeepTheOrderOfTheRest) {
+    QByteArray text = "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\n";
+    QByteArray expected = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n";
+    for (int i = 0; i < 100; ++i)
+        text += "\"v" + QByteArray::number(i) + "\"=dword:1\r\n";
+    for (int i = 0; i < 100; ++i) {
+        if (i % 10 == 3)
+            expected += "\"v" + QByteArray::number(i) + "\"=dword:00000002\r\n";
+        else
+            text += "\"V" + QByteArray::number(i) + "\"=-\r\n";
+    }
+    for (int i = 3; i < 100; i += 10)
+        text += "\"V" + QByteArray::number(i) + "\"=dword:2\r\n";
+    expected += "\r\n";
+    EXPECT_EQ(Registry::normalizeStoreText(text), std::optional<QByteArray>(expected));
+}
+
 TEST(RegistryText, NormalizeGivesTheCanonicalForm) {
     const std::optional<QByteArray> text = Registry::normalizeStoreText(
         "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A\\B]\n\"x\"=dword:a\n@=\"d\"\n");
