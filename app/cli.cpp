@@ -2,6 +2,7 @@
 #include "app/clicommand.h"
 #include "app/versionstring.h"
 #include "platform/codepage.h"
+#include "platform/filename.h"
 #include "platform/registry.h"
 
 #include <QCoreApplication>
@@ -106,7 +107,8 @@ int main(int argc, char **argv) {
     QTextStream out(stdout);
     QTextStream err(stderr);
 
-    QStringList args = QCoreApplication::arguments().mid(1);
+    // Paths are kept byte for byte, also when they are not UTF-8.
+    QStringList args = velmora::decodeArguments(argc, argv);
     int codePage = 0;
     if (!args.isEmpty() && (args.first() == QLatin1String("--codepage") || args.first().startsWith(QLatin1String("--codepage=")))) {
         QString value;

@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "platform/filename.h"
 
 #include <QMessageBox>
 
@@ -17,5 +18,7 @@ public:
 int main(int argc, char **argv) {
     velmora::VelmoraApplication app(argc, argv);
     DesktopHost host;
-    return velmora::runVelmora(QApplication::arguments().mid(1), host);
+    // argv as the application object left it (its own options taken out), each argument kept
+    // byte for byte: a path that is not UTF-8 must still reach its file.
+    return velmora::runVelmora(velmora::decodeArguments(argc, argv), host);
 }

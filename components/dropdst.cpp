@@ -1,6 +1,7 @@
 #include "components/dropdst.h"
 
 #include "components/handlererror.h"
+#include "platform/filename.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -24,6 +25,31 @@ bool chooseAction(QDropEvent *event) {
     return true;
 }
 
+// The local path of one "file:" URI of a text/uri-list, or empty. The path is percent-decoded
+// to the file system's bytes: QUrl::toLocalFile assumes UTF-8 and would lose a name that is
+// not (CP932 names from Windows archives are common).
+QString localPathOfUri(QByteArray uri) {
+    uri = uri.trimmed();
+    if (uri.isEmpty() || uri.startsWith('#') || uri.size() < 5 || qstrnicmp(uri.constData(), "file:", 5) != 0)
+        return QString();
+    QByteArray rest = uri.mid(5);
+    const qsizetype end = rest.indexOf('?') >= 0 ? rest.indexOf('?') : rest.indexOf('#');
+    if (end >= 0)
+        rest.truncate(end);
+    QByteArray host;
+    if (rest.startsWith("//")) {
+        const qsizetype slash = rest.indexOf('/', 2);
+        host = slash < 0 ? rest.mid(2) : rest.mid(2, slash - 2);
+        rest = slash < 0 ? QByteArray() : rest.mid(slash);
+    }
+    if (!rest.startsWith('/'))
+        return QString();
+    QByteArray bytes = QByteArray::fromPercentEncoding(rest);
+    if (!host.isEmpty() && host.compare("localhost", Qt::CaseInsensitive) != 0)
+        bytes = "//" + QByteArray::fromPercentEncoding(host) + bytes;  // as QUrl::toLocalFile does
+    return decodeFileName(bytes);
+}
+
 } // namespace
 
 TDropDst::TDropDst(QObject *parent) : TControlHook(parent) {}
@@ -42,6 +68,16 @@ QStringList TDropDst::LocalPaths(const QMimeData *data) {
     QStringList paths;
     if (!data || !data->hasUrls())
         return paths;
+    // The list's own bytes, in the order given.
+    const QByteArray list = data->data(QStringLiteral("text/uri-list"));
+    if (!list.isEmpty()) {
+        for (const QByteArray &line : list.split('\n')) {
+            const QString path = localPathOfUri(line);
+            if (!path.isEmpty())
+                paths.append(path);
+        }
+        return paths;
+    }
     for (const QUrl &url : data->urls()) {
         if (url.isLocalFile() && !url.toLocalFile().isEmpty())
             paths.append(url.toLocalFile());

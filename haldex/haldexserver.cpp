@@ -21,7 +21,9 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -47,6 +49,23 @@ constexpr haldex::Guid IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 
 constexpr int kAllocationLimitMb = 1024;
 
 QString decodePath(const char *path) { return QFile::decodeName(path); }
+
+// A picture file opened by its path's bytes. A Linux file name need not be UTF-8 (CP932 names
+// from Windows archives are common), and QImageReader given a QString would open another
+// name or none. The reader still asks the device for its name to choose a plug-in by the
+// extension before it looks at the contents, so the name is answered from the bytes given.
+class PictureFile final : public QFile {
+public:
+    explicit PictureFile(const char *path) : m_name(QString::fromUtf8(path)) {
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 && !open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            ::close(fd);
+    }
+    QString fileName() const override { return m_name; }
+
+private:
+    QString m_name;  // for its extension only; the file is already open
+};
 
 // The lower-case extensions, with their dot, of everything the installed plug-ins read.
 std::string extensionList() {
@@ -138,7 +157,10 @@ std::uint8_t *packImage(const QImage &decoded) {
 }
 
 HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, bool fit, std::uint8_t **out) {
-    QImageReader reader(decodePath(path));
+    PictureFile file(path);
+    if (!file.isOpen())
+        return haldex::E_FAIL;
+    QImageReader reader(&file);
     reader.setAutoTransform(true);  // camera pictures stand the way they were taken
     const QSize box(*width, *height);
 

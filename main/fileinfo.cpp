@@ -1,5 +1,6 @@
 #include "main/fileinfo.h"
 
+#include "platform/filename.h"
 #include "platform/fileops.h"
 
 #include <QCollator>
@@ -61,15 +62,16 @@ void TFileInfo::ReadFromDisk() {
 
 // Sort keys turn each comparison of a sort into a byte comparison instead of a collation.
 // The text is case-folded first: under the C locale the collator would compare code points.
+// Names that are not UTF-8 sort by the text the list shows for them.
 const QCollatorSortKey &TFileInfo::nameKey() const {
     if (!m_nameKey)
-        m_nameKey.emplace(listCollator().sortKey(fileName().toCaseFolded()));
+        m_nameKey.emplace(listCollator().sortKey(displayFileName(fileName()).toCaseFolded()));
     return *m_nameKey;
 }
 
 const QCollatorSortKey &TFileInfo::folderKey() const {
     if (!m_folderKey)
-        m_folderKey.emplace(listCollator().sortKey(folder().toCaseFolded()));
+        m_folderKey.emplace(listCollator().sortKey(displayFileName(folder()).toCaseFolded()));
     return *m_folderKey;
 }
 

@@ -1,11 +1,12 @@
 #include "main/filelistmodel.h"
 
+#include "platform/filename.h"
 #include "platform/fileops.h"
 
-#include <QFile>
 #include <QMimeDatabase>
 
 #include <algorithm>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,13 +48,15 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const {
     case Qt::EditRole:
         switch (index.column()) {
         case ColName:
-            return e->fileName();
+            // Names that are not UTF-8 are shown readably; the in-place edit starts from
+            // the same text, and committing it unchanged renames nothing.
+            return displayFileName(e->fileName());
         case ColSize:
             return e->Size < 0 ? unknownText() : QString::number(e->Size);
         case ColTime:
             return formatDosDateTime(e->Time);
         case ColFolder:
-            return e->folder();
+            return displayFileName(e->folder());
         }
         break;
     case Qt::DecorationRole:
@@ -204,10 +207,11 @@ void FileListModel::flushPending() {
 void FileListModel::ScanFolder(const QString &base, const QString &relative, bool recursive,
                                AddFilesObserver &observer) {
     const QString folder = withSlash(base) + withSlash(relative);
-    observer.setPanel1(QString::fromUtf8("フォルダを検索中 : ") + folder);
+    observer.setPanel1(QString::fromUtf8("フォルダを検索中 : ") + displayFileName(folder));
 
     QStringList subFolders;
-    const QByteArray nativeFolder = QFile::encodeName(folder);
+    // The folder's own bytes: a sub-folder whose name is not UTF-8 is still entered.
+    const QByteArray nativeFolder = encodeFileName(folder);
     if (DIR *dir = ::opendir(nativeFolder.constData())) {
         // A folder reached twice (through a symbolic link loop) is scanned once.
         struct ::stat self {};
@@ -224,7 +228,8 @@ void FileListModel::ScanFolder(const QString &base, const QString &relative, boo
                 continue;
             struct ::stat st {};
             const bool known = ::fstatat(::dirfd(dir), name, &st, 0) == 0;
-            const QString qname = QFile::decodeName(name);
+            // The name's bytes stay the file's identity (see platform/filename.h).
+            const QString qname = decodeFileName(name, qsizetype(std::strlen(name)));
             if (known && S_ISDIR(st.st_mode)) {
                 // Folders whose names start with a dot are never entered.
                 if (name[0] != '.')

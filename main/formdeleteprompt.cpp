@@ -2,9 +2,10 @@
 
 #include "main/fileinfo.h"
 #include "main/loadimage.h"
+#include "platform/filename.h"
+#include "platform/fileops.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -117,10 +118,11 @@ void TFormDeletePrompt::ChkPreviewClick() {
 }
 
 void TFormDeletePrompt::FormShow() {
-    EditFileName->setText(fileNameOfPath(FileName));
-    LbLocate->setText(folderOfPath(FileName));
-    const QFileInfo info(FileName);
-    LbFileSize->setText(info.isFile() ? QString::number(info.size()) + QStringLiteral(" Bytes") : QString());
+    // Shown readably; the file itself is reached by its bytes.
+    EditFileName->setText(displayFileName(fileNameOfPath(FileName)));
+    LbLocate->setText(displayFileName(folderOfPath(FileName)));
+    const FileStat info = FileOps::system().stat(FileName);
+    LbFileSize->setText(info.exists && !info.isDir ? QString::number(info.size) + QStringLiteral(" Bytes") : QString());
 }
 
 void TFormDeletePrompt::showEvent(QShowEvent *event) {

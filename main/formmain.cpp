@@ -12,6 +12,8 @@
 #include "main/loadimage.h"
 #include "main/loadimagethread.h"
 #include "main/picturefiledialog.h"
+#include "platform/filename.h"
+#include "platform/fileops.h"
 #include "platform/haldexbinding.h"
 #include "platform/registry.h"
 
@@ -106,6 +108,12 @@ struct ActionDef {
     QKeySequence shortcut;
     int image;
 };
+
+// By the path's bytes, so a list file whose name is not UTF-8 is still found.
+bool isExistingFile(const QString &path) {
+    const FileStat st = FileOps::system().stat(path);
+    return st.exists && !st.isDir;
+}
 
 }  // namespace
 
@@ -628,8 +636,8 @@ void TFormMain::AcSelectFolderExecute() {
 void TFormMain::DropDst1FileDrop(const QStringList &files, int, int) { AddFiles(files); }
 
 QString TFormMain::ResolveLongName(const QString &path) {
-    const QFileInfo info(path);
-    return info.exists() ? info.absoluteFilePath() : path;
+    // By the path's bytes: QFileInfo cannot reach a name that is not UTF-8.
+    return FileOps::system().stat(path).exists ? absoluteFileName(path) : path;
 }
 
 void TFormMain::FileListChange() {
@@ -917,12 +925,12 @@ void TFormMain::FormShow() {
     m_commandLine.clear();
     const QString first = args.first();
     if (first.compare(QLatin1String("/CSV"), Qt::CaseInsensitive) == 0) {
-        if (args.size() > 1 && QFileInfo(args.at(1)).isFile())
+        if (args.size() > 1 && isExistingFile(args.at(1)))
             ImportCSVList(args.at(1));
         return;
     }
     if (first.compare(QLatin1String("/NESUPPORT"), Qt::CaseInsensitive) == 0) {
-        if (args.size() > 1 && QFileInfo(args.at(1)).isFile()) {
+        if (args.size() > 1 && isExistingFile(args.at(1))) {
             ShowNewsExtractorSupport(args.at(1));
             QMetaObject::invokeMethod(this, &TFormMain::AcExitExecute, Qt::QueuedConnection);
         }

@@ -7,6 +7,7 @@
 #include "main/movefile.h"
 #include "main/targetlist.h"
 #include "platform/codepage.h"
+#include "platform/filename.h"
 #include "platform/fileops.h"
 #include "platform/registry.h"
 
@@ -489,6 +490,11 @@ void TFormMain::FileListEdited(TFileInfo *entry, const QString &text) {
     if (!entry || batchRunning())
         return;
     const QString oldPath = entry->FullPath;
+    // The edit starts from the shown name; committed unchanged it renames nothing, even when
+    // the name on disk is not UTF-8 and so differs from what is shown.
+    if (text == displayFileName(fileNameOfPath(oldPath)))
+        return;
+    // The typed name joins the folder's own path, whose bytes are kept.
     const QString newPath = folderOfPath(oldPath) + text;
     int action = m_settings.SameNameAction;
     // On failure nothing changes: the row keeps showing its old name.

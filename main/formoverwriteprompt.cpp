@@ -3,6 +3,7 @@
 #include "main/fileinfo.h"
 #include "main/loadimage.h"
 #include "main/movefile.h"
+#include "platform/filename.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -174,11 +175,12 @@ void TFormOverwritePrompt::ChkOldPreviewClick() {
 }
 
 void TFormOverwritePrompt::FormShow() {
-    EditOldFileName->setText(fileNameOfPath(OldFile));
-    LbOldLocate->setText(folderOfPath(OldFile));
+    // Shown readably; the files themselves are reached by their bytes.
+    EditOldFileName->setText(displayFileName(fileNameOfPath(OldFile)));
+    LbOldLocate->setText(displayFileName(folderOfPath(OldFile)));
     LbOldFileSize->setText(FormatFileSize(OldFile));
-    EditNewFileName->setText(fileNameOfPath(NewFile));
-    LbNewLocate->setText(folderOfPath(NewFile));
+    EditNewFileName->setText(displayFileName(fileNameOfPath(NewFile)));
+    LbNewLocate->setText(displayFileName(folderOfPath(NewFile)));
     LbNewFileSize->setText(FormatFileSize(NewFile));
 }
 

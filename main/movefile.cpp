@@ -1,13 +1,15 @@
 #include "main/movefile.h"
 
 #include "main/fileinfo.h"
+#include "platform/filename.h"
 #include "platform/fileops.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmora {
 
@@ -47,6 +49,12 @@ MoveResult copyThenDelete(const QString &source, const QString &destination, qin
     return ops.removeFile(source) == 0 ? MoveResult::Moved : MoveResult::Failed;
 }
 
+// By the path's bytes (QFileInfo cannot reach a name that is not UTF-8).
+bool isSymLink(const QString &path) {
+    struct ::stat st {};
+    return ::lstat(encodeFileName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 MoveResult replaceDestination(const QString &source, const QString &destination, qint64 size, FileOps &ops) {
     // rename(2) swaps the new file in atomically: the old one is never gone before.
     const int error = ops.rename(source, destination);
@@ -60,8 +68,20 @@ MoveResult replaceDestination(const QString &source, const QString &destination,
 }  // namespace
 
 bool sameFileContents(const QString &a, const QString &b) {
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+    // Opened by their bytes: either name may be one that is not UTF-8.
+    QFile fa, fb;
+    const int da = openFileForRead(a);
+    const int db = da >= 0 ? openFileForRead(b) : -1;
+    const bool opened = da >= 0 && db >= 0 && fa.open(da, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) &&
+                        fb.open(db, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    if (!opened) {
+        if (da >= 0 && !fa.isOpen())
+            ::close(da);
+        if (db >= 0 && !fb.isOpen())
+            ::close(db);
+        return false;
+    }
+    if (fa.size() != fb.size())
         return false;
     static constexpr qint64 kBlock = 1 << 20;
     for (;;) {
@@ -95,8 +115,7 @@ MoveResult moveFileDetailed(const QString &source, const QString &destination, i
         // One file under two names. Only a name that differs in case (a case-insensitive
         // mount) is renamed; hard or symbolic links to one file are not "moved" onto each
         // other, since dropping either name could take the file with it.
-        if (source.compare(destination, Qt::CaseInsensitive) != 0 || QFileInfo(source).isSymLink() ||
-            QFileInfo(destination).isSymLink())
+        if (source.compare(destination, Qt::CaseInsensitive) != 0 || isSymLink(source) || isSymLink(destination))
             return MoveResult::Failed;
         return ops.rename(source, destination) == 0 ? MoveResult::Moved : MoveResult::Failed;
     }
@@ -139,10 +158,10 @@ bool DeleteFileWithPrompt(const QString &path, int &state, DeleteAsker &asker, F
 }
 
 QString FormatFileSize(const QString &path) {
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
+    const FileStat info = FileOps::system().stat(path);
+    if (!info.exists || info.isDir)
         return QString();
-    const qint64 size = info.size();
+    const qint64 size = info.size;
     return QString::asprintf("%lld Bytes (%.1f KB)", static_cast<long long>(size), double(size) / 1024.0);
 }
 

@@ -1,8 +1,8 @@
 #include "main/picturefiledialog.h"
 
 #include "main/loadimage.h"
+#include "platform/fileops.h"
 
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 
@@ -32,7 +32,9 @@ TPictureFileDialog::TPictureFileDialog(const QString &filter, QWidget *parent) :
 
 void TPictureFileDialog::showPreview(const QString &path) {
     m_preview->clear();
-    if (!QFileInfo(path).isFile())
+    // By the path's bytes, like the preview itself.
+    const FileStat st = FileOps::system().stat(path);
+    if (!st.exists || st.isDir)
         return;
     // Reduced into the pane by the component (JPEG decodes at reduced size), so moving
     // through a folder of large pictures stays quick.

@@ -2,9 +2,12 @@
 
 #include "platform/codepage.h"
 
+#include <QDir>
 #include <QStringList>
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -155,6 +158,29 @@ QString displayFileName(const QString &path) {
 
 int openFileForRead(const QString &path) {
     return ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
+}
+
+QString absoluteFileName(const QString &path) {
+    if (path.isEmpty())
+        return path;
+    if (path.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(path);
+    QByteArray cwd(PATH_MAX, Qt::Uninitialized);
+    while (!::getcwd(cwd.data(), size_t(cwd.size()))) {
+        if (errno != ERANGE)
+            return QDir::cleanPath(path);
+        cwd.resize(cwd.size() * 2);
+    }
+    cwd.truncate(qsizetype(std::strlen(cwd.constData())));
+    // cleanPath works on characters: "/" and "." are never part of an escape.
+    return QDir::cleanPath(decodeFileName(cwd) + QLatin1Char('/') + path);
+}
+
+QStringList decodeArguments(int argc, char **argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << decodeFileName(argv[i], qsizetype(std::strlen(argv[i])));
+    return arguments;
 }
 
 }  // namespace velmora

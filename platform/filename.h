@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace velmora {
 
@@ -29,5 +30,13 @@ QString displayFileName(const QString &path);
 // escaped bytes; code that reads a listed file opens it here and hands QFile the descriptor.
 // Opens the path for reading (O_RDONLY | O_CLOEXEC); returns the descriptor or -1 with errno.
 int openFileForRead(const QString &path);
+
+// The path made absolute (against the current folder) and cleaned of "." and ".." parts,
+// keeping its bytes: QFileInfo::absoluteFilePath would lose the escapes.
+QString absoluteFileName(const QString &path);
+
+// The process's arguments after the program name, each kept byte for byte (QCoreApplication's
+// arguments() decodes them lossily). Pass argc and argv as left by the application object.
+QStringList decodeArguments(int argc, char **argv);
 
 }  // namespace velmora

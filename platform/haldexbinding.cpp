@@ -2,6 +2,7 @@
 
 #include "haldex/bmpfile.h"
 #include "haldex/taskalloc.h"
+#include "platform/filename.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -152,7 +153,8 @@ LoadedImage loadImageViaComponent(haldex::IHaldexServer *server, const QString &
     LoadedImage result;
     if (!server || path.isEmpty())
         return result;
-    QByteArray name = QFile::encodeName(path);  // a writable, zero-terminated copy
+    // The file system's bytes, also for a name that is not UTF-8; a writable, zero-terminated copy.
+    QByteArray name = encodeFileName(path);
     std::int32_t height = boxHeight;
     std::int32_t width = boxWidth;
     std::uint8_t *block = nullptr;
@@ -215,7 +217,7 @@ bool saveImageViaComponent(haldex::IHaldexServer *server, const QString &path, c
     const QByteArray file = encodeBmpFile(image);
     if (file.isEmpty() || file.size() > INT32_MAX)
         return false;
-    QByteArray name = QFile::encodeName(path);
+    QByteArray name = encodeFileName(path);
     return server->SaveImage(name.data(), reinterpret_cast<const std::uint8_t *>(file.constData()),
                              std::int32_t(file.size()), format, quality) == haldex::S_OK;
 }

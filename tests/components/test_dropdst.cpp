@@ -1,5 +1,6 @@
 #include "components/dropdst.h"
 #include "components/handlererror.h"
+#include "platform/filename.h"
 #include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
@@ -171,6 +172,28 @@ TEST_F(DropDstTest, AnErrorInTheHandlerIsShownAndTheDropFinished) {
     setHandlerErrorDisplay({});
     EXPECT_TRUE(r.dropped);
     EXPECT_EQ(shown, QStringList{QString::fromUtf8("壊れた")});
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A dropped file's name is bytes: the URL's percent escapes are decoded to them, also when
+// they are not UTF-8 (a CP932 name from a Windows archive), so the file can still be reached.
+TEST(DropDstPaths, UriListKeepsNameBytesThatAreNotUtf8) {
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), "file:///tmp/in/%95%5C%8E%86.jpg\r\n"
+                                                  "# a comment line\r\n"
+                                                  "file://localhost/tmp/a%20b%E8%A1%A8.jpg\r\n"
+                                                  "https://example.org/c.jpg\r\n"
+                                                  "file:///tmp/%80%FF.png");
+    const QStringList paths = TDropDst::LocalPaths(&data);
+    ASSERT_EQ(paths.size(), 3);
+    EXPECT_EQ(encodeFileName(paths.at(0)), QByteArray("/tmp/in/\x95\x5c\x8e\x86.jpg"));
+    EXPECT_EQ(paths.at(1), QString::fromUtf8("/tmp/a b表.jpg"));
+    EXPECT_EQ(encodeFileName(paths.at(2)), QByteArray("/tmp/\x80\xff.png"));
 }
 
 } // namespace

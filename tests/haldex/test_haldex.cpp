@@ -3,6 +3,7 @@
 #include "haldex/bmpfile.h"
 #include "haldex/ihaldexserver.h"
 #include "haldex/taskalloc.h"
+#include "platform/filename.h"
 #include "platform/haldexbinding.h"
 #include "tests/support/testsupport.h"
 
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -494,6 +497,33 @@ TEST_F(HaldexTest, LongAndJapanesePathsLoad) {
     const LoadedImage li = loadImageViaComponent(m_server.get(), file, 0, 0, false);
     ASSERT_TRUE(li.ok);
     EXPECT_EQ(li.image.size(), QSize(40, 20));
+}
+
+// A file name is bytes: one unpacked from a Windows archive is often CP932, or neither UTF-8
+// nor CP932. The picture is read by those bytes, its kind found by content as before.
+TEST_F(HaldexTest, NamesThatAreNotUtf8Load) {
+    QByteArray picture;
+    {
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(drawPicture(6, 4).save(&buffer, "PNG"));
+    }
+    struct Case {
+        const char *name;  // raw bytes
+    };
+    for (const Case c : {Case{"\x95\x5c\x8e\x86.png"}, Case{"\x80\xff\x81.png"}, Case{"\x95\x5c\x8e\x86.jpg"}}) {
+        const QByteArray name = QFile::encodeName(m_dir.path()) + '/' + QByteArray(c.name);
+        SCOPED_TRACE(name.toHex().constData());
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, picture.constData(), size_t(picture.size())), ssize_t(picture.size()));
+        ::close(fd);
+        const LoadedImage li = loadImageViaComponent(m_server.get(), decodeFileName(name), 0, 0, false);
+        ASSERT_TRUE(li.ok);
+        EXPECT_EQ(li.image.size(), QSize(6, 4));
+        EXPECT_EQ(li.image.pixel(0, 0), qRgb(255, 0, 0));
+        ::unlink(name.constData());  // QTemporaryDir cannot reach it
+    }
 }
 
 TEST_F(HaldexTest, UndecodableFilesFailWithoutABlock) {

@@ -1,10 +1,12 @@
 #include "platform/filename.h"
+#include "platform/codepage.h"
 #include "platform/fileops.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora {
@@ -65,6 +67,56 @@ TEST(FileName, FileOperationsReachANameThatIsNotUtf8) {
     EXPECT_GE(in, 0);
     if (in >= 0)
         ::close(in);
+}
+
+// Relative paths are made absolute against the current folder and cleaned, by characters:
+// the escapes of a folder that is not UTF-8 survive.
+TEST(FileName, AbsoluteFileNameKeepsEscapes) {
+    const QString odd = decodeFileName(QByteArray("/tmp/\x95\x5c/./x/../a\x80.jpg"));
+    EXPECT_EQ(encodeFileName(absoluteFileName(odd)), QByteArray("/tmp/\x95\x5c/a\x80.jpg"));
+    EXPECT_EQ(absoluteFileName(QString()), QString());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/\x83\x5c";  // ソ in CP932
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    char previous[4096];
+    ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(::chdir(folder.constData()), 0);
+    const QString absolute = absoluteFileName(QStringLiteral("b.jpg"));
+    ASSERT_EQ(::chdir(previous), 0);
+    EXPECT_EQ(encodeFileName(absolute), folder + "/b.jpg");
+    ::rmdir(folder.constData());  // QTemporaryDir cannot reach it
+}
+
+TEST(FileName, ArgumentsKeepTheirBytes) {
+    QByteArray a("prog"), b("/in/\x95\x5c\x8e\x86.jpg"), c("-x");
+    char *argv[] = {a.data(), b.data(), c.data()};
+    const QStringList arguments = decodeArguments(3, argv);
+    ASSERT_EQ(arguments.size(), 2);
+    EXPECT_EQ(encodeFileName(arguments.at(0)), b);
+    EXPECT_EQ(arguments.at(1), QStringLiteral("-x"));
+}
+
+// A text file in either code page cannot hold a name that is not UTF-8: writing it is
+// refused, and the message names the file as the list shows it.
+TEST(FileName, TextCodecsRefuseEscapesAndNameTheFileReadably) {
+    const QString cp932Name = decodeFileName(QByteArray("\x95\x5c\x8e\x86.jpg"));
+    const QString oddName = decodeFileName(QByteArray("\x80\xff.jpg"));
+    struct Case {
+        int codePage;
+        const QString *name;
+        const char16_t *shown;
+    };
+    for (const Case &c : {Case{TextCodec::Cp932, &cp932Name, u"表紙.jpg"}, Case{TextCodec::Utf8, &cp932Name, u"表紙.jpg"},
+                          Case{TextCodec::Cp932, &oddName, u"\\x80\\xFF.jpg"},
+                          Case{TextCodec::Utf8, &oddName, u"\\x80\\xFF.jpg"}}) {
+        SCOPED_TRACE(c.codePage);
+        const TextCodec codec(c.codePage);
+        EXPECT_FALSE(codec.encode(*c.name).has_value());
+        EXPECT_FALSE(codec.firstUnencodable(*c.name).isEmpty());
+        EXPECT_EQ(TextCodec::unencodableMessage(*c.name),
+                  QString::fromUtf8("文字コードに変換できない文字が含まれています: ") + QStringView(c.shown).toString());
+    }
 }
 
 }  // namespace

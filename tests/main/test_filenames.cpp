@@ -1,0 +1,173 @@
+#include "main/filelistmodel.h"
+#include "main/movefile.h"
+#include "platform/filename.h"
+#include "platform/fileops.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace velmora;
+
+namespace {
+
+// Names unpacked from Windows archives: the bytes on disk are what counts.
+const QByteArray kCp932Name("\x95\x5c\x8e\x86.jpg");           // 表紙.jpg in CP932
+const QByteArray kOddName("\x80\xff\x81.jpg");                 // neither UTF-8 nor CP932
+const QByteArray kCp932Folder("\x83\x5c\x83\x74\x83\x67");     // ソフト in CP932
+
+// Writes a file under its raw name bytes; returns the program's path for it.
+QString rawFile(const QString &folder, const QByteArray &name, const QByteArray &content = "x") {
+    const QByteArray full = encodeFileName(folder) + '/' + name;
+    const int fd = ::open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_GE(fd, 0) << full.toHex().constData();
+    if (fd >= 0) {
+        EXPECT_EQ(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
+        ::close(fd);
+    }
+    return decodeFileName(full);
+}
+
+QString rawFolder(const QString &parent, const QByteArray &name) {
+    const QByteArray full = encodeFileName(parent) + '/' + name;
+    EXPECT_EQ(::mkdir(full.constData(), 0755), 0);
+    return decodeFileName(full);
+}
+
+// The names in a folder as the file system holds them.
+QList<QByteArray> rawNames(const QString &folder) {
+    QList<QByteArray> names;
+    if (DIR *dir = ::opendir(encodeFileName(folder).constData())) {
+        while (const dirent *d = ::readdir(dir))
+            if (qstrcmp(d->d_name, ".") != 0 && qstrcmp(d->d_name, "..") != 0)
+                names << QByteArray(d->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct NoQuestions final : OverwriteAsker, DeleteAsker {
+    bool AskOverwrite(const QString &, const QString &, int &) override { return false; }
+    bool AskDelete(const QString &, int &) override { return true; }
+};
+
+struct NameCase {
+    const char *what;
+    QByteArray bytes;
+    const char16_t *shown;
+};
+
+// QTemporaryDir cannot reach names that are not UTF-8: this one removes its folder by bytes.
+struct TempDir {
+    QTemporaryDir dir;
+    ~TempDir() { std::filesystem::remove_all(encodeFileName(dir.path()).toStdString()); }
+    QString path() const { return dir.path(); }
+};
+
+class ListedName : public ::testing::TestWithParam<NameCase> {
+protected:
+    TempDir dir;
+    FileListModel model;
+    AddFilesObserver observer;
+};
+
+}  // namespace
+
+// A folder scan lists the file under its own bytes and shows it readably; every operation
+// afterwards reaches it by those bytes.
+TEST_P(ListedName, ScanKeepsTheBytesAndShowsTheNameReadably) {
+    const NameCase &c = GetParam();
+    rawFile(dir.path(), c.bytes, "12345");
+    model.AddFiles({dir.path()}, false, observer);
+    ASSERT_EQ(model.rowCount(), 1);
+    TFileInfo *entry = model.entryAt(0);
+    EXPECT_EQ(encodeFileName(entry->fileName()), c.bytes);
+    EXPECT_EQ(entry->Size, 5);  // the scan's record
+    EXPECT_EQ(model.data(model.index(0, FileListModel::ColName), Qt::DisplayRole).toString(),
+              QStringView(c.shown).toString());
+    // The in-place edit starts from the text shown.
+    EXPECT_EQ(model.data(model.index(0, FileListModel::ColName), Qt::EditRole).toString(),
+              QStringView(c.shown).toString());
+
+    entry->ReadFromDisk();
+    EXPECT_EQ(entry->Size, 5);
+    EXPECT_EQ(FormatFileSize(entry->FullPath), QStringLiteral("5 Bytes (0.0 KB)"));
+    EXPECT_EQ(FileOps::system().stat(entry->FullPath).size, 5);
+}
+
+// Moving, comparing and deleting such a file keep its name byte for byte.
+TEST_P(ListedName, MoveCompareAndDeleteKeepTheBytes) {
+    const NameCase &c = GetParam();
+    const QString in = rawFolder(dir.path(), "in");
+    const QString out = rawFolder(dir.path(), "out");
+    const QString source = rawFile(in, c.bytes, "same");
+    NoQuestions askers;
+    int action = 2;  // compare contents when the name is taken
+    ASSERT_TRUE(MoveFileWithPolicy(source, out + QLatin1Char('/') + fileNameOfPath(source), action, askers, FileOps::system()));
+    EXPECT_EQ(rawNames(out), QList<QByteArray>{c.bytes});
+    EXPECT_TRUE(rawNames(in).isEmpty());
+
+    // A second file of that name with the same contents replaces it after the comparison.
+    const QString again = rawFile(in, c.bytes, "same");
+    const QString moved = out + QLatin1Char('/') + fileNameOfPath(again);
+    EXPECT_TRUE(sameFileContents(again, moved));
+    ASSERT_TRUE(MoveFileWithPolicy(again, moved, action, askers, FileOps::system()));
+    EXPECT_EQ(rawNames(out), QList<QByteArray>{c.bytes});
+
+    int state = 0;
+    EXPECT_TRUE(DeleteFileWithPrompt(moved, state, askers, FileOps::system()));
+    EXPECT_TRUE(rawNames(out).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ListedName,
+    ::testing::Values(NameCase{"utf8", QByteArray("\xe8\xa1\xa8\xe7\xb4\x99.jpg"), u"表紙.jpg"},
+                      NameCase{"cp932", kCp932Name, u"表紙.jpg"},
+                      NameCase{"neither", kOddName, u"\\x80\\xFF\\x81.jpg"}),
+    [](const ::testing::TestParamInfo<NameCase> &info) { return std::string(info.param.what); });
+
+// A sub-folder whose name is not UTF-8 is entered by a recursive scan; the folder column
+// shows it readably and the files inside keep the folder's bytes.
+TEST(ListedFolder, RecursionEntersAFolderNamedInCp932) {
+    TempDir dir;
+    const QString sub = rawFolder(dir.path(), kCp932Folder);
+    rawFile(sub, kCp932Name);
+    rawFile(sub, "plain.jpg");
+    FileListModel model;
+    AddFilesObserver observer;
+    model.AddFiles({dir.path()}, true, observer);
+    ASSERT_EQ(model.rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const TFileInfo *entry = model.entryAt(row);
+        EXPECT_EQ(encodeFileName(entry->folder()), encodeFileName(dir.path()) + '/' + kCp932Folder + '/');
+        EXPECT_EQ(model.data(model.index(row, FileListModel::ColFolder), Qt::DisplayRole).toString(),
+                  dir.path() + QString::fromUtf8("/ソフト/"));
+        EXPECT_TRUE(FileOps::system().stat(entry->FullPath).exists);
+    }
+}
+
+// Sorting by name follows the text shown: 表紙 (CP932 on disk) sorts with the other names
+// by what the user reads.
+TEST(ListedFolder, SortByNameUsesTheShownText) {
+    TempDir dir;
+    rawFile(dir.path(), "b.jpg");
+    rawFile(dir.path(), "\x82\x60.jpg");  // Ａ.jpg (full-width A) in CP932
+    rawFile(dir.path(), "c.jpg");
+    FileListModel model;
+    AddFilesObserver observer;
+    model.AddFiles({dir.path()}, false, observer);
+    model.sortBy(1);
+    model.sortBy(0);
+    QStringList shown;
+    for (int row = 0; row < model.rowCount(); ++row)
+        shown << model.data(model.index(row, FileListModel::ColName), Qt::DisplayRole).toString();
+    // The escaped form "\x82..." would sort first; the shown Ａ sorts after the ASCII letters.
+    EXPECT_EQ(shown.indexOf(QString::fromUtf8("Ａ.jpg")), 2);
+}

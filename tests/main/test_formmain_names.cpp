@@ -1,0 +1,217 @@
+#include "main/filelistmodel.h"
+#include "main/formmain.h"
+#include "main/movefile.h"
+#include "platform/filename.h"
+#include "platform/haldexbinding.h"
+#include "tests/support/testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace velmora;
+
+namespace {
+
+const QByteArray kCp932Name("\x95\x5c\x8e\x86.png");  // 表紙.png in CP932
+const QByteArray kOddName("\x80\xff\x81.png");        // neither UTF-8 nor CP932
+
+QString rawFile(const QString &folder, const QByteArray &name, const QByteArray &content) {
+    const QByteArray full = encodeFileName(folder) + '/' + name;
+    const int fd = ::open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_GE(fd, 0);
+    if (fd >= 0) {
+        EXPECT_EQ(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
+        ::close(fd);
+    }
+    return decodeFileName(full);
+}
+
+QByteArray png(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QList<QByteArray> rawNames(const QString &folder) {
+    QList<QByteArray> names;
+    if (DIR *dir = ::opendir(encodeFileName(folder).constData())) {
+        while (const dirent *d = ::readdir(dir))
+            if (qstrcmp(d->d_name, ".") != 0 && qstrcmp(d->d_name, "..") != 0)
+                names << QByteArray(d->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct YesToDelete final : OverwriteAsker, DeleteAsker {
+    QStringList asked;
+    bool AskOverwrite(const QString &, const QString &, int &) override { return false; }
+    bool AskDelete(const QString &path, int &) override {
+        asked << path;
+        return true;
+    }
+};
+
+struct NamesWindowFixture : ::testing::Test {
+    test::ScopedConfigHome home;
+    QTemporaryDir dir;
+    haldex::IHaldexServer *server = createHaldexServer();
+    std::unique_ptr<TFormMain> form;
+    YesToDelete askers;
+    QString in, cls;
+
+    void SetUp() override {
+        ASSERT_NE(server, nullptr);
+        setHaldexServer(server);
+        form = std::make_unique<TFormMain>(server);
+        form->setMoveAskers(&askers, &askers);
+        in = dir.path() + QStringLiteral("/in");
+        cls = dir.path() + QStringLiteral("/class");
+        ASSERT_EQ(::mkdir(encodeFileName(in).constData(), 0755), 0);
+        ASSERT_EQ(::mkdir(encodeFileName(cls).constData(), 0755), 0);
+    }
+    void TearDown() override {
+        form.reset();
+        // QTemporaryDir cannot reach names that are not UTF-8: removed by their bytes.
+        std::filesystem::remove_all(encodeFileName(dir.path()).toStdString());
+        setHaldexServer(nullptr);
+        if (server)
+            server->Release();
+    }
+    FileListModel *model() const { return form->fileListModel(); }
+    QString shownName(int row) const {
+        return model()->data(model()->index(row, FileListModel::ColName), Qt::DisplayRole).toString();
+    }
+    int rowShowing(const QString &text) const {
+        for (int row = 0; row < model()->rowCount(); ++row)
+            if (shownName(row) == text)
+                return row;
+        return -1;
+    }
+    void selectRow(int row) { form->FileList->setCurrentIndex(model()->index(row, 0)); }
+    // F2 on the row, the editor's text replaced by `text` (null: left as it starts), Enter.
+    QString editName(int row, const char *text) {
+        form->show();
+        selectRow(row);
+        form->AcRename->trigger();
+        auto *editor = qobject_cast<QLineEdit *>(form->FileList->indexWidget(model()->index(row, 0)));
+        if (!editor)
+            return QStringLiteral("no editor");
+        const QString started = editor->text();
+        if (text)
+            editor->setText(QString::fromUtf8(text));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The editor commits after the key, and the rename runs after the commit.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        return started;
+    }
+};
+
+}  // namespace
+
+// The bug: such a file was listed with replacement characters and the move into a class left
+// nothing there and said nothing.
+TEST_F(NamesWindowFixture, SpaceMovesAFileNamedInCp932IntoTheClassByteForByte) {
+    rawFile(in, kCp932Name, png(4, 3));
+    rawFile(in, kOddName, png(4, 3));
+    form->AddFiles({in});
+    ASSERT_EQ(model()->rowCount(), 2);
+    EXPECT_GE(rowShowing(QString::fromUtf8("表紙.png")), 0);
+    EXPECT_GE(rowShowing(QStringLiteral("\\x80\\xFF\\x81.png")), 0);
+
+    form->addTargetRow(QStringLiteral("class"), cls);
+    form->TargetDirList->setCurrentItem(form->TargetDirList->topLevelItem(0));
+    form->AcSelectAllExecute();
+    QTest::keyClick(form->FileList, Qt::Key_Space);
+    EXPECT_EQ(model()->rowCount(), 0);
+    EXPECT_EQ(rawNames(cls), (QList<QByteArray>{kOddName, kCp932Name}));
+    EXPECT_TRUE(rawNames(in).isEmpty());
+}
+
+TEST_F(NamesWindowFixture, RenameStartsFromTheShownNameAndUnchangedRenamesNothing) {
+    rawFile(in, kCp932Name, png(4, 3));
+    form->AddFiles({in});
+    ASSERT_EQ(model()->rowCount(), 1);
+
+    EXPECT_EQ(editName(0, nullptr), QString::fromUtf8("表紙.png"));
+    EXPECT_EQ(rawNames(in), QList<QByteArray>{kCp932Name});  // committed unchanged: no rename
+    EXPECT_EQ(encodeFileName(model()->entryAt(0)->fileName()), kCp932Name);
+
+    EXPECT_EQ(editName(0, "表紙-2.png"), QString::fromUtf8("表紙.png"));
+    EXPECT_EQ(rawNames(in), QList<QByteArray>{QByteArray("\xe8\xa1\xa8\xe7\xb4\x99-2.png")});
+    EXPECT_EQ(shownName(0), QString::fromUtf8("表紙-2.png"));
+}
+
+TEST_F(NamesWindowFixture, RenamedNameJoinsTheFolderByItsOwnBytes) {
+    const QByteArray folderBytes("\x83\x5c\x83\x74\x83\x67");  // ソフト in CP932
+    const QString folder = decodeFileName(encodeFileName(in) + '/' + folderBytes);
+    ASSERT_EQ(::mkdir(encodeFileName(folder).constData(), 0755), 0);
+    rawFile(folder, kOddName, png(4, 3));
+    form->AddFiles({folder});
+    ASSERT_EQ(model()->rowCount(), 1);
+    EXPECT_EQ(editName(0, "a.png"), QStringLiteral("\\x80\\xFF\\x81.png"));
+    EXPECT_EQ(rawNames(folder), QList<QByteArray>{QByteArray("a.png")});
+    EXPECT_EQ(model()->data(model()->index(0, FileListModel::ColFolder), Qt::DisplayRole).toString(),
+              in + QString::fromUtf8("/ソフト/"));
+}
+
+TEST_F(NamesWindowFixture, DeleteRemovesTheFileByItsBytes) {
+    const QString path = rawFile(in, kOddName, "x");
+    form->AddFiles({in});  // listed by the folder scan
+    form->AcSelectAllExecute();
+    form->AcDeleteFile->trigger();
+    EXPECT_EQ(askers.asked, QStringList{path});
+    EXPECT_EQ(model()->rowCount(), 0);
+    EXPECT_TRUE(rawNames(in).isEmpty());
+}
+
+// A name given relative to the working folder is listed under its full path, bytes kept.
+TEST_F(NamesWindowFixture, CommandLineArgumentsKeepTheirBytes) {
+    const QString path = rawFile(in, kCp932Name, png(4, 3));
+    QByteArray argument = kCp932Name;
+    char *argv[] = {const_cast<char *>("velmora"), argument.data()};
+    const QStringList arguments = decodeArguments(2, argv);
+    ASSERT_EQ(encodeFileName(arguments.value(0)), kCp932Name);
+    char previous[4096];
+    ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(::chdir(encodeFileName(in).constData()), 0);
+    form->setCommandLine(arguments);
+    form->FormShow();
+    ASSERT_EQ(::chdir(previous), 0);
+    ASSERT_EQ(model()->rowCount(), 1);
+    EXPECT_EQ(encodeFileName(model()->entryAt(0)->FullPath), encodeFileName(path));
+    EXPECT_EQ(model()->entryAt(0)->Size, png(4, 3).size());
+}
+
+TEST_F(NamesWindowFixture, PreviewLoadsAPictureNamedInCp932) {
+    rawFile(in, kCp932Name, png(7, 5));
+    form->AddFiles({in});
+    form->show();
+    selectRow(0);
+    form->Timer1Timer();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->statusPanel(1)->text().isEmpty(); }, 5000));
+    EXPECT_EQ(form->statusPanel(1)->text(), QStringLiteral("H:5 W:7"));
+}
