@@ -1,5 +1,6 @@
 #include "platform/codepage.h"
 
+#include "platform/filename.h"
 #include "platform/registry.h"
 
 #include <QStringDecoder>
@@ -226,7 +227,8 @@ int TextCodec::storedCodePage() {
 }
 
 QString TextCodec::unencodableMessage(const QString &text) {
-    return QStringLiteral("文字コードに変換できない文字が含まれています: ") + text;
+    // A file name that is not UTF-8 is named as the list shows it, not as raw escapes.
+    return QStringLiteral("文字コードに変換できない文字が含まれています: ") + displayFileName(text);
 }
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 // editor's reading and writing without a window.
 
 #include "app/clicommand.h"
+#include "platform/filename.h"
 #include "platform/fileops.h"
 #include "platform/haldexbinding.h"
 #include "tools/lists/crc.h"
@@ -74,10 +75,10 @@ int exportList(const QStringList &args, Context &context, bool crcList) {
     if (parsed.positional.size() < 2)
         return context.usageError(
             usage, QStringLiteral("an output file and at least one file are needed"));
-    const QString out = QFileInfo(parsed.positional.first()).absoluteFilePath();
+    const QString out = absoluteFileName(parsed.positional.first());
     QStringList files;
     for (const QString &file : parsed.positional.mid(1))
-        files << QFileInfo(file).absoluteFilePath();
+        files << absoluteFileName(file);
 
     haldex::IHaldexServer *server = nullptr;
     PictureSizer sizer;
@@ -141,7 +142,7 @@ int verifyCommand(const QStringList &args, Context &context) {
         return context.usageError(usage, problem);
     if (parsed.positional.size() != 1)
         return context.usageError(usage, QStringLiteral("one list file is needed"));
-    const QString list = QFileInfo(parsed.positional.first()).absoluteFilePath();
+    const QString list = absoluteFileName(parsed.positional.first());
     const bool crcList = list.endsWith(QLatin1String(".crc"), Qt::CaseInsensitive);
     VerifyPrinter printer(context.out, context.err);
     const FillResult result =

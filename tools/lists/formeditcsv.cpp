@@ -1,5 +1,6 @@
 #include "tools/lists/formeditcsv.h"
 
+#include "platform/filename.h"
 #include "platform/haldexbinding.h"
 #include "tools/lists/editcsvprompts.h"
 
@@ -27,6 +28,7 @@ namespace {
 
 constexpr int kStatusRole = Qt::UserRole + 1;     // -1 none, 0-3
 constexpr int kFilesIndexRole = Qt::UserRole + 2; // position in Files, for a matched row
+constexpr int kNameRole = Qt::UserRole + 3;       // the name as the file system has it
 const QString kListFilter = QStringLiteral("CSV File (*.csv);;CRC File (*.crc);;All File (*)");
 
 } // namespace
@@ -256,7 +258,7 @@ QList<ListRow> TFormEditCSV::rows() const {
     for (int i = 0; i < CSVFileList->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = CSVFileList->topLevelItem(i);
         ListRow row;
-        row.name = item->text(0);
+        row.name = item->data(0, kNameRole).toString();
         row.size = item->text(1);
         row.pictureSize = item->text(2);
         row.crc = item->text(3);
@@ -331,8 +333,10 @@ void TFormEditCSV::fillExport() {
 }
 
 void TFormEditCSV::addRow(const ListRow &row, const QString &matchedPath) {
-    auto *item = new QTreeWidgetItem(CSVFileList,
-                                     {row.name, row.size, row.pictureSize, row.crc, row.comment});
+    // A name that is not UTF-8 is shown readably and kept as it is for the saved list.
+    auto *item = new QTreeWidgetItem(CSVFileList, {displayFileName(row.name), row.size, row.pictureSize,
+                                                   row.crc, row.comment});
+    item->setData(0, kNameRole, row.name);
     item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     item->setData(0, kStatusRole, row.status);
     if (row.status >= 0 && row.status <= 3) {

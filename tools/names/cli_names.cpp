@@ -1,6 +1,7 @@
 // velmora-cli names and series: the batch name rules and the series analysis without a window.
 
 #include "app/clicommand.h"
+#include "platform/filename.h"
 #include "platform/fileops.h"
 #include "platform/progress.h"
 #include "app/commalist.h"
@@ -57,7 +58,7 @@ int namesCommand(const QStringList &args, Context &context) {
 
     QStringList files;
     for (const QString &file : parsed.positional)
-        files.append(QFileInfo(file).absoluteFilePath());
+        files.append(absoluteFileName(file));
 
     const QChar tab = QLatin1Char('\t');
     if (!parsed.has(QStringLiteral("apply"))) {

@@ -1,5 +1,6 @@
 #include "tools/names/renumber.h"
 
+#include "platform/filename.h"
 #include "platform/fileops.h"
 #include "tools/names/namerules.h"
 
@@ -28,7 +29,7 @@ int lowestDigitCount(int rowCount) {
     return digits;
 }
 
-bool nameTooLong(const QString &name) { return QFile::encodeName(name).size() > kMaxNameBytes; }
+bool nameTooLong(const QString &name) { return encodeFileName(name).size() > kMaxNameBytes; }
 
 quint32 monotonicTickCount() {
     timespec now{};

@@ -1,5 +1,6 @@
 #include "tools/newsextractor/partjoin.h"
 
+#include "platform/filename.h"
 #include "platform/fileops.h"
 #include "tools/newsextractor/extractlog.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 constexpr int kMaxWorkingNameAttempts = 10000;
 
-QByteArray native(const QString &path) { return QFile::encodeName(path); }
+QByteArray native(const QString &path) { return encodeFileName(path); }
 
 bool holdsImgAt(const QString &fileName, qsizetype position) {
     if (position < 1 || position - 1 + 3 > fileName.size())

@@ -1,5 +1,6 @@
 #include "tools/output/catalog.h"
 
+#include "platform/filename.h"
 #include "platform/registry.h"
 
 #include <QFile>
@@ -300,9 +301,10 @@ private:
     std::vector<std::thread> m_workers;
 };
 
+// The caption: a name that is not UTF-8 is drawn readably.
 QString fileNamePart(const QString &path) {
     const qsizetype slash = path.lastIndexOf(u'/');
-    return slash >= 0 ? path.mid(slash + 1) : path;
+    return displayFileName(slash >= 0 ? path.mid(slash + 1) : path);
 }
 
 } // namespace
@@ -414,7 +416,7 @@ bool saveCatalog(haldex::IHaldexServer *server, const QString &path, QImage &&ca
     catalog = QImage();
     if (file.isEmpty() || file.size() > INT32_MAX)
         return false;
-    QByteArray name = QFile::encodeName(path);
+    QByteArray name = encodeFileName(path);
     return server->SaveImage(name.data(), reinterpret_cast<const std::uint8_t *>(file.constData()),
                              std::int32_t(file.size()), fileType,
                              jpegQuality & 0xFFFF) == haldex::S_OK;

@@ -1,5 +1,6 @@
 // velmora-cli html, index, catalog, copytree: the output generators without their windows.
 #include "app/clicommand.h"
+#include "platform/filename.h"
 #include "platform/haldexbinding.h"
 #include "tools/output/catalog.h"
 #include "tools/output/copytree.h"
@@ -46,11 +47,11 @@ int htmlCommand(const QStringList &args, Context &context) {
         !optionInRange(parsed, u"path"_s, 0, 1, &property.LinkPathType, &problem) ||
         !optionInRange(parsed, u"width"_s, 0, 4, &property.PreviewSize, &problem))
         return context.usageError(usage, problem);
-    const QString out = QFileInfo(parsed.positional.first()).absoluteFilePath();
+    const QString out = absoluteFileName(parsed.positional.first());
     for (const QString &file : parsed.positional.mid(1)) {
-        const QFileInfo info(file);
-        property.Targets.append(info.absoluteFilePath());
-        property.Captions.append(info.fileName());
+        const QString absolute = absoluteFileName(file);
+        property.Targets.append(absolute);
+        property.Captions.append(absolute.mid(absolute.lastIndexOf(u'/') + 1));
     }
     const HtmlWriteResult result = WriteImageListHTML(out, property, context.codePage);
     if (!result.ok) {
@@ -77,8 +78,8 @@ int indexCommand(const QStringList &args, Context &context) {
         !optionInRange(parsed, u"path"_s, 0, 1, &property.LinkPathType, &problem) ||
         !optionInRange(parsed, u"width"_s, 0, 4, &property.PreviewSize, &problem))
         return context.usageError(usage, problem);
-    const QString folder = QFileInfo(parsed.positional.at(0)).absoluteFilePath();
-    const QString out = QFileInfo(parsed.positional.at(1)).absoluteFilePath();
+    const QString folder = absoluteFileName(parsed.positional.at(0));
+    const QString out = absoluteFileName(parsed.positional.at(1));
     const FolderIndexResult result =
         MakeFolderIndex(out, folder, false, property, context.codePage);
     if (!result.ok) {
@@ -160,14 +161,14 @@ int catalogCommand(const QStringList &args, Context &context) {
     }
     QStringList files;
     for (const QString &file : parsed.positional.mid(1))
-        files.append(QFileInfo(file).absoluteFilePath());
+        files.append(absoluteFileName(file));
     const ComponentPictureLoader loader(server);
     CatalogResult catalog = drawCatalog(files, options, loader, noProgress());
     int status = 0;
     if (!catalog.ok) {
         context.err << catalog.error << '\n';
         status = 2;
-    } else if (!saveCatalog(server, QFileInfo(out).absoluteFilePath(), std::move(catalog.image),
+    } else if (!saveCatalog(server, absoluteFileName(out), std::move(catalog.image),
                             fileType, quality)) {
         context.err << catalogSaveFailedMessage() << '\n';
         status = 2;

@@ -2,6 +2,7 @@
 
 #include "app/versionstring.h"
 #include "platform/codepage.h"
+#include "platform/filename.h"
 #include "platform/textlines.h"
 
 #include <QDir>
@@ -28,9 +29,8 @@ QString widthAttribute(int previewSize) {
     }
 }
 
-QString absoluteClean(const QString &path) {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
+// By characters, keeping the bytes of a name that is not UTF-8 (QFileInfo would not).
+QString absoluteClean(const QString &path) { return absoluteFileName(path); }
 
 } // namespace
 
@@ -59,7 +59,9 @@ QString relativeFromParts(const QStringList &base, const QString &target) {
 }
 
 QString pageFolder(const QString &file) {
-    return QFileInfo(absoluteClean(file)).path();
+    const QString absolute = absoluteClean(file);
+    const qsizetype slash = absolute.lastIndexOf(u'/');
+    return slash <= 0 ? u"/"_s : absolute.left(slash);
 }
 
 // htmlLinkPath with the page folder's parts worked out once per page.
@@ -69,7 +71,7 @@ QString linkPathFrom(const QStringList &base, const QString &path, int linkPathT
         return relativeFromParts(base, path);
     case 1: {
         // One root: the absolute path's own leading "/" is the third slash of the URL.
-        QString absolute = QFileInfo(path).absoluteFilePath();
+        QString absolute = absoluteClean(path);
         while (absolute.startsWith(u'/'))
             absolute.remove(0, 1);
         return u"file:///"_s + absolute;
