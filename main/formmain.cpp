@@ -497,7 +497,7 @@ bool TFormMain::event(QEvent *event) {
     case QEvent::WindowStateChange:
     case QEvent::WindowActivate:
         // Any of these may be the first moment the window manager's frame is known.
-        finishFramePlacement();
+        finishFramePlacement(event->type() == QEvent::Resize);
         break;
     default:
         break;
@@ -859,14 +859,16 @@ void TFormMain::placeFrame(const QRect &frame, bool position) {
     }
 }
 
-void TFormMain::finishFramePlacement() {
+void TFormMain::finishFramePlacement(bool resized) {
     if (!m_pendingFrameSize || !isVisible())
         return;
     if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
         return;  // the normal size comes back when the window is restored
     if (size() != m_pendingClientSize) {
-        // Sized by the user or the window manager meanwhile: that size stands.
-        m_pendingFrameSize.reset();
+        // Sized by the user or the window manager meanwhile: that size stands. (Other events
+        // may come before the resize that brings back the normal size of a restored window.)
+        if (resized)
+            m_pendingFrameSize.reset();
         return;
     }
     const QSize frameExtra = frameGeometry().size() - size();

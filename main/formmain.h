@@ -225,8 +225,9 @@ private:
     void captureWindowIntoSettings();
     // Gives the window this outer rectangle (frame included), moving it only with `position`.
     void placeFrame(const QRect &frame, bool position);
-    // Corrects the size to the outer size wanted by placeFrame once the frame is known.
-    void finishFramePlacement();
+    // Corrects the size to the outer size wanted by placeFrame once the frame is known;
+    // `resized` for a resize event, after which another size than the one set stands.
+    void finishFramePlacement(bool resized);
     void sortList();
 
     haldex::IHaldexServer *m_server;

@@ -85,3 +85,21 @@ TEST(MainWindowGeometry, AFirstStartTakesTwoThirdsOfTheScreenCentredWithARoomier
     EXPECT_EQ(form.settings().WindowWidth, frame.width());
     EXPECT_EQ(form.settings().WindowHeight, frame.height());
 }
+
+TEST(MainWindowGeometry, AWindowThatStartsMaximisedComesBackToTheStoredOuterRectangle) {
+    test::ScopedConfigHome home;
+    storeGeometry(80, 100, 700, 500);
+    {
+        Registry registry;
+        registry.openKey(kProductKey, true);
+        registry.writeBool(QStringLiteral("WindowState"), true);
+        registry.closeKey();
+    }
+    TFormMain form(nullptr);
+    showAndWait(form);
+    ASSERT_TRUE(form.isMaximized());
+    form.showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return !form.isMaximized(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.frameGeometry(), QRect(100, 80, 700, 500));
+}
