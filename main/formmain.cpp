@@ -50,6 +50,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace velmora {
 
 TFormMain *FormMain = nullptr;
@@ -560,6 +562,13 @@ void TFormMain::beginBatch() {
 void TFormMain::endBatch() {
     if (--m_batchDepth > 0)
         return;
+    // Files dropped while the batch ran come in now, as a batch of their own (whose end
+    // gives the commands back).
+    if (!m_droppedDuringBatch.isEmpty() && !m_closeAfterBatch) {
+        AddFiles(std::exchange(m_droppedDuringBatch, {}));
+        return;
+    }
+    m_droppedDuringBatch.clear();
     UpdateControls(true);
     if (m_closeAfterBatch) {
         m_closeAfterBatch = false;
@@ -633,7 +642,15 @@ void TFormMain::AcSelectFolderExecute() {
     AddFiles({SelectDir->FolderName()});
 }
 
-void TFormMain::DropDst1FileDrop(const QStringList &files, int, int) { AddFiles(files); }
+void TFormMain::DropDst1FileDrop(const QStringList &files, int, int) {
+    // A drop can arrive while a batch pumps events: adding in the middle of a scan or a move
+    // would change the list under it, so the paths wait for the batch's end.
+    if (batchRunning()) {
+        m_droppedDuringBatch += files;
+        return;
+    }
+    AddFiles(files);
+}
 
 QString TFormMain::ResolveLongName(const QString &path) {
     // By the path's bytes: QFileInfo cannot reach a name that is not UTF-8.

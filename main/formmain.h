@@ -265,6 +265,7 @@ private:
     int m_batchDepth = 0;
     int m_previewLoads = 0;
     bool m_closeAfterBatch = false;
+    QStringList m_droppedDuringBatch;  // added when the running batch ends
     bool m_destroyed = false;
     bool m_shown = false;
     std::optional<QSize> m_pendingFrameSize;  // outer size still to reach once framed

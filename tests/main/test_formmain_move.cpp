@@ -19,6 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QWindow>
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
@@ -596,4 +599,46 @@ TEST_F(MoveWindowFixture, KeysAndClicksDuringABatchLeaveItsSelectionAlone) {
     // After the batch the lists take input again.
     QTest::keyClick(form->TargetDirList, Qt::Key_Down);
     EXPECT_EQ(currentClass(), QStringLiteral("dogs"));
+}
+
+TEST_F(MoveWindowFixture, FilesDroppedDuringABatchAreAddedWhenItEnds) {
+    const QString target = folder(QStringLiteral("class"));
+    QStringList sources;
+    for (const char *name : {"1.png", "2.png", "3.png"})
+        sources << picture(QStringLiteral("in/") + QString::fromLatin1(name));
+    picture(QStringLiteral("class/2.png"));
+    picture(QStringLiteral("drop/x.png"));
+    const QString z = picture(QStringLiteral("z.png"));
+    form->settings().SameNameAction = 4;
+    form->show();  // the window takes drops once it is on screen
+    form->AddFiles(sources);
+    form->AcSelectAllExecute();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path(QStringLiteral("drop"))), QUrl::fromLocalFile(z)});
+    askers.onAsk = [&] {
+        const int rows = model()->rowCount();
+        // Dragged onto the preview pane and dropped, as the platform delivers it.
+        QWindow *window = form->windowHandle();
+        const QPoint pos = form->ScrollBox1->mapTo(form.get(), form->ScrollBox1->rect().center());
+        QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        move.setDropAction(enter.dropAction());
+        move.setAccepted(enter.isAccepted());
+        QCoreApplication::sendEvent(window, &move);
+        QDropEvent drop(QPointF(pos), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        drop.setDropAction(move.dropAction());
+        QCoreApplication::sendEvent(window, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        EXPECT_EQ(model()->rowCount(), rows);  // not in the middle of the move
+    };
+    askers.answers = {{true, INT_MIN}};  // overwrite
+    form->MoveSelectedTo(target);
+    askers.onAsk = nullptr;
+    EXPECT_EQ(files(QStringLiteral("class")),
+              (QStringList{QStringLiteral("1.png"), QStringLiteral("2.png"), QStringLiteral("3.png")}));
+    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("x.png"), QStringLiteral("z.png")}));
+    EXPECT_FALSE(form->batchRunning());
+    EXPECT_TRUE(form->AcSelectFile->isEnabled());
+    EXPECT_TRUE(form->AcSelectAll->isEnabled());
 }
