@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include "platform/fileops.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QtEndian>
@@ -723,20 +726,60 @@ private:
 
 enum class ReadStatus { Ok, Missing, Failed };
 
-ReadStatus readWholeFile(const QString &file, QByteArray *bytes, QString *reason) {
-    QFile f(file);
-    if (!f.exists())
-        return ReadStatus::Missing;
-    if (!f.open(QIODevice::ReadOnly)) {
-        *reason = f.errorString();
-        return f.exists() ? ReadStatus::Failed : ReadStatus::Missing;
-    }
-    *bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        *reason = f.errorString();
+// Reads the whole store file through the file operations (so a test can make it unreadable
+// whoever runs it). A failure keeps the system's errno in *error.
+ReadStatus readWholeFile(FileOps &ops, const QString &file, QByteArray *bytes, int *error) {
+    const int fd = ops.openRead(file);
+    if (fd < 0) {
+        if (fd == -ENOENT || fd == -ENOTDIR)
+            return ReadStatus::Missing;
+        *error = -fd;
         return ReadStatus::Failed;
     }
+    struct stat st {};
+    bytes->clear();
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes->reserve(qsizetype(st.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            *error = errno;
+            ::close(fd);
+            bytes->clear();
+            return ReadStatus::Failed;
+        }
+        bytes->append(buffer, got);
+    }
+    ::close(fd);
     return ReadStatus::Ok;
+}
+
+QSet<QString> &unreadableReported() {
+    static QSet<QString> files;
+    return files;
+}
+
+// A store file that exists but cannot be read is reported once, until it reads again.
+void noteUnreadable(const QString &file, int error) {
+    {
+        QMutexLocker locker(&reportMutex());
+        if (unreadableReported().contains(file))
+            return;
+        unreadableReported().insert(file);
+    }
+    addReport(QStringLiteral("設定ファイル「%1」を読み取れません（%2）。設定は初期値で続けますが、"
+                             "このファイルには書き込みません。")
+                  .arg(native(file), FileOps::errorText(error)));
+}
+
+void noteReadable(const QString &file) {
+    QMutexLocker locker(&reportMutex());
+    unreadableReported().remove(file);
 }
 
 // Moves a store file that does not parse out of the way, under a name no earlier copy has,
@@ -769,7 +812,7 @@ void publish(const QString &file, const FileStamp &stamp, std::shared_ptr<const 
 }
 
 // The current contents for reading. Never creates anything; a damaged file is moved aside.
-std::shared_ptr<const Key> loadForReading(const QString &file) {
+std::shared_ptr<const Key> loadForReading(const QString &file, FileOps &ops) {
     const FileStamp stamp = stampOf(file);
     {
         QMutexLocker locker(&cacheMutex());
@@ -783,8 +826,12 @@ std::shared_ptr<const Key> loadForReading(const QString &file) {
         return top;
     }
     QByteArray bytes;
-    QString reason;
-    const ReadStatus status = readWholeFile(file, &bytes, &reason);
+    int readError = 0;
+    const ReadStatus status = readWholeFile(ops, file, &bytes, &readError);
+    if (status == ReadStatus::Failed)
+        noteUnreadable(file, readError);
+    else
+        noteReadable(file);
     ParseError error;
     if (status == ReadStatus::Ok && !Parser(*top).parse(bytes, &error)) {
         *top = Key();
@@ -792,7 +839,7 @@ std::shared_ptr<const Key> loadForReading(const QString &file) {
             // Look again under the lock: another instance may have replaced it meanwhile.
             FileLock lock(file);
             bytes.clear();
-            if (readWholeFile(file, &bytes, &reason) == ReadStatus::Ok && !Parser(*top).parse(bytes, &error)) {
+            if (readWholeFile(ops, file, &bytes, &readError) == ReadStatus::Ok && !Parser(*top).parse(bytes, &error)) {
                 *top = Key();
                 if (!moveAside(file, error))
                     addReport(QStringLiteral("設定ファイル「%1」を読み取れませんでした。").arg(native(file)));
@@ -805,7 +852,7 @@ std::shared_ptr<const Key> loadForReading(const QString &file) {
         publish(file, stampOf(file), top);
         return top;
     }
-    // An unreadable file reads as empty; writes refuse to touch it (see modify()).
+    // An unreadable file reads as empty, reported above; writes refuse to touch it (see modify()).
     publish(file, stamp, top);
     return top;
 }
@@ -823,10 +870,11 @@ bool isValidName(const QString &name) { return !hasLineBreakOrZero(name); }
 
 struct Registry::Impl {
     QString file;
+    FileOps *ops = &FileOps::system();
     QStringList current;  // path of the open key below HKEY_CURRENT_USER, as given
     QString currentText;
 
-    std::shared_ptr<const Key> load() const { return loadForReading(file); }
+    std::shared_ptr<const Key> load() const { return loadForReading(file, *ops); }
 
     // The open key's path resolved with a key argument; false when malformed.
     bool resolve(const QString &key, QStringList *out) const {
@@ -861,10 +909,13 @@ struct Registry::Impl {
         FileLock lock(file);
         auto top = std::make_shared<Key>();
         QByteArray bytes;
-        QString reason;
-        const ReadStatus status = readWholeFile(file, &bytes, &reason);
+        int readError = 0;
+        const ReadStatus status = readWholeFile(*ops, file, &bytes, &readError);
+        // What is in a file that cannot be read must not be replaced by a store holding only
+        // this change.
         if (status == ReadStatus::Failed)
-            throw RegistryError(QStringLiteral("設定ファイルを読み取れません: %1: %2").arg(native(file), reason));
+            throw RegistryError(QStringLiteral("設定ファイル「%1」を読み取れないため、書き込みませんでした（%2）。")
+                                    .arg(native(file), FileOps::errorText(readError)));
         ParseError error;
         if (status == ReadStatus::Ok && !Parser(*top).parse(bytes, &error)) {
             *top = Key();
@@ -907,6 +958,8 @@ Registry::Registry() : Registry(defaultStoreFile()) {}
 Registry::Registry(const QString &storeFile) : d(new Impl) {
     d->file = QFileInfo(storeFile).absoluteFilePath();
 }
+
+Registry::Registry(const QString &storeFile, FileOps &ops) : Registry(storeFile) { d->ops = &ops; }
 
 Registry::~Registry() { delete d; }
 

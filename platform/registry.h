@@ -9,6 +9,8 @@
 
 namespace velmora {
 
+class FileOps;
+
 // Raised for a value that is missing when read or holds another type than asked for,
 // the way the Windows registry refuses such a read.
 class RegistryError : public std::runtime_error {
@@ -30,6 +32,7 @@ class Registry {
 public:
     Registry();                                   // the user's store file
     explicit Registry(const QString &storeFile);  // a given store file (tests)
+    Registry(const QString &storeFile, FileOps &ops);  // ... read through the given file operations
     ~Registry();
     Registry(const Registry &) = delete;
     Registry &operator=(const Registry &) = delete;
@@ -66,7 +69,9 @@ public:
     void writeBinary(const QString &name, const QByteArray &value);
 
     // A store file that could not be parsed is moved aside once and the program goes on with
-    // an empty store. Returns the message to show for that (once per process), else empty.
+    // an empty store; one that exists but cannot be read (EACCES, EISDIR, EIO) is left where
+    // it is, read as empty and never written. Returns the message to show for either (once
+    // per file and process), else empty.
     static QString takeDamageReport();
 
     // The store file's text form on its own (tests, fuzzing): the data parsed and written out

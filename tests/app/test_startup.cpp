@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 using namespace velmora;
 
@@ -202,4 +204,42 @@ TEST(Startup, AnyErrorEscapingTheLoopIsShownAndTheProgramShutsDown) {
     EXPECT_EQ(shown, QString::fromUtf8("不明なエラーが発生しました."));
     EXPECT_EQ(FormMain, nullptr);
     EXPECT_TRUE(QFileInfo::exists(home.storeFile()));  // the settings are still written
+}
+
+// A store that does not parse, or that cannot be read at all, is reported before the main
+// window comes up; an unreadable one is then refused at exit instead of being replaced.
+TEST(Startup, ADamagedOrUnreadableStoreIsReportedAtStart) {
+    for (const bool folderInPlace : {false, true}) {
+        SCOPED_TRACE(folderInPlace ? "folder in place of the store" : "damaged store");
+        test::ScopedConfigHome home;
+        if (folderInPlace)
+            ASSERT_TRUE(QDir().mkpath(home.storeFile()));
+        else
+            test::writeFile(home.storeFile(), "not a store\r\n");
+        QStringList errors;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&errors] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                errors << box->text();
+                box->accept();
+            }
+        });
+        answer.start();
+        ScriptedHost host;
+        EXPECT_EQ(runVelmora({}, host), 0);
+        answer.stop();
+        ASSERT_EQ(host.messages.size(), 1);
+        EXPECT_TRUE(host.messages.first().contains(QDir::toNativeSeparators(home.storeFile())))
+            << host.messages.first().toStdString();
+        if (folderInPlace) {
+            EXPECT_TRUE(host.messages.first().contains(QString::fromLocal8Bit(strerror(EISDIR))));
+            EXPECT_TRUE(QFileInfo(home.storeFile()).isDir());
+            ASSERT_EQ(errors.size(), 1);  // the settings could not be written at exit
+            EXPECT_TRUE(errors.first().contains(QString::fromLocal8Bit(strerror(EISDIR)))) << errors.first().toStdString();
+        } else {
+            EXPECT_TRUE(errors.isEmpty());
+            EXPECT_TRUE(QFileInfo(home.storeFile()).isFile());  // written afresh at exit
+        }
+    }
 }

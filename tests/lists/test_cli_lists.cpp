@@ -3,11 +3,15 @@
 #include "tests/support/testsupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -98,4 +102,18 @@ TEST_F(CliLists, ExportAndVerify) {
     EXPECT_EQ(r.out, "2\ta.txt\n0\tp.png\n"); // a CRC list compares no sizes
     EXPECT_EQ(run({QStringLiteral("verify"), QStringLiteral("none.csv")}).status, 2);
     EXPECT_EQ(run({QStringLiteral("export-csv"), QStringLiteral("only.csv")}).status, 2);
+}
+
+// A settings store that cannot be read is reported on stderr with the system's reason; the
+// command still runs, and the store is left as it is.
+TEST_F(CliLists, AnUnreadableStoreIsReported) {
+    ASSERT_TRUE(QDir().mkpath(config.storeFile()));
+    file(QStringLiteral("a.txt"), "123456789");
+    const CliRun r = run({QStringLiteral("crc16"), QStringLiteral("a.txt")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "6F91\n");
+    const QString err = QString::fromUtf8(r.err);
+    EXPECT_TRUE(err.contains(QDir::toNativeSeparators(config.storeFile()))) << r.err.constData();
+    EXPECT_TRUE(err.contains(QString::fromLocal8Bit(std::strerror(EISDIR)))) << r.err.constData();
+    EXPECT_TRUE(QFileInfo(config.storeFile()).isDir());
 }

@@ -1,4 +1,5 @@
 #include "platform/registry.h"
+#include "platform/fileops.h"
 #include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
+#include <memory>
 
 namespace velmora {
 namespace {
@@ -559,6 +562,70 @@ TEST_F(RegistryTest, UnreadableStoreIsNotOverwritten) {
     EXPECT_THROW(registry.openKey(kProduct, true), RegistryError);
     EXPECT_TRUE(QFileInfo(store()).isDir());
 }
+
+// File operations whose opening of the store fails as the system would.
+class RefusingOps final : public FileOps {
+public:
+    explicit RefusingOps(int error) : m_error(error) {}
+    int openRead(const QString &) override { return -m_error; }
+
+private:
+    int m_error;
+};
+
+struct UnreadableCase {
+    const char *name;
+    int error;
+    bool folderInPlace;  // a real folder where the file should be; else the open is refused
+};
+
+class RegistryUnreadableTest : public RegistryTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+// A store that exists but cannot be read is reported once with the system's reason, reads as
+// empty, and is never replaced: a write fails with the same reason.
+TEST_P(RegistryUnreadableTest, IsReportedOnceAndNeverWritten) {
+    const UnreadableCase &c = GetParam();
+    const QByteArray stored = "Windows Registry Editor Version 5.00\r\n\r\n"
+                              "[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\r\n\"CodePage\"=dword:0000fde9\r\n\r\n";
+    if (c.folderInPlace)
+        ASSERT_TRUE(QDir().mkpath(store()));
+    else
+        test::writeFile(store(), stored);
+    RefusingOps refusing(c.error);
+    const auto open = [&]() {
+        return c.folderInPlace ? std::make_unique<Registry>(store()) : std::make_unique<Registry>(store(), refusing);
+    };
+    const QString reason = FileOps::errorText(c.error);
+
+    EXPECT_FALSE(open()->openKey(kProduct, false));
+    const QString report = Registry::takeDamageReport();
+    EXPECT_TRUE(report.contains(store())) << report.toStdString();
+    EXPECT_TRUE(report.contains(reason)) << report.toStdString() << " / " << reason.toStdString();
+    EXPECT_FALSE(open()->keyExists(kProduct));
+    EXPECT_EQ(Registry::takeDamageReport(), QString());  // once
+
+    auto registry = open();
+    try {
+        registry->openKey(kProduct, true);
+        registry->writeInteger(QStringLiteral("CodePage"), 932);
+        ADD_FAILURE() << "the write went through";
+    } catch (const RegistryError &e) {
+        EXPECT_TRUE(e.message().contains(store())) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(reason)) << e.message().toStdString();
+    }
+    if (c.folderInPlace) {
+        EXPECT_TRUE(QFileInfo(store()).isDir());
+    } else {
+        EXPECT_EQ(storeText(), stored);
+    }
+    EXPECT_TRUE(damagedFiles().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, RegistryUnreadableTest,
+                         ::testing::Values(UnreadableCase{"folder_in_place", EISDIR, true},
+                                           UnreadableCase{"permission_denied", EACCES, false},
+                                           UnreadableCase{"input_output_error", EIO, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RegistryTest, WriteFailureThrows) {
     test::writeFile(m_home.path() + QStringLiteral("/blocker"), "a file, not a folder");
