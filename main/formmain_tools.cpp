@@ -136,27 +136,46 @@ QStringList TFormMain::selectedPaths() const {
 }
 
 void TFormMain::applyFileResults(const FileResults &results) {
-    // Entries are looked up by path as each result is applied: a renamed entry may take over
-    // another listed path, which destroys that entry.
+    // Every entry is found by its old path before any path changes: once a renamed entry
+    // takes a path over, the entry that stood there is destroyed, and when the batch's new
+    // names overlap its old ones (renumbering 01, 02, 03 from 2, or two names swapped) that
+    // entry is one the batch renamed too.
+    struct Change {
+        TFileInfo *entry;
+        const FileResult *result;
+    };
+    QList<Change> changes;
     QList<TFileInfo *> dropped;
     for (const FileResult &r : results) {
         TFileInfo *entry = m_model->find(r.oldPath);
         if (!entry)
             continue;
-        if (r.dropFromList) {
+        if (r.dropFromList)
             dropped << entry;
-            continue;
-        }
-        if (r.path != r.oldPath)
-            m_model->SetPath(entry, r.path);
-        if (r.deselect) {
-            const int row = m_model->rowOf(entry);
-            if (row >= 0)
-                FileList->selectionModel()->select(m_model->index(row, 0),
-                                                   QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-        }
+        else
+            changes.append({entry, &r});
     }
+    // Dropped entries go first, so no rename below can destroy one of them under the list.
     m_model->destroyEntries(dropped);
+    // Selections are cleared while every entry still lives: a rename below may destroy an
+    // entry of the batch whose file it replaced.
+    for (const Change &c : std::as_const(changes)) {
+        if (!c.result->deselect)
+            continue;
+        const int row = m_model->rowOf(c.entry);
+        if (row >= 0)
+            FileList->selectionModel()->select(m_model->index(row, 0),
+                                               QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    }
+    // Renamed entries first step aside to keys no file can have (a path never holds NUL),
+    // so each takes its new path over only from an entry this batch does not rename.
+    qsizetype aside = 0;
+    for (const Change &c : std::as_const(changes))
+        if (c.result->path != c.result->oldPath)
+            m_model->SetPath(c.entry, QChar(u'\0') + QString::number(aside++));
+    for (const Change &c : std::as_const(changes))
+        if (c.result->path != c.result->oldPath)
+            m_model->SetPath(c.entry, c.result->path);
     showFileCount();
 }
 
@@ -198,9 +217,10 @@ void TFormMain::AcRenumberExecute() {
         CollectSelectedFiles(files);
         renamed = executeRenumberTool(this, files);
     }
+    FileResults results;
     for (const RenamedFile &r : renamed)
-        if (TFileInfo *entry = m_model->find(r.oldPath))
-            m_model->SetPath(entry, r.newPath);
+        results.append({r.oldPath, r.newPath, FileOutcome::Moved, false, false});
+    applyFileResults(results);
     m_model->resort();
 }
 void TFormMain::AcGenerateThumbnailExecute() {

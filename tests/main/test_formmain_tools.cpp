@@ -1,0 +1,125 @@
+// The file-name tools run from the main window, with their results applied to its list.
+#include "main/filelistmodel.h"
+#include "main/formmain.h"
+#include "platform/haldexbinding.h"
+#include "tests/support/testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace velmora;
+
+namespace {
+
+struct RenumberCase {
+    const char *label;
+    QStringList files; // created in this order; each holds its own name
+    int start;         // EditStart
+    int rowMovedDown;  // a row moved down once in the window before OK; -1: none
+    QStringList after; // name -> content, as "name=content"
+};
+
+void PrintTo(const RenumberCase &c, std::ostream *os) {
+    *os << c.label;
+}
+
+class RenumberThroughMainWindow : public ::testing::TestWithParam<RenumberCase> {
+protected:
+    test::ScopedConfigHome home;
+    QTemporaryDir dir;
+    haldex::IHaldexServer *server = createHaldexServer();
+    std::unique_ptr<TFormMain> form;
+
+    void SetUp() override {
+        ASSERT_NE(server, nullptr);
+        setHaldexServer(server);
+        form = std::make_unique<TFormMain>(server);
+    }
+    void TearDown() override {
+        form.reset();
+        setHaldexServer(nullptr);
+        if (server)
+            server->Release();
+    }
+    FileListModel *model() const { return form->fileListModel(); }
+};
+
+TEST_P(RenumberThroughMainWindow, EveryRenamedFileIsListedOnceUnderItsNewName) {
+    const RenumberCase &c = GetParam();
+    for (const QString &name : c.files)
+        test::writeFile(dir.filePath(name), name.toUtf8());
+    form->AddFiles({dir.path()});
+    ASSERT_EQ(model()->rowCount(), c.files.size());
+    form->show();
+    form->AcSelectAllExecute();
+
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *window = QApplication::activeModalWidget();
+        ASSERT_NE(window, nullptr);
+        window->findChild<QSpinBox *>(QStringLiteral("EditStart"))->setValue(c.start);
+        if (c.rowMovedDown >= 0) {
+            auto *list = window->findChild<QTreeWidget *>(QStringLiteral("FileList"));
+            list->setCurrentItem(list->topLevelItem(c.rowMovedDown));
+            window->findChild<QPushButton *>(QStringLiteral("BtnDown"))->click();
+        }
+        window->findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
+        driven = true;
+    });
+    form->AcRenumber->trigger();
+    ASSERT_TRUE(driven);
+
+    QStringList onDisk;
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files, QDir::Name))
+        onDisk << name + QLatin1Char('=') + QString::fromUtf8(test::readFile(dir.filePath(name)));
+    EXPECT_EQ(onDisk, c.after);
+
+    QStringList listed;
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        const QString path = model()->entryAt(row)->FullPath;
+        EXPECT_EQ(model()->find(path), model()->entryAt(row));
+        listed << path.mid(dir.path().size() + 1) + QLatin1Char('=') +
+                      QString::fromUtf8(test::readFile(path));
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, c.after);
+    EXPECT_EQ(model()->pathList().count(), c.after.size());
+}
+
+// With the base name left empty the new names are the bare numbers.
+INSTANTIATE_TEST_SUITE_P(
+    Overlaps, RenumberThroughMainWindow,
+    ::testing::Values(
+        RenumberCase{"ShiftUpOntoOwnNames",
+                     {"01.jpg", "02.jpg", "03.jpg"},
+                     2,
+                     -1,
+                     {"02.jpg=01.jpg", "03.jpg=02.jpg", "04.jpg=03.jpg"}},
+        RenumberCase{"ShiftDownOntoOwnNames",
+                     {"02.jpg", "03.jpg", "04.jpg"},
+                     1,
+                     -1,
+                     {"01.jpg=02.jpg", "02.jpg=03.jpg", "03.jpg=04.jpg"}},
+        RenumberCase{"SwapTwoNames",
+                     {"01.jpg", "02.jpg", "03.jpg"},
+                     1,
+                     0,
+                     {"01.jpg=02.jpg", "02.jpg=01.jpg", "03.jpg=03.jpg"}},
+        RenumberCase{"NoOverlap", {"a.jpg", "b.gif"}, 5, -1, {"05.jpg=a.jpg", "06.gif=b.gif"}}),
+    [](const ::testing::TestParamInfo<RenumberCase> &info) {
+        return std::string(info.param.label);
+    });
+
+} // namespace
