@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -119,6 +120,28 @@ protected:
 
 private:
     TFormMain *m_form;
+};
+
+// Counts the files a batch could not handle, keeping the first reason. Files kept on purpose
+// (skipped by the policy or by the user) report no error and are not counted.
+class BatchFailures {
+public:
+    void add(int error) {
+        if (error == 0)
+            return;
+        if (m_count++ == 0)
+            m_first = error;
+    }
+    // Said once the batch is over (no box in the middle of it): "3 件の…: <reason>".
+    void report(TFormMain *form, const char *what) const {
+        if (m_count > 0)
+            form->statusPanel(1)->setText(QString::number(m_count) + QLatin1Char(' ') + QString::fromUtf8(what) +
+                                          QStringLiteral(": ") + FileOps::errorText(m_first));
+    }
+
+private:
+    int m_count = 0;
+    int m_first = 0;
 };
 
 constexpr int kEventsIntervalMs = 40;  // the window repaints 25 times a second
@@ -351,11 +374,16 @@ void TFormMain::MoveSelectedTo(const QString &folder) {
     int action = m_settings.SameNameAction;
     FlushingAskers askers(overwriteAsker(), deleteAsker(), [this] { flushDoneEntries(); });
     FileOps &ops = fileOps();
+    BatchFailures failures;
     runSelectionBatch([&](TFileInfo *entry, bool &stop) {
-        const bool moved = MoveFileWithPolicy(entry->FullPath, target + entry->fileName(), action, askers, ops);
+        int error = 0;
+        const bool moved =
+            MoveFileWithPolicy(entry->FullPath, target + entry->fileName(), action, askers, ops, &error);
+        failures.add(error);
         stop = !moved && action == -1;
         return moved;
     });
+    failures.report(this, "件のファイルを移動できませんでした");
 }
 
 void TFormMain::BtnMoveClick() {
@@ -464,11 +492,15 @@ void TFormMain::AcDeleteFileExecute() {
     int state = 0;
     FlushingAskers askers(overwriteAsker(), deleteAsker(), [this] { flushDoneEntries(); });
     FileOps &ops = fileOps();
+    BatchFailures failures;
     runSelectionBatch([&](TFileInfo *entry, bool &stop) {
-        const bool deleted = DeleteFileWithPrompt(entry->FullPath, state, askers, ops);
+        int error = 0;
+        const bool deleted = DeleteFileWithPrompt(entry->FullPath, state, askers, ops, &error);
+        failures.add(error);
         stop = !deleted && state == -1;
         return deleted;
     });
+    failures.report(this, "件のファイルを削除できませんでした");
 }
 
 // ---- renaming ----
@@ -494,12 +526,21 @@ void TFormMain::FileListEdited(TFileInfo *entry, const QString &text) {
     // the name on disk is not UTF-8 and so differs from what is shown.
     if (text == displayFileName(fileNameOfPath(oldPath)))
         return;
+    const QString failed = QString::fromUtf8("ファイル名を変更できませんでした: ");
+    // A name is one element of a path: a "/" would move the file somewhere else.
+    if (text.contains(QLatin1Char('/'))) {
+        statusPanel(1)->setText(failed + QString::fromUtf8("ファイル名に / は使えません"));
+        return;
+    }
     // The typed name joins the folder's own path, whose bytes are kept.
     const QString newPath = folderOfPath(oldPath) + text;
     int action = m_settings.SameNameAction;
+    int error = 0;
     // On failure nothing changes: the row keeps showing its old name.
-    if (MoveFileWithPolicy(oldPath, newPath, action, overwriteAsker(), fileOps()))
+    if (MoveFileWithPolicy(oldPath, newPath, action, overwriteAsker(), fileOps(), &error))
         m_model->SetPath(entry, newPath);
+    else if (error != 0)
+        statusPanel(1)->setText(failed + FileOps::errorText(error));
 }
 
 // ---- the prompts ----

@@ -19,11 +19,11 @@ namespace {
 // copy into place (over the destination when `replace`), then deletes the source. At every
 // failure the source and the destination stay as they were and the temporary file goes.
 MoveResult copyThenDelete(const QString &source, const QString &destination, qint64 size, bool replace,
-                          FileOps &ops) {
+                          FileOps &ops, int &error) {
     static int counter = 0;
     const QString folder = folderOfPath(destination);
     QString temporary;
-    int error = EEXIST;
+    error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         temporary = folder + QStringLiteral(".velmora-move-%1-%2.tmp")
                                  .arg(QCoreApplication::applicationPid())
@@ -38,6 +38,7 @@ MoveResult copyThenDelete(const QString &source, const QString &destination, qin
     const FileStat copied = ops.stat(temporary);
     if (!copied.exists || copied.size != size) {
         ops.removeFile(temporary);
+        error = EIO;
         return MoveResult::Failed;
     }
     error = replace ? ops.rename(temporary, destination) : ops.renameNoReplace(temporary, destination);
@@ -46,7 +47,8 @@ MoveResult copyThenDelete(const QString &source, const QString &destination, qin
         return MoveResult::Failed;
     }
     // The copy is in place; a source that cannot be deleted leaves two copies, never none.
-    return ops.removeFile(source) == 0 ? MoveResult::Moved : MoveResult::Failed;
+    error = ops.removeFile(source);
+    return error == 0 ? MoveResult::Moved : MoveResult::Failed;
 }
 
 // By the path's bytes (QFileInfo cannot reach a name that is not UTF-8).
@@ -55,13 +57,14 @@ bool isSymLink(const QString &path) {
     return ::lstat(encodeFileName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-MoveResult replaceDestination(const QString &source, const QString &destination, qint64 size, FileOps &ops) {
+MoveResult replaceDestination(const QString &source, const QString &destination, qint64 size, FileOps &ops,
+                              int &error) {
     // rename(2) swaps the new file in atomically: the old one is never gone before.
-    const int error = ops.rename(source, destination);
+    error = ops.rename(source, destination);
     if (error == 0)
         return MoveResult::Moved;
     if (error == EXDEV)
-        return copyThenDelete(source, destination, size, true, ops);
+        return copyThenDelete(source, destination, size, true, ops, error);
     return MoveResult::Failed;
 }
 
@@ -94,11 +97,15 @@ bool sameFileContents(const QString &a, const QString &b) {
     }
 }
 
-MoveResult moveFileDetailed(const QString &source, const QString &destination, int &action,
-                            OverwriteAsker &asker, FileOps &ops) {
+namespace {
+
+MoveResult moveFile(const QString &source, const QString &destination, int &action, OverwriteAsker &asker,
+                    FileOps &ops, int &failure) {
     const FileStat from = ops.stat(source);
-    if (!from.exists || from.isDir)
+    if (!from.exists || from.isDir) {
+        failure = from.isDir ? EISDIR : ENOENT;
         return MoveResult::Failed;
+    }
     if (source == destination)
         return MoveResult::Moved;
     // The common case first: a free name, one rename that refuses to replace anything.
@@ -108,19 +115,25 @@ MoveResult moveFileDetailed(const QString &source, const QString &destination, i
     const FileStat to = ops.stat(destination);
     if (!to.exists) {
         if (error == EXDEV)
-            return copyThenDelete(source, destination, from.size, false, ops);
+            return copyThenDelete(source, destination, from.size, false, ops, failure);
+        failure = error;
         return MoveResult::Failed;
     }
     if (to.device == from.device && to.inode == from.inode) {
         // One file under two names. Only a name that differs in case (a case-insensitive
         // mount) is renamed; hard or symbolic links to one file are not "moved" onto each
         // other, since dropping either name could take the file with it.
-        if (source.compare(destination, Qt::CaseInsensitive) != 0 || isSymLink(source) || isSymLink(destination))
+        if (source.compare(destination, Qt::CaseInsensitive) != 0 || isSymLink(source) || isSymLink(destination)) {
+            failure = EEXIST;
             return MoveResult::Failed;
-        return ops.rename(source, destination) == 0 ? MoveResult::Moved : MoveResult::Failed;
+        }
+        failure = ops.rename(source, destination);
+        return failure == 0 ? MoveResult::Moved : MoveResult::Failed;
     }
-    if (to.isDir)
+    if (to.isDir) {
+        failure = EISDIR;
         return MoveResult::Failed;
+    }
     bool overwrite = false;
     switch (action) {
     case 0:
@@ -140,21 +153,38 @@ MoveResult moveFileDetailed(const QString &source, const QString &destination, i
     }
     if (!overwrite)
         return MoveResult::Skipped;
-    return replaceDestination(source, destination, from.size, ops);
+    return replaceDestination(source, destination, from.size, ops, failure);
+}
+
+}  // namespace
+
+MoveResult moveFileDetailed(const QString &source, const QString &destination, int &action,
+                            OverwriteAsker &asker, FileOps &ops, int *error) {
+    int failure = 0;
+    const MoveResult result = moveFile(source, destination, action, asker, ops, failure);
+    if (error)
+        *error = result == MoveResult::Failed ? (failure != 0 ? failure : EIO) : 0;
+    return result;
 }
 
 bool MoveFileWithPolicy(const QString &source, const QString &destination, int &action, OverwriteAsker &asker,
-                        FileOps &ops) {
-    return moveFileDetailed(source, destination, action, asker, ops) == MoveResult::Moved;
+                        FileOps &ops, int *error) {
+    return moveFileDetailed(source, destination, action, asker, ops, error) == MoveResult::Moved;
 }
 
-bool DeleteFileWithPrompt(const QString &path, int &state, DeleteAsker &asker, FileOps &ops) {
+bool DeleteFileWithPrompt(const QString &path, int &state, DeleteAsker &asker, FileOps &ops, int *error) {
+    int failure = 0;  // stays 0 when the user keeps the file
+    bool deleted = false;
     const FileStat file = ops.stat(path);
-    if (!file.exists || file.isDir)
-        return false;
-    if (state == 0 && !asker.AskDelete(path, state))
-        return false;
-    return ops.removeFile(path) == 0;
+    if (!file.exists || file.isDir) {
+        failure = file.isDir ? EISDIR : ENOENT;
+    } else if (state != 0 || asker.AskDelete(path, state)) {
+        failure = ops.removeFile(path);
+        deleted = failure == 0;
+    }
+    if (error)
+        *error = failure;
+    return deleted;
 }
 
 QString FormatFileSize(const QString &path) {

@@ -37,15 +37,20 @@ enum class MoveResult {
 //  - Across file systems (rename refused with EXDEV) the file is copied under a temporary
 //    name beside the destination, checked, renamed into place, and only then the source is
 //    deleted. A failed copy leaves the source and the destination as they were.
+// With `error`, a failure leaves its errno value there (ENOENT for a missing source); anything
+// else leaves 0.
 MoveResult moveFileDetailed(const QString &source, const QString &destination, int &action,
-                            OverwriteAsker &asker, FileOps &ops);
-// True when the file is at the destination now.
+                            OverwriteAsker &asker, FileOps &ops, int *error = nullptr);
+// True when the file is at the destination now. False with `*error` 0 when it was kept on
+// purpose (the policy or the user skipped it, or the batch was cancelled); false with an
+// errno value there when the move failed.
 bool MoveFileWithPolicy(const QString &source, const QString &destination, int &action, OverwriteAsker &asker,
-                        FileOps &ops);
+                        FileOps &ops, int *error = nullptr);
 
 // Deletes a file permanently, asking first while the delete state is 0. False when the file
-// does not exist, the user declined, or the file system refused.
-bool DeleteFileWithPrompt(const QString &path, int &state, DeleteAsker &asker, FileOps &ops);
+// does not exist, the user declined, or the file system refused; with `error`, a file that
+// could not be deleted leaves its errno value there (ENOENT when it is gone), a declined one 0.
+bool DeleteFileWithPrompt(const QString &path, int &state, DeleteAsker &asker, FileOps &ops, int *error = nullptr);
 
 // "1536 Bytes (1.5 KB)" for a file of 1536 bytes; empty when there is no such file.
 QString FormatFileSize(const QString &path);

@@ -642,3 +642,70 @@ TEST_F(MoveWindowFixture, FilesDroppedDuringABatchAreAddedWhenItEnds) {
     EXPECT_TRUE(form->AcSelectFile->isEnabled());
     EXPECT_TRUE(form->AcSelectAll->isEnabled());
 }
+
+TEST_F(MoveWindowFixture, FilesLeftBehindByABatchAreCountedWithTheFirstReason) {
+    RefusingOps ops;
+    form->setFileOps(&ops);
+    const QString target = folder(QStringLiteral("class"));
+    QStringList sources;
+    for (const char *name : {"1.png", "2.png", "3.png", "4.png", "5.png"})
+        sources << picture(QStringLiteral("in/") + QString::fromLatin1(name));
+    picture(QStringLiteral("class/5.png"));  // skipped by the policy: no failure
+    ops.refused = {sources.at(1), sources.at(3)};
+    form->settings().SameNameAction = 0;
+    form->AddFiles(sources);
+    form->statusPanel(1)->setText(QString());
+    form->AcSelectAllExecute();
+    form->MoveSelectedTo(target);
+    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("2.png"), QStringLiteral("4.png"), QStringLiteral("5.png")}));
+    EXPECT_EQ(form->statusPanel(1)->text(),
+              QString::fromUtf8("2 件のファイルを移動できませんでした: ") + FileOps::errorText(EROFS));
+
+    // A batch where nothing failed says nothing new.
+    form->statusPanel(1)->setText(QStringLiteral("before"));
+    selectRows({2});
+    form->MoveSelectedTo(target);
+    EXPECT_EQ(form->statusPanel(1)->text(), QStringLiteral("before"));
+
+    // Deleting: the refused file is counted, the one the user kept is not.
+    ops.error = EACCES;
+    form->AcSelectAllExecute();
+    askers.answers = {{true, INT_MIN}, {false, INT_MIN}, {true, INT_MIN}};
+    form->AcDeleteFileExecute();
+    EXPECT_EQ(askers.asked, (QStringList{QStringLiteral("2.png"), QStringLiteral("4.png"), QStringLiteral("5.png")}));
+    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("2.png"), QStringLiteral("4.png")}));
+    EXPECT_EQ(form->statusPanel(1)->text(),
+              QString::fromUtf8("1 件のファイルを削除できませんでした: ") + FileOps::errorText(EACCES));
+    form->setFileOps(nullptr);
+}
+
+TEST_F(MoveWindowFixture, RefusedRenameSaysWhy) {
+    RefusingOps ops;
+    form->setFileOps(&ops);
+    const QString a = picture(QStringLiteral("a.png"));
+    form->AddFiles({a});
+    const QString failed = QString::fromUtf8("ファイル名を変更できませんでした: ");
+    struct Case {
+        const char *typed;
+        QString reason;
+    };
+    ops.refused = {a};
+    for (const Case &c : {Case{"x/b.png", QString::fromUtf8("ファイル名に / は使えません")},
+                          Case{"b.png", FileOps::errorText(EROFS)}}) {
+        SCOPED_TRACE(c.typed);
+        form->statusPanel(1)->setText(QString());
+        model()->setData(model()->index(0, FileListModel::ColName), QString::fromLatin1(c.typed), Qt::EditRole);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->statusPanel(1)->text(), failed + c.reason);
+        EXPECT_EQ(listedNames(), QStringList{QStringLiteral("a.png")});
+        EXPECT_EQ(files(QString()), QStringList{QStringLiteral("a.png")});
+    }
+    // A "/" never reaches the file system, whatever it would have said.
+    ops.refused.clear();
+    folder(QStringLiteral("x"));
+    model()->setData(model()->index(0, FileListModel::ColName), QStringLiteral("x/b.png"), Qt::EditRole);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(files(QStringLiteral("x")), QStringList{});
+    EXPECT_EQ(listedNames(), QStringList{QStringLiteral("a.png")});
+    form->setFileOps(nullptr);
+}

@@ -263,3 +263,65 @@ TEST_F(MoveFixture, ContentComparison) {
     EXPECT_FALSE(sameFileContents(path(QStringLiteral("a")), file(QStringLiteral("c"), changed)));
     EXPECT_FALSE(sameFileContents(path(QStringLiteral("a")), path(QStringLiteral("missing"))));
 }
+
+TEST_F(MoveFixture, FailuresReportTheirErrorAndSkipsReportNone) {
+    struct RefusingOps final : FileOps {
+        int renameError = 0;  // rename() and renameNoReplace() answer this when set
+        int removeError = 0;  // removeFile() answers this when set
+        int rename(const QString &from, const QString &to) override {
+            return renameError ? renameError : FileOps::rename(from, to);
+        }
+        int renameNoReplace(const QString &from, const QString &to) override {
+            return renameError ? renameError : FileOps::renameNoReplace(from, to);
+        }
+        int removeFile(const QString &path) override { return removeError ? removeError : FileOps::removeFile(path); }
+    };
+    struct Case {
+        const char *what;
+        const char *source;  // below the temporary folder; made unless it starts with "gone"
+        const char *destination;
+        int action;
+        int renameError;
+        MoveResult result;
+        int error;
+    };
+    const Case cases[] = {
+        {"read-only file system", "a.jpg", "class/a.jpg", 4, EROFS, MoveResult::Failed, EROFS},
+        {"class folder gone", "a.jpg", "gone/a.jpg", 4, 0, MoveResult::Failed, ENOENT},
+        {"source gone", "gone.jpg", "class/gone.jpg", 4, 0, MoveResult::Failed, ENOENT},
+        {"name taken, policy skip", "a.jpg", "class/taken.jpg", 0, 0, MoveResult::Skipped, 0},
+        {"moved", "a.jpg", "class/a.jpg", 4, 0, MoveResult::Moved, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(path(QStringLiteral("class"))).removeRecursively();
+        file(QStringLiteral("class/taken.jpg"), "T");
+        const QString source = path(QString::fromLatin1(c.source));
+        if (!QString::fromLatin1(c.source).startsWith(QStringLiteral("gone")))
+            file(QString::fromLatin1(c.source), "A");
+        RefusingOps refusing;
+        refusing.renameError = c.renameError;
+        int action = c.action;
+        int error = -1;
+        EXPECT_EQ(moveFileDetailed(source, path(QString::fromLatin1(c.destination)), action, asker, refusing, &error),
+                  c.result);
+        EXPECT_EQ(error, c.error);
+    }
+    // Deleting: a refused delete and a missing file report their error, a declined one none.
+    RefusingOps refusing;
+    const QString a = file(QStringLiteral("del.jpg"), "D");
+    int state = 1, error = -1;
+    refusing.removeError = EACCES;
+    EXPECT_FALSE(DeleteFileWithPrompt(a, state, asker, refusing, &error));
+    EXPECT_EQ(error, EACCES);
+    EXPECT_FALSE(DeleteFileWithPrompt(path(QStringLiteral("gone.jpg")), state, asker, refusing, &error));
+    EXPECT_EQ(error, ENOENT);
+    state = 0;
+    asker.answers = {{false, INT_MIN}};
+    EXPECT_FALSE(DeleteFileWithPrompt(a, state, asker, refusing, &error));
+    EXPECT_EQ(error, 0);
+    refusing.removeError = 0;
+    state = 1;
+    EXPECT_TRUE(DeleteFileWithPrompt(a, state, asker, refusing, &error));
+    EXPECT_EQ(error, 0);
+}
