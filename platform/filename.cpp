@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -181,6 +183,29 @@ QStringList decodeArguments(int argc, char **argv) {
     for (int i = 1; i < argc; ++i)
         arguments << decodeFileName(argv[i], qsizetype(std::strlen(argv[i])));
     return arguments;
+}
+
+QList<FolderEntry> readFolder(const QString &folder) {
+    QList<FolderEntry> entries;
+    DIR *dir = ::opendir(encodeFileName(folder).constData());
+    if (!dir)
+        return entries;
+    while (const dirent *d = ::readdir(dir)) {
+        const char *name = d->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        FolderEntry entry;
+        entry.name = decodeFileName(name, qsizetype(std::strlen(name)));
+        struct ::stat st {};
+        if (::fstatat(::dirfd(dir), name, &st, 0) == 0) {
+            entry.isDir = S_ISDIR(st.st_mode);
+            entry.isFile = S_ISREG(st.st_mode);
+            entry.size = qint64(st.st_size);
+        }
+        entries.append(std::move(entry));
+    }
+    ::closedir(dir);
+    return entries;
 }
 
 }  // namespace velmora

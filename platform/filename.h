@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,18 @@ int openFileForRead(const QString &path);
 // The path made absolute (against the current folder) and cleaned of "." and ".." parts,
 // keeping its bytes: QFileInfo::absoluteFilePath would lose the escapes.
 QString absoluteFileName(const QString &path);
+
+// One entry of a folder: its name byte for byte, and what it is (links followed).
+struct FolderEntry {
+    QString name;
+    bool isDir = false;
+    bool isFile = false;  // a regular file
+    qint64 size = 0;
+};
+// The entries of a folder in the order the file system lists them, "." and ".." left out;
+// hidden entries included. Empty when the folder cannot be read. QDirIterator would give
+// names that are not UTF-8 with U+FFFD in them, naming files that do not exist.
+QList<FolderEntry> readFolder(const QString &folder);
 
 // The process's arguments after the program name, each kept byte for byte (QCoreApplication's
 // arguments() decodes them lossily). Pass argc and argv as left by the application object.

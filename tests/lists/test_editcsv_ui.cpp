@@ -1,3 +1,4 @@
+#include "platform/filename.h"
 #include "tests/support/testsupport.h"
 #include "tools/lists/editcsvprompts.h"
 #include "tools/lists/formeditcsv.h"
@@ -21,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 
 using namespace velmora;
 
@@ -458,4 +461,17 @@ TEST_F(EditCSV, CommentBoxCountsBytes) {
     EXPECT_EQ(fits, QValidator::Acceptable);
     EXPECT_EQ(tooLong, QValidator::Invalid);
     EXPECT_EQ(answer, QStringLiteral("新しい, コメント"));
+}
+
+// "/CSV" with a list whose name is not UTF-8 (kept as bytes from the command line) finds it.
+TEST(EditCsvNames, CommandLineListNamedInCp932IsFound) {
+    QTemporaryDir dir;
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/\x95\x5c.csv";  // 表.csv in CP932
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    QString listFile;
+    EXPECT_TRUE(isCsvCommandLine({QStringLiteral("/CSV"), velmora::decodeFileName(raw)}, &listFile));
+    EXPECT_EQ(velmora::encodeFileName(listFile), raw);
+    ::unlink(raw.constData());  // QTemporaryDir cannot reach it
 }

@@ -1,16 +1,37 @@
 #include "platform/codepage.h"
 #include "platform/filename.h"
 #include "tools/output/catalog.h"
+#include "tools/output/copytree.h"
+#include "tools/output/folderindex.h"
 #include "tools/output/htmlexport.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace velmora;
 
 namespace {
+
+// QTemporaryDir cannot reach names that are not UTF-8: this one removes its folder by bytes.
+struct TempDir {
+    QTemporaryDir dir;
+    ~TempDir() { std::filesystem::remove_all(encodeFileName(dir.path()).toStdString()); }
+    QString path() const { return dir.path(); }
+};
+
+QByteArray rawPath(const QString &folder, const QByteArray &name) { return encodeFileName(folder) + '/' + name; }
+
+void rawFile(const QByteArray &path) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "jpeg", 4), 4);
+    ::close(fd);
+}
 
 struct PageCase {
     const char *what;
@@ -55,3 +76,40 @@ INSTANTIATE_TEST_SUITE_P(
                       PageCase{"cp932_absolute", QByteArray("\x95\x5c\x8e\x86.jpg"), u"表紙.jpg", TextCodec::Cp932, 1},
                       PageCase{"neither_relative", QByteArray("\x80\xff.jpg"), u"\\x80\\xFF.jpg", TextCodec::Cp932, 0}),
     [](const ::testing::TestParamInfo<PageCase> &info) { return std::string(info.param.what); });
+
+// The folder index finds a picture named in CP932 by its bytes; the page cannot hold the name in
+// either code page, so it is refused with the name as the list shows it (it was linked before
+// under a name with U+FFFD in it, which does not exist).
+TEST(FolderIndexNames, APictureNamedInCp932IsRefusedByName) {
+    for (int codePage : {int(TextCodec::Cp932), int(TextCodec::Utf8)}) {
+        SCOPED_TRACE(codePage);
+        TempDir dir;
+        rawFile(rawPath(dir.path(), "\x95\x5c\x8e\x86.jpg"));
+        rawFile(rawPath(dir.path(), "plain.jpg"));
+        THTMLProperty property;
+        const QString page = dir.path() + QStringLiteral("/index.html");
+        const FolderIndexResult scan = MakeFolderIndex(QString(), dir.path(), true, property, codePage);
+        EXPECT_EQ(scan.count, 2);
+        const FolderIndexResult result = MakeFolderIndex(page, dir.path(), false, property, codePage);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.error.startsWith(QString::fromUtf8("文字コードに変換できない文字が含まれています: ")));
+        EXPECT_TRUE(result.error.contains(QString::fromUtf8("表紙.jpg"))) << result.error.toStdString();
+        EXPECT_NE(::access(encodeFileName(page).constData(), F_OK), 0);
+    }
+}
+
+// A folder named in CP932 is copied under its own bytes, its sub-folders too; the progress line
+// names it readably.
+TEST(CopyTreeNames, FoldersKeepTheirNameBytes) {
+    TempDir source, dest;
+    const QByteArray folder("\x83\x5c\x83\x74\x83\x67");  // ソフト in CP932
+    ASSERT_EQ(::mkdir(rawPath(source.path(), folder).constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((rawPath(source.path(), folder) + "/\x80sub").constData(), 0755), 0);
+    QStringList lines;
+    copyFolderTree(source.path(), dest.path(), FileOps::system(), {},
+                   [&lines](const QString &relative, bool created) { lines << copyTreeLine(relative, created); });
+    struct ::stat st {};
+    EXPECT_EQ(::stat((rawPath(dest.path(), folder) + "/\x80sub").constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(lines, (QStringList{QString::fromUtf8("ソフト :作成"), QString::fromUtf8("ソフト/\\x80sub :作成")}));
+}

@@ -301,13 +301,14 @@ void TFormEditCSV::fillImport() {
         }
         ListFileName = *chosen;
     }
-    if (!QFileInfo(ListFileName).isFile()) {
+    // By the path's bytes, so a list whose name is not UTF-8 is still read.
+    if (const FileStat st = FileOps::system().stat(ListFileName); !st.exists || st.isDir) {
         reject();
         return;
     }
     // A name from the command line may be relative: the matched files go into the main list
     // with full paths.
-    ListFileName = QFileInfo(ListFileName).absoluteFilePath();
+    ListFileName = absoluteFileName(ListFileName);
     Filler sink(this);
     DialogProgress progress(this);
     const FillResult result =

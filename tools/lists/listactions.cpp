@@ -74,8 +74,12 @@ bool isCsvCommandLine(const QStringList &arguments, QString *listFile) {
     if (arguments.isEmpty() ||
         arguments.first().compare(QLatin1String("/CSV"), Qt::CaseInsensitive) != 0)
         return false;
-    if (arguments.size() >= 2 && QFileInfo(arguments.at(1)).isFile())
-        *listFile = arguments.at(1);
+    // By the path's bytes: a list whose name is not UTF-8 is still found.
+    if (arguments.size() >= 2) {
+        const FileStat st = FileOps::system().stat(arguments.at(1));
+        if (st.exists && !st.isDir)
+            *listFile = arguments.at(1);
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/newsextractor/extractlog.h"
 
 #include "platform/codepage.h"
+#include "platform/filename.h"
 #include "platform/progress.h"
 #include "platform/textlines.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unistd.h>
 
 namespace velmora {
 
@@ -154,9 +156,15 @@ QList<ExtractLogEntry> ParseExtractLog(const QByteArray &data, const TextCodec &
 
 std::optional<QList<ExtractLogEntry>> LoadExtractLog(const QString &path, const TextCodec &codec,
                                                      ProgressSink &progress) {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    // Opened by the path's bytes: the log's name or folder need not be UTF-8.
+    const int fd = openFileForRead(path);
+    if (fd < 0)
         return std::nullopt;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;

@@ -1,7 +1,7 @@
 #include "tools/output/copytree.h"
 
-#include <QDirIterator>
-#include <QFileInfo>
+#include "platform/filename.h"
+
 #include <QSet>
 
 #include <utility>
@@ -22,11 +22,10 @@ void collect(const QString &root, QString prefix, QStringList &folders, QSet<Fol
     const FolderId id{self.device, self.inode};
     ancestors.insert(id);
     QStringList names;
-    QDirIterator it(here, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
-        if (name.startsWith(u'.') || !it.fileInfo().isDir())
+    // By the names' bytes: a folder named in CP932 is copied under its own name.
+    for (const FolderEntry &entry : readFolder(here)) {
+        const QString &name = entry.name;
+        if (name.startsWith(u'.') || !entry.isDir)
             continue;
         folders.append(prefix + name);
         names.append(name);
@@ -54,7 +53,7 @@ void CollectFolders(const QString &root, const QString &prefix, QStringList &fol
 }
 
 QString copyTreeLine(const QString &relative, bool created) {
-    return relative + (created ? u" :作成"_s : u" :失敗"_s);
+    return displayFileName(relative) + (created ? u" :作成"_s : u" :失敗"_s);
 }
 
 QString copyTreeFinishedMessage() {

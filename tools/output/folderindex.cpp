@@ -1,13 +1,13 @@
 #include "tools/output/folderindex.h"
 
+#include "platform/filename.h"
 #include "platform/fileops.h"
 
 #include <QCollator>
-#include <QDirIterator>
-#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
+#include <unistd.h>
 #include <utility>
 
 namespace velmora {
@@ -28,19 +28,21 @@ struct Listing {
 
 using FolderId = std::pair<quint64, quint64>; // device, inode
 
+bool isFile(const QString &path) {
+    const FileStat st = FileOps::system().stat(path);
+    return st.exists && !st.isDir;
+}
+
 Listing listFolder(const QString &folder) {
     Listing listing;
-    QDirIterator it(folder,
-                    QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString name = info.fileName();
-        if (info.isDir()) {
-            if (!name.startsWith(u'.'))
-                listing.folders.append(name);
-        } else if (info.isFile() && isIndexPicture(name)) {
-            listing.pictures.append({name, info.size()});
+    // By the names' bytes: a picture named in CP932 is found (and then refused by the page's
+    // code page with a message) instead of being linked under a name that does not exist.
+    for (const FolderEntry &entry : readFolder(folder)) {
+        if (entry.isDir) {
+            if (!entry.name.startsWith(u'.'))
+                listing.folders.append(entry.name);
+        } else if (entry.isFile && isIndexPicture(entry.name)) {
+            listing.pictures.append({entry.name, entry.size});
         }
     }
     return listing;
@@ -114,8 +116,7 @@ public:
                 // A link back to a folder above is shown but not entered again: its page is
                 // (being) written further up.
                 sub = run(QString(), path, true);
-                if ((m_property.LinkFile == 1 || m_property.LinkFile == 2) &&
-                    QFileInfo(subIndex).isFile())
+                if ((m_property.LinkFile == 1 || m_property.LinkFile == 2) && isFile(subIndex))
                     target = subIndex;
             }
             targets.append(target);
@@ -163,10 +164,10 @@ bool isIndexPicture(const QString &fileName) {
 
 FolderIndexResult MakeFolderIndex(const QString &page, const QString &folder, bool scanOnly,
                                   THTMLProperty &property, int codePage, ProgressSink *progress) {
-    if (!QFileInfo(folder).isDir() || !QFileInfo(folder).isReadable()) {
+    if (!FileOps::system().stat(folder).isDir || ::access(encodeFileName(folder).constData(), R_OK) != 0) {
         FolderIndexResult result;
         result.ok = false;
-        result.error = u"フォルダを開けません: "_s + folder;
+        result.error = u"フォルダを開けません: "_s + displayFileName(folder);
         return result;
     }
     Indexer indexer(property, codePage, progress);
