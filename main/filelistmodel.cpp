@@ -183,14 +183,23 @@ void FileListModel::AddFiles(const QStringList &paths, bool recursive, AddFilesO
             // The stat just taken serves as the entry's record: no second look at the disk.
             SetIcon(Obtain(path, st.exists ? &st : nullptr));
             if (i % 100 == 0)
-                observer.setPanel0(QString::number(m_paths.count()) + QStringLiteral(" file(s)"));
+                showCount(observer, true);
         }
     }
     observer.setPanel1(QString());
     m_inBatch = false;
     flushPending();
+    // The count is written only now and then while files come in: the last one must hold
+    // every file, in the form last used.
+    showCount(observer, m_countWithUnit);
     // Sorted once per batch, not per insertion.
     resort();
+}
+
+void FileListModel::showCount(AddFilesObserver &observer, bool withUnit) {
+    m_countWithUnit = withUnit;
+    const QString count = QString::number(m_paths.count());
+    observer.setPanel0(withUnit ? count + QStringLiteral(" file(s)") : count);
 }
 
 void FileListModel::flushPending() {
@@ -251,7 +260,7 @@ void FileListModel::ScanFolder(const QString &base, const QString &relative, boo
             ScanFolder(base, withSlash(relative) + sub, recursive, observer);
     }
     observer.setPanel1(QString());
-    observer.setPanel0(QString::number(m_paths.count()));
+    showCount(observer, false);
     observer.folderDone();
 }
 

@@ -86,12 +86,15 @@ private:
     void ScanFolder(const QString &base, const QString &relative, bool recursive, AddFilesObserver &observer);
     void SetIcon(TFileInfo *entry);
     void flushPending();
+    // The number of listed files in status panel 0: with " file(s)" after it, or alone.
+    void showCount(AddFilesObserver &observer, bool withUnit);
     void reindex(int from = 0);
 
     PathList m_paths;
     std::vector<TFileInfo *> m_rows;     // display order
     std::vector<TFileInfo *> m_pending;  // created during a batch, shown when it ends
     bool m_inBatch = false;
+    bool m_countWithUnit = true;  // the form the count was last shown in
     int m_sortType = 0;
     QHash<QString, int> m_iconCache;  // lower-case extension -> index in m_icons
     QList<QIcon> m_icons;

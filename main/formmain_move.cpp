@@ -156,6 +156,10 @@ void TFormMain::connectMoveActions() {
     connect(BtnDeleteTarget, &QPushButton::clicked, this, &TFormMain::BtnDeleteTargetClick);
     connect(TargetDirList, &QTreeWidget::itemSelectionChanged, this, &TFormMain::TargetDirListChange);
     connect(BtnMove, &QPushButton::clicked, this, &TFormMain::BtnMoveClick);
+    // Rows leave the list in many ways (a move, a rename that takes over another listed
+    // path, a tool's results): the count follows each of them.
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TFormMain::showFileCount);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TFormMain::showFileCount);
     connect(PmFileList, &QMenu::aboutToShow, this, &TFormMain::PmFileListPopup);
     connect(AcDeleteFile, &QAction::triggered, this, &TFormMain::AcDeleteFileExecute);
     connect(AcRename, &QAction::triggered, this, &TFormMain::AcRenameExecute);

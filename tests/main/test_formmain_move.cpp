@@ -9,6 +9,7 @@
 #include "platform/fileops.h"
 #include "platform/haldexbinding.h"
 #include "platform/registry.h"
+#include "tools/lists/formeditcsv.h"
 #include "tests/support/testsupport.h"
 
 #include <QAction>
@@ -708,4 +709,94 @@ TEST_F(MoveWindowFixture, RefusedRenameSaysWhy) {
     EXPECT_EQ(files(QStringLiteral("x")), QStringList{});
     EXPECT_EQ(listedNames(), QStringList{QStringLiteral("a.png")});
     form->setFileOps(nullptr);
+}
+
+TEST_F(MoveWindowFixture, FileCountEqualsTheRowsWhenEachOperationEnds) {
+    const QString target = folder(QStringLiteral("class"));
+    for (int i = 0; i < 8; ++i) {
+        picture(QStringLiteral("scan/%1.png").arg(i));
+        picture(QStringLiteral("line/%1.png").arg(i));
+    }
+    test::writeFile(path(QStringLiteral("csv/same.jpg")), "123456789");
+    test::writeFile(path(QStringLiteral("csv/b.jpg")), "abc");
+    const QString list =
+        test::writeFile(path(QStringLiteral("csv/l.csv")), "same.jpg,9,CBF43926,one\r\nb.jpg,3,352441c2,two\r\n");
+    auto select = [this](const QStringList &relatives) {
+        form->FileList->selectionModel()->clearSelection();
+        for (const QString &relative : relatives)
+            form->FileList->selectionModel()->select(model()->index(model()->rowOf(model()->find(path(relative))), 0),
+                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> run;
+        const char *unit;  // after the number
+    };
+    const Case cases[] = {
+        {"adding files",
+         [&] {
+             form->AddFiles({picture(QStringLiteral("a/1.png")), picture(QStringLiteral("a/2.png")),
+                             picture(QStringLiteral("a/3.png"))});
+         },
+         " file(s)"},
+        {"adding with a missing file",
+         [&] { form->AddFiles({path(QStringLiteral("a/missing.png")), picture(QStringLiteral("a/4.png"))}); },
+         " file(s)"},
+        {"scanning a folder", [&] { form->AddFiles({path(QStringLiteral("scan"))}); }, ""},
+        {"command line with a folder, a missing file and /CSV",
+         [&] {
+             form->setCommandLine({path(QStringLiteral("line")), path(QStringLiteral("gone.png")), QStringLiteral("/CSV")});
+             form->FormShow();
+         },
+         ""},
+        {"/CSV list",
+         [&] {
+             auto *timer = new QTimer;
+             QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+                 auto *dialog = qobject_cast<TFormEditCSV *>(QApplication::activeModalWidget());
+                 if (!dialog || !dialog->isFilled())
+                     return;
+                 timer->deleteLater();
+                 dialog->BtnOK->click();
+             });
+             timer->start(0);
+             form->setCommandLine({QStringLiteral("/CSV"), list});
+             form->FormShow();
+             EXPECT_TRUE(model()->find(path(QStringLiteral("csv/b.jpg"))));
+         },
+         " file(s)"},
+        {"moving",
+         [&] {
+             select({QStringLiteral("a/1.png"), QStringLiteral("scan/6.png")});
+             form->MoveSelectedTo(target);
+         },
+         "file(s)"},
+        {"deleting",
+         [&] {
+             select({QStringLiteral("scan/2.png")});
+             askers.answers = {{true, INT_MIN}};
+             form->AcDeleteFileExecute();
+         },
+         "file(s)"},
+        {"renaming onto another listed file",
+         [&] {
+             form->settings().SameNameAction = 3;
+             form->FileListEdited(model()->find(path(QStringLiteral("a/3.png"))), QStringLiteral("4.png"));
+         },
+         "file(s)"},
+        {"removing from the list",
+         [&] {
+             select({QStringLiteral("scan/3.png"), QStringLiteral("scan/5.png")});
+             form->AcDeleteExecute();
+         },
+         "file(s)"},
+    };
+    int rows = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.run();
+        EXPECT_NE(model()->rowCount(), rows);  // each case changes the list
+        rows = model()->rowCount();
+        EXPECT_EQ(form->statusPanel(0)->text(), QString::number(rows) + QString::fromLatin1(c.unit));
+    }
 }
