@@ -4,6 +4,7 @@
 #include "tools/names/formrenumber.h"
 #include "tools/names/formserieslist.h"
 #include "tools/names/nameactions.h"
+#include "platform/filename.h"
 #include "platform/registry.h"
 
 #include <QApplication>
@@ -22,6 +23,9 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -182,6 +186,25 @@ TEST(SeriesList, SortedMergedAndRenamed) {
     EXPECT_EQ(groups[0].name, QStringLiteral("0first"));
 }
 
+// A series taken from a name that is not UTF-8 is shown readably, found by its own text when
+// combined, and left alone when its shown name is committed unchanged.
+TEST(SeriesList, SeriesFromACp932NameIsShownReadably) {
+    const QString series = velmora::decodeFileName(QByteArray("\x95\x5c\x8e\x86"));  // 表紙
+    SeriesGroups groups = {{series, {{QStringLiteral("x1"), 0}}}, {QStringLiteral("z"), {{QStringLiteral("z1"), 1}}}};
+    RecordingMessages messages;
+    TFormSeriesList form(groups, nullptr, &messages);
+    auto *list = child<QTreeWidget>(&form, "SeriesList");
+    EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("z"), QString::fromUtf8("表紙")}));
+    form.SeriesListEdited(list->topLevelItem(1), QString::fromUtf8("表紙"));
+    EXPECT_TRUE(messages.messages.isEmpty());
+    EXPECT_EQ(groups[0].name, series);
+    list->topLevelItem(1)->setSelected(true);
+    list->topLevelItem(0)->setSelected(true);
+    child<QPushButton>(&form, "BtnCombine")->click();
+    EXPECT_EQ(column(list, 1), QStringList{QStringLiteral("2")});
+    ASSERT_EQ(groups.size(), 1);
+}
+
 TEST(SeriesList, InPlaceEditRenamesOrRefuses) {
     SeriesGroups groups = {{QStringLiteral("Sunset"), {{QStringLiteral("Sunset01"), 0}}},
                            {QStringLiteral("Pic"), {{QStringLiteral("Pic01"), 1}}}};
@@ -241,6 +264,23 @@ TEST_F(Renumber, NamesFollowTheParametersAndOkRenames) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("trip01.jpg"), QStringLiteral("trip02.gif"), QStringLiteral("trip03.JPG")}));
     EXPECT_EQ(readFile(dir.path() + QStringLiteral("/trip01.jpg")), QByteArray("b"));
+}
+
+// A name that is not UTF-8 (CP932 from a Windows archive) is listed readably and renumbered
+// by its bytes.
+TEST_F(Renumber, NameInCp932IsShownReadablyAndRenamed) {
+    const QByteArray raw = velmora::encodeFileName(dir.path()) + "/\x95\x5c\x8e\x86.jpg";  // 表紙.jpg
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "p", 1), 1);
+    ::close(fd);
+    TFormRenumber form({velmora::decodeFileName(raw)});
+    auto *list = child<QTreeWidget>(&form, "FileList");
+    EXPECT_EQ(column(list, 0), QStringList{QString::fromUtf8("表紙.jpg")});
+    EXPECT_EQ(column(list, 1), QStringList{QStringLiteral("01.jpg")});
+    form.accept();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("01.jpg")});
+    EXPECT_EQ(readFile(dir.path() + QStringLiteral("/01.jpg")), QByteArray("p"));
 }
 
 TEST_F(Renumber, OrderButtonsLeaveTheColumnUntilTheNextChange) {

@@ -1,5 +1,6 @@
 #include "tools/names/formrenumber.h"
 
+#include "platform/filename.h"
 #include "platform/fileops.h"
 #include "platform/haldexbinding.h"
 #include "tools/names/namerules.h"
@@ -120,7 +121,7 @@ TFormRenumber::TFormRenumber(const QStringList &files, QWidget *parent) : QDialo
 
     for (const QString &path : files) {
         auto *item = new QTreeWidgetItem(m_list);
-        item->setText(0, fileNamePart(path));
+        item->setText(0, displayFileName(fileNamePart(path)));  // readable; the path keeps the bytes
         item->setData(0, kPathRole, path);
     }
     const int half = (m_list->viewport()->width() - 16) / 2;
@@ -155,7 +156,8 @@ void TFormRenumber::EditBaseNameChange() {
     const RenumberParams p = params();
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = m_list->topLevelItem(i);
-        item->setText(1, renumberedName(item->text(0), i, p));
+        // From the name on disk: its extension (bytes and all) carries over to the new name.
+        item->setText(1, renumberedName(fileNamePart(item->data(0, kPathRole).toString()), i, p));
     }
 }
 

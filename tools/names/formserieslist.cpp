@@ -1,5 +1,6 @@
 #include "tools/names/formserieslist.h"
 
+#include "platform/filename.h"
 #include "tools/names/filemover.h"
 
 #include <QCollator>
@@ -17,6 +18,11 @@
 namespace velmora {
 
 namespace {
+
+// The series name itself; the row shows it readably when it came from a name that is not UTF-8.
+constexpr int kSeriesRole = Qt::UserRole;
+
+QString seriesOf(const QTreeWidgetItem *item) { return item->data(0, kSeriesRole).toString(); }
 
 // Rows sort by the series name with the user's collation.
 class SeriesItem final : public QTreeWidgetItem {
@@ -83,7 +89,8 @@ TFormSeriesList::TFormSeriesList(SeriesGroups &groups, QWidget *parent, MessageS
 
     for (const SeriesGroup &group : m_groups) {
         auto *item = new SeriesItem(m_list);
-        item->setText(0, group.name);
+        item->setText(0, displayFileName(group.name));
+        item->setData(0, kSeriesRole, group.name);
         item->setText(1, QString::number(group.files.size()));
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
@@ -145,14 +152,14 @@ void TFormSeriesList::BtnCombineClick() {
     if (!target)
         return;
     target->setSelected(false);
-    const qsizetype targetIndex = findSeries(m_groups, target->text(0));
+    const qsizetype targetIndex = findSeries(m_groups, seriesOf(target));
     QList<qsizetype> merged;
     for (QTreeWidgetItem *item : others)
-        merged.append(findSeries(m_groups, item->text(0)));
+        merged.append(findSeries(m_groups, seriesOf(item)));
     combineSeries(m_groups, targetIndex, merged);
     for (QTreeWidgetItem *item : others)
         delete item;
-    const qsizetype now = findSeries(m_groups, target->text(0));
+    const qsizetype now = findSeries(m_groups, seriesOf(target));
     if (now >= 0)
         target->setText(1, QString::number(m_groups.at(now).files.size()));
     m_combine->setEnabled(false);
@@ -161,13 +168,18 @@ void TFormSeriesList::BtnCombineClick() {
 void TFormSeriesList::SeriesListEdited(QTreeWidgetItem *item, const QString &text) {
     if (!item)
         return;
-    const QString oldName = item->text(0);
+    const QString oldName = seriesOf(item);
+    // The edit starts from the shown name: committed unchanged it changes nothing, even when
+    // the series came from a name that is not UTF-8.
+    if (hasEscapedBytes(oldName) && text == item->text(0))
+        return;
     const QString refusal = renameSeries(m_groups, oldName, text);
     if (!refusal.isEmpty()) {
         showMessage(refusal);
         return;
     }
     item->setText(0, text);
+    item->setData(0, kSeriesRole, text);
 }
 
 }  // namespace velmora
