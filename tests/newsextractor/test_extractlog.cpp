@@ -106,6 +106,26 @@ TEST(ParseExtractLog, DecodesTheCodePage) {
     EXPECT_EQ(rows[0].sender, QString::fromUtf8("写"));
 }
 
+TEST(ParseExtractLog, ReportsEachLineThatDoesNotDecodeByItsNumber) {
+    // A log written in UTF-8 read in code page 932: "画像" ends in a lead byte (8F) that the
+    // blank after it cannot follow. Line 3 is plain ASCII and reads in both.
+    const QByteArray utf8Lines = "\xE7\x94\xBB\xE5\x83\x8F [1/2]\tbob\tp1\r\n"
+                                 "\xE7\x94\xBB\xE5\x83\x8F [2/2]\tbob\tp2\n";
+    const QByteArray log = utf8Lines + "pic [1/2]\tbob\tq1\r" + "pic [2/2]\tbob\tq2\xFF\r\n";
+    QStringList faults;
+    const QList<ExtractLogEntry> rows =
+        ParseExtractLog(log, TextCodec(TextCodec::Cp932), noProgress(), &faults);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].fileName, QStringLiteral("q1"));
+    const QString fault = QString::fromUtf8(" 行目: 文字コードが正しくありません");
+    EXPECT_EQ(faults, (QStringList{u'1' + fault, u'2' + fault, u'4' + fault}));
+
+    faults.clear();
+    EXPECT_EQ(ParseExtractLog(utf8Lines, TextCodec(TextCodec::Utf8), noProgress(), &faults).size(),
+              2);
+    EXPECT_TRUE(faults.isEmpty());
+}
+
 TEST(ExtractLogCompare, OrdersBySubjectSenderTotalTextThenPartNumber) {
     const auto row = [](const char *subject, const char *sender, int total, int part) {
         ExtractLogEntry e;

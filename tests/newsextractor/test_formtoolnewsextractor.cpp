@@ -244,6 +244,44 @@ TEST_F(FormToolNewsExtractorTest, AClickSelectsTheSeriesAndTheManualJoinJoinsIt)
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("a1"))));
 }
 
+// Such lines used to vanish: no row, no message.
+TEST_F(FormToolNewsExtractorTest, LinesThatCannotBeReadAreReportedByNumber) {
+    writeFile(path(QStringLiteral("p1")), "1");
+    writeFile(path(QStringLiteral("p2")), "2");
+    // UTF-8 "画像" in a log read in code page 932: its last lead byte (8F) meets a blank.
+    const QString log =
+        writeFile(path(QStringLiteral("extract.lst")), "pic [1/2]\tbob\tp1\r\n"
+                                                       "\xE7\x94\xBB\xE5\x83\x8F [1/2]\tbob\tk1\r\n"
+                                                       "pic [2/2]\tbob\tp2\r\n");
+    const QStringList faults{QString::fromUtf8("2 行目: 文字コードが正しくありません")};
+    {
+        TFormToolNewsExtractor form(nullptr, log, &asker);
+        EXPECT_TRUE(asker.reports.isEmpty()); // not before the window is shown
+        form.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(readFile(path(QStringLiteral("p1"))), "12");
+        ASSERT_EQ(asker.reports.size(), 1);
+        EXPECT_EQ(asker.reports.first(), faults);
+    }
+
+    // A log without one readable line, opened in the window.
+    asker.reports.clear();
+    const QString unreadable =
+        writeFile(path(QStringLiteral("other.lst")), "\xE7\x94\xBB\xE5\x83\x8F [1/2]\tbob\tk1\r\n"
+                                                     "\xE7\x94\xBB\xE5\x83\x8F [2/2]\tbob\tk2\r\n");
+    TFormToolNewsExtractor form(nullptr, QString(), &asker);
+    form.show();
+    form.OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    QTimer::singleShot(0, form.OpenDialog1, [&] {
+        form.OpenDialog1->selectFile(unreadable);
+        QMetaObject::invokeMethod(form.OpenDialog1, "accept");
+    });
+    form.BtnOpen->click();
+    EXPECT_EQ(form.ExtractLog->topLevelItemCount(), 0);
+    const QString fault = QString::fromUtf8(" 行目: 文字コードが正しくありません");
+    EXPECT_EQ(asker.reports, (QList<QStringList>{{u'1' + fault, u'2' + fault}}));
+}
+
 TEST_F(FormToolNewsExtractorTest, StopAndCloseDuringTheRunEndItAfterTheCurrentRow) {
     const QStringList lines = {QStringLiteral("a [1/2]\tbob\ta1"), QStringLiteral("a [2/2]\tbob\ta2"),
                                QStringLiteral("b [1/2]\tbob\tb1"), QStringLiteral("b [2/2]\tbob\tb2")};

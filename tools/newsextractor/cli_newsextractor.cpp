@@ -38,12 +38,15 @@ int joinCommand(const QStringList &args, Context &context) {
         context.err << "velmora-cli: cannot read " << log << '\n';
         return 1;
     }
+    // Lines that could not be read may name parts that are then never joined.
+    for (const QString &fault : session.loadFaults())
+        context.err << fault << '\n';
     StderrAsker asker(context.err);
     session.autoCombine(asker, noProgress());
     for (const QString &line : std::as_const(session.report()))
         context.out << line << '\n';
-    // Every listed part was joined into its file.
-    return session.rows().isEmpty() ? 0 : 1;
+    // Every line was read and every listed part was joined into its file.
+    return session.loadFaults().isEmpty() && session.rows().isEmpty() ? 0 : 1;
 }
 
 const CliCommand registration("join", "LOG [--from-dir] [--subject-names]",

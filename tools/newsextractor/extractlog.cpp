@@ -4,6 +4,7 @@
 #include "platform/filename.h"
 #include "platform/progress.h"
 #include "platform/textlines.h"
+#include "tools/lists/crclist.h"
 
 #include <QCollator>
 #include <QFile>
@@ -113,11 +114,15 @@ quint32 SubjectDataWord(const QString &subject) {
     return (clamp16(full) << 16) | clamp16(adjusted);
 }
 
-QList<ExtractLogEntry> ParseExtractLog(const QByteArray &data, const TextCodec &codec, ProgressSink &progress) {
+QList<ExtractLogEntry> ParseExtractLog(const QByteArray &data, const TextCodec &codec, ProgressSink &progress,
+                                       QStringList *faults) {
     QStringList lines;
-    for (const QByteArray &raw : splitLines(data)) {
-        if (std::optional<QString> text = codec.decode(raw))
+    const QList<QByteArray> raw = splitLines(data);
+    for (qsizetype n = 0; n < raw.size(); ++n) {
+        if (std::optional<QString> text = codec.decode(raw.at(n)))
             lines << *text;
+        else if (faults)
+            *faults << lineReport(int(n + 1), kUndecodableLine);
     }
     const QCollator &ignoringCase = caseIgnoringCollator();
     std::stable_sort(lines.begin(), lines.end(),
@@ -155,7 +160,7 @@ QList<ExtractLogEntry> ParseExtractLog(const QByteArray &data, const TextCodec &
 }
 
 std::optional<QList<ExtractLogEntry>> LoadExtractLog(const QString &path, const TextCodec &codec,
-                                                     ProgressSink &progress) {
+                                                     ProgressSink &progress, QStringList *faults) {
     // Opened by the path's bytes: the log's name or folder need not be UTF-8.
     const int fd = openFileForRead(path);
     if (fd < 0)
@@ -168,7 +173,7 @@ std::optional<QList<ExtractLogEntry>> LoadExtractLog(const QString &path, const 
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    return ParseExtractLog(data, codec, progress);
+    return ParseExtractLog(data, codec, progress, faults);
 }
 
 int ExtractLogCompare(const ExtractLogEntry &a, const ExtractLogEntry &b) {

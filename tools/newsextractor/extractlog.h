@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <optional>
@@ -40,12 +41,15 @@ quint32 SubjectDataWord(const QString &subject);
 
 // The rows of an extract log's bytes: lines decoded in the code page and sorted ignoring case,
 // split at TABs, kept when their total is 2 or more; then sorted by ExtractLogCompare. Lines
-// that do not decode in the code page cannot name their file and are left out.
-QList<ExtractLogEntry> ParseExtractLog(const QByteArray &data, const TextCodec &codec, ProgressSink &progress);
+// that do not decode in the code page cannot name their file: each is left out and, with
+// `faults`, reported there as "N 行目: 文字コードが正しくありません" (N counts the file's lines
+// from 1), as the list files report theirs.
+QList<ExtractLogEntry> ParseExtractLog(const QByteArray &data, const TextCodec &codec, ProgressSink &progress,
+                                       QStringList *faults = nullptr);
 
 // Reads and parses a log file. nullopt when the file does not exist or cannot be read.
 std::optional<QList<ExtractLogEntry>> LoadExtractLog(const QString &path, const TextCodec &codec,
-                                                     ProgressSink &progress);
+                                                     ProgressSink &progress, QStringList *faults = nullptr);
 
 // List order: subject (locale order, case counts), sender (same), total compared as text
 // (same), then the part number as an integer. Returns <0, 0 or >0.

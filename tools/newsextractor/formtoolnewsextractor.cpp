@@ -225,10 +225,22 @@ void TFormToolNewsExtractor::showEvent(QShowEvent *event) {
     }
     // Once the window is on screen: close it when a settings check was declined (the run a
     // given log asks for is dropped then too), else join a given log's series at once.
+    // Lines of a given log that could not be read are told first.
     if (m_closeRequested)
         QTimer::singleShot(0, this, &QDialog::reject);
-    else if (!m_session.rows().isEmpty())
-        QTimer::singleShot(0, this, &TFormToolNewsExtractor::BtnAutoCombineClick);
+    else if (m_faultsPending || !m_session.rows().isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            showLoadFaults();
+            if (!m_session.rows().isEmpty())
+                BtnAutoCombineClick();
+        });
+}
+
+void TFormToolNewsExtractor::showLoadFaults() {
+    if (!m_faultsPending)
+        return;
+    m_faultsPending = false;
+    m_asker->showReport(this, m_session.loadFaults());
 }
 
 void TFormToolNewsExtractor::done(int result) {
@@ -244,8 +256,13 @@ void TFormToolNewsExtractor::done(int result) {
 
 void TFormToolNewsExtractor::loadExtractLog(const QString &path) {
     ProgressBar1->setRange(0, 100);
-    if (m_session.LoadExtractLog(path, TextCodec(TextCodec::storedCodePage()), *m_progress))
-        fillList();
+    if (!m_session.LoadExtractLog(path, TextCodec(TextCodec::storedCodePage()), *m_progress))
+        return;
+    fillList();
+    // A log given at opening is loaded before the window is shown: its faults wait for it.
+    m_faultsPending = !m_session.loadFaults().isEmpty();
+    if (m_shown)
+        showLoadFaults();
 }
 
 void TFormToolNewsExtractor::fillList() {

@@ -78,6 +78,7 @@ private:
     void buildControls();
     void FormCreate();
     void loadExtractLog(const QString &path);
+    void showLoadFaults();  // the unreadable lines of the loaded log, once, in the report window
     void fillList();
     void syncList();       // rows and selection from the session into the list view
     void takeSelection();  // the list view's selection into the session
@@ -91,6 +92,7 @@ private:
     bool m_running = false;
     bool m_closeAfterRun = false;
     bool m_shown = false;
+    bool m_faultsPending = false;
     int m_storedTop = 0;
     int m_storedLeft = 0;
 };

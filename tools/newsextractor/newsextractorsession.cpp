@@ -13,10 +13,12 @@ namespace velmora {
 NewsExtractorSession::NewsExtractorSession(FileOps &ops) : m_ops(ops) {}
 
 bool NewsExtractorSession::LoadExtractLog(const QString &path, const TextCodec &codec, ProgressSink &progress) {
-    std::optional<QList<ExtractLogEntry>> rows = velmora::LoadExtractLog(path, codec, progress);
+    QStringList faults;
+    std::optional<QList<ExtractLogEntry>> rows = velmora::LoadExtractLog(path, codec, progress, &faults);
     if (!rows)
         return false;
     m_rows = std::move(*rows);
+    m_loadFaults = std::move(faults);
     m_logPath = path;
     return true;
 }

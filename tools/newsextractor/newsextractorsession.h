@@ -23,6 +23,8 @@ public:
     // Loads a log; false (and nothing changed) when it does not exist or cannot be read.
     bool LoadExtractLog(const QString &path, const TextCodec &codec, ProgressSink &progress);
     const QString &logPath() const { return m_logPath; }
+    // "N 行目: ..." for each line of the loaded log that could not be read (and is not listed).
+    const QStringList &loadFaults() const { return m_loadFaults; }
 
     QList<ExtractLogEntry> &rows() { return m_rows; }
     const QList<ExtractLogEntry> &rows() const { return m_rows; }
@@ -56,6 +58,7 @@ private:
     FileOps &m_ops;
     QString m_logPath;
     QList<ExtractLogEntry> m_rows;
+    QStringList m_loadFaults;
     QStringList m_report;
     bool m_stop = false;
 };
