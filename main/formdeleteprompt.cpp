@@ -81,7 +81,10 @@ TFormDeletePrompt::TFormDeletePrompt(QWidget *parent) : QDialog(parent) {
         buttons->addWidget(button);
         this->*def.member = button;
     }
+    // The prompt opens with the focus on the default button, so Enter answers "はい"; a button
+    // the user tabs to takes Enter over while it has the focus.
     BtnYes->setDefault(true);
+    BtnYes->setFocus();
     facts->addLayout(buttons, 7, 0, 1, 2);
     row->addLayout(facts, 1);
 

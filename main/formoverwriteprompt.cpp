@@ -131,11 +131,12 @@ TFormOverwritePrompt::TFormOverwritePrompt(QWidget *parent) : QDialog(parent) {
         auto *button = new QPushButton(QString::fromUtf8(def.caption), this);
         button->setObjectName(QString::fromLatin1(def.name));
         button->setProperty("tag", def.tag);
-        button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, &TFormOverwritePrompt::BtnOverwriteClick);
         buttons->addWidget(button);
         this->*def.member = button;
     }
+    // Enter answers with the focused button, and with BtnOverwrite while the focus is elsewhere.
+    BtnOverwrite->setDefault(true);
     column->addLayout(buttons);
     resize(456, 380);
     setFixedSize(size().expandedTo(minimumSizeHint()));

@@ -337,6 +337,61 @@ TEST_F(MoveWindowFixture, OverwritePromptAnswersAndCloseBox) {
     }
 }
 
+// Enter gives the answer of the button that has the focus: the one focused when the prompt
+// opens, another one the user tabbed to, and the default button while a check box has it.
+TEST_F(MoveWindowFixture, EnterInThePromptsAnswersWithTheFocusedButton) {
+    startWindow(false);
+    const QString a = picture(QStringLiteral("a.png")), b = picture(QStringLiteral("b.png"));
+    // Presses Enter where the prompt's focus is, after focusing `focus` (null: as it opened).
+    auto pressEnter = [](const char *expectedFocus, const char *focus) {
+        onNextModal([expectedFocus, focus](QWidget *w) {
+            if (focus)
+                w->findChild<QWidget *>(QString::fromLatin1(focus))->setFocus();
+            if (QWidget *target = w->focusWidget()) {
+                EXPECT_EQ(target->objectName(), QString::fromLatin1(expectedFocus));
+                QTest::keyClick(target, Qt::Key_Return);
+            } else {
+                ADD_FAILURE() << "nothing has the focus";
+            }
+            if (w->isVisible()) {
+                ADD_FAILURE() << "Enter left the prompt open";
+                w->findChild<QPushButton *>(QStringLiteral("BtnCancel"))->click();
+            }
+        });
+    };
+    struct OverwriteCase {
+        const char *focus;
+        const char *expectedFocus;
+        bool result;
+        int action;
+    };
+    for (const OverwriteCase &c : {OverwriteCase{nullptr, "BtnOverwrite", true, 4},
+                                   OverwriteCase{"BtnAllSkip", "BtnAllSkip", false, 0},
+                                   OverwriteCase{"ChkNewPreview", "ChkNewPreview", true, 4}}) {
+        SCOPED_TRACE(c.expectedFocus);
+        pressEnter(c.expectedFocus, c.focus);
+        int action = 4;
+        EXPECT_EQ(form->AskOverwrite(a, b, action), c.result);
+        EXPECT_EQ(action, c.action);
+    }
+    struct DeleteCase {
+        const char *focus;
+        const char *expectedFocus;
+        bool result;
+        int state;
+    };
+    for (const DeleteCase &c : {DeleteCase{nullptr, "BtnYes", true, 0}, DeleteCase{"BtnNo", "BtnNo", false, 0},
+                                DeleteCase{"BtnAllYes", "BtnAllYes", true, 1},
+                                DeleteCase{"ChkPreview", "ChkPreview", true, 0}}) {
+        SCOPED_TRACE(c.expectedFocus);
+        pressEnter(c.expectedFocus, c.focus);
+        int state = 0;
+        EXPECT_EQ(form->AskDelete(a, state), c.result);
+        EXPECT_EQ(state, c.state);
+    }
+    EXPECT_EQ(files(QString()).size(), 2);  // answering deletes nothing by itself
+}
+
 TEST_F(MoveWindowFixture, DeletingThreeWithYesToAllAsksOnce) {
     form->AddFiles({picture(QStringLiteral("1.png")), picture(QStringLiteral("2.png")), picture(QStringLiteral("3.png"))});
     form->AcSelectAllExecute();
