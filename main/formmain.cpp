@@ -60,7 +60,7 @@ namespace {
 
 QString tr8(const char *text) { return QString::fromUtf8(text); }
 
-// The toolbar's image list, by image index of the command table.
+// The toolbar's image list, by the image index each command is given in createActions().
 QIcon toolBarImage(QStyle *style, int index) {
     static const QStyle::StandardPixmap kPixmaps[] = {
         QStyle::SP_FileIcon,                // 0 select file
@@ -128,7 +128,7 @@ TFormMain::TFormMain(haldex::IHaldexServer *server, QWidget *parent) : QMainWind
     createLayout();
     createStatusBar();
     connectMoveActions();  // formmain_move.cpp: needs the lists and buttons
-    resize(589, 363 + 80);  // designed client area plus menu, toolbar and status bar
+    resize(589, 363 + 80);  // a 589 x 363 client area plus menu, toolbar and status bar
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -932,7 +932,8 @@ void TFormMain::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        // After the window is on screen, like the original's show handler.
+        // Once the window is on screen, so a window the command line opens (the list editor,
+        // the News Extractor window) comes up over it rather than before it.
         QMetaObject::invokeMethod(this, &TFormMain::FormShow, Qt::QueuedConnection);
     }
 }

@@ -34,7 +34,7 @@ class TDropDst;
 class TSHBrowseForFolderEx;
 class TStatusProgressBar;
 
-// The main window: file list, classes, preview, and the command table every tool hooks into.
+// The main window: file list, classes, preview, and the commands every tool hooks into.
 class TFormMain final : public QMainWindow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFormMain)
@@ -55,7 +55,7 @@ public:
     // Status bar panels: 0 the number of files, 1 hints, progress texts and the preview size.
     QLabel *statusPanel(int index) const;
 
-    // The commands, named as in the command table.
+    // The window's commands; createActions() gives each its caption, hint, shortcut and image.
     QAction *AcSelectFile, *AcSelectFolder, *AcDelete, *AcSelectAll, *AcRename, *AcDeleteFile, *AcCRC,
         *AcImportCSV, *AcImportCRC, *AcExportCSV, *AcExportCRC, *AcExit, *AcSortName, *AcSortSize, *AcSortDate,
         *AcSortFolder, *AcToolBar, *AcToolBarCustomize, *AcToolFileName, *AcToolAutoClass, *AcRenumber,
@@ -273,7 +273,8 @@ private:
     QStringList m_commandLine;
 };
 
-// The one main window of the process (read by the preview loader); null before and after.
+// The one main window of the process while it exists, null before and after: how code that
+// holds no pointer to it (the start-up's tests) reaches the window the start-up made.
 extern TFormMain *FormMain;
 
 }  // namespace velmora

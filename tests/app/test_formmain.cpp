@@ -37,7 +37,7 @@ void onNextModal(Fn answer) {
 
 }  // namespace
 
-TEST(FormMain, CommandTableMenusAndToolbar) {
+TEST(FormMain, CommandsMenusAndToolbar) {
     test::ScopedConfigHome home;
     TFormMain form(nullptr);
     const QList<QAction *> actions = form.actions();
@@ -157,7 +157,7 @@ TEST(FormMain, AWrongTypedValueStillListsTheClassesAndSortsByTheTypeRead) {
     // next change of the class list must not wipe them from the store.
     ASSERT_EQ(form.TargetDirList->topLevelItemCount(), 1);
     EXPECT_EQ(form.TargetDirList->topLevelItem(0)->text(0), QStringLiteral("Keep"));
-    // The list sorts by the stored type, whose mark is left as designed.
+    // The list sorts by the stored type, while the menu's mark stays where the window put it.
     EXPECT_EQ(form.settings().SortType, 2);
     EXPECT_EQ(form.fileListModel()->sortType(), 2);
     EXPECT_TRUE(form.AcSortName->isChecked());

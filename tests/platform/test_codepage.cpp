@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Cp932UndecodableTest,
                                            UndecodableCase{"unassigned_row_eb", "eb40"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Every character of the table round-trips, and every byte pair that decodes reads back
+// Every character the codec maps round-trips, and every byte pair that decodes reads back
 // after encoding as the same text (the duplicate rows encode to their preferred twin).
 TEST(Cp932Codec, EveryMappedCharacterRoundTrips) {
     const TextCodec codec(TextCodec::Cp932);
