@@ -762,21 +762,38 @@ QString TFormMain::helpFolder() {
     return QStringLiteral(VELMORA_HELP_DIR);
 }
 
+void TFormMain::openOrReport(const QUrl &url, const QString &what) {
+    const bool opened = m_openUrl ? m_openUrl(url) : QDesktopServices::openUrl(url);
+    if (opened)
+        return;
+    // Without a web browser (or another program for the file) nothing would appear at all.
+    const QString where = url.isLocalFile() ? QString::fromUtf8("場所: ") + QDir::toNativeSeparators(url.toLocalFile())
+                                            : QString::fromUtf8("アドレス: ") + url.toString();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Velmora"),
+                    QString::fromUtf8("%1を開けませんでした。\nウェブブラウザなど、開くためのアプリケーションが"
+                                      "見つかりません。\n\n%2")
+                        .arg(what, where),
+                    QMessageBox::Ok, this);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);  // so the path can be copied
+    box.exec();
+}
+
 void TFormMain::AcContentsExecute() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(helpFolder() + QStringLiteral("/index.html")));
+    openOrReport(QUrl::fromLocalFile(helpFolder() + QStringLiteral("/index.html")), QString::fromUtf8("ヘルプ"));
 }
 
 void TFormMain::AcKeywordExecute() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(helpFolder() + QStringLiteral("/keywords.html")));
+    openOrReport(QUrl::fromLocalFile(helpFolder() + QStringLiteral("/keywords.html")),
+                 QString::fromUtf8("ヘルプのキーワード"));
 }
 
 QString TFormMain::homePageAddress() const { return storedHomePage(); }
 
-void TFormMain::AcHomePageExecute() { QDesktopServices::openUrl(QUrl(homePageAddress())); }
+void TFormMain::AcHomePageExecute() { openOrReport(QUrl(homePageAddress()), QString::fromUtf8("ホームページ")); }
 
 void TFormMain::AcReadmeExecute() {
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/readme.txt")));
+    openOrReport(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/readme.txt")),
+                 QStringLiteral("Readme.txt "));
 }
 
 void TFormMain::AcAboutExecute() {

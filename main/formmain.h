@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <functional>
+#include <utility>
 
 #include <QMainWindow>
 
@@ -21,6 +22,7 @@ class QTreeView;
 class QTreeWidget;
 class QThreadPool;
 class QTimer;
+class QUrl;
 
 namespace haldex {
 class IHaldexServer;
@@ -209,6 +211,9 @@ public:
     static QString helpFolder();
     // The home page address (a setting: "HomePage" of the product key, else our default).
     QString homePageAddress() const;
+    // How the help, readme and home-page commands open a file or an address; false when
+    // nothing could open it. Empty (the default): QDesktopServices::openUrl.
+    void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_openUrl = std::move(opener); }
 
 protected:
     bool event(QEvent *event) override;
@@ -229,6 +234,10 @@ private:
     // `resized` for a resize event, after which another size than the one set stands.
     void finishFramePlacement(bool resized);
     void sortList();
+    // Opens the file or address; when nothing opens it, says so and gives the path or address
+    // so the user can open it by hand. `what` names it in the message.
+    void openOrReport(const QUrl &url, const QString &what);
+    std::function<bool(const QUrl &)> m_openUrl;
 
     haldex::IHaldexServer *m_server;
     MainSettings m_settings;

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMenuBar>
@@ -192,4 +193,67 @@ TEST(FormSplash, ClosingItLeavesNoPointerToIt) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(splash.isNull());
     EXPECT_EQ(FormSplash, nullptr);  // the end of the program deletes FormSplash
+}
+
+// With nothing to open the manual, the readme or the home page (no web browser), each command
+// says so and gives the path or address instead of showing nothing.
+TEST(FormMain, HelpCommandsThatCannotOpenSaySoWithThePath) {
+    test::ScopedConfigHome home;
+    TFormMain form(nullptr);
+    struct Shown {
+        bool shown = false;
+        QString title, text;
+    };
+    // Triggers the command and closes the window it opens, if any.
+    auto run = [](QAction *action) {
+        Shown result;
+        QObject guard;  // a check left waiting goes with it when no window opened
+        QTimer::singleShot(0, &guard, [&result] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                result.shown = true;
+                result.title = w->windowTitle();
+                if (auto *box = qobject_cast<QMessageBox *>(w))
+                    result.text = box->text();
+                w->close();
+            }
+        });
+        action->trigger();
+        return result;
+    };
+    struct Case {
+        QAction *action;
+        QString expected;  // in the message: the file's path or the address
+        QString what;
+    };
+    const QString bin = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    const QList<Case> cases = {
+        {form.AcContents, QDir::toNativeSeparators(TFormMain::helpFolder() + QStringLiteral("/index.html")),
+         QString::fromUtf8("ヘルプ")},
+        {form.AcKeyword, QDir::toNativeSeparators(TFormMain::helpFolder() + QStringLiteral("/keywords.html")),
+         QString::fromUtf8("ヘルプのキーワード")},
+        {form.AcReadme, bin + QStringLiteral("/readme.txt"), QStringLiteral("Readme.txt")},
+        {form.AcHomePage, form.homePageAddress(), QString::fromUtf8("ホームページ")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action->objectName().toStdString());
+        // Opened: nothing more is shown.
+        QList<QUrl> asked;
+        form.setUrlOpener([&asked](const QUrl &url) {
+            asked << url;
+            return true;
+        });
+        EXPECT_FALSE(run(c.action).shown);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.first().isLocalFile() ? QDir::toNativeSeparators(asked.first().toLocalFile())
+                                              : asked.first().toString(),
+                  c.expected);
+
+        // Not opened: a notice that names it and gives where it is.
+        form.setUrlOpener([](const QUrl &) { return false; });
+        const Shown notice = run(c.action);
+        EXPECT_TRUE(notice.shown);
+        EXPECT_EQ(notice.title, QStringLiteral("Velmora"));
+        EXPECT_TRUE(notice.text.startsWith(c.what)) << notice.text.toStdString();
+        EXPECT_TRUE(notice.text.contains(c.expected)) << notice.text.toStdString();
+    }
 }
