@@ -20,6 +20,7 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QThreadPool;
 class QTimer;
 class QUrl;
@@ -155,6 +156,11 @@ public:
     // Migrates the legacy class file, then lists the stored classes (start-up).
     void LoadTargetList();
     void addTargetRow(const QString &name, const QString &folder);
+    // Shows a class whose folder is not there now (a disk or share not mounted) greyed, with the
+    // reason as its tool tip, and a class whose folder is there as usual; true when it is there.
+    // The class stays listed and stored either way.
+    bool refreshTargetRow(QTreeWidgetItem *item);
+    void refreshTargetAvailability();  // every class (when the window becomes active)
 
     // Moving, deleting and renaming the selected files.
     void BtnMoveClick();

@@ -146,6 +146,27 @@ private:
 
 constexpr int kEventsIntervalMs = 40;  // the window repaints 25 times a second
 
+// A class folder on a disk or share mounted while the program runs becomes usable again the
+// next time the user comes back to the window.
+class ActivationWatcher final : public QObject {
+public:
+    explicit ActivationWatcher(TFormMain *form) : QObject(form), m_form(form) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_form && event->type() == QEvent::WindowActivate)
+            m_form->refreshTargetAvailability();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TFormMain *m_form;
+};
+
+QString unavailableFolderText(const QString &folder) {
+    return QString::fromUtf8("移動先のフォルダ %1 が利用できません").arg(displayFileName(folder));
+}
+
 }  // namespace
 
 void TFormMain::connectMoveActions() {
@@ -169,6 +190,7 @@ void TFormMain::connectMoveActions() {
     for (QWidget *w : {static_cast<QWidget *>(FileList), FileList->viewport(), static_cast<QWidget *>(TargetDirList),
                        TargetDirList->viewport()})
         w->installEventFilter(guard);
+    installEventFilter(new ActivationWatcher(this));
     // The edit is committed from inside the item view; the rename (which may ask) runs after
     // it, and finds its entry again by path in case the entry went meanwhile.
     connect(m_model, &FileListModel::renameRequested, this, [this](TFileInfo *entry, const QString &text) {
@@ -209,6 +231,27 @@ FileOps &TFormMain::fileOps() { return m_fileOps ? *m_fileOps : FileOps::system(
 void TFormMain::addTargetRow(const QString &name, const QString &folder) {
     auto *item = new QTreeWidgetItem(TargetDirList, {name, folder});
     item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    refreshTargetRow(item);
+}
+
+bool TFormMain::refreshTargetRow(QTreeWidgetItem *item) {
+    const QString folder = item->text(1);
+    const bool available = isClassFolderAvailable(folder);
+    // An unavailable class stays selectable, so that moving to it can say why nothing moves.
+    const QVariant grey =
+        available ? QVariant() : QVariant(TargetDirList->palette().color(QPalette::Disabled, QPalette::Text));
+    const QString reason =
+        available ? QString() : QString::fromUtf8("フォルダが見つかりません: %1").arg(displayFileName(folder));
+    for (int column = 0; column < 2; ++column) {
+        item->setData(column, Qt::ForegroundRole, grey);
+        item->setToolTip(column, reason);
+    }
+    return available;
+}
+
+void TFormMain::refreshTargetAvailability() {
+    for (int i = 0; i < TargetDirList->topLevelItemCount(); ++i)
+        refreshTargetRow(TargetDirList->topLevelItem(i));
 }
 
 void TFormMain::SaveTargetList() {
@@ -259,6 +302,7 @@ void TFormMain::BtnEditTargetClick() {
             item->setText(1, dialog.EditFolder->text());
         }
     }
+    refreshTargetRow(item);
     SaveTargetList();
 }
 
@@ -271,7 +315,10 @@ void TFormMain::BtnDeleteTargetClick() {
 }
 
 void TFormMain::TargetDirListChange() {
-    const bool selected = !TargetDirList->selectedItems().isEmpty();
+    const QList<QTreeWidgetItem *> items = TargetDirList->selectedItems();
+    const bool selected = !items.isEmpty();
+    if (selected)
+        refreshTargetRow(items.first());  // the chosen class shows whether its folder is there now
     BtnEditTarget->setEnabled(selected);
     BtnDeleteTarget->setEnabled(selected);
     // A class chosen with the arrow keys while a batch runs must not re-enable its commands.
@@ -396,9 +443,13 @@ void TFormMain::BtnMoveClick() {
     const QList<QTreeWidgetItem *> selected = TargetDirList->selectedItems();
     if (selected.isEmpty())
         return;
-    const QString folder = selected.first()->text(1);
-    if (QFileInfo(folder).isDir())
-        MoveSelectedTo(folder);
+    QTreeWidgetItem *item = selected.first();
+    if (!refreshTargetRow(item)) {
+        // A disk or share not mounted (or a folder gone): nothing moves, and the user learns why.
+        statusPanel(1)->setText(unavailableFolderText(item->text(1)));
+        return;
+    }
+    MoveSelectedTo(item->text(1));
 }
 
 bool TFormMain::FileListKeyDown(int key) {

@@ -67,7 +67,7 @@ void migrateLegacyDirList(Registry &registry, const QString &legacyFile, int cod
             continue;  // no "=" counts as an empty name
         const QString name = text->left(eq);
         const QString folder = text->mid(eq + 1);
-        if (!isValidClassName(name) || folder.isEmpty() || !QFileInfo(folder).isDir())
+        if (!isValidClassName(name) || folder.isEmpty())
             continue;
         writeClass(registry, name, folder);
     }
@@ -92,10 +92,11 @@ QList<TargetClass> loadTargetList(Registry &registry) {
             continue;
         }
         registry.closeKey();
-        if (!folder.isEmpty() && QFileInfo(folder).isDir())
-            classes.append({name, folder});
+        classes.append({name, folder});
     }
     return classes;
 }
+
+bool isClassFolderAvailable(const QString &folder) { return !folder.isEmpty() && QFileInfo(folder).isDir(); }
 
 }  // namespace velmora

@@ -34,14 +34,20 @@ bool isAcceptableClass(const QString &name, const QString &folder);
 void saveTargetList(Registry &registry, const QList<TargetClass> &classes);
 
 // Moves the classes of a legacy class file (lines "name=folder" in the text code page) into
-// the store, skipping lines with an empty or unstorable name or a folder that does not exist,
-// then deletes the file. Does nothing when the file does not exist.
-// A file that cannot be read (opened through ops) stays, untouched.
+// the store, skipping lines with an empty or unstorable name or an empty folder, then deletes
+// the file. A folder that does not exist now (a disk not mounted) is kept like any other.
+// Does nothing when the file does not exist. A file that cannot be read (opened through ops)
+// stays, untouched.
 void migrateLegacyDirList(Registry &registry, const QString &legacyFile, int codePage,
                           FileOps &ops = FileOps::system());
 
-// The stored classes in the store's enumeration order; classes whose folder is no longer a
-// directory (or whose folder value is unreadable) are left out without a message.
+// The stored classes in the store's enumeration order, whether or not their folders exist
+// now: a folder on a disk or share that is not mounted yet comes back when it is, and a class
+// left out here would vanish from the store at the next change of the list. Keys without a
+// readable folder value are no classes and are left out.
 QList<TargetClass> loadTargetList(Registry &registry);
+
+// Whether files can be moved into the class's folder now: it names an existing directory.
+bool isClassFolderAvailable(const QString &folder);
 
 }  // namespace velmora

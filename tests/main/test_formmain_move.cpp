@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QWindow>
@@ -548,6 +549,74 @@ TEST_F(MoveWindowFixture, MissingClassFolderMakesMoveDoNothing) {
     QTest::keyClick(form->FileList, Qt::Key_Space);
     EXPECT_EQ(model()->rowCount(), 1);
     EXPECT_EQ(selectedRows(), QList<int>{0});
+}
+
+// A class whose folder is not there at start (a disk or share not mounted yet) stays listed
+// and stored, greyed with the reason; moving to it says why nothing moves; once the folder is
+// there it is a class like any other.
+TEST_F(MoveWindowFixture, ClassWhoseFolderIsMissingStaysAndComesBackWhenItAppears) {
+    const QString cats = folder(QStringLiteral("cats"));
+    const QString usb = path(QStringLiteral("usb/photos"));
+    {
+        Registry registry;
+        saveTargetList(registry, {{QStringLiteral("cats"), cats}, {QStringLiteral("usb"), usb}});
+    }
+    startWindow();
+    ASSERT_EQ(classNames(), (QStringList{QStringLiteral("cats"), QStringLiteral("usb")}));
+    QTreeWidgetItem *row = form->TargetDirList->topLevelItem(1);
+    const QString reason = QString::fromUtf8("フォルダが見つかりません: ") + usb;
+    auto greyed = [](QTreeWidgetItem *item) { return item->data(0, Qt::ForegroundRole).isValid(); };
+    EXPECT_EQ(row->toolTip(0), reason);
+    EXPECT_EQ(row->toolTip(1), reason);
+    EXPECT_TRUE(greyed(row));
+    EXPECT_FALSE(greyed(form->TargetDirList->topLevelItem(0)));
+    EXPECT_TRUE(form->TargetDirList->topLevelItem(0)->toolTip(0).isEmpty());
+
+    // A change of the list keeps it in the store.
+    onNextModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+    form->BtnAddTarget->click();
+    {
+        Registry registry;
+        EXPECT_EQ(loadTargetList(registry),
+                  (QList<TargetClass>{{QStringLiteral("cats"), cats}, {QStringLiteral("usb"), usb}}));
+    }
+
+    // Space, the move button and the pop-up menu say that the folder is not available.
+    const QString a = picture(QStringLiteral("in/a.png"));
+    form->AddFiles({a});
+    const QString unavailable = QString::fromUtf8("移動先のフォルダ %1 が利用できません").arg(usb);
+    selectRows({0});
+    selectClass(1);
+    QTest::keyClick(form->FileList, Qt::Key_Space);
+    EXPECT_EQ(form->statusPanel(1)->text(), unavailable);
+    form->statusPanel(1)->clear();
+    form->BtnMove->click();
+    EXPECT_EQ(form->statusPanel(1)->text(), unavailable);
+    form->statusPanel(1)->clear();
+    selectClass(0);
+    emit form->PmFileList->aboutToShow();
+    form->PmMove->actions().at(1)->trigger();
+    EXPECT_EQ(form->TargetDirList->currentItem(), row);
+    EXPECT_EQ(form->statusPanel(1)->text(), unavailable);
+    EXPECT_EQ(listedNames(), QStringList{QStringLiteral("a.png")});
+    EXPECT_EQ(selectedRows(), QList<int>{0});
+
+    // The disk is mounted: coming back to the window shows the class as usual, and it moves.
+    QDir().mkpath(usb);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(form.get(), &activate);
+    EXPECT_TRUE(row->toolTip(0).isEmpty());
+    EXPECT_FALSE(greyed(row));
+    QTest::keyClick(form->FileList, Qt::Key_Space);
+    EXPECT_EQ(files(QStringLiteral("usb/photos")), QStringList{QStringLiteral("a.png")});
+    EXPECT_EQ(model()->rowCount(), 0);
+
+    // Unmounted again: choosing the class shows it.
+    QDir(path(QStringLiteral("usb"))).removeRecursively();
+    selectClass(0);
+    selectClass(1);
+    EXPECT_EQ(row->toolTip(0), reason);
+    EXPECT_TRUE(greyed(row));
 }
 
 TEST_F(MoveWindowFixture, FailedCopyAcrossFileSystemsKeepsTheFileListedAndGoesOn) {

@@ -52,12 +52,21 @@ TEST_F(TargetListFixture, NamesEqualButForCaseLeaveTheLaterFolder) {
     EXPECT_EQ(classes.first().folder, b);
 }
 
-TEST_F(TargetListFixture, MissingFoldersAreSkippedAndAnEmptyListDeletesTheKey) {
+// A folder on a disk that is not mounted yet is still the user's class: it is read back, and
+// writing the list read rewrites the store exactly as it was.
+TEST_F(TargetListFixture, MissingFoldersAreKeptAndAnEmptyListDeletesTheKey) {
     const QString a = folder(QStringLiteral("a")), gone = folder(QStringLiteral("gone"));
     Registry registry;
     saveTargetList(registry, {{QStringLiteral("a"), a}, {QStringLiteral("gone"), gone}});
     QDir(gone).removeRecursively();
-    EXPECT_EQ(reload(), (QList<TargetClass>{{QStringLiteral("a"), a}}));
+    const QByteArray stored = test::readFile(home.storeFile());
+    const QList<TargetClass> classes = reload();
+    EXPECT_EQ(classes, (QList<TargetClass>{{QStringLiteral("a"), a}, {QStringLiteral("gone"), gone}}));
+    EXPECT_TRUE(isClassFolderAvailable(a));
+    EXPECT_FALSE(isClassFolderAvailable(gone));
+    EXPECT_FALSE(isClassFolderAvailable(QString()));
+    saveTargetList(registry, classes);
+    EXPECT_EQ(test::readFile(home.storeFile()), stored);
     saveTargetList(registry, {});
     EXPECT_FALSE(registry.keyExists(kDirListKey));
     EXPECT_TRUE(reload().isEmpty());
@@ -81,7 +90,8 @@ TEST_F(TargetListFixture, LegacyFileIsMigratedLineByLineAndDeleted) {
     QByteArray content;
     content += "=" + a.toUtf8() + "\r\n";                     // empty name
     content += "no separator\r\n";                            // no "=": empty name
-    content += "missing=" + a.toUtf8() + "/nothere\r\n";      // folder does not exist
+    content += "missing=" + a.toUtf8() + "/nothere\r\n";      // folder not there now: kept
+    content += "nofolder=\r\n";                                // empty folder
     content += "nest\\ed=" + a.toUtf8() + "\r\n";             // would nest store keys
     content += "cats=" + a.toUtf8() + "\n";
     content += "\x95\x97\x8c\x69=" + b.toUtf8();  // 風景 in code page 932, last line without an end
@@ -91,7 +101,9 @@ TEST_F(TargetListFixture, LegacyFileIsMigratedLineByLineAndDeleted) {
         migrateLegacyDirList(registry, legacy, TextCodec::Cp932);
     }
     EXPECT_FALSE(QFile::exists(legacy));
-    EXPECT_EQ(reload(), (QList<TargetClass>{{QStringLiteral("cats"), a}, {QStringLiteral("風景"), b}}));
+    EXPECT_EQ(reload(), (QList<TargetClass>{{QStringLiteral("cats"), a},
+                                          {QStringLiteral("missing"), a + QStringLiteral("/nothere")},
+                                          {QStringLiteral("風景"), b}}));
 }
 
 // Injected, so that it holds for root as well.
