@@ -5,6 +5,7 @@
 #include "main/formmain.h"
 #include "main/formoverwriteprompt.h"
 #include "main/movefile.h"
+#include "main/otherfolderdialog.h"
 #include "main/targetlist.h"
 #include "platform/codepage.h"
 #include "platform/filename.h"
@@ -18,8 +19,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -525,15 +524,10 @@ void TFormMain::PmMoveToOtherClick() {
     if (m_pickOtherFolder) {
         folder = m_pickOtherFolder();
     } else {
-        // The dialog lists folders and can make a new one.
-        folder = QFileDialog::getExistingDirectory(this, QString::fromUtf8("その他のフォルダ"), QDir::currentPath());
-        if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
-            if (QMessageBox::question(this, QString::fromUtf8("確認"),
-                                      QString::fromUtf8("フォルダ %1 は存在しません。作成しますか？").arg(folder)) !=
-                    QMessageBox::Yes ||
-                !QDir().mkpath(folder))
-                return;
-        }
+        // The dialog lists folders, and makes a new one typed by name after asking.
+        OtherFolderDialog dialog(this);
+        if (dialog.exec() == QDialog::Accepted)
+            folder = dialog.chosenFolder();
     }
     if (!folder.isEmpty())
         MoveSelectedTo(folder);

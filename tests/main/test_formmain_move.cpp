@@ -15,22 +15,24 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QScrollArea>
-#include <QWindow>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -472,6 +474,74 @@ TEST_F(MoveWindowFixture, MoveMenuIsRebuiltFromTheClassesOnEveryOpening) {
     form->PmMove->actions().last()->trigger();
     EXPECT_EQ(files(QStringLiteral("picked")), QStringList{QStringLiteral("b.png")});
     EXPECT_EQ(model()->rowCount(), 0);
+}
+
+// "その他のフォルダ" on the real folder dialog: a typed name that does not exist leads to the
+// question, and Yes makes the folder and moves into it; No keeps the dialog open and makes
+// nothing; an existing folder is taken without a question.
+TEST_F(MoveWindowFixture, OtherFolderDialogMakesATypedNewFolderAfterAsking) {
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());  // the dialog opens in the current folder
+    form->AddFiles({picture(QStringLiteral("in/a.png")), picture(QStringLiteral("in/b.png"))});
+    folder(QStringLiteral("old"));
+    struct Step {
+        const char *typed;
+        QMessageBox::StandardButton answer;  // NoButton: no question expected
+        bool stillOpen;                      // the dialog is still open afterwards
+    };
+    // Types into the dialog's name box, presses Enter, answers the question if one comes.
+    auto drive = [](const QList<Step> &steps, QStringList *questions) {
+        onNextModal([steps, questions](QWidget *w) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            ASSERT_NE(dialog, nullptr) << "no folder dialog";
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            for (const Step &step : steps) {
+                // The user types into the name box, which has the focus: the dialog then
+                // leaves its text alone.
+                QApplication::setActiveWindow(dialog);
+                name->setFocus();
+                name->clear();
+                QTest::keyClicks(name, QString::fromLatin1(step.typed));
+                // A click does what Enter does.
+                EXPECT_TRUE(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open)->isEnabled());
+                QObject guard;  // an answer left waiting goes with it when nothing asked
+                QTimer::singleShot(0, &guard, [questions, answer = step.answer] {
+                    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                    if (!box)
+                        return;
+                    *questions << box->text();
+                    if (QAbstractButton *button = box->button(answer == QMessageBox::NoButton ? QMessageBox::No : answer))
+                        button->click();
+                    else
+                        box->close();  // not our question
+                });
+                QTest::keyClick(name, Qt::Key_Return);
+                EXPECT_EQ(dialog->isVisible(), step.stillOpen) << step.typed;
+            }
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+    };
+
+    QStringList questions;
+    selectRows({0});
+    drive({{"photos 2026", QMessageBox::No, true}, {"photos 2026", QMessageBox::Yes, false}}, &questions);
+    form->PmMoveToOtherClick();
+    const QString made = path(QStringLiteral("photos 2026"));
+    EXPECT_EQ(questions, (QStringList(2, QString::fromUtf8("フォルダ %1 は存在しません。作成しますか？").arg(made))))
+        << questions.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QFileInfo(made).isDir());
+    EXPECT_EQ(files(QStringLiteral("photos 2026")), QStringList{QStringLiteral("a.png")});
+
+    questions.clear();
+    selectRows({0});
+    drive({{"old", QMessageBox::NoButton, false}}, &questions);
+    form->PmMoveToOtherClick();
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(files(QStringLiteral("old")), QStringList{QStringLiteral("b.png")});
+    EXPECT_EQ(model()->rowCount(), 0);
+    QDir::setCurrent(previous);
 }
 
 TEST_F(MoveWindowFixture, ClassCommandsKeepTheStoreEqualToTheList) {
