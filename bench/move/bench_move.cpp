@@ -4,6 +4,8 @@
 //   - the main window: select all, MoveSelectedTo(CLASS) with the window shown, counting the
 //     list's repaints during the batch
 //   - MoveFileWithPolicy alone over the same files (the logic without the list)
+//   - the main window again with every other name already taken in the class and the policy
+//     "skip": the rows that leave are scattered, so the list is compacted in one pass
 // and prints the best of the rounds and the ratios to mv.
 //
 //   build/bench/move/bench_move [files] [rounds]   (default 10000 files, 6 rounds)
@@ -108,7 +110,10 @@ int main(int argc, char **argv) {
         freshTarget();
         QElapsedTimer t;
         t.start();
-        const int status = QProcess::execute(QStringLiteral("mv"), QStringList{QStringLiteral("-t"), target} + paths);
+        // In parts of 10,000 files: a whole list of 100,000 paths exceeds the argument limit.
+        int status = 0;
+        for (qsizetype i = 0; i < paths.size() && status == 0; i += 10000)
+            status = QProcess::execute(QStringLiteral("mv"), QStringList{QStringLiteral("-t"), target} + paths.mid(i, 10000));
         bestMv = std::min(bestMv, seconds(t));
         if (status != 0 || countFiles(target) != files) {
             std::fprintf(stderr, "mv failed\n");
@@ -153,6 +158,29 @@ int main(int argc, char **argv) {
     for (int round = 0; round < rounds; ++round)
         for (int i = 0; i < 3; ++i)
             contenders[(round + i) % 3]();
+    // Every other file stays (its name is taken, policy "skip"): scattered rows leave.
+    double bestScattered = 1e9;
+    form->settings().SameNameAction = 0;
+    for (int round = 0; round < std::max(1, rounds / 2); ++round) {
+        const QStringList paths = makeFiles(source, files);
+        freshTarget();
+        for (int i = 1; i < files; i += 2)
+            QFile(target + QLatin1Char('/') + QFileInfo(paths.at(i)).fileName()).open(QIODevice::WriteOnly);
+        form->AddFiles({source});
+        form->AcSelectAllExecute();
+        QCoreApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        form->MoveSelectedTo(target);
+        bestScattered = std::min(bestScattered, seconds(t));
+        if (form->fileListModel()->rowCount() != files / 2 || countFiles(source) != files / 2) {
+            std::fprintf(stderr, "the window left %d rows and %d files, not %d\n", form->fileListModel()->rowCount(),
+                         countFiles(source), files / 2);
+            std::exit(1);
+        }
+        form->AcSelectAllExecute();
+        form->AcDeleteExecute();
+    }
     form.reset();
     setHaldexServer(nullptr);
     if (server)
@@ -163,5 +191,7 @@ int main(int argc, char **argv) {
     std::printf("  main window, MoveSelectedTo         %8.3f s   %.2fx mv   (%d repaints of the list)\n", bestWindow,
                 bestWindow / bestMv, paints);
     std::printf("  MoveFileWithPolicy alone            %8.3f s   %.2fx mv\n", bestLogic, bestLogic / bestMv);
+    std::printf("  main window, every other name taken %8.3f s   (%d moved, %d skipped)\n", bestScattered,
+                files - files / 2, files / 2);
     return 0;
 }

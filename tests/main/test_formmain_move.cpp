@@ -945,7 +945,7 @@ TEST_F(MoveWindowFixture, FileCountEqualsTheRowsWhenEachOperationEnds) {
          ""},
         {"/CSV list",
          [&] {
-             auto *timer = new QTimer;
+             auto *timer = new QTimer(form.get());  // goes with the window at the latest
              QObject::connect(timer, &QTimer::timeout, timer, [timer] {
                  auto *dialog = qobject_cast<TFormEditCSV *>(QApplication::activeModalWidget());
                  if (!dialog || !dialog->isFilled())
