@@ -145,6 +145,11 @@ int FileOps::openRead(const QString &path) {
     return fd >= 0 ? fd : -lastError();
 }
 
-QString FileOps::errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString FileOps::errorText(int error) {
+    // strerror_r: the message in the language of LC_MESSAGES (which QCoreApplication sets up
+    // from the environment), and safe on the preview and copy threads where strerror is not.
+    char buffer[256];
+    return QString::fromLocal8Bit(::strerror_r(error, buffer, sizeof buffer));
+}
 
 }  // namespace velmora

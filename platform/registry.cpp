@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include "platform/fileops.h"
+#include "platform/textlines.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -924,10 +924,9 @@ struct Registry::Impl {
         }
         const bool changed = change(*top);
         if (changed) {
-            QSaveFile out(file);
-            const QByteArray text = serialize(*top);
-            if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
-                throw RegistryError(QStringLiteral("設定ファイルに書き込めません: %1: %2").arg(native(file), out.errorString()));
+            QString reason;
+            if (!writeFileAtomically(file, serialize(*top), &reason))
+                throw RegistryError(QStringLiteral("設定ファイルに書き込めません: %1").arg(reason));
         }
         publish(file, stampOf(file), std::move(top));
         return changed;

@@ -1,7 +1,16 @@
 #include "platform/textlines.h"
 
+#include "platform/filename.h"
+#include "platform/fileops.h"
+
 #include <QDir>
-#include <QSaveFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmora {
 
@@ -37,25 +46,97 @@ QByteArray joinLinesCrlf(const QList<QByteArray> &lines) {
     return out;
 }
 
+namespace {
+
+// 0 or errno.
+int writeAll(int fd, const QByteArray &data) {
+    const char *p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t put = ::write(fd, p, size_t(left));
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        p += put;
+        left -= put;
+    }
+    return 0;
+}
+
+// A device or a pipe given as the output (/dev/stdout, a FIFO) cannot be replaced by a
+// rename: it is written in place.
+int writeInPlace(const QByteArray &native, const QByteArray &data) {
+    const int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = writeAll(fd, data);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+// Writes a temporary file beside the target, syncs it and renames it over the target, so a
+// failure at any step leaves the old file as it was. 0 or errno, the system's own reason:
+// QSaveFile reports many of these (ENOSPC, EFBIG, EISDIR) as "Unknown error" or not at all.
+int writeReplacing(const QByteArray &target, const QByteArray &data, const struct stat *old) {
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = target + '.' + QByteArray::number(QRandomGenerator::global()->generate() | 0x80000000u, 36);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, old ? (old->st_mode & 07777) : 0666);
+        if (fd < 0 && errno != EEXIST)
+            return errno;
+    }
+    if (fd < 0)
+        return EEXIST;
+    if (old)
+        ::fchmod(fd, old->st_mode & 07777);  // what the umask took away from the old file's mode
+    int error = writeAll(fd, data);
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(temporary.constData());
+    return error;
+}
+
+}  // namespace
+
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error) {
-    QSaveFile file(path);
-    const auto fail = [&](const QString &reason) {
+    const auto fail = [&](int reason) {
         if (error)
-            *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
+            *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + FileOps::errorText(reason);
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (file.write(data) != data.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(reason);
+    const QByteArray native = encodeFileName(path);
+    if (native.isEmpty())
+        return fail(ENOENT);
+    struct stat old {};
+    if (::stat(native.constData(), &old) != 0) {
+        if (errno != ENOENT)
+            return fail(errno);
+        const int reason = writeReplacing(native, data, nullptr);
+        return reason == 0 || fail(reason);
     }
-    // commit() flushes, syncs and renames over the old file; on failure the temporary file is
-    // removed and the old file is left untouched.
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+    if (S_ISDIR(old.st_mode))
+        return fail(EISDIR);
+    if (!S_ISREG(old.st_mode)) {
+        const int reason = writeInPlace(native, data);
+        return reason == 0 || fail(reason);
+    }
+    // A symbolic link keeps pointing where it did: the file it leads to is replaced.
+    QByteArray target = native;
+    if (char *real = ::realpath(native.constData(), nullptr)) {
+        target = QByteArray(real);
+        std::free(real);
+    }
+    const int reason = writeReplacing(target, data, &old);
+    return reason == 0 || fail(reason);
 }
 
 }  // namespace velmora

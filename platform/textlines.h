@@ -14,7 +14,8 @@ QList<QByteArray> splitLines(const QByteArray &data);
 QByteArray joinLinesCrlf(const QList<QByteArray> &lines);
 
 // Writes a whole file atomically: the old file stays as it was when anything fails.
-// On failure returns false and puts a readable reason into *error (when given).
+// On failure returns false and puts "path: the system's reason" into *error (when given).
+// A device or pipe given as the path (/dev/stdout) is written in place; a folder is EISDIR.
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error = nullptr);
 
 }  // namespace velmora

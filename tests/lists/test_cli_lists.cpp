@@ -3,6 +3,7 @@
 #include "tests/support/testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -116,4 +117,36 @@ TEST_F(CliLists, AnUnreadableStoreIsReported) {
     EXPECT_TRUE(err.contains(QDir::toNativeSeparators(config.storeFile()))) << r.err.constData();
     EXPECT_TRUE(err.contains(QString::fromLocal8Bit(std::strerror(EISDIR)))) << r.err.constData();
     EXPECT_TRUE(QFileInfo(config.storeFile()).isDir());
+}
+
+// Failed system calls are reported with the system's own reason: a full disk (a link to
+// /dev/full, so that nothing could ever replace the device itself), a folder where a file is
+// expected.
+TEST_F(CliLists, FailuresCarryTheSystemsReason) {
+    file(QStringLiteral("a.txt"), "123456789");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.csv")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), dir.filePath(QStringLiteral("full.csv"))));
+    const struct {
+        QStringList args;
+        int error;
+    } cases[] = {
+        {{QStringLiteral("export-csv"), QStringLiteral("full.csv"), QStringLiteral("a.txt")}, ENOSPC},
+        {{QStringLiteral("export-crc"), QStringLiteral("full.csv"), QStringLiteral("a.txt")}, ENOSPC},
+        {{QStringLiteral("export-csv"), QStringLiteral("folder.csv"), QStringLiteral("a.txt")}, EISDIR},
+        {{QStringLiteral("crc16"), QStringLiteral("folder.csv")}, EISDIR},
+        {{QStringLiteral("crc32"), QStringLiteral("folder.csv")}, EISDIR},
+        {{QStringLiteral("verify"), QStringLiteral("folder.csv")}, EISDIR},
+        {{QStringLiteral("crc16"), QStringLiteral("none")}, ENOENT},
+        {{QStringLiteral("html"), QStringLiteral("full.csv"), QStringLiteral("a.txt")}, ENOSPC},
+        {{QStringLiteral("html"), QStringLiteral("folder.csv"), QStringLiteral("a.txt")}, EISDIR},
+        {{QStringLiteral("index"), QStringLiteral("none"), QStringLiteral("out.html")}, ENOENT},
+        {{QStringLiteral("index"), QStringLiteral("a.txt"), QStringLiteral("out.html")}, ENOTDIR},
+    };
+    for (const auto &c : cases) {
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromLocal8Bit(std::strerror(c.error))))
+            << c.args.join(u' ').toStdString() << ": " << r.err.constData();
+    }
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("full.csv"))).isSymLink());
 }

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 #include <functional>
 #include <memory>
 
@@ -717,6 +720,32 @@ TEST(RegistryText, RemovalsKeepTheOrderOfTheRest) {
         text += "\"V" + QByteArray::number(i) + "\"=dword:2\r\n";
     expected += "\r\n";
     EXPECT_EQ(Registry::normalizeStoreText(text), std::optional<QByteArray>(expected));
+}
+
+// A write that fails half-way (the file size limit holds for root too, as a full disk would)
+// gives the system's reason and leaves the store as it was.
+TEST_F(RegistryTest, AFailedWriteGivesTheSystemsReason) {
+    Registry registry;
+    ASSERT_TRUE(registry.openKey(kProduct, true));
+    registry.writeInteger(QStringLiteral("Flags"), 2);
+    const QByteArray before = storeText();
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = previous;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QString message;
+    try {
+        registry.writeBinary(QStringLiteral("ToolBar"), QByteArray(10000, '\1'));
+    } catch (const RegistryError &e) {
+        message = e.message();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(message.contains(store())) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QString::fromLocal8Bit(std::strerror(EFBIG)))) << message.toStdString();
+    EXPECT_EQ(storeText(), before);
 }
 
 TEST(RegistryText, NormalizeGivesTheCanonicalForm) {

@@ -1,4 +1,5 @@
 #include "platform/textlines.h"
+#include "platform/fileops.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -6,7 +7,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <optional>
 #include <sys/resource.h>
 
 namespace velmora {
@@ -82,6 +88,104 @@ TEST(WriteFileAtomically, MissingFolderIsAnError) {
     QString error;
     EXPECT_FALSE(writeFileAtomically(dir.filePath(QStringLiteral("no/such/out.txt")), "x", &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// The file size limit holds for root as well: a write past it fails with EFBIG as a full disk
+// fails with ENOSPC, half-way through.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_previous;
+        limited.rlim_cur = bytes;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_previous{};
+    void (*m_handler)(int) = nullptr;
+    bool m_set = false;
+};
+
+struct WriteErrorCase {
+    const char *name;
+    // below a fresh folder holding "old.txt", the folder "folder" and "dev/full", a link to
+    // /dev/full (a link, so that a writer that replaced its target would replace only the link)
+    const char *target;
+    int error;
+    bool sizeLimited;
+};
+
+class WriteErrorTest : public ::testing::TestWithParam<WriteErrorCase> {};
+
+// Every failed write says which file and gives the system's own reason; the old file stays and
+// nothing temporary is left beside it.
+TEST_P(WriteErrorTest, CarriesTheSystemsReason) {
+    const WriteErrorCase &c = GetParam();
+    QTemporaryDir dir;
+    test::writeFile(dir.filePath(QStringLiteral("old.txt")), "old contents");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("dev")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), dir.filePath(QStringLiteral("dev/full"))));
+    const QString target = dir.filePath(QString::fromUtf8(c.target));
+    QString error;
+    bool written = false;
+    {
+        std::optional<FileSizeLimit> limit;
+        if (c.sizeLimited) {
+            limit.emplace(4096);
+            ASSERT_TRUE(limit->isSet());
+        }
+        written = writeFileAtomically(target, QByteArray(100000, 'x'), &error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(error.startsWith(QDir::toNativeSeparators(target) + QStringLiteral(": "))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QString::fromLocal8Bit(std::strerror(c.error)))) << error.toStdString();
+    EXPECT_EQ(test::readFile(dir.filePath(QStringLiteral("old.txt"))), QByteArray("old contents"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.txt")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteErrorTest,
+    ::testing::Values(WriteErrorCase{"full_device", "dev/full", ENOSPC, false},
+                      WriteErrorCase{"folder_in_place", "folder", EISDIR, false},
+                      WriteErrorCase{"missing_folder", "no/such/out.txt", ENOENT, false},
+                      WriteErrorCase{"file_as_folder", "old.txt/out.txt", ENOTDIR, false},
+                      WriteErrorCase{"past_size_limit", "old.txt", EFBIG, true},
+                      WriteErrorCase{"new_file_past_size_limit", "new.txt", EFBIG, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(WriteFileAtomically, KeepsTheModeAndWritesThroughALink) {
+    QTemporaryDir dir;
+    const QString real = test::writeFile(dir.filePath(QStringLiteral("real.txt")), "old");
+    ASSERT_TRUE(QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QString link = dir.filePath(QStringLiteral("link.txt"));
+    ASSERT_TRUE(QFile::link(real, link));
+    QString error;
+    ASSERT_TRUE(writeFileAtomically(link, "new", &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(test::readFile(real), QByteArray("new"));
+    EXPECT_EQ(QFile::permissions(real),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+// Every errno has its own text, never "Unknown error".
+TEST(FileOpsErrorText, IsTheSystemsTextForEveryErrno) {
+    for (int e = 1; e <= EHWPOISON; ++e) {
+        const char *text = std::strerror(e);
+        if (std::strncmp(text, "Unknown error", 13) == 0)
+            continue;  // numbers glibc leaves unused (41, 58)
+        EXPECT_EQ(FileOps::errorText(e), QString::fromLocal8Bit(text)) << e;
+    }
+    EXPECT_EQ(FileOps::errorText(ENOSPC), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    EXPECT_FALSE(FileOps::errorText(EISDIR).contains(QStringLiteral("Unknown")));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace velmora::cli {
 namespace {
 
 QString readFailure(const FileChecksum &sum) {
-    return sum.status == FileChecksum::Missing ? FileOps::errorText(ENOENT) : sum.error;
+    return sum.error.isEmpty() ? FileOps::errorText(ENOENT) : sum.error;
 }
 
 int crc16Command(const QStringList &args, Context &context) {

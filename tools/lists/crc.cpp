@@ -305,6 +305,8 @@ FileChecksum checksumFile(const QString &path, const ReadPoll &poll, FileOps &op
         return result;
     }
     if (S_ISDIR(st.st_mode)) {
+        // No file for a list, but a command given a folder says so rather than "not found".
+        result.error = FileOps::errorText(EISDIR);
         ::close(fd);
         return result;
     }

@@ -53,7 +53,7 @@ struct FileChecksum {
     Status status = Missing;
     quint32 crc = 0;
     qint64 size = 0;
-    QString error; // the system's text when Unreadable
+    QString error; // the system's text when Unreadable; EISDIR's when Missing for a folder
     bool ok() const { return status == Ok; }
 };
 

@@ -65,8 +65,7 @@ void ShowCRC16(QWidget *parent, const QString &path, EditCSVPrompts *prompts) {
     if (sum.ok())
         show.showInformation(crc16Text(quint16(sum.crc)));
     else
-        show.showError(sum.status == FileChecksum::Missing ? FileOps::errorText(ENOENT)
-                                                           : sum.error);
+        show.showError(sum.error.isEmpty() ? FileOps::errorText(ENOENT) : sum.error);
 }
 
 bool isCsvCommandLine(const QStringList &arguments, QString *listFile) {

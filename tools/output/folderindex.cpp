@@ -7,6 +7,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
+#include <dirent.h>
 #include <unistd.h>
 #include <utility>
 
@@ -164,10 +166,14 @@ bool isIndexPicture(const QString &fileName) {
 
 FolderIndexResult MakeFolderIndex(const QString &page, const QString &folder, bool scanOnly,
                                   THTMLProperty &property, int codePage, ProgressSink *progress) {
-    if (!FileOps::system().stat(folder).isDir || ::access(encodeFileName(folder).constData(), R_OK) != 0) {
+    // Opened once here only to learn why it cannot be, in the system's words.
+    if (DIR *dir = ::opendir(encodeFileName(folder).constData())) {
+        ::closedir(dir);
+    } else {
+        const int error = errno;
         FolderIndexResult result;
         result.ok = false;
-        result.error = u"フォルダを開けません: "_s + displayFileName(folder);
+        result.error = u"フォルダを開けません: "_s + displayFileName(folder) + u": "_s + FileOps::errorText(error);
         return result;
     }
     Indexer indexer(property, codePage, progress);
