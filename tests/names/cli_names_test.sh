@@ -33,6 +33,8 @@ out=$("$cli" names --flags 5 --delete-ext ".jpe,.MID" --convert-ext ".jpe=.jpeg"
 
 out=$("$cli" series Sunset012 "__01" 2001 "(1)" 2>/dev/null)
 [ "$out" = "$(printf 'Sunset012\tSunset\n__01\t__\n2001\t\n(1)\t(')" ] || fail "series: $out"
+out=$("$cli" series ..01 .01 ...01 2>/dev/null)
+[ "$out" = "$(printf '..01\t\n.01\t\n...01\t...')" ] || fail "series of dots: $out"
 out=$("$cli" series --suffix 4 --numeric "" Sunset012abc "__01" 2>/dev/null)
 [ "$out" = "$(printf 'Sunset012abc\tSunset\n__01\t__')" ] || fail "series options: $out"
 

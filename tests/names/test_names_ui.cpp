@@ -229,6 +229,16 @@ TEST(SeriesList, InPlaceEditRenamesOrRefuses) {
     EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("Dawn"), QStringLiteral("Pic")}));
     EXPECT_EQ(groups[0].name, QStringLiteral("Dawn"));
     EXPECT_EQ(messages.messages.size(), 1);
+
+    // Names that would put the files into the destination root, above it or elsewhere.
+    messages.messages.clear();
+    for (const QString &name : {QStringLiteral(".."), QStringLiteral("."), QString(), QStringLiteral("up/x")})
+        edit(0, name);
+    EXPECT_EQ(messages.messages,
+              (QStringList{QString::fromUtf8("..はシリーズ名に使えません"), QString::fromUtf8(".はシリーズ名に使えません"),
+                           QString::fromUtf8("シリーズ名が空です"), QString::fromUtf8("up/xはシリーズ名に使えません")}));
+    EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("Dawn"), QStringLiteral("Pic")}));
+    EXPECT_EQ(groups[0].name, QStringLiteral("Dawn"));
 }
 
 class Renumber : public testing::Test {

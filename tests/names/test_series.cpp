@@ -125,7 +125,7 @@ TEST_F(Classify, CancelledReviewMovesNothing) {
 TEST_F(Classify, NestedSeriesNameNeedsItsParentFolder) {
     reviewer.edit = [](SeriesGroups &groups) {
         EXPECT_TRUE(renameSeries(groups, QStringLiteral("a"), QStringLiteral("deep\\a")).isEmpty());
-        EXPECT_TRUE(renameSeries(groups, QStringLiteral("b"), QStringLiteral("top/b")).isEmpty());
+        EXPECT_TRUE(renameSeries(groups, QStringLiteral("b"), QStringLiteral("top\\b")).isEmpty());
     };
     settings.deleteAfterPerform = true;
     ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("top")));
@@ -137,6 +137,46 @@ TEST_F(Classify, NestedSeriesNameNeedsItsParentFolder) {
     EXPECT_TRUE(results[0].dropFromList);  // skipped, but handled
     EXPECT_EQ(results[1].path, root + QStringLiteral("top/b/b01.jpg"));
     EXPECT_TRUE(QFile::exists(results[1].path));
+}
+
+// "..01.jpg" made the series "..", and its files went into the root's parent.
+TEST_F(Classify, DotSeriesNamesAreSkippedAndTheirFilesStay) {
+    const QStringList files = {make(QStringLiteral("..01.jpg")), make(QStringLiteral(".01.jpg")),
+                               make(QStringLiteral("ok01.jpg")), make(QStringLiteral("..02.jpg"))};
+    const FileResults results = run(files);
+    ASSERT_EQ(reviewer.seen.size(), 1);
+    EXPECT_EQ(reviewer.seen[0].name, QStringLiteral("ok"));
+    for (int i : {0, 1, 3}) {
+        EXPECT_EQ(results[i].outcome, FileOutcome::NoSeries) << i;
+        EXPECT_EQ(results[i].path, files[i]);
+        EXPECT_TRUE(results[i].deselect);
+        EXPECT_FALSE(results[i].dropFromList);
+        EXPECT_TRUE(QFile::exists(files[i]));
+    }
+    EXPECT_EQ(results[2].path, root + QStringLiteral("ok/ok01.jpg"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("in"), QStringLiteral("out")}));
+    EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("ok")});
+}
+
+// A name the window would refuse, put into the groups all the same, moves nothing.
+TEST_F(Classify, UnusableSeriesNamesFromTheReviewMoveNothing) {
+    reviewer.edit = [](SeriesGroups &groups) {
+        groups[0].name = QStringLiteral("..");
+        groups[1].name = QString();
+    };
+    settings.deleteAfterPerform = true;
+    const QStringList files = {make(QStringLiteral("a01.jpg")), make(QStringLiteral("b01.jpg"))};
+    const FileResults results = run(files);
+    for (int i : {0, 1}) {
+        EXPECT_EQ(results[i].outcome, FileOutcome::Kept) << i;
+        EXPECT_EQ(results[i].path, files[i]);
+        EXPECT_FALSE(results[i].dropFromList);
+        EXPECT_TRUE(results[i].deselect);
+        EXPECT_TRUE(QFile::exists(files[i]));
+    }
+    EXPECT_TRUE(QDir(root).isEmpty());
 }
 
 TEST_F(Classify, FolderThatCannotBeMadeSkipsItsFiles) {
@@ -198,6 +238,40 @@ TEST(SeriesGroups, RenameRefusesNamesInUseIncludingItsOwn) {
     EXPECT_EQ(groups[0].name, QStringLiteral("Sunset"));
     EXPECT_TRUE(renameSeries(groups, QStringLiteral("sunset"), QStringLiteral("Dawn")).isEmpty());
     EXPECT_EQ(groups[0].name, QStringLiteral("Dawn"));
+}
+
+TEST(SeriesGroups, RenameRefusesNamesThatDoNotNameAFolderBelowTheRoot) {
+    struct Case {
+        const char *name;
+        const char *message;  // nullptr: renamed
+    };
+    const Case cases[] = {
+        {"", "シリーズ名が空です"},
+        {".", ".はシリーズ名に使えません"},
+        {"..", "..はシリーズ名に使えません"},
+        {"a/b", "a/bはシリーズ名に使えません"},
+        {"/abs", "/absはシリーズ名に使えません"},
+        {"..\\x", "..\\xはシリーズ名に使えません"},
+        {"x\\..", "x\\..はシリーズ名に使えません"},
+        {"x\\.\\y", "x\\.\\yはシリーズ名に使えません"},
+        {"...", nullptr},
+        {".hidden", nullptr},
+        {"a\\b", nullptr},
+        {"..a", nullptr},
+    };
+    for (const Case &c : cases) {
+        SeriesGroups groups = {{QStringLiteral("Sunset"), {}}};
+        const QString name = QString::fromUtf8(c.name);
+        const QString refusal = renameSeries(groups, QStringLiteral("Sunset"), name);
+        if (c.message) {
+            EXPECT_EQ(refusal, QString::fromUtf8(c.message)) << c.name;
+            EXPECT_EQ(groups[0].name, QStringLiteral("Sunset")) << c.name;
+        } else {
+            EXPECT_TRUE(refusal.isEmpty()) << c.name;
+            EXPECT_EQ(groups[0].name, name) << c.name;
+        }
+        EXPECT_EQ(IsUsableSeriesName(name), c.message == nullptr) << c.name;
+    }
 }
 
 }  // namespace

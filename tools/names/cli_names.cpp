@@ -102,7 +102,9 @@ int seriesCommand(const QStringList &args, Context &context) {
     }
     for (const QString &name : parsed.positional) {
         QString series;
-        DeriveSeriesName(trimBlanks(name), series, rules);
+        // A name the classification would not put into a folder ("..01") has no series either.
+        if (!DeriveSeriesName(trimBlanks(name), series, rules) || !IsUsableSeriesName(series))
+            series.clear();
         context.out << name << QLatin1Char('\t') << series << '\n';
     }
     return 0;

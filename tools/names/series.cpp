@@ -65,7 +65,8 @@ SeriesGroups groupSeries(const QStringList &files, const SeriesRules &rules, Fil
         result.deselect = true;
         const QString baseName = splitName(result.oldPath).baseName;
         QString series;
-        if (!DeriveSeriesName(baseName, series, rules)) {
+        // Names such as "..01" yield ".." as their series: the root's parent is no series folder.
+        if (!DeriveSeriesName(baseName, series, rules) || !IsUsableSeriesName(series)) {
             result.outcome = FileOutcome::NoSeries;
             continue;
         }
@@ -103,7 +104,25 @@ void combineSeries(SeriesGroups &groups, qsizetype target, const QList<qsizetype
 
 QString seriesExistsMessage(const QString &name) { return name + QStringLiteral("はすでに存在します"); }
 
+QString seriesNameRefusedMessage(const QString &name) {
+    if (name.isEmpty())
+        return QStringLiteral("シリーズ名が空です");
+    return name + QStringLiteral("はシリーズ名に使えません");
+}
+
+bool IsUsableSeriesName(const QString &name) {
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QChar(u'\0')))
+        return false;
+    for (const QStringView part : QStringView(name).split(QLatin1Char('\\'))) {
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
 QString renameSeries(SeriesGroups &groups, const QString &oldName, const QString &newName) {
+    if (!IsUsableSeriesName(newName))
+        return seriesNameRefusedMessage(newName);
     if (findSeries(groups, newName) >= 0)
         return seriesExistsMessage(newName);
     const qsizetype at = findSeries(groups, oldName);
@@ -129,6 +148,11 @@ void distributeSeries(const SeriesGroups &groups, const QString &root,
     progress.setPosition(0);
     for (qsizetype g = 0; g < groups.size(); ++g) {
         const SeriesGroup &group = groups.at(g);
+        // Its files stay where they are, deselected; the window refuses such a name already.
+        if (!IsUsableSeriesName(group.name)) {
+            progress.setPosition(int(g));
+            continue;
+        }
         const QString folder = seriesFolder(root, group.name);
         for (const SeriesFile &file : group.files) {
             if (file.index < 0 || file.index >= results.size())

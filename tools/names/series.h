@@ -41,7 +41,7 @@ using SeriesGroups = QList<SeriesGroup>;
 qsizetype findSeries(const SeriesGroups &groups, const QString &name);
 
 // The grouping pass: files that no longer exist are Vanished (dropped); the others are
-// deselected and, when their name yields a series, appended to it. Series keep the order in
+// deselected and, when their name yields a usable series name, appended to that series. Series keep the order in
 // which they were first met; the first form of a name names its series.
 SeriesGroups groupSeries(const QStringList &files, const SeriesRules &rules, FileOps &ops,
                          ProgressSink &progress, FileResults &results);
@@ -50,12 +50,18 @@ SeriesGroups groupSeries(const QStringList &files, const SeriesRules &rules, Fil
 // appended to the target's, and the merged series leave the groups.
 void combineSeries(SeriesGroups &groups, qsizetype target, const QList<qsizetype> &others);
 
-// Renames a series. Refused (returns the message to show) when any series, this one included,
-// already has the new name without regard to case; an empty result means it was renamed.
+// Whether a series name can name a folder below the destination root: not empty, no "/" (a
+// typed "\" is the folder separator) and no part between separators that is "." or "..",
+// which would put files into the root itself or above it.
+bool IsUsableSeriesName(const QString &name);
+
+// Renames a series. Refused (returns the message to show) when the new name is not usable or
+// any series, this one included, already has it without regard to case; an empty result
+// means it was renamed.
 QString renameSeries(SeriesGroups &groups, const QString &oldName, const QString &newName);
 
 // The folder a series' files go into: root + series name. A "\" typed in a series name is
-// a folder separator, as "/" is.
+// a folder separator.
 QString seriesFolder(const QString &root, const QString &seriesName);
 
 struct DistributionSettings {
@@ -64,7 +70,7 @@ struct DistributionSettings {
 };
 
 // The distribution pass: each series gets one folder level under the root (created when
-// missing; its files are skipped when it cannot be made), and each file is moved into it
+// missing; its files are skipped when it cannot be made or the name is not usable), and each file is moved into it
 // under its trimmed base name. A cancel in the mover ends the whole pass.
 // `results` holds one entry per input file (as filled by groupSeries).
 void distributeSeries(const SeriesGroups &groups, const QString &root,
@@ -87,5 +93,7 @@ FileResults classifyBySeries(const QStringList &files, const QString &root, cons
 
 // The message for a series name that is already in use.
 QString seriesExistsMessage(const QString &name);
+// The message for a series name that cannot name a folder (IsUsableSeriesName).
+QString seriesNameRefusedMessage(const QString &name);
 
 }  // namespace velmora
