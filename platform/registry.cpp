@@ -123,6 +123,11 @@ struct Key {
     // Values in their stored order. A store may hold hundreds of thousands of them, so each is
     // found through an open-addressing index over the folded name, never by walking the list.
     bool hasValues() const { return m_live > 0; }
+    void reserveValues(qsizetype more) {
+        m_values.reserve(m_values.size() + size_t(more));
+        if ((m_used + more) * 2 > qsizetype(m_slots.size()))
+            rehash(m_live + more);
+    }
     template <typename Visit>
     void forEachValue(Visit visit) const {
         for (const Value &v : m_values)
@@ -147,7 +152,7 @@ struct Key {
             return true;
         }
         if ((m_used + 1) * 2 > qsizetype(m_slots.size()))
-            rehash();
+            rehash((m_live + 1) * 2);
         m_values.push_back(Value{valueName, type, data, hash, false});
         place(hash, qint32(m_values.size()));
         ++m_used;
@@ -159,10 +164,10 @@ struct Key {
         const qsizetype slot = findSlot(valueName, hash);
         if (slot < 0)
             return false;
-        Value &v = m_values[size_t(m_slots[size_t(slot)] - 1)];
+        Value &v = m_values[size_t(m_slots[size_t(slot)].entry - 1)];
         v.removed = true;
         v.data.clear();
-        m_slots[size_t(slot)] = kTombstone;
+        m_slots[size_t(slot)].entry = kTombstone;
         --m_live;
         // Compacting once half the values are dead keeps any run of removals linear.
         if (m_values.size() > 16 && qsizetype(m_values.size()) > 2 * m_live)
@@ -178,34 +183,33 @@ private:
         if (m_slots.empty())
             return -1;
         const size_t mask = m_slots.size() - 1;
+        // The slot's copy of the hash settles most probes without touching the value itself.
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const qint32 s = m_slots[i];
-            if (s == kEmpty)
+            const Slot &s = m_slots[i];
+            if (s.entry == kEmpty)
                 return -1;
-            if (s > 0) {
-                const Value &v = m_values[size_t(s - 1)];
-                if (v.nameHash == hash && QtPrivate::compareStrings(v.name, valueName, Qt::CaseInsensitive) == 0)
-                    return qsizetype(i);
-            }
+            if (s.entry > 0 && s.hash == quint32(hash) &&
+                QtPrivate::compareStrings(m_values[size_t(s.entry - 1)].name, valueName, Qt::CaseInsensitive) == 0)
+                return qsizetype(i);
         }
     }
     qsizetype find(QStringView valueName, size_t hash) const {
         const qsizetype slot = findSlot(valueName, hash);
-        return slot < 0 ? -1 : qsizetype(m_slots[size_t(slot)] - 1);
+        return slot < 0 ? -1 : qsizetype(m_slots[size_t(slot)].entry - 1);
     }
     void place(size_t hash, qint32 entry) {
         const size_t mask = m_slots.size() - 1;
         size_t i = hash & mask;
-        while (m_slots[i] != kEmpty)
+        while (m_slots[i].entry != kEmpty)
             i = (i + 1) & mask;
-        m_slots[i] = entry;
+        m_slots[i] = Slot{entry, quint32(hash)};
     }
-    // A fresh table at most a quarter full, without tombstones.
-    void rehash() {
+    // A fresh table without tombstones, with room for `capacity` values at most half full.
+    void rehash(qsizetype capacity) {
         size_t size = 16;
-        while (size < size_t(m_live + 1) * 4)
+        while (size < size_t(std::max(capacity, m_live) + 1) * 2)
             size *= 2;
-        m_slots.assign(size, kEmpty);
+        m_slots.assign(size, Slot{});
         m_used = 0;
         for (size_t i = 0; i < m_values.size(); ++i) {
             if (!m_values[i].removed) {
@@ -216,11 +220,15 @@ private:
     }
     void compact() {
         std::erase_if(m_values, [](const Value &v) { return v.removed; });
-        rehash();
+        rehash(m_live);
     }
 
+    struct Slot {
+        qint32 entry = kEmpty;
+        quint32 hash = 0;  // low half of the value's name hash
+    };
     std::vector<Value> m_values;
-    std::vector<qint32> m_slots;  // open addressing, linear probing; size a power of two
+    std::vector<Slot> m_slots;  // open addressing, linear probing; size a power of two
     qsizetype m_used = 0;         // slots not empty (live values and tombstones)
     qsizetype m_live = 0;
 };
@@ -373,13 +381,19 @@ public:
     explicit Parser(Key &top) : m_top(top) {}
 
     bool parse(const QByteArray &bytes, ParseError *error) {
-        if (!decode(bytes, &m_text))
-            return fail(error, 0, QStringLiteral("UTF-8 のテキストではありません"));
-        splitLines(m_text);
+        const QString notText = QStringLiteral("UTF-8 のテキストではありません");
+        if (!split(bytes))
+            return fail(error, 0, notText);
         bool seenHeader = false;
+        bool anyContent = false;
         Key *section = nullptr;
         for (m_index = 0; m_index < m_lines.size(); ++m_index) {
-            const QStringView line = m_lines.at(m_index).trimmed();
+            const QString text = lineAt(m_index);
+            if (m_badText)
+                return fail(error, 0, notText);
+            const QStringView line = QStringView(text).trimmed();
+            if (!line.isEmpty())
+                anyContent = true;
             if (line.isEmpty() || line.startsWith(u';'))
                 continue;
             if (!seenHeader) {
@@ -409,6 +423,7 @@ public:
                     section = &m_top;
                     for (const QString &part : parts)
                         section = &section->ensureChild(part);
+                    section->reserveValues(valueLinesAfter(m_index));
                 }
                 continue;
             }
@@ -416,13 +431,16 @@ public:
                 if (!section)
                     return fail(error, m_index + 1, QStringLiteral("値がキーの外にあります"));
                 const int at = m_index + 1;
-                if (!parseValue(line, *section))
+                const bool parsed = parseValue(line, *section);
+                if (m_badText)
+                    return fail(error, 0, notText);
+                if (!parsed)
                     return fail(error, at, QStringLiteral("値の行を解釈できません"));
                 continue;
             }
             return fail(error, m_index + 1, QStringLiteral("解釈できない行です"));
         }
-        if (!seenHeader && !m_lines.isEmpty() && !QStringView(m_text).trimmed().isEmpty())
+        if (!seenHeader && anyContent)
             return fail(error, 1, QStringLiteral("見出し行がありません"));
         return true;
     }
@@ -434,35 +452,87 @@ private:
         return false;
     }
 
-    static bool decode(const QByteArray &bytes, QString *text) {
-        // regedit on Windows saves UTF-16LE with a byte-order mark; such a file copied over
-        // is read as well. Our own files are UTF-8.
-        QByteArray body = bytes;
-        auto encoding = QStringConverter::Utf8;
-        if (body.startsWith("\xFF\xFE")) {
-            encoding = QStringConverter::Utf16LE;
-            body.remove(0, 2);
-        } else if (body.startsWith("\xEF\xBB\xBF")) {
-            body.remove(0, 3);
+    // Splits the file into lines; each line is decoded only when it is read, so that a large
+    // store is never held as a second, UTF-16 copy. A line ends at CR, LF or CR LF, which are
+    // single bytes in UTF-8: a character never spans lines, so checking the text line by line
+    // checks all of it.
+    bool split(const QByteArray &bytes) {
+        m_bytes = bytes;
+        if (m_bytes.startsWith("\xFF\xFE")) {
+            // regedit on Windows saves UTF-16LE with a byte-order mark; such a file copied over
+            // is read as well, decoded as a whole. Our own files are UTF-8.
+            QStringDecoder decoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
+            m_text = decoder.decode(QByteArrayView(m_bytes).sliced(2));
+            m_bytes.clear();
+            if (decoder.hasError())
+                return false;
+            m_utf16 = true;
+            splitLines(QStringView(m_text));
+            return true;
         }
-        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-        *text = decoder.decode(body);
-        return !decoder.hasError();
+        const qsizetype skip = m_bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        splitLines(QByteArrayView(m_bytes).sliced(skip), skip);
+        return true;
     }
 
-    void splitLines(const QString &text) {
+    template <typename View>
+    void splitLines(View text, qsizetype offset = 0) {
         qsizetype start = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
+        const qsizetype size = text.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            const auto c = text[i];
             if (c != u'\r' && c != u'\n')
                 continue;
-            m_lines.append(QStringView(text).mid(start, i - start));
-            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            m_lines.append(Line{offset + start, i - start});
+            if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
                 ++i;
             start = i + 1;
         }
-        if (start < text.size())
-            m_lines.append(QStringView(text).mid(start));
+        if (start < size)
+            m_lines.append(Line{offset + start, size - start});
+    }
+
+    // The text of one line; sets m_badText when its bytes are not UTF-8.
+    QString lineAt(qsizetype index) {
+        const Line &line = m_lines.at(index);
+        if (m_utf16)
+            return m_text.mid(line.start, line.length);
+        const QByteArrayView bytes = QByteArrayView(m_bytes).sliced(line.start, line.length);
+        bool ascii = true;
+        for (const char c : bytes) {
+            if (uchar(c) >= 0x80) {
+                ascii = false;
+                break;
+            }
+        }
+        if (ascii)
+            return QString::fromLatin1(bytes);
+        m_decoder.resetState();
+        QString text = m_decoder.decode(bytes);
+        if (m_decoder.hasError())
+            m_badText = true;
+        return text;
+    }
+
+    // How many lines after the section line at `index` hold values, up to the next section:
+    // room for them is made at once rather than grown value by value.
+    qsizetype valueLinesAfter(qsizetype index) const {
+        qsizetype count = 0;
+        for (qsizetype i = index + 1; i < m_lines.size(); ++i) {
+            const Line &line = m_lines.at(i);
+            qsizetype p = line.start;
+            const qsizetype end = line.start + line.length;
+            const auto at = [&](qsizetype k) { return m_utf16 ? m_text.at(k).unicode() : char16_t(uchar(m_bytes.at(k))); };
+            while (p < end && (at(p) == u' ' || at(p) == u'\t'))
+                ++p;
+            if (p == end)
+                continue;
+            if (at(p) == u'[')
+                break;
+            if (at(p) == u'"' || at(p) == u'@')
+                ++count;
+        }
+        return count;
     }
 
     // A quoted text starting at pos (at the opening quote); pos ends after the closing quote.
@@ -527,12 +597,16 @@ private:
         // A list continues on the next line when it ends with "\".
         QStringView part = first.trimmed();
         QString joined;
+        QString next;
         if (part.endsWith(u'\\')) {
             while (part.endsWith(u'\\')) {
                 joined.append(part.chopped(1));
                 if (m_index + 1 >= m_lines.size())
                     return false;
-                part = m_lines.at(++m_index).trimmed();
+                next = lineAt(++m_index);
+                if (m_badText)
+                    return false;
+                part = QStringView(next).trimmed();
             }
             joined.append(part);
             part = joined;
@@ -613,9 +687,18 @@ private:
         return false;
     }
 
+    struct Line {
+        qsizetype start;  // in m_bytes, or in m_text for a UTF-16 file
+        qsizetype length;
+    };
+
     Key &m_top;
+    QByteArray m_bytes;
     QString m_text;
-    QList<QStringView> m_lines;  // into m_text
+    bool m_utf16 = false;
+    bool m_badText = false;
+    QStringDecoder m_decoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+    QList<Line> m_lines;
     qsizetype m_index = 0;
 };
 

@@ -141,10 +141,12 @@ void BM_Write_Cp(benchmark::State &state) {
 }
 
 #define SIZES Arg(10000)->Arg(40000)->Arg(250000)->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_Load_Registry)->SIZES;
+// Several rounds, so that the figure is not the first one alone, which also pays for the
+// process's first touch of that much memory.
+BENCHMARK(BM_Load_Registry)->SIZES->MinTime(2.0);
 BENCHMARK(BM_Load_Grep)->SIZES->UseManualTime();
 BENCHMARK(BM_Load_PythonConfigParser)->SIZES->UseManualTime();
-BENCHMARK(BM_Write_Registry)->SIZES;
+BENCHMARK(BM_Write_Registry)->SIZES->MinTime(2.0);
 BENCHMARK(BM_Write_Cp)->SIZES->UseManualTime();
 
 // Prints each figure of the store as a ratio to the tools that did the same work on the same
