@@ -169,19 +169,24 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
     QSize own = turned ? stored.transposed() : stored;
 
+    // Reduced decoding only where the plug-in reduces correctly: JPEG decodes straight at a
+    // smaller scale. Others are decoded whole and scaled here, as Qt's PNG reader reduces a
+    // palette picture within its palette (a 1-bit picture comes out as dots).
+    bool scaleAfter = false;
     if (stored.isValid() && fit) {
         const QSize target = reducedSize(own, box);
         if (target != own) {
-            // The scaled size applies before the orientation is corrected; JPEG decodes
-            // straight at a reduced scale.
-            reader.setScaledSize(turned ? target.transposed() : target);
+            if (reader.format() == "jpeg")
+                reader.setScaledSize(turned ? target.transposed() : target);  // before turning
+            else
+                scaleAfter = true;
         }
     }
 
     // The common case, a colour picture decoded at its own orientation into 32-bit pixels:
     // decode straight into the block's pixel array and turn the rows over in place, so the
     // picture is written once.
-    if (stored.isValid() && !turned && reader.imageFormat() == QImage::Format_RGB32) {
+    if (stored.isValid() && !turned && !scaleAfter && reader.imageFormat() == QImage::Format_RGB32) {
         const QSize size = reader.scaledSize().isValid() ? reader.scaledSize() : stored;
         const auto layout = haldex::bmp::plan(size.width(), size.height(), 32);
         // A header may claim any size: past the decoding limit, leave the refusal to Qt's reader.
@@ -216,11 +221,17 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
     if (!reader.read(&image) || image.isNull())
         return haldex::E_FAIL;
     if (!own.isValid()) {
-        // The plug-in could not tell the size before decoding: reduce afterwards.
-        own = image.size();
-        const QSize target = fit ? reducedSize(own, box) : own;
-        if (target != own)
-            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        own = image.size();  // the plug-in could not tell the size before decoding
+        scaleAfter = fit;
+    }
+    if (scaleAfter) {
+        const QSize target = reducedSize(image.size(), box);
+        if (target != image.size()) {
+            // Scaled in full colour: a palette picture scaled as it is stays in its palette.
+            const bool alpha = image.hasAlphaChannel();
+            image = image.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32)
+                        .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
     }
     std::uint8_t *packed = packImage(image);
     if (!packed)

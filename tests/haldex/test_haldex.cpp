@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -834,3 +835,139 @@ TEST_F(HaldexTest, SettingsWithoutWidgetsReturnAtOnce) {
     // A program without a widget application (this one, or velmora-cli) gets no dialog.
     EXPECT_EQ(m_server->ShowSettings(nullptr), haldex::S_OK);
 }
+
+// ---- reduced loads of every kind of picture, against an independent decoder ----
+
+namespace {
+
+struct ReducedCase {
+    const char *name;
+    int colours;                    // in the source pattern
+    const char *options;            // ImageMagick's, writing the file
+    const char *suffix;
+    int pngBitDepth, pngColourType;  // from the PNG header; 0 where not a PNG
+    bool interlaced;
+};
+
+// A pattern of 40-pixel blocks in `colours` clearly different colours, at an odd size. Every
+// other block is a one-pixel checker of two colours: reduced, it must become their mix, where a
+// picture kept in its few colours would come out as dots of each.
+bool isCheckerBlock(int x, int y) { return (x / 40 + y / 40) % 2 == 1; }
+
+QImage blockPattern(int colours) {
+    static const QRgb palette[16] = {qRgb(0, 0, 0),       qRgb(255, 255, 255), qRgb(255, 0, 0),   qRgb(0, 160, 0),
+                                     qRgb(0, 0, 255),     qRgb(255, 255, 0),   qRgb(0, 255, 255), qRgb(255, 0, 255),
+                                     qRgb(128, 64, 0),    qRgb(64, 128, 255),  qRgb(128, 128, 128), qRgb(255, 128, 0),
+                                     qRgb(128, 0, 128),   qRgb(0, 128, 128),   qRgb(200, 200, 100), qRgb(40, 40, 90)};
+    QImage image(403, 201, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int block = x / 40 + 3 * (y / 40);
+            const int shift = isCheckerBlock(x, y) && (x + y) % 2 ? 1 : 0;
+            image.setPixel(x, y, palette[(block + shift) % colours]);
+        }
+    return image;
+}
+
+// The mean colour of the 40-pixel block holding (x, y).
+QRgb blockMean(const QImage &image, int x, int y) {
+    const QRect block = QRect(x / 40 * 40, y / 40 * 40, 40, 40).intersected(image.rect());
+    qint64 r = 0, g = 0, b = 0;
+    for (int by = block.top(); by <= block.bottom(); ++by)
+        for (int bx = block.left(); bx <= block.right(); ++bx) {
+            const QRgb c = image.pixel(bx, by);
+            r += qRed(c);
+            g += qGreen(c);
+            b += qBlue(c);
+        }
+    const qint64 n = qint64(block.width()) * block.height();
+    return qRgb(int(r / n), int(g / n), int(b / n));
+}
+
+bool runConvert(const QStringList &arguments) {
+    return QProcess::execute(QString::fromUtf8(VELMORA_IM_CONVERT), arguments) == 0;
+}
+
+}  // namespace
+
+class ReducedLoadTest : public HaldexTest, public ::testing::WithParamInterface<ReducedCase> {};
+
+// A reduced load shows the picture that a full decode shows, only smaller: each reduced pixel
+// whose source area (widened by the scaling filter's reach) lies inside one block has that
+// block's mean colour as ImageMagick decodes the file.
+TEST_P(ReducedLoadTest, ShowsThePicturesOwnPixels) {
+    if (QString::fromUtf8(VELMORA_IM_CONVERT).isEmpty())
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const ReducedCase &c = GetParam();
+    const QString source = path(QStringLiteral("source.ppm"));
+    ASSERT_TRUE(blockPattern(c.colours).save(source, "PPM"));
+    const QString file = path(QStringLiteral("picture.") + QLatin1String(c.suffix));
+    QStringList arguments{source};
+    arguments += QString::fromLatin1(c.options).split(u' ', Qt::SkipEmptyParts);
+    arguments += file;
+    ASSERT_TRUE(runConvert(arguments));
+    if (c.pngBitDepth) {
+        const QByteArray head = test::readFile(file).left(29);
+        ASSERT_EQ(head.size(), 29);
+        ASSERT_EQ(int(head[24]), c.pngBitDepth);
+        ASSERT_EQ(int(head[25]), c.pngColourType);
+        ASSERT_EQ(head[28] != 0, c.interlaced);
+    }
+    const QString back = path(QStringLiteral("back.ppm"));
+    ASSERT_TRUE(runConvert({file, QStringLiteral("-depth"), QStringLiteral("8"), back}));
+    const QImage expected = asRgb32(QImage(back, "PPM"));
+    ASSERT_EQ(expected.size(), QSize(403, 201));
+
+    const LoadedImage full = loadImageViaComponent(m_server.get(), file, 100, 100, false);
+    ASSERT_TRUE(full.ok);
+    ASSERT_EQ(full.image.size(), expected.size());
+    int fullMismatches = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            fullMismatches += !near(full.image.pixel(x, y), expected.pixel(x, y), 1);
+    EXPECT_EQ(fullMismatches, 0);
+
+    const LoadedImage reduced = loadImageViaComponent(m_server.get(), file, 120, 120, true);
+    ASSERT_TRUE(reduced.ok);
+    EXPECT_EQ(reduced.width, 403);
+    EXPECT_EQ(reduced.height, 201);
+    const QSize size = QSize(403, 201).scaled(120, 120, Qt::KeepAspectRatio);
+    ASSERT_EQ(reduced.image.size(), size);
+    const double sx = 403.0 / size.width(), sy = 201.0 / size.height();
+    int checked = 0, mismatches = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const int left = int((x - 1) * sx), right = int((x + 2) * sx);
+            const int top = int((y - 1) * sy), bottom = int((y + 2) * sy);
+            if (left < 0 || top < 0 || right >= 403 || bottom >= 201 || left / 40 != right / 40 ||
+                top / 40 != bottom / 40)
+                continue;  // near a block's edge: a blend of two colours
+            ++checked;
+            // A checker's mix depends on where the filter's reach falls: a generous tolerance,
+            // still far from either of its two colours.
+            const bool checker = isCheckerBlock(left, top);
+            const QRgb want = blockMean(expected, left, top);
+            if (!near(reduced.image.pixel(x, y), want, checker ? 40 : 6) && ++mismatches <= 5)
+                ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << reduced.image.pixel(x, y)
+                              << " instead of " << want;
+        }
+    }
+    EXPECT_GT(checked, size.width() * size.height() / 3);
+    EXPECT_EQ(mismatches, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ReducedLoadTest,
+    ::testing::Values(
+        ReducedCase{"png1BitPalette", 2, "-colors 2 -define png:bit-depth=1 -define png:color-type=3", "png", 1, 3, false},
+        ReducedCase{"png2BitPalette", 4, "-colors 4 -define png:bit-depth=2 -define png:color-type=3", "png", 2, 3, false},
+        ReducedCase{"png4BitPalette", 16, "-colors 16 -define png:bit-depth=4 -define png:color-type=3", "png", 4, 3,
+                    false},
+        ReducedCase{"png16Bit", 16, "-define png:bit-depth=16 -define png:color-type=2", "png", 16, 2, false},
+        ReducedCase{"pngInterlaced", 16, "-interlace PNG -define png:bit-depth=8 -define png:color-type=2", "png", 8, 2,
+                    true},
+        ReducedCase{"png1BitInterlaced", 2,
+                    "-colors 2 -interlace PNG -define png:bit-depth=1 -define png:color-type=3", "png", 1, 3, true},
+        ReducedCase{"gif", 16, "", "gif", 0, 0, false},
+        ReducedCase{"webpLossless", 16, "-define webp:lossless=true", "webp", 0, 0, false}),
+    [](const auto &info) { return std::string(info.param.name); });
