@@ -148,6 +148,12 @@ bool hasEscapedBytes(const QString &path) {
     return false;
 }
 
+std::optional<QString> cp932NameText(const QString &name) {
+    if (!hasEscapedBytes(name))
+        return std::nullopt;
+    return TextCodec(TextCodec::Cp932).decode(encodeFileName(name));
+}
+
 QString displayFileName(const QString &path) {
     if (!hasEscapedBytes(path))
         return path;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace velmora {
 
 // A Linux file name is bytes, not always valid UTF-8: names unpacked from Windows archives are
@@ -26,6 +28,12 @@ bool hasEscapedBytes(const QString &path);
 // part holding escapes is decoded as CP932 when its bytes are valid CP932, else its odd bytes
 // are shown as "\xNN". Only for display: never use the result to reach the file.
 QString displayFileName(const QString &path);
+
+// The text of a name (or one path element) that holds escapes and whose bytes are valid
+// CP932, as the user reads it; nullopt otherwise. Rules that look at the characters of a name
+// (case, numbering, series) work on this text: a CP932 trail byte can be an ASCII letter, "_"
+// or "[", and taken alone it would be changed or cut apart from its lead byte.
+std::optional<QString> cp932NameText(const QString &name);
 
 // Qt's file classes (QFile, QFileInfo, QDir) speak UTF-8 only and cannot reach a path with
 // escaped bytes; code that reads a listed file opens it here and hands QFile the descriptor.

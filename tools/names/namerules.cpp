@@ -1,5 +1,8 @@
 #include "tools/names/namerules.h"
 
+#include "platform/codepage.h"
+#include "platform/filename.h"
+
 #include "tools/names/options.h"
 
 namespace velmora {
@@ -135,7 +138,9 @@ std::optional<QString> convertedExtension(const QStringList &map, const QString 
     return std::nullopt;
 }
 
-NameDecision decideName(const QString &path, const NameRuleSettings &settings) {
+namespace {
+
+NameDecision decideNameText(const QString &path, const NameRuleSettings &settings) {
     NameDecision decision;
     NameParts parts = splitName(path);
     if ((settings.flags & FlagDeleteWithExtension) &&
@@ -157,6 +162,31 @@ NameDecision decideName(const QString &path, const NameRuleSettings &settings) {
     if (settings.flags & FlagForceLowerCase)
         name = name.toLower();
     decision.newPath = parts.folder + name;
+    return decision;
+}
+
+}  // namespace
+
+NameDecision decideName(const QString &path, const NameRuleSettings &settings) {
+    // A name kept in CP932 (from a Windows archive) is handled as the text it shows, and the
+    // new name goes back to CP932, so the file keeps its encoding and no trail byte is taken
+    // for a letter of its own.
+    const QString name = fileNamePart(path);
+    const std::optional<QString> text = cp932NameText(name);
+    if (!text)
+        return decideNameText(path, settings);
+    const QString folder = folderPart(path);
+    NameDecision decision = decideNameText(folder + *text, settings);
+    if (decision.remove)
+        return decision;
+    const QString newText = fileNamePart(decision.newPath);
+    if (newText == *text) {
+        decision.newPath = path;  // unchanged: exactly the bytes it has
+    } else if (const std::optional<QByteArray> bytes = TextCodec(TextCodec::Cp932).encode(newText)) {
+        decision.newPath = folder + decodeFileName(*bytes);
+    } else {
+        decision.newPath = folder + newText;  // a mapped extension CP932 cannot hold
+    }
     return decision;
 }
 

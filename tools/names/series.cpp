@@ -1,5 +1,6 @@
 #include "tools/names/series.h"
 
+#include "platform/filename.h"
 #include "platform/fileops.h"
 #include "platform/progress.h"
 #include "tools/names/filemover.h"
@@ -66,7 +67,10 @@ SeriesGroups groupSeries(const QStringList &files, const SeriesRules &rules, Fil
         const QString baseName = splitName(result.oldPath).baseName;
         QString series;
         // Names such as "..01" yield ".." as their series: the root's parent is no series folder.
-        if (!DeriveSeriesName(baseName, series, rules) || !IsUsableSeriesName(series)) {
+        // A base name kept in CP932 is read as the text it shows: a trail byte such as "_" or
+        // "[" must not count as a numbering character on its own.
+        if (!DeriveSeriesName(cp932NameText(baseName).value_or(baseName), series, rules) ||
+            !IsUsableSeriesName(series)) {
             result.outcome = FileOutcome::NoSeries;
             continue;
         }
