@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -9,6 +14,7 @@
 namespace velmora {
 namespace {
 
+using namespace Qt::StringLiterals;
 using test::readFile;
 using test::writeFile;
 
@@ -50,7 +56,14 @@ TEST(CliJoin, JoinsEveryCompleteSeriesAndReportsTheRest) {
     EXPECT_EQ(run.status, 1);  // a part of two is not joined
     EXPECT_EQ(readFile(folder + QStringLiteral("bob/x1")), "X");
 
-    EXPECT_EQ(runCli({QStringLiteral("join"), folder + QStringLiteral("missing.lst")}).status, 1);
+    // A log that cannot be read says why, in the system's words.
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("folder.lst")));
+    for (const auto &[name, error] : {std::pair{"missing.lst", ENOENT}, std::pair{"folder.lst", EISDIR}}) {
+        run = runCli({QStringLiteral("join"), folder + QString::fromUtf8(name)});
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_TRUE(run.err.endsWith(u": "_s + QString::fromLocal8Bit(std::strerror(error)) + u'\n'))
+            << name << ": " << qPrintable(run.err);
+    }
     EXPECT_EQ(runCli({QStringLiteral("join"), log, QStringLiteral("--bogus")}).status, 2);
     EXPECT_EQ(runCli({QStringLiteral("join")}).status, 2);
 }

@@ -35,7 +35,7 @@ int joinCommand(const QStringList &args, Context &context) {
     session.subjectNaming = parsed.has(QStringLiteral("subject-names"));
     const QString log = parsed.positional.first();
     if (!session.LoadExtractLog(log, TextCodec(context.codePage), noProgress())) {
-        context.err << "velmora-cli: cannot read " << log << '\n';
+        context.err << "velmora-cli: cannot read " << log << ": " << session.loadError() << '\n';
         return 1;
     }
     // Lines that could not be read may name parts that are then never joined.

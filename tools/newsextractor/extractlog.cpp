@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/filename.h"
+#include "platform/fileops.h"
 #include "platform/progress.h"
 #include "platform/textlines.h"
 #include "tools/lists/crclist.h"
@@ -11,6 +12,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <unistd.h>
 
@@ -160,19 +162,33 @@ QList<ExtractLogEntry> ParseExtractLog(const QByteArray &data, const TextCodec &
 }
 
 std::optional<QList<ExtractLogEntry>> LoadExtractLog(const QString &path, const TextCodec &codec,
-                                                     ProgressSink &progress, QStringList *faults) {
-    // Opened by the path's bytes: the log's name or folder need not be UTF-8.
+                                                     ProgressSink &progress, QStringList *faults, QString *error) {
+    // Opened by the path's bytes: the log's name or folder need not be UTF-8. Read by
+    // descriptor so that a failure keeps the system's reason (a folder: EISDIR).
+    const auto failed = [error](int reason) {
+        if (error)
+            *error = FileOps::errorText(reason);
+        return std::nullopt;
+    };
     const int fd = openFileForRead(path);
     if (fd < 0)
-        return std::nullopt;
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
+        return failed(errno);
+    QByteArray data;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int reason = errno;
+            ::close(fd);
+            return failed(reason);
+        }
+        data.append(buffer, got);
     }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
+    ::close(fd);
     return ParseExtractLog(data, codec, progress, faults);
 }
 

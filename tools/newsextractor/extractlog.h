@@ -47,9 +47,11 @@ quint32 SubjectDataWord(const QString &subject);
 QList<ExtractLogEntry> ParseExtractLog(const QByteArray &data, const TextCodec &codec, ProgressSink &progress,
                                        QStringList *faults = nullptr);
 
-// Reads and parses a log file. nullopt when the file does not exist or cannot be read.
+// Reads and parses a log file. nullopt when the file does not exist or cannot be read, with
+// the system's reason in *error.
 std::optional<QList<ExtractLogEntry>> LoadExtractLog(const QString &path, const TextCodec &codec,
-                                                     ProgressSink &progress, QStringList *faults = nullptr);
+                                                     ProgressSink &progress, QStringList *faults = nullptr,
+                                                     QString *error = nullptr);
 
 // List order: subject (locale order, case counts), sender (same), total compared as text
 // (same), then the part number as an integer. Returns <0, 0 or >0.

@@ -14,9 +14,11 @@ NewsExtractorSession::NewsExtractorSession(FileOps &ops) : m_ops(ops) {}
 
 bool NewsExtractorSession::LoadExtractLog(const QString &path, const TextCodec &codec, ProgressSink &progress) {
     QStringList faults;
-    std::optional<QList<ExtractLogEntry>> rows = velmora::LoadExtractLog(path, codec, progress, &faults);
+    std::optional<QList<ExtractLogEntry>> rows =
+        velmora::LoadExtractLog(path, codec, progress, &faults, &m_loadError);
     if (!rows)
         return false;
+    m_loadError.clear();
     m_rows = std::move(*rows);
     m_loadFaults = std::move(faults);
     m_logPath = path;

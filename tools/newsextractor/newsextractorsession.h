@@ -25,6 +25,7 @@ public:
     const QString &logPath() const { return m_logPath; }
     // "N 行目: ..." for each line of the loaded log that could not be read (and is not listed).
     const QStringList &loadFaults() const { return m_loadFaults; }
+    const QString &loadError() const { return m_loadError; }  // the system's reason when loading failed
 
     QList<ExtractLogEntry> &rows() { return m_rows; }
     const QList<ExtractLogEntry> &rows() const { return m_rows; }
@@ -59,6 +60,7 @@ private:
     QString m_logPath;
     QList<ExtractLogEntry> m_rows;
     QStringList m_loadFaults;
+    QString m_loadError;
     QStringList m_report;
     bool m_stop = false;
 };
