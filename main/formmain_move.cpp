@@ -75,6 +75,10 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
+        // Keys only: the list also gets events while the window is being torn down, when it
+        // must not be asked anything.
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
         // While a name is edited the editor (a child of the list) has the focus: its keys,
         // even those it lets pass up to the list, are the editor's.
         const QWidget *focus = QApplication::focusWidget();
@@ -100,19 +104,21 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (m_form->batchRunning()) {
-            switch (event->type()) {
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::MouseMove:
-            case QEvent::ContextMenu:
+        // The kind of event first: the lists also get events while the window is being torn
+        // down, when it must not be asked anything.
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::ContextMenu:
+            if (m_form->batchRunning())
                 return true;
-            default:
-                break;
-            }
+            break;
+        default:
+            break;
         }
         return QObject::eventFilter(watched, event);
     }
