@@ -122,6 +122,15 @@ TEST(CsvList, ReadsLinesAndReportsFaults) {
         {"a.jpg,99999999999999999999,CBF43926,", kInvalidFileSize},
         {"big.bin,3000000000,CBF43926,", QString(), "big.bin", "3000000000", "CBF43926", ""},
         {" b .jpg,1,1, spaced ", QString(), " b .jpg", "1", "1", " spaced "}, // nothing trimmed
+        // Names holding commas: the shortest name after which a size and a CRC follow.
+        {"a,b.jpg,9,CBF43926,c", QString(), "a,b.jpg", "9", "CBF43926", "c"},
+        {"a,b,c.jpg,9,CBF43926,", QString(), "a,b,c.jpg", "9", "CBF43926", ""},
+        {"a,9,b.jpg,9,CBF43926,x,1,2,", QString(), "a,9,b.jpg", "9", "CBF43926", "x,1,2,"},
+        {",,9,1,", QString(), ",", "9", "1", ""},
+        {"a,1,2,x,9,ABC,", QString(), "a", "1", "2", "x,9,ABC,"}, // first split valid: kept
+        {"a,b.jpg,9,CBF43926", kInvalidFileSize}, // the CRC is not ended by a comma
+        {"a,b.jpg,-1,CBF43926,", kInvalidCrcValue}, // judged on the first split
+        {"a,b.jpg,9,xyz,", kInvalidFileSize},
     };
     for (const Case &c : cases) {
         const ParsedList parsed =
@@ -159,6 +168,45 @@ TEST(CsvList, LineNumbersAndEndingsAndShiftJisNames) {
     EXPECT_EQ(parsed.lines[1].fault, kInvalidCsvData);
     EXPECT_TRUE(parsed.lines[2].fault.isEmpty());
     EXPECT_EQ(parsed.lines[3].fault, kUndecodableLine);
+}
+
+// A name holding CR or LF cannot be read back from either list: writing is refused, naming it.
+TEST(ListWriting, RefusesNamesWithLineBreaks) {
+    for (const QString &name : {QStringLiteral("a\nb.jpg"), QStringLiteral("a\rb.jpg"),
+                                QStringLiteral("a\r\nb.jpg")}) {
+        const QList<ListRow> rows{row(QStringLiteral("ok.jpg"), 1, kUnknownPictureSize,
+                                      QStringLiteral("00000001")),
+                                  row(name, 2, kUnknownPictureSize, QStringLiteral("00000002"))};
+        QString shown = name;
+        shown.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+        shown.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        const EncodedList csv = writeCsvList(rows, kSjis);
+        EXPECT_EQ(csv.error, kLineBreakInName + shown);
+        EXPECT_TRUE(csv.data.isEmpty());
+        const EncodedList crc = writeCrcList(rows, info(), kUtf8);
+        EXPECT_EQ(crc.error, kLineBreakInName + shown);
+        EXPECT_TRUE(crc.data.isEmpty());
+    }
+}
+
+// A list written for names with commas reads back to the same rows.
+TEST(CsvList, NamesWithCommasReadBack) {
+    const QList<ListRow> rows{row(QStringLiteral("写真,1.jpg"), 5, kUnknownPictureSize,
+                                  QStringLiteral("0000ABCD"), QStringLiteral("c,d")),
+                              row(QStringLiteral("a,b,c.jpg"), 12, kUnknownPictureSize,
+                                  QStringLiteral("CBF43926"))};
+    const EncodedList written = writeCsvList(rows, kSjis);
+    ASSERT_TRUE(written.ok());
+    const ParsedList parsed = readCsvList(written.data, QStringLiteral("/l/x.csv"), kSjis);
+    ASSERT_EQ(parsed.lines.size(), rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ListLine &line = parsed.lines.at(i);
+        EXPECT_TRUE(line.fault.isEmpty()) << i;
+        EXPECT_EQ(line.record.name, rows.at(i).name);
+        EXPECT_EQ(line.record.size, rows.at(i).size);
+        EXPECT_EQ(line.record.crc, rows.at(i).crc);
+        EXPECT_EQ(line.record.comment, rows.at(i).comment);
+    }
 }
 
 TEST(CrcList, WritesTheLayout) {

@@ -1,5 +1,6 @@
 #include "tools/lists/crclist.h"
 
+#include "platform/filename.h"
 #include "platform/textlines.h"
 
 #include <QtGlobal>
@@ -69,6 +70,27 @@ QByteArray trimmed(const QByteArray &bytes) {
     return bytes.mid(begin, end - begin);
 }
 
+// A name holding a line break would split its line in two, and neither list could be read back;
+// such a name is refused like a text the code page cannot hold. The message shows the breaks as
+// "\r" and "\n" so that it stays on one line.
+QString lineBreakError(const QList<ListRow> &rows) {
+    for (const ListRow &row : rows) {
+        if (!row.name.contains(QLatin1Char('\r')) && !row.name.contains(QLatin1Char('\n')))
+            continue;
+        QString shown = displayFileName(row.name);
+        shown.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+        shown.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        return kLineBreakInName + shown;
+    }
+    return QString();
+}
+
+EncodedList refused(const QString &error) {
+    EncodedList result;
+    result.error = error;
+    return result;
+}
+
 qint64 sizeOf(const ListRow &row) {
     return row.size.toLongLong();
 }
@@ -114,6 +136,8 @@ QString applyListExtension(const QString &path, int fileType) {
 }
 
 EncodedList writeCsvList(const QList<ListRow> &rows, const TextCodec &codec) {
+    if (const QString error = lineBreakError(rows); !error.isEmpty())
+        return refused(error);
     Encoder encode(codec);
     QList<QByteArray> lines;
     lines.reserve(rows.size());
@@ -125,6 +149,8 @@ EncodedList writeCsvList(const QList<ListRow> &rows, const TextCodec &codec) {
 
 EncodedList writeCrcList(const QList<ListRow> &rows, const CrcListInfo &info,
                          const TextCodec &codec) {
+    if (const QString error = lineBreakError(rows); !error.isEmpty())
+        return refused(error);
     Encoder encode(codec);
     QList<QByteArray> names, sizes, pictures;
     qsizetype nameWidth = kMinNameWidth;
@@ -232,14 +258,37 @@ ParsedList readCsvList(const QByteArray &data, const QString &listFile, const Te
         ListLine entry;
         entry.number = int(n + 1);
         // A comma is one byte in both code pages and never the second byte of a character.
-        const qsizetype c1 = line.indexOf(',');
-        const qsizetype c2 = c1 < 0 ? -1 : line.indexOf(',', c1 + 1);
-        const qsizetype c3 = c2 < 0 ? -1 : line.indexOf(',', c2 + 1);
-        if (c3 < 0) {
+        QList<qsizetype> commas;
+        for (qsizetype pos = line.indexOf(','); pos >= 0; pos = line.indexOf(',', pos + 1))
+            commas << pos;
+        if (commas.size() < 3) {
             entry.fault = kInvalidCsvData;
             result.lines << entry;
             continue;
         }
+        // Names are written as they are, commas included. When the first three commas do not
+        // give a size and a CRC, the name is the shortest run of fields followed by a valid
+        // size and a valid CRC, each ended by a comma; a line that fits nowhere is judged on
+        // its first split, so that its fault reads as before.
+        const auto sizeAndCrcAt = [&](qsizetype k) {
+            const auto size = codec.decode(line.mid(commas[k] + 1, commas[k + 1] - commas[k] - 1));
+            const auto crc = codec.decode(
+                line.mid(commas[k + 1] + 1, commas[k + 2] - commas[k + 1] - 1));
+            quint32 crcValue = 0;
+            qint64 sizeValue = 0;
+            return size && crc && parseSizeField(*size, &sizeValue) &&
+                   parseCrcField(*crc, &crcValue);
+        };
+        qsizetype first = 0;
+        if (!sizeAndCrcAt(0)) {
+            for (qsizetype k = 1; k + 2 < commas.size(); ++k) {
+                if (sizeAndCrcAt(k)) {
+                    first = k;
+                    break;
+                }
+            }
+        }
+        const qsizetype c1 = commas[first], c2 = commas[first + 1], c3 = commas[first + 2];
         const auto name = codec.decode(line.left(c1));
         const auto size = codec.decode(line.mid(c1 + 1, c2 - c1 - 1));
         const auto crc = codec.decode(line.mid(c2 + 1, c3 - c2 - 1));
