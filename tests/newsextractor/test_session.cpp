@@ -4,6 +4,7 @@
 #include "tests/support/testsupport.h"
 #include "tools/newsextractor/newsextractorasker.h"
 #include "tools/newsextractor/newsextractorsession.h"
+#include "tools/newsextractor/partjoin.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,11 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmora {
 namespace {
@@ -231,6 +237,81 @@ TEST_F(SessionTest, AJoinThatFailsReadingItsSecondPartKeepsEverything) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("a.uue"), QStringLiteral("extract.lst"), QStringLiteral("img0002.dat"),
                            QStringLiteral("img0003.dat")}));
+}
+
+// Reading a FIFO part waited for a writer forever, with the working file already made.
+TEST_F(SessionTest, APartThatIsNoRegularFileIsRefusedBeforeAnythingIsWritten) {
+    load({QStringLiteral("pic [1/2]\tbob\ta.uue"), QStringLiteral("pic [2/2]\tbob\tfifo")}, false);
+    writeFile(path(QStringLiteral("a.uue")), "a.uue;");
+    const QByteArray fifo = QFile::encodeName(path(QStringLiteral("fifo")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0644), 0);
+    // Should the join open the FIFO, this writer lets that read end instead of hanging the test.
+    std::thread writer([&] {
+        const int fd = ::open(fifo.constData(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    session.autoCombine(asker, noProgress());
+    // Release the writer when nobody opened the FIFO.
+    const int release = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (release >= 0)
+        ::close(release);
+
+    const QString prefix = QString::fromUtf8("通常のファイルではない: ");
+    EXPECT_EQ(session.report(), (QStringList{prefix + path(QStringLiteral("a.uue")), prefix + path(QStringLiteral("fifo"))}));
+    EXPECT_TRUE(asker.notices.isEmpty());
+    EXPECT_EQ(session.rows().size(), 2);
+    EXPECT_EQ(readFile(path(QStringLiteral("a.uue"))), "a.uue;");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("a.uue"), QStringLiteral("extract.lst"), QStringLiteral("fifo")}));
+
+    // The join itself refuses it too, before its working file exists.
+    EXPECT_FALSE(JoinFiles({path(QStringLiteral("a.uue")), path(QStringLiteral("fifo"))}, FileOps::system()).ok);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("a.new"))));
+    EXPECT_EQ(readFile(path(QStringLiteral("a.uue"))), "a.uue;");
+}
+
+// A part listed twice kept its series out of the run without a word.
+TEST_F(SessionTest, ASeriesWithAPartListedTwiceSaysWhy) {
+    load({QStringLiteral("pic [1/2]\tbob\tp1"), QStringLiteral("pic [2/2]\tbob\tp2"),
+          QStringLiteral("pic [2/2]\tbob\tp2b"), QStringLiteral("gap [1/3]\tbob\tg1"),
+          QStringLiteral("gap [3/3]\tbob\tg3"), QStringLiteral("gap [3/3]\tbob\tg3b"),
+          QStringLiteral("ok [1/2]\tbob\tk1"), QStringLiteral("ok [2/2]\tbob\tk2")});
+    session.autoCombine(asker, noProgress());
+    const QString prefix = QString::fromUtf8("番号が重複している: ");
+    // "gap" lacks part 2 as well: a duplicate is not its only fault.
+    EXPECT_EQ(session.report(), (QStringList{prefix + path(QStringLiteral("p1")), prefix + path(QStringLiteral("p2")),
+                                             prefix + path(QStringLiteral("p2b"))}));
+    EXPECT_EQ(fileNames(), (QStringList{QStringLiteral("g1"), QStringLiteral("g3"), QStringLiteral("g3b"),
+                                        QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p2b")}));
+    EXPECT_EQ(readFile(path(QStringLiteral("k1"))), "k1;k2;");
+    EXPECT_EQ(readFile(path(QStringLiteral("p1"))), "p1;");
+}
+
+// Joined rows leave the list only when the run ends; the rows between keep their places.
+TEST_F(SessionTest, TheAutomaticRunJoinsEverySeriesAmongOthersInListOrder) {
+    QStringList lines;
+    for (int s = 0; s < 50; ++s) {
+        const QString subject = QStringLiteral("s%1").arg(s, 2, 10, QLatin1Char('0'));
+        const int total = s % 3 == 0 ? 3 : 2;
+        for (int part = 1; part <= total; ++part) {
+            if (s % 7 == 0 && part == 2)
+                continue;  // incomplete: stays
+            lines << QStringLiteral("%1 [%2/%3]\tbob\t%1_%2").arg(subject).arg(part).arg(total);
+        }
+    }
+    load(lines);
+    QStringList stays;
+    for (const ExtractLogEntry &row : session.rows())
+        if (row.subject.mid(1, 2).toInt() % 7 == 0)
+            stays << row.fileName;
+    session.autoCombine(asker, noProgress());
+    EXPECT_EQ(fileNames(), stays);
+    EXPECT_EQ(readFile(path(QStringLiteral("s03_1"))), "s03_1;s03_2;s03_3;");
+    EXPECT_EQ(readFile(path(QStringLiteral("s47_1"))), "s47_1;s47_2;");
+    EXPECT_TRUE(session.report().isEmpty());
+    EXPECT_EQ(session.selectedCount(), 0);
 }
 
 TEST_F(SessionTest, StopEndsTheAutomaticRunAfterTheCurrentRow) {

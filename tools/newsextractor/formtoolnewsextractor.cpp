@@ -39,17 +39,15 @@ QPushButton *makeButton(QWidget *parent, const char *name, const char *caption) 
 
 }  // namespace
 
-// The window's progress bar; after each row of the automatic run the list shows the run's
-// state and pending input is handled, so BtnStop can be pressed.
+// The window's progress bar; after each row of the automatic run pending input is handled,
+// so BtnStop can be pressed. The list itself follows when the run ends: bringing 200,000 rows
+// up to date after every row would make the run quadratic.
 class TFormToolNewsExtractor::WindowProgress final : public ProgressSink {
 public:
     explicit WindowProgress(TFormToolNewsExtractor *form) : m_form(form) {}
     void begin(int maximum) override { m_form->ProgressBar1->setRange(0, maximum); }
     void setPosition(int position) override { m_form->ProgressBar1->setValue(position); }
-    void step() override {
-        m_form->syncList();
-        QCoreApplication::processEvents();
-    }
+    void step() override { QCoreApplication::processEvents(); }
 
 private:
     TFormToolNewsExtractor *m_form;
@@ -282,20 +280,23 @@ void TFormToolNewsExtractor::fillList() {
 
 void TFormToolNewsExtractor::syncList() {
     const QList<ExtractLogEntry> &rows = m_session.rows();
-    // Rows only ever leave the session's list between two updates: drop their items.
+    // Rows only ever leave the session's list between two updates: drop their items, all in
+    // one pass (taking items out one by one moves the rest of the list each time).
     if (ExtractLog->topLevelItemCount() != rows.size()) {
         const QSignalBlocker block(ExtractLog);
-        int item = 0;
+        QList<QTreeWidgetItem *> items = ExtractLog->invisibleRootItem()->takeChildren();
+        QList<QTreeWidgetItem *> kept;
+        kept.reserve(rows.size());
         qsizetype row = 0;
-        while (item < ExtractLog->topLevelItemCount()) {
-            const quint64 id = ExtractLog->topLevelItem(item)->data(0, kIdRole).toULongLong();
-            if (row < rows.size() && rows.at(row).id == id) {
-                ++item;
+        for (QTreeWidgetItem *item : std::as_const(items)) {
+            if (row < rows.size() && rows.at(row).id == item->data(0, kIdRole).toULongLong()) {
+                kept << item;
                 ++row;
             } else {
-                delete ExtractLog->takeTopLevelItem(item);
+                delete item;
             }
         }
+        ExtractLog->addTopLevelItems(kept);
     }
     QItemSelection selection;
     const QAbstractItemModel *model = ExtractLog->model();

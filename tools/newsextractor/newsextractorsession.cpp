@@ -6,6 +6,9 @@
 #include "tools/newsextractor/newsextractorasker.h"
 #include "tools/newsextractor/partjoin.h"
 
+#include <QHash>
+#include <QPair>
+
 #include <optional>
 
 namespace velmora {
@@ -73,13 +76,25 @@ void NewsExtractorSession::deleteSelected() {
 }
 
 bool NewsExtractorSession::CombineSelected(bool manual, NewsExtractorAsker &asker) {
+    QList<qsizetype> selected;
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).selected)
+            selected << i;
+    if (!combineRows(selected, manual, asker)) {
+        clearSelection();
+        return false;
+    }
+    deleteSelected();
+    return true;
+}
+
+bool NewsExtractorSession::combineRows(const QList<qsizetype> &rows, bool manual, NewsExtractorAsker &asker) {
     const QString folder = ExtractLogFolder(m_logPath);
     QList<PartFile> parts;
     QStringList texts;
     bool refused = false;
-    for (const ExtractLogEntry &row : m_rows) {
-        if (!row.selected)
-            continue;
+    for (const qsizetype i : rows) {
+        const ExtractLogEntry &row = m_rows.at(i);
         const std::optional<QString> path = PartFilePath(row, folder, fromDir);
         refused = refused || !path;
         texts << PartFilePathText(row, folder, fromDir);
@@ -93,12 +108,13 @@ bool NewsExtractorSession::CombineSelected(bool manual, NewsExtractorAsker &aske
     QString message;
     if (code == PartMissing)
         message = messageFileNotFound();
+    else if (code == PartNotRegular)
+        message = messageNotRegularFile();
     else if (code == PartsNotSplit && !manual)
         message = messageNotSplit();
     if (!message.isEmpty()) {
         for (const QString &text : std::as_const(texts))
             m_report << message + QLatin1String(": ") + text;
-        clearSelection();
         return false;
     }
 
@@ -108,35 +124,144 @@ bool NewsExtractorSession::CombineSelected(bool manual, NewsExtractorAsker &aske
     const JoinResult result = JoinFiles(paths, m_ops);
     if (!result.ok) {
         asker.notify(result.message);
-        clearSelection();
         return false;
     }
-    deleteSelected();
     return true;
 }
+
+namespace {
+
+// The subject as ExtractLogClick compares it: case folded one character at a time, as
+// QString::compare does without regard to case.
+QString foldedSubject(const QString &subject) {
+    QString folded;
+    folded.reserve(subject.size());
+    for (qsizetype k = 0; k < subject.size(); ++k) {
+        char32_t c = subject.at(k).unicode();
+        if (QChar::isHighSurrogate(c) && k + 1 < subject.size() && subject.at(k + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), subject.at(++k).unicode());
+        const char32_t f = QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(f)) {
+            folded += QChar(QChar::highSurrogate(f));
+            folded += QChar(QChar::lowSurrogate(f));
+        } else {
+            folded += QChar(char16_t(f));
+        }
+    }
+    return folded;
+}
+
+}  // namespace
 
 void NewsExtractorSession::autoCombine(NewsExtractorAsker &asker, ProgressSink &progress) {
     m_stop = false;
     clearSelection();
-    progress.begin(int(m_rows.size()));
+    const qsizetype count = m_rows.size();
+    progress.begin(int(count));
     progress.setPosition(0);
+
+    // Every series (subject ignoring case, total) with its rows in list order, found once:
+    // selecting a series row by row over the whole list made the run quadratic.
+    struct Series {
+        QList<qsizetype> rows;
+        bool complete = false;  // parts 1 to total, each once, in list order
+        bool handled = false;   // joined, or its join failed or was reported
+    };
+    QList<Series> series;
+    QList<qsizetype> seriesOf(count);
+    {
+        QHash<QPair<QString, int>, qsizetype> index;
+        for (qsizetype i = 0; i < count; ++i) {
+            const ExtractLogEntry &row = m_rows.at(i);
+            const QPair<QString, int> key{foldedSubject(row.subject), row.total};
+            auto it = index.constFind(key);
+            if (it == index.cend()) {
+                it = index.insert(key, series.size());
+                series.append(Series{});
+            }
+            seriesOf[i] = it.value();
+            series[it.value()].rows << i;
+        }
+        for (Series &s : series) {
+            const int total = m_rows.at(s.rows.first()).total;
+            s.complete = s.rows.size() == total;
+            for (qsizetype k = 0; s.complete && k < s.rows.size(); ++k)
+                s.complete = m_rows.at(s.rows.at(k)).part == k + 1;
+        }
+    }
+
+    // Joined rows are only marked during the run and leave the list at its end. `i` counts
+    // the rows still listed before the current one, as the list would number them.
+    QList<bool> joined(count, false);
+    qsizetype listed = count;
+    qsizetype position = 0;  // the current row in m_rows
+    qsizetype before = 0;    // listed rows before `position`
+    auto seek = [&](qsizetype i) {
+        while (position < count && (joined.at(position) || before < i)) {
+            if (!joined.at(position))
+                ++before;
+            ++position;
+        }
+    };
     qsizetype i = 0;
-    while (i < m_rows.size() && !m_stop) {
-        selectOnly(i);
-        ExtractLogClick();
-        const int selected = selectedCount();
-        if (selected >= 2) {
-            if (!CombineSelected(false, asker))
-                i += selected;
+    seek(i);
+    while (i < listed && !m_stop) {
+        Series &s = series[seriesOf.at(position)];
+        if (s.complete && !s.handled) {
+            s.handled = true;
+            for (const qsizetype r : std::as_const(s.rows))
+                m_rows[r].selected = true;
+            const bool ok = combineRows(s.rows, false, asker);
+            for (const qsizetype r : std::as_const(s.rows))
+                m_rows[r].selected = false;
+            if (ok) {
+                for (const qsizetype r : std::as_const(s.rows)) {
+                    joined[r] = true;
+                    if (r < position)
+                        --before;
+                }
+                listed -= s.rows.size();
+            } else {
+                i += s.rows.size();
+            }
         } else {
-            clearSelection();
+            if (!s.handled && isDuplicatedSeries(s.rows)) {
+                // The same part listed twice is never joined; say so once for the series.
+                const QString folder = ExtractLogFolder(m_logPath);
+                for (const qsizetype r : std::as_const(s.rows))
+                    m_report << messageDuplicatedPart() + QLatin1String(": ") +
+                                    PartFilePathText(m_rows.at(r), folder, fromDir);
+            }
+            s.handled = true;
             ++i;
         }
+        seek(i);
         progress.setPosition(int(i));
         progress.step();
     }
+    qsizetype r = 0;
+    m_rows.removeIf([&](const ExtractLogEntry &) { return joined.at(r++); });
     progress.setPosition(0);
     progress.end();
+}
+
+bool NewsExtractorSession::isDuplicatedSeries(const QList<qsizetype> &rows) const {
+    // Every part from 1 to the total is there, and some part more than once.
+    const int total = m_rows.at(rows.first()).total;
+    if (rows.size() <= total)
+        return false;
+    QList<bool> seen(total, false);
+    qsizetype distinct = 0;
+    for (const qsizetype r : rows) {
+        const int part = m_rows.at(r).part;
+        if (part < 1 || part > total)
+            return false;
+        if (!seen.at(part - 1)) {
+            seen[part - 1] = true;
+            ++distinct;
+        }
+    }
+    return distinct == total;
 }
 
 }  // namespace velmora

@@ -49,13 +49,21 @@ public:
     // report; a failed join is told through the asker. The joined rows leave the list.
     bool CombineSelected(bool manual, NewsExtractorAsker &asker);
 
-    // The automatic run over the whole list. progress.step() lets the window handle pending
-    // input, where requestStop() may be called.
+    // The automatic run over the whole list: each complete series is joined, in list order.
+    // A series whose only fault is a part listed twice is reported. progress.step() lets the
+    // window handle pending input, where requestStop() may be called. Joined rows leave the
+    // list when the run ends.
     void autoCombine(NewsExtractorAsker &asker, ProgressSink &progress);
     void requestStop() { m_stop = true; }
     bool stopRequested() const { return m_stop; }
 
 private:
+    // Checks and joins the parts of these rows (in this order); problems go to the report, a
+    // failed join to the asker. Rows and selection stay as they are.
+    bool combineRows(const QList<qsizetype> &rows, bool manual, NewsExtractorAsker &asker);
+    // Rows of one series holding every part from 1 to the total, some of them twice.
+    bool isDuplicatedSeries(const QList<qsizetype> &rows) const;
+
     FileOps &m_ops;
     QString m_logPath;
     QList<ExtractLogEntry> m_rows;

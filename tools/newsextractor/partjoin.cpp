@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPair>
+#include <QSet>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -43,9 +45,16 @@ bool writeAll(int fd, const char *data, qint64 size) {
 // Appends the whole file to out; returns the number of bytes copied, or -1 when the file could
 // not be opened or read completely.
 qint64 appendFile(const QString &path, int out) {
-    const int in = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting (a FIFO put in a part's place meanwhile would block the open) and
+    // read only when it is a regular file.
+    const int in = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (in < 0)
         return -1;
+    struct ::stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(in, F_SETFL, 0) != 0) {
+        ::close(in);
+        return -1;
+    }
     static constexpr qint64 kBlock = 1 << 20;
     QByteArray buffer(kBlock, Qt::Uninitialized);
     qint64 copied = 0;
@@ -67,6 +76,13 @@ qint64 appendFile(const QString &path, int out) {
     }
     ::close(in);
     return copied;
+}
+
+// A path that stat() finds (following links) as neither a regular file nor a folder: a FIFO, a
+// device, a socket. (Folders are told apart through FileOps, as parts that are not there.)
+bool isSpecialFile(const QString &path) {
+    struct ::stat st {};
+    return ::stat(native(path).constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 // Makes a finished rename durable before the parts it replaces are deleted.
@@ -122,6 +138,8 @@ int CheckParts(const QList<PartFile> &parts, bool subjectNaming, FileOps &ops) {
         const FileStat st = ops.stat(part.path);
         if (!st.exists || st.isDir)
             return PartMissing;
+        if (isSpecialFile(part.path))
+            return PartNotRegular;
     }
     return PartsOk;
 }
@@ -141,16 +159,24 @@ JoinResult JoinFiles(const QStringList &paths, FileOps &ops) {
         return {false, messageJoinFailed()};
     // A file listed twice would be joined into itself and then deleted as a "part" after the
     // result has taken the first part's name.
-    QList<FileStat> identities;
-    identities.reserve(paths.size());
-    for (const QString &path : paths)
-        identities << ops.stat(path);
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        for (qsizetype j = i + 1; j < paths.size(); ++j) {
-            const FileStat &a = identities.at(i), &b = identities.at(j);
-            if (paths.at(i) == paths.at(j) || (a.exists && b.exists && a.device == b.device && a.inode == b.inode))
+    // Found through sets, so a series of many parts costs no more than its parts.
+    QSet<QString> seenPaths;
+    QSet<QPair<quint64, quint64>> seenFiles;
+    for (const QString &path : paths) {
+        if (seenPaths.contains(path))
+            return {false, messageJoinFailed()};
+        seenPaths.insert(path);
+        const FileStat st = ops.stat(path);
+        if (st.exists) {
+            const QPair<quint64, quint64> identity{st.device, st.inode};
+            if (seenFiles.contains(identity))
                 return {false, messageJoinFailed()};
+            seenFiles.insert(identity);
         }
+        // Reading a FIFO waits for a writer and a device may never end: refused before the
+        // working file exists.
+        if (isSpecialFile(path))
+            return {false, messageJoinFailed()};
     }
 
     QString working;

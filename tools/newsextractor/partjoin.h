@@ -18,6 +18,8 @@ struct ExtractLogEntry;
 // Texts the user sees (report lines and notices).
 inline QString messageFileNotFound() { return QString::fromUtf8("ファイルが見つからない"); }
 inline QString messageNotSplit() { return QString::fromUtf8("分割じゃない"); }
+inline QString messageNotRegularFile() { return QString::fromUtf8("通常のファイルではない"); }
+inline QString messageDuplicatedPart() { return QString::fromUtf8("番号が重複している"); }
 inline QString messageWorkingFileFailed() { return QString::fromUtf8("一時ファイルの作成に失敗しました"); }
 inline QString messageJoinFailed() { return QString::fromUtf8("結合中にエラーが発生しました."); }
 
@@ -46,11 +48,13 @@ enum CheckPartsCode {
     PartMissing = 1,    // "ファイルが見つからない"
     PartsNotSplit = 2,  // "分割じゃない" (subject naming only)
     TooFewParts = 3,
+    PartNotRegular = 4,  // "通常のファイルではない": a FIFO, a device, a socket
 };
 
 // Checks the parts of one series in order, ending at the first failure. With subject naming,
 // from the second part on, the file name must hold "img" (ignoring case) at the 1-based
-// position (lower 16 bits + 2) or (upper 16 bits) of the data word.
+// position (lower 16 bits + 2) or (upper 16 bits) of the data word. A part that is there but
+// is no regular file (reading a FIFO waits for a writer, a device never ends) is refused.
 int CheckParts(const QList<PartFile> &parts, bool subjectNaming, FileOps &ops);
 
 struct JoinResult {
@@ -66,7 +70,7 @@ QString JoinWorkingFileCandidate(const QString &firstPath, int attempt);
 // Joins the parts, byte after byte, in order into a new working file beside the first part,
 // flushes it to disk, renames it over the first part, and only then deletes the other parts.
 // When anything fails before the rename, every part is left as it was and the working file
-// is removed. Renames and deletions go through ops.
+// is removed. A part that is not a regular file fails the join before anything is written. Renames and deletions go through ops.
 JoinResult JoinFiles(const QStringList &paths, FileOps &ops);
 
 }  // namespace velmora
