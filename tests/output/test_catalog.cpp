@@ -11,6 +11,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <random>
 
 namespace velmora {
@@ -202,6 +204,65 @@ TEST_F(Catalog, RefusesUnusableCounts) {
     CatalogOptions o = options();
     o.boxWidth = 100000;
     EXPECT_FALSE(drawCatalog(files, o, m_loader, m_progress).ok);
+}
+
+struct SizeCase {
+    const char *name;
+    int boxWidth, boxHeight, perLine, files;
+    bool usable;
+};
+
+// The whole catalog (width, height and bytes) is checked before anything is drawn; a box
+// height near the integer limit no longer wraps around into a catalog without pictures.
+TEST_F(Catalog, RefusesCatalogsTooLargeToHold) {
+    const SizeCase cases[] = {
+        {"defaults2000Pictures", 120, 120, 5, 2000, true},
+        {"heightNearIntLimit", 120, INT_MAX - 2, 5, 3, false},
+        {"heightNearIntLimitOnePicture", 120, INT_MAX - 4, 1, 1, false},
+        {"rowsPastIntLimit", 120, 100000, 5, 50000, false},
+        {"bytesPastTwoGigabytes", 8000, 8000, 4, 100, false},
+        {"widthPastLimit", 100000, 120, 1, 1, false},
+        {"manyRowsOfSmallBoxes", 16, 16, 1, 2000000, false},
+    };
+    for (const SizeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        CatalogOptions o = options();
+        o.boxWidth = c.boxWidth;
+        o.boxHeight = c.boxHeight;
+        o.perLine = c.perLine;
+        const QString message = checkCatalogOptions(o, c.files);
+        EXPECT_EQ(message.isEmpty(), c.usable) << qPrintable(message);
+        if (!c.usable) {
+            EXPECT_TRUE(message.contains(u"大きすぎます"_s)) << qPrintable(message);
+            test::RecordingProgress progress;
+            const CatalogResult result = drawCatalog(addPictures(std::min(c.files, 3)) +
+                                                         QStringList(std::max(c.files - 3, 0), u"/x.jpg"_s),
+                                                     o, m_loader, progress);
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.error, message);
+            EXPECT_TRUE(progress.maximums.isEmpty());  // refused before drawing
+        }
+    }
+}
+
+struct ExtensionCase {
+    const char *path;
+    int fileType;
+    const char *expected;
+};
+
+TEST(CatalogExtension, BothTypesAddTheirExtensionByOneRule) {
+    const ExtensionCase cases[] = {
+        {"/out/cat", 0, "/out/cat.bmp"},         {"/out/cat", 1, "/out/cat.jpg"},
+        {"/out/cat.bmp", 0, "/out/cat.bmp"},     {"/out/cat.jpg", 1, "/out/cat.jpg"},
+        {"/out/cat.BMP", 0, "/out/cat.BMP"},     {"/out/cat.JPG", 1, "/out/cat.JPG"},
+        {"/out/cat.jpeg", 1, "/out/cat.jpeg"},   {"/out/cat.jpg", 0, "/out/cat.jpg.bmp"},
+        {"/out/cat.bmp", 1, "/out/cat.bmp.jpg"}, {"/out.d/cat", 1, "/out.d/cat.jpg"},
+        {"/out/cat.", 0, "/out/cat..bmp"},
+    };
+    for (const ExtensionCase &c : cases)
+        EXPECT_EQ(applyCatalogExtension(QString::fromUtf8(c.path), c.fileType), QString::fromUtf8(c.expected))
+            << c.path << " " << c.fileType;
 }
 
 TEST_F(Catalog, ParallelDecodingDrawsTheSame) {

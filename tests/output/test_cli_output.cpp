@@ -108,6 +108,14 @@ TEST_F(CliOutput, CatalogSavesByExtensionAndRefusesBadCounts) {
         EXPECT_EQ(QString::fromUtf8(run.err).trimmed(),
                   u"1行あたりの画像数には1以上の整数を指定してください"_s);
     }
+    // A catalog too large to hold is refused before drawing, with a message.
+    for (const char *box : {"120x2147483645", "20000x20000"}) {
+        run = cli(QStringList{u"catalog"_s, path(u"d.bmp"_s), u"--box"_s, QString::fromUtf8(box),
+                              u"--per-line"_s, u"1"_s} +
+                  files);
+        EXPECT_EQ(run.status, 2) << box;
+        EXPECT_TRUE(QString::fromUtf8(run.err).contains(u"カタログ画像が大きすぎます"_s)) << run.err.constData();
+    }
     run = cli({u"catalog"_s, path(u"no/folder/e.bmp"_s), files.at(0)});
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(QString::fromUtf8(run.err).contains(u"保存に失敗しました"_s));

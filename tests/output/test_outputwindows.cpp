@@ -295,6 +295,24 @@ TEST_F(ThumbnailDialog, FailedSaveIsReportedAndSettingsStored) {
     EXPECT_EQ(storedInteger(thumbnailSettingsKey(), u"FilterIndex"_s), 2);
 }
 
+// A name typed without its extension gets the chosen type's, for JPEG as for Windows bitmap.
+TEST_F(ThumbnailDialog, NameWithoutExtensionGetsTheChosenTypes) {
+    struct Case {
+        const char *typed;
+        int filterIndex;
+        const char *written;
+        QByteArray magic;
+    };
+    for (const Case &c : {Case{"plain", 1, "plain.bmp", "BM"}, Case{"photo", 2, "photo.jpg", "\xFF\xD8"}}) {
+        m_prompts.saveAnswers = {SaveFileAnswer{true, m_dir.filePath(QString::fromUtf8(c.typed)), c.filterIndex}};
+        TFormGenerateThumbnail dialog(nullptr, m_files, &m_prompts);
+        child<QPushButton>(&dialog, "BtnOK")->click();
+        EXPECT_TRUE(m_prompts.errors.isEmpty());
+        EXPECT_FALSE(QFile::exists(m_dir.filePath(QString::fromUtf8(c.typed)))) << c.typed;
+        EXPECT_EQ(test::readFile(m_dir.filePath(QString::fromUtf8(c.written))).left(2), c.magic) << c.written;
+    }
+}
+
 TEST_F(ThumbnailDialog, CancelledSaveStoresNothing) {
     TFormGenerateThumbnail dialog(nullptr, m_files, &m_prompts);
     child<QPushButton>(&dialog, "BtnOK")->click();

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -152,7 +153,6 @@ QString perLineRefusedMessage() {
 }
 
 QString checkCatalogOptions(const CatalogOptions &options, qsizetype fileCount) {
-    (void)fileCount;
     if (options.perLine < 1)
         return perLineRefusedMessage();
     if (options.boxWidth < 1 || options.boxHeight < 1)
@@ -160,6 +160,17 @@ QString checkCatalogOptions(const CatalogOptions &options, qsizetype fileCount) 
     const qint64 width = (qint64(options.boxWidth) + kCatalogGap) * options.perLine + kCatalogGap;
     if (width > 32767)
         return u"カタログ画像の幅が大きすぎます"_s;
+    // The tallest the catalog can become: every row a full box with its caption under it. It
+    // must fit the raster's coordinates and, as a bitmap file of 32-bit pixels, the length the
+    // component takes (a 32-bit count). Worked out in floating point so that nothing wraps.
+    const int th = options.title.isEmpty() ? 0 : QFontMetrics(options.titleFont).height();
+    const int ch = QFontMetrics(options.captionFont).height();
+    const double rowHeight = double(options.boxHeight) + kCatalogGap + ch;
+    const double height = 2.0 * kCatalogGap + th + double(catalogRows(std::max<qsizetype>(fileCount, 0), options.perLine)) * rowHeight;
+    const double bytes = 54.0 + double(width) * 4.0 * height;
+    constexpr double kRasterLimit = (1 << 23) - 1;
+    if (height > kRasterLimit || bytes > double(INT32_MAX))
+        return u"カタログ画像が大きすぎます (%1 x %2 pixels)"_s.arg(width).arg(qint64(std::min(height, 9.0e18)));
     return {};
 }
 
@@ -400,6 +411,17 @@ CatalogResult drawCatalog(const QStringList &files, const CatalogOptions &option
     result.image = canvas.take();
     result.ok = true;
     return result;
+}
+
+QString applyCatalogExtension(const QString &path, int fileType) {
+    const QString wanted = fileType == 1 ? u".jpg"_s : u".bmp"_s;
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const QString extension = dot > slash ? path.mid(dot) : QString();
+    if (extension.compare(wanted, Qt::CaseInsensitive) == 0 ||
+        (fileType == 1 && extension.compare(u".jpeg"_s, Qt::CaseInsensitive) == 0))
+        return path;
+    return path + wanted;
 }
 
 QString catalogSaveFailedMessage() {

@@ -110,6 +110,11 @@ CatalogResult drawCatalog(const QStringList &files, const CatalogOptions &option
                           const CatalogPictureLoader &loader, ProgressSink &progress,
                           int threads = 0);
 
+// The save dialog's extension rule: fileType 0 (Windows bitmap) appends ".bmp" and 1 (JPEG)
+// ".jpg" unless the name already ends in that type's extension, in any case (".jpeg" counts
+// as JPEG's).
+QString applyCatalogExtension(const QString &path, int fileType);
+
 // The save dialog's failure message.
 QString catalogSaveFailedMessage();
 

@@ -303,6 +303,7 @@ bool TFormGenerateThumbnail::FormClose() {
     if (!answer.accepted)
         return true; // closes without drawing and without storing settings
     m_settings.filterIndex = answer.filterIndex;
+    const QString path = applyCatalogExtension(answer.path, answer.filterIndex - 1);
 
     BarProgress progress(StatusProgressBar1);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -310,7 +311,7 @@ bool TFormGenerateThumbnail::FormClose() {
     CatalogResult catalog = drawCatalog(m_files, options, loader, progress);
     bool saved = false;
     if (catalog.ok)
-        saved = saveCatalog(haldexServer(), answer.path, std::move(catalog.image),
+        saved = saveCatalog(haldexServer(), path, std::move(catalog.image),
                             answer.filterIndex - 1, JPEGQuality->value());
     catalog.image = QImage();
     QApplication::restoreOverrideCursor();
