@@ -105,6 +105,40 @@ TEST_F(CliLists, ExportAndVerify) {
     EXPECT_EQ(run({QStringLiteral("export-csv"), QStringLiteral("only.csv")}).status, 2);
 }
 
+// "export-csv *.jpg" names the first picture as OUT: the save dialog's extension rule makes the
+// list a file of its own, and the picture stays as it was.
+TEST_F(CliLists, OutputGetsTheListExtension) {
+    file(QStringLiteral("a.jpg"), "picture");
+    file(QStringLiteral("b.jpg"), "123456789");
+    CliRun r = run({QStringLiteral("export-csv"), QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(velmora::test::readFile(dir.filePath(QStringLiteral("a.jpg"))), "picture");
+    EXPECT_EQ(velmora::test::readFile(dir.filePath(QStringLiteral("a.jpg.csv"))),
+              "b.jpg,9,CBF43926,\r\n");
+    r = run({QStringLiteral("export-crc"), QStringLiteral("list"), QStringLiteral("b.jpg")});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("list.crc"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("list"))));
+    r = run({QStringLiteral("export-csv"), QStringLiteral("l.CSV"), QStringLiteral("b.jpg")});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("l.CSV"))));
+}
+
+// A name holding a line break cannot be listed: the export fails naming the file and writes
+// nothing.
+TEST_F(CliLists, NamesWithLineBreaksAreRefused) {
+    file(QStringLiteral("ok.jpg"), "1");
+    file(QStringLiteral("a\nb.jpg"), "2");
+    for (const QString &command : {QStringLiteral("export-csv"), QStringLiteral("export-crc")}) {
+        const CliRun r = run({command, QStringLiteral("out"), QStringLiteral("ok.jpg"),
+                              QStringLiteral("a\nb.jpg")});
+        EXPECT_EQ(r.status, 2) << qPrintable(command);
+        EXPECT_EQ(QString::fromUtf8(r.err).trimmed(),
+                  QStringLiteral("改行を含むファイル名は一覧に書き込めません: a\\nb.jpg"));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
 // A settings store that cannot be read is reported on stderr with the system's reason; the
 // command still runs, and the store is left as it is.
 TEST_F(CliLists, AnUnreadableStoreIsReported) {
@@ -126,19 +160,23 @@ TEST_F(CliLists, FailuresCarryTheSystemsReason) {
     file(QStringLiteral("a.txt"), "123456789");
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.csv")));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), dir.filePath(QStringLiteral("full.csv"))));
+    // Output names get their type's extension, so each type has its own full and folder names.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), dir.filePath(QStringLiteral("full.crc"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), dir.filePath(QStringLiteral("full.html"))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.html")));
     const struct {
         QStringList args;
         int error;
     } cases[] = {
         {{QStringLiteral("export-csv"), QStringLiteral("full.csv"), QStringLiteral("a.txt")}, ENOSPC},
-        {{QStringLiteral("export-crc"), QStringLiteral("full.csv"), QStringLiteral("a.txt")}, ENOSPC},
+        {{QStringLiteral("export-crc"), QStringLiteral("full.crc"), QStringLiteral("a.txt")}, ENOSPC},
         {{QStringLiteral("export-csv"), QStringLiteral("folder.csv"), QStringLiteral("a.txt")}, EISDIR},
         {{QStringLiteral("crc16"), QStringLiteral("folder.csv")}, EISDIR},
         {{QStringLiteral("crc32"), QStringLiteral("folder.csv")}, EISDIR},
         {{QStringLiteral("verify"), QStringLiteral("folder.csv")}, EISDIR},
         {{QStringLiteral("crc16"), QStringLiteral("none")}, ENOENT},
-        {{QStringLiteral("html"), QStringLiteral("full.csv"), QStringLiteral("a.txt")}, ENOSPC},
-        {{QStringLiteral("html"), QStringLiteral("folder.csv"), QStringLiteral("a.txt")}, EISDIR},
+        {{QStringLiteral("html"), QStringLiteral("full.html"), QStringLiteral("a.txt")}, ENOSPC},
+        {{QStringLiteral("html"), QStringLiteral("folder.html"), QStringLiteral("a.txt")}, EISDIR},
         {{QStringLiteral("index"), QStringLiteral("none"), QStringLiteral("out.html")}, ENOENT},
         {{QStringLiteral("index"), QStringLiteral("a.txt"), QStringLiteral("out.html")}, ENOTDIR},
     };

@@ -122,6 +122,55 @@ TEST_F(CliOutput, CatalogSavesByExtensionAndRefusesBadCounts) {
     EXPECT_FALSE(QFile::exists(path(u"d.bmp"_s)));
 }
 
+// The save dialogs' extension rule applies to every output name, and a catalog never replaces
+// one of its own pictures ("catalog *.jpg").
+TEST_F(CliOutput, OutputNamesNeverReplaceAPicture) {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString a = path(u"a.jpg"_s), b = path(u"b.jpg"_s);
+    ASSERT_TRUE(picture.save(a));
+    ASSERT_TRUE(picture.save(b));
+    const QByteArray original = test::readFile(a);
+
+    CliRun run = cli({u"html"_s, a, b});
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_TRUE(QFile::exists(path(u"a.jpg.html"_s)));
+    run = cli({u"index"_s, m_dir.path(), path(u"idx"_s)});
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_TRUE(QFile::exists(path(u"idx.html"_s)));
+
+    run = cli({u"catalog"_s, a, b});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(QString::fromUtf8(run.err).contains(u"既に存在します"_s)) << run.err.constData();
+    run = cli({u"catalog"_s, u"--replace"_s, a, a, b});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(QString::fromUtf8(run.err).contains(u"出力先が入力の画像と同じファイルです"_s))
+        << run.err.constData();
+    EXPECT_EQ(test::readFile(a), original);
+
+    struct Case {
+        QStringList args;
+        QString written;
+        QByteArray magic;
+    } cases[] = {
+        {{u"--type"_s, u"bmp"_s, path(u"c"_s)}, path(u"c.bmp"_s), "BM"},
+        {{u"--type"_s, u"jpg"_s, path(u"d"_s)}, path(u"d.jpg"_s), "\xFF\xD8"},
+        {{u"--type"_s, u"bmp"_s, path(u"e.jpg"_s)}, path(u"e.jpg.bmp"_s), "BM"},
+        {{u"--type"_s, u"jpg"_s, path(u"f.JPEG"_s)}, path(u"f.JPEG"_s), "\xFF\xD8"},
+    };
+    for (const Case &c : cases) {
+        run = cli(QStringList{u"catalog"_s} + c.args + QStringList{b});
+        EXPECT_EQ(run.status, 0) << run.err.constData();
+        EXPECT_EQ(test::readFile(c.written).left(2), c.magic) << qPrintable(c.written);
+    }
+    run = cli({u"catalog"_s, u"--replace"_s, path(u"c"_s), u"--type"_s, u"jpg"_s, b});
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_EQ(test::readFile(path(u"c.jpg"_s)).left(2), "\xFF\xD8");
+    EXPECT_EQ(cli({u"catalog"_s, u"--type"_s, u"png"_s, path(u"g"_s), b}).status, 2);
+    EXPECT_EQ(cli({u"catalog"_s, path(u"g"_s), b}).status, 2);
+    EXPECT_EQ(test::readFile(a), original);
+}
+
 TEST_F(CliOutput, CopyTreePrintsProgressLines) {
     QDir().mkpath(path(u"src/A/A1"_s));
     QDir().mkpath(path(u"dst"_s));

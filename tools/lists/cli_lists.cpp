@@ -75,7 +75,10 @@ int exportList(const QStringList &args, Context &context, bool crcList) {
     if (parsed.positional.size() < 2)
         return context.usageError(
             usage, QStringLiteral("an output file and at least one file are needed"));
-    const QString out = absoluteFileName(parsed.positional.first());
+    // The save dialog's extension rule: "export-csv *.jpg" writes "first.jpg.csv", never over
+    // the first picture.
+    const QString out = applyListExtension(absoluteFileName(parsed.positional.first()),
+                                           crcList ? 1 : 0);
     QStringList files;
     for (const QString &file : parsed.positional.mid(1))
         files << absoluteFileName(file);

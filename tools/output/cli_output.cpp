@@ -1,6 +1,7 @@
 // velmora-cli html, index, catalog, copytree: the output generators without their windows.
 #include "app/clicommand.h"
 #include "platform/filename.h"
+#include "platform/fileops.h"
 #include "platform/haldexbinding.h"
 #include "tools/output/catalog.h"
 #include "tools/output/copytree.h"
@@ -47,7 +48,8 @@ int htmlCommand(const QStringList &args, Context &context) {
         !optionInRange(parsed, u"path"_s, 0, 1, &property.LinkPathType, &problem) ||
         !optionInRange(parsed, u"width"_s, 0, 4, &property.PreviewSize, &problem))
         return context.usageError(usage, problem);
-    const QString out = absoluteFileName(parsed.positional.first());
+    // The save dialog's extension rule, so that "html *.jpg" never writes over a picture.
+    const QString out = applyHtmlExtensionRule(absoluteFileName(parsed.positional.first()), true);
     for (const QString &file : parsed.positional.mid(1)) {
         const QString absolute = absoluteFileName(file);
         property.Targets.append(absolute);
@@ -79,7 +81,7 @@ int indexCommand(const QStringList &args, Context &context) {
         !optionInRange(parsed, u"width"_s, 0, 4, &property.PreviewSize, &problem))
         return context.usageError(usage, problem);
     const QString folder = absoluteFileName(parsed.positional.at(0));
-    const QString out = absoluteFileName(parsed.positional.at(1));
+    const QString out = applyHtmlExtensionRule(absoluteFileName(parsed.positional.at(1)), true);
     const FolderIndexResult result =
         MakeFolderIndex(out, folder, false, property, context.codePage);
     if (!result.ok) {
@@ -89,15 +91,25 @@ int indexCommand(const QStringList &args, Context &context) {
     return 0;
 }
 
-const char kCatalogUsage[] =
-    "OUT [--title T] [--align 0-2] [--box WxH] [--per-line N] [--bg RRGGBB] [--quality Q] FILE...";
+const char kCatalogUsage[] = "OUT [--type bmp|jpg] [--replace] [--title T] [--align 0-2] "
+                             "[--box WxH] [--per-line N] [--bg RRGGBB] [--quality Q] FILE...";
+
+// The save dialog's rule: the chosen type's extension is added unless the name ends with it.
+QString withCatalogExtension(const QString &path, int fileType) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (fileType == 0)
+        return suffix == u"bmp"_s ? path : path + u".bmp"_s;
+    return suffix == u"jpg"_s || suffix == u"jpeg"_s ? path : path + u".jpg"_s;
+}
 
 int catalogCommand(const QStringList &args, Context &context) {
     const QString usage = u"catalog "_s + QString::fromUtf8(kCatalogUsage);
     ParsedArgs parsed;
     QString problem;
-    if (!parseArgs(args, {u"title"_s, u"align"_s, u"box"_s, u"per-line"_s, u"bg"_s, u"quality"_s},
-                   {}, &parsed, &problem))
+    if (!parseArgs(args,
+                   {u"type"_s, u"title"_s, u"align"_s, u"box"_s, u"per-line"_s, u"bg"_s,
+                    u"quality"_s},
+                   {u"replace"_s}, &parsed, &problem))
         return context.usageError(usage, problem);
     if (parsed.positional.isEmpty())
         return context.usageError(usage, u"an output file is needed"_s);
@@ -137,15 +149,38 @@ int catalogCommand(const QStringList &args, Context &context) {
             return context.usageError(usage, u"--bg takes six hex digits RRGGBB"_s);
         options.background = QColor(u"#"_s + bg);
     }
-    const QString out = parsed.positional.first();
+    // The type is --type's, or else OUT's extension; either way OUT gets the type's extension
+    // by the save dialog's rule.
+    QString out = absoluteFileName(parsed.positional.first());
     const QString suffix = QFileInfo(out).suffix().toLower();
+    const QString type = parsed.values.value(u"type"_s, suffix);
     int fileType;
-    if (suffix == u"bmp"_s)
+    if (type == u"bmp"_s)
         fileType = 0;
-    else if (suffix == u"jpg"_s || suffix == u"jpeg"_s)
+    else if (type == u"jpg"_s || type == u"jpeg"_s)
         fileType = 1;
+    else if (parsed.values.contains(u"type"_s))
+        return context.usageError(usage, u"--type takes bmp or jpg"_s);
     else
-        return context.usageError(usage, u"OUT must end in .bmp, .jpg or .jpeg"_s);
+        return context.usageError(usage, u"OUT must end in .bmp, .jpg or .jpeg, or give --type"_s);
+    out = withCatalogExtension(out, fileType);
+    QStringList files;
+    for (const QString &file : parsed.positional.mid(1))
+        files.append(absoluteFileName(file));
+    // "catalog *.jpg" names the first picture as OUT: an existing file is replaced only when
+    // --replace asks for it, and never when it is one of the pictures drawn.
+    for (const QString &file : files) {
+        if (file == out || FileOps::system().sameFile(file, out)) {
+            context.err << displayFileName(out) << u": 出力先が入力の画像と同じファイルです"_s
+                        << '\n';
+            return 2;
+        }
+    }
+    if (!parsed.flags.contains(u"replace"_s) && FileOps::system().stat(out).exists) {
+        context.err << displayFileName(out)
+                    << u": 既に存在します (置き換えるには --replace を指定してください)"_s << '\n';
+        return 2;
+    }
     const QString refused = checkCatalogOptions(options, parsed.positional.size() - 1);
     if (!refused.isEmpty()) {
         context.err << refused << '\n';
@@ -159,16 +194,13 @@ int catalogCommand(const QStringList &args, Context &context) {
                     << (error.isEmpty() ? u""_s : u": "_s + error) << '\n';
         return 2;
     }
-    QStringList files;
-    for (const QString &file : parsed.positional.mid(1))
-        files.append(absoluteFileName(file));
     const ComponentPictureLoader loader(server);
     CatalogResult catalog = drawCatalog(files, options, loader, noProgress());
     int status = 0;
     if (!catalog.ok) {
         context.err << catalog.error << '\n';
         status = 2;
-    } else if (!saveCatalog(server, absoluteFileName(out), std::move(catalog.image),
+    } else if (!saveCatalog(server, out, std::move(catalog.image),
                             fileType, quality)) {
         context.err << catalogSaveFailedMessage() << '\n';
         status = 2;
