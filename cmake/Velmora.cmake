@@ -86,7 +86,9 @@ function(velmora_test name)
   set(env "QT_QPA_PLATFORM=offscreen"
           "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config-home"
           "VELMORA_HALDEX=$<TARGET_FILE:haldex>")
-  if(T_LEAKS)
+  # Under the sanitizers, window tests look for leaks as well: a window or dialog left without
+  # an owner shows up there.
+  if(T_LEAKS OR T_GUI)
     list(APPEND env "ASAN_OPTIONS=detect_leaks=1")
   else()
     list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
@@ -97,6 +99,7 @@ function(velmora_test name)
     set_property(GLOBAL APPEND PROPERTY VELMORA_LOGIC_TESTS ${name})
   else()
     set_tests_properties(${name} PROPERTIES LABELS gui)
+    set_property(GLOBAL APPEND PROPERTY VELMORA_GUI_TESTS ${name})
   endif()
 endfunction()
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test:
 #   1. the whole suite (logic and window tests, offscreen) in build/;
-#   2. the logic tests again under AddressSanitizer + UndefinedBehaviorSanitizer in build-asan/;
+#   2. the logic and window tests again under AddressSanitizer + UndefinedBehaviorSanitizer in
+#      build-asan/ (only the test programs and what they run are built there);
 #   3. a short libFuzzer run of every parser and decoder in build-fuzz/ (clang).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,14 +12,14 @@ jobs=$(nproc)
 echo "== tests"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
-echo "== logic tests under ASan + UBSan"
+echo "== logic and window tests under ASan + UBSan"
 if [[ ! -f "$root/build-asan/build.ninja" ]]; then
   cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON \
         -DVELMORA_BENCH=OFF >/dev/null
 fi
-cmake --build "$root/build-asan" --target logic_tests haldex -- --quiet
+cmake --build "$root/build-asan" --target logic_tests gui_tests haldex -- --quiet
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$root/build-asan" -L logic --output-on-failure -j "$jobs"
+  ctest --test-dir "$root/build-asan" -L 'logic|gui' --output-on-failure -j "$jobs"
 
 echo "== fuzzing"
 if [[ ! -f "$root/build-fuzz/build.ninja" ]]; then
