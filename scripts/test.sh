@@ -18,7 +18,7 @@ if [[ ! -f "$root/build-asan/build.ninja" ]]; then
         -DVELMORA_BENCH=OFF >/dev/null
 fi
 cmake --build "$root/build-asan" --target logic_tests gui_tests haldex -- --quiet
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
   ctest --test-dir "$root/build-asan" -L 'logic|gui' --output-on-failure -j "$jobs"
 
 echo "== fuzzing"
