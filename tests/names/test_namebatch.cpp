@@ -5,9 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -159,3 +162,32 @@ TEST_F(NameBatch, RefusedRenameMidwayLosesNothing) {
 }
 
 }  // namespace
+
+// The mover of velmora-cli names: one file under two names is renamed only when the names
+// differ in case alone. A link never replaces the file it points to, and hard links are not
+// reported as renamed, since rename(2) between them changes nothing.
+TEST_F(NameBatch, NoReplaceMoverKeepsLinksAndTheirFiles) {
+    NoReplaceMover realMover(FileOps::system());
+    settings.rules.flags = FlagRemoveParentheses;
+    const QString photo = make(QStringLiteral("photo.jpg"), "picture");
+    ASSERT_TRUE(QFile::link(photo, path(QStringLiteral("photo (1).jpg"))));
+    const QString first = make(QStringLiteral("hard.jpg"), "hard");
+    ASSERT_TRUE(::link(QFile::encodeName(first).constData(),
+                       QFile::encodeName(path(QStringLiteral("hard (1).jpg"))).constData()) == 0);
+    const QString other = make(QStringLiteral("free (1).jpg"), "free");
+
+    const FileResults results = runNameBatch(
+        {path(QStringLiteral("photo (1).jpg")), path(QStringLiteral("hard (1).jpg")), other},
+        settings, realMover, FileOps::system(), progress, messages);
+    ASSERT_EQ(results.size(), 3);
+    EXPECT_EQ(results[0].outcome, FileOutcome::Kept);
+    EXPECT_EQ(results[0].path, path(QStringLiteral("photo (1).jpg")));
+    EXPECT_FALSE(QFileInfo(photo).isSymLink());
+    EXPECT_EQ(readFile(photo), QByteArray("picture"));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("photo (1).jpg"))).isSymLink());
+    EXPECT_EQ(results[1].outcome, FileOutcome::Kept);
+    EXPECT_EQ(results[1].path, path(QStringLiteral("hard (1).jpg")));
+    EXPECT_EQ(readFile(first), QByteArray("hard"));
+    EXPECT_EQ(results[2].outcome, FileOutcome::Moved);
+    EXPECT_EQ(readFile(path(QStringLiteral("free.jpg"))), QByteArray("free"));
+}

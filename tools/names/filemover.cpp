@@ -1,10 +1,23 @@
 #include "tools/names/filemover.h"
 
+#include "platform/filename.h"
 #include "platform/fileops.h"
+
+#include <sys/stat.h>
 
 #include <cerrno>
 
 namespace velmora {
+
+namespace {
+
+// By the path's bytes, without following the last link.
+bool isSymLink(const QString &path) {
+    struct ::stat st {};
+    return ::lstat(encodeFileName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+}  // namespace
 
 MoveOutcome NoReplaceMover::moveFile(const QString &from, const QString &to, int &batchAction) {
     Q_UNUSED(batchAction);
@@ -13,9 +26,15 @@ MoveOutcome NoReplaceMover::moveFile(const QString &from, const QString &to, int
         return MoveOutcome::Failed;
     if (from == to)
         return MoveOutcome::Moved;
-    // A case-only change on a mount that ignores case names the same file: rename in place.
-    if (m_ops.sameFile(from, to))
+    // One file under two names. Only a name that differs in case (a mount that ignores case)
+    // is renamed in place; a symbolic link is never renamed over the file it points to (nor the
+    // file over its link), and two hard links are left alone: rename(2) between them succeeds
+    // without changing anything, so it would be reported as done.
+    if (m_ops.sameFile(from, to)) {
+        if (from.compare(to, Qt::CaseInsensitive) != 0 || isSymLink(from) || isSymLink(to))
+            return MoveOutcome::Skipped;
         return m_ops.rename(from, to) == 0 ? MoveOutcome::Moved : MoveOutcome::Failed;
+    }
     const int error = m_ops.renameNoReplace(from, to);
     if (error == 0)
         return MoveOutcome::Moved;
