@@ -232,9 +232,13 @@ void TFormMain::AcGenerateThumbnailExecute() {
 
 void TFormMain::AcExportHTMLExecute() {
     ToolRun run(this);
+    // The selection is taken (its rows deselected) only once both dialogs were accepted: a
+    // cancelled export leaves the user's selection as it was.
     QStringList files;
-    CollectSelectedFiles(files);
-    ExportImageListHTML(this, files, run.progress, TextCodec::storedCodePage());
+    for (const TFileInfo *entry : selectedEntries())
+        files << entry->FullPath;
+    ExportImageListHTML(this, files, run.progress, TextCodec::storedCodePage(), nullptr,
+                        [this] { FileList->selectionModel()->clearSelection(); });
 }
 
 void TFormMain::AcCopyTreeExecute() {

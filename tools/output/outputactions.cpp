@@ -34,7 +34,8 @@ QString fileNamePart(const QString &path) {
 } // namespace
 
 bool ExportImageListHTML(QWidget *parent, const QStringList &files, ProgressSink &progress,
-                         int codePage, OutputPrompts *prompts) {
+                         int codePage, OutputPrompts *prompts,
+                         const std::function<void()> &accepted) {
     if (files.isEmpty())
         return false;
     OutputPrompts &ask = prompts ? *prompts : dialogPrompts();
@@ -51,6 +52,8 @@ bool ExportImageListHTML(QWidget *parent, const QStringList &files, ProgressSink
     const SaveFileAnswer answer = askHtmlFile(parent, ask, QString());
     if (!answer.accepted)
         return false;
+    if (accepted)
+        accepted();
     property.Targets = files;
     for (const QString &file : files)
         property.Captions.append(fileNamePart(file));

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace velmora {
@@ -16,9 +18,11 @@ class OutputPrompts;
 
 // AcExportHTMLExecute: the options dialog, the save dialog with the ".html" rule, then one page
 // of `files` (full paths, in order), with `progress` showing the entries counting down.
-// Returns true when a page was written.
+// `accepted` runs once both dialogs were accepted (the main window takes its selection then, so
+// that a cancelled export leaves it as it was). Returns true when a page was written.
 bool ExportImageListHTML(QWidget *parent, const QStringList &files, ProgressSink &progress,
-                         int codePage, OutputPrompts *prompts = nullptr);
+                         int codePage, OutputPrompts *prompts = nullptr,
+                         const std::function<void()> &accepted = {});
 
 // AcIndexHTMLExecute: the folder index variant of the dialog, the save dialog started in the
 // chosen folder, then the index page(s). Returns true when the run completed.

@@ -1,0 +1,94 @@
+// The output tools run from the main window: what they do to the user's selection.
+#include "main/filelistmodel.h"
+#include "main/formmain.h"
+#include "platform/haldexbinding.h"
+#include "tests/support/testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+// Which of the HTML export's two dialogs the user cancels (-1: neither).
+class ExportHtmlSelection : public ::testing::TestWithParam<int> {
+protected:
+    test::ScopedConfigHome home;
+    QTemporaryDir dir;
+    haldex::IHaldexServer *server = createHaldexServer();
+    std::unique_ptr<TFormMain> form;
+
+    void SetUp() override {
+        ASSERT_NE(server, nullptr);
+        setHaldexServer(server);
+        form = std::make_unique<TFormMain>(server);
+    }
+    void TearDown() override {
+        form.reset();
+        setHaldexServer(nullptr);
+        if (server)
+            server->Release();
+    }
+    int selectedRows() const {
+        return int(form->findChild<QTreeView *>(QStringLiteral("FileList"))
+                       ->selectionModel()
+                       ->selectedRows()
+                       .size());
+    }
+};
+
+TEST_P(ExportHtmlSelection, ACancelledExportKeepsTheSelection) {
+    const int cancelled = GetParam();
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+        test::writeFile(dir.filePath(QString::fromUtf8(name)), "x");
+    form->AddFiles({dir.path()});
+    form->show();
+    form->AcSelectAllExecute();
+    ASSERT_EQ(selectedRows(), 3);
+
+    const QString page = dir.filePath(QStringLiteral("page.html"));
+    int dialogsSeen = 0;
+    std::function<void()> answer = [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        const int index = dialogsSeen++;
+        if (index == cancelled) {
+            dialog->reject();
+            return;
+        }
+        if (index == 0) {
+            QTimer::singleShot(0, answer); // the save dialog comes next
+            dialog->findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
+            return;
+        }
+        auto *save = qobject_cast<QFileDialog *>(dialog);
+        ASSERT_NE(save, nullptr);
+        save->selectFile(page);
+        static_cast<QDialog *>(save)->accept();
+    };
+    QTimer::singleShot(0, answer);
+    form->AcExportHTML->trigger();
+
+    EXPECT_EQ(dialogsSeen, cancelled == 0 ? 1 : 2);
+    if (cancelled >= 0) {
+        EXPECT_EQ(selectedRows(), 3);
+        EXPECT_FALSE(QFile::exists(page));
+    } else {
+        EXPECT_EQ(selectedRows(), 0);
+        EXPECT_TRUE(QFile::exists(page));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ExportHtmlSelection, ::testing::Values(0, 1, -1));
+
+} // namespace
