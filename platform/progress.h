@@ -16,6 +16,9 @@ public:
     virtual void setText(const QString &text) { (void)text; }  // status text (panel 1)
     virtual void step() {}                                      // let pending events run
     virtual void end() {}                                       // hides the bar
+    // Whether the user asked to stop (a window's キャンセル or Esc, seen while step() lets
+    // events run); a batch that can stop asks after each step.
+    virtual bool cancelled() const { return false; }
 };
 
 // A sink that shows nothing.

@@ -265,6 +265,28 @@ TEST(CatalogExtension, BothTypesAddTheirExtensionByOneRule) {
             << c.path << " " << c.fileType;
 }
 
+// A sink that asks to stop once the drawing reached a given place.
+class StoppingProgress final : public ProgressSink {
+public:
+    explicit StoppingProgress(int at) : m_at(at) {}
+    void setPosition(int position) override { m_position = position; }
+    bool cancelled() const override { return m_position >= m_at; }
+
+private:
+    int m_at;
+    int m_position = 0;
+};
+
+TEST_F(Catalog, StopsWhenTheSinkIsCancelled) {
+    const QStringList files = addPictures(12);
+    StoppingProgress progress(6);
+    const CatalogResult result = drawCatalog(files, options(), m_loader, progress);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_TRUE(result.image.isNull());
+    EXPECT_TRUE(result.error.isEmpty());
+}
+
 TEST_F(Catalog, ParallelDecodingDrawsTheSame) {
     QStringList files = addPictures(40, {200, 90});
     files.insert(7, u"/missing.jpg"_s);

@@ -19,7 +19,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -310,6 +312,60 @@ TEST_F(ThumbnailDialog, NameWithoutExtensionGetsTheChosenTypes) {
         EXPECT_TRUE(m_prompts.errors.isEmpty());
         EXPECT_FALSE(QFile::exists(m_dir.filePath(QString::fromUtf8(c.typed)))) << c.typed;
         EXPECT_EQ(test::readFile(m_dir.filePath(QString::fromUtf8(c.written))).left(2), c.magic) << c.written;
+    }
+}
+
+// A long catalog shows its progress, keeps the window answering, and stops on キャンセル or
+// Esc part of the way through, writing neither the catalog nor the settings.
+TEST_F(ThumbnailDialog, DrawingStopsOnCancelWritingNothing) {
+    QStringList files;
+    for (int i = 0; i < 60; ++i) {
+        files.append(m_dir.filePath(u"many%1.png"_s.arg(i)));
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(i * 6, 255, 200));
+        ASSERT_TRUE(picture.save(files.last()));
+    }
+    for (const bool byEsc : {false, true}) {
+        SCOPED_TRACE(byEsc ? "Esc" : "キャンセル");
+        const QString out = m_dir.filePath(byEsc ? u"esc.bmp"_s : u"button.bmp"_s);
+        m_prompts.saveAnswers = {SaveFileAnswer{true, out, 1}};
+        TFormGenerateThumbnail dialog(nullptr, files, &m_prompts);
+        dialog.show();
+        auto *bar = child<QProgressBar>(&dialog, "StatusProgressBar1");
+        auto *stop = child<QPushButton>(&dialog, "BtnStop");
+        EXPECT_FALSE(stop->isVisible());
+        EXPECT_EQ(stop->text(), u"キャンセル"_s);
+        int furthest = 0;
+        bool asked = false;
+        QObject::connect(bar, &QProgressBar::valueChanged, &dialog, [&](int value) {
+            furthest = std::max(furthest, value);
+            if (value < 10 || asked)
+                return;
+            asked = true;
+            // Through the event queue, as a click or a key press arrives.
+            QTimer::singleShot(0, &dialog, [&] {
+                EXPECT_TRUE(dialog.isDrawing());
+                EXPECT_TRUE(stop->isVisible());
+                EXPECT_FALSE(child<QPushButton>(&dialog, "BtnOK")->isEnabled());
+                if (byEsc)
+                    QTest::keyClick(&dialog, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(stop, Qt::LeftButton);
+            });
+        });
+        child<QPushButton>(&dialog, "BtnOK")->click();
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(bar->maximum(), 60);
+        EXPECT_GE(furthest, 10);
+        EXPECT_LT(furthest, 59); // stopped part of the way
+        EXPECT_FALSE(QFile::exists(out));
+        EXPECT_TRUE(m_prompts.errors.isEmpty());
+        EXPECT_TRUE(dialog.isVisible()); // open again with its values
+        EXPECT_FALSE(dialog.isDrawing());
+        EXPECT_FALSE(stop->isVisible());
+        EXPECT_TRUE(child<QPushButton>(&dialog, "BtnOK")->isEnabled());
+        Registry registry;
+        EXPECT_FALSE(registry.openKey(thumbnailSettingsKey(), false));
     }
 }
 

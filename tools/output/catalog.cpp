@@ -378,6 +378,11 @@ CatalogResult drawCatalog(const QStringList &files, const CatalogOptions &option
             const qsizetype i = qsizetype(N) * r + c;
             progress.setPosition(int(i));
             progress.step();
+            if (progress.cancelled()) {
+                progress.end();
+                result.cancelled = true;
+                return result;
+            }
             if (i >= C)
                 continue;
             const LoadedImage picture = prefetcher.take(i);

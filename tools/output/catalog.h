@@ -99,13 +99,15 @@ qsizetype catalogRows(qsizetype fileCount, int perLine);
 
 struct CatalogResult {
     bool ok = false;
+    bool cancelled = false; // stopped through the progress sink; nothing to save
     QString error;
     QImage image;
 };
 
 // Draws the catalog. Pictures are decoded by `loader` a few at a time on worker threads
 // (`threads` 0: as many as the machine has, up to 8) and drawn strictly in order, so the result
-// is the same as one at a time. A picture that fails to load leaves no place.
+// is the same as one at a time. A picture that fails to load leaves no place. Drawing stops,
+// with no picture, as soon as the progress sink reports it cancelled.
 CatalogResult drawCatalog(const QStringList &files, const CatalogOptions &options,
                           const CatalogPictureLoader &loader, ProgressSink &progress,
                           int threads = 0);

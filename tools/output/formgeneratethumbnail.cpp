@@ -33,10 +33,11 @@ int integerOf(const QLineEdit *edit, bool *isInteger = nullptr) {
     return ok ? value : 0;
 }
 
-// The catalog dialog's own bar as a progress sink; it repaints as it goes.
+// The catalog dialog's own bar as a progress sink. Pending events run at each step, so the
+// window keeps painting and its キャンセル button and Esc are seen while the catalog is drawn.
 class BarProgress final : public ProgressSink {
 public:
-    explicit BarProgress(QProgressBar *bar) : m_bar(bar) {}
+    BarProgress(QProgressBar *bar, const bool *stop) : m_bar(bar), m_stop(stop) {}
     void begin(int maximum) override {
         m_bar->setRange(0, maximum);
         m_bar->setValue(0);
@@ -44,10 +45,12 @@ public:
     void setPosition(int position) override {
         m_bar->setValue(std::min(position, m_bar->maximum()));
     }
-    void step() override { m_bar->repaint(); }
+    void step() override { QCoreApplication::processEvents(); }
+    bool cancelled() const override { return *m_stop; }
 
 private:
     QProgressBar *m_bar;
+    const bool *m_stop;
 };
 
 } // namespace
@@ -144,8 +147,13 @@ TFormGenerateThumbnail::TFormGenerateThumbnail(QWidget *owner, const QStringList
     BtnCancel = new QPushButton(u"Cancel"_s, this);
     BtnCancel->setObjectName(u"BtnCancel"_s);
     BtnCancel->setAutoDefault(false);
+    BtnStop = new QPushButton(u"キャンセル"_s, this);
+    BtnStop->setObjectName(u"BtnStop"_s);
+    BtnStop->setAutoDefault(false);
+    BtnStop->hide();
     buttons->addWidget(BtnOK);
     buttons->addWidget(BtnCancel);
+    buttons->addWidget(BtnStop);
     layout->addLayout(buttons);
 
     StatusBar1 = new QStatusBar(this);
@@ -201,6 +209,7 @@ TFormGenerateThumbnail::TFormGenerateThumbnail(QWidget *owner, const QStringList
     connect(BtnAlignRight, &QToolButton::clicked, this, [this] { SetAlignment(2); });
     connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnStop, &QPushButton::clicked, this, [this] { m_stopRequested = true; });
     layout->setSizeConstraint(QLayout::SetFixedSize);
     EditImageWidthChange();
 }
@@ -268,6 +277,12 @@ void TFormGenerateThumbnail::showBackground() {
 }
 
 void TFormGenerateThumbnail::done(int result) {
+    if (m_drawing) {
+        // Esc or the window's close box while drawing: stop, and stay open.
+        if (result != QDialog::Accepted)
+            m_stopRequested = true;
+        return;
+    }
     if (result == QDialog::Accepted && !FormClose())
         return; // refused options: the dialog stays open with its values
     QDialog::done(result);
@@ -305,10 +320,18 @@ bool TFormGenerateThumbnail::FormClose() {
     m_settings.filterIndex = answer.filterIndex;
     const QString path = applyCatalogExtension(answer.path, answer.filterIndex - 1);
 
-    BarProgress progress(StatusProgressBar1);
+    BarProgress progress(StatusProgressBar1, &m_stopRequested);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ComponentPictureLoader loader(haldexServer());
+    setDrawing(true);
     CatalogResult catalog = drawCatalog(m_files, options, loader, progress);
+    setDrawing(false);
+    if (catalog.cancelled) {
+        // Nothing is written: no file and no settings; the dialog stays with its values.
+        QApplication::restoreOverrideCursor();
+        StatusProgressBar1->setValue(0);
+        return false;
+    }
     bool saved = false;
     if (catalog.ok)
         saved = saveCatalog(haldexServer(), path, std::move(catalog.image),
@@ -331,6 +354,22 @@ bool TFormGenerateThumbnail::FormClose() {
         m_prompts->showError(this, error.message());
     }
     return true;
+}
+
+void TFormGenerateThumbnail::setDrawing(bool drawing) {
+    m_drawing = drawing;
+    m_stopRequested = false;
+    // Only the stop button answers while drawing; the settings cannot change under it.
+    for (QWidget *widget : findChildren<QWidget *>())
+        if (widget != BtnStop && widget != StatusBar1 && widget != StatusProgressBar1 &&
+            widget->parentWidget() == this)
+            widget->setEnabled(!drawing);
+    BtnStop->setVisible(drawing);
+    BtnStop->setEnabled(true);
+    if (drawing)
+        BtnStop->setFocus();
+    else
+        EditImageWidthChange(); // OK's own rule
 }
 
 } // namespace velmora

@@ -35,6 +35,8 @@ public:
     void ApplySampleFont(const QFont &font);
 
     void done(int result) override;
+    // True while the catalog is being drawn (キャンセル and Esc stop it then).
+    bool isDrawing() const { return m_drawing; }
 
 private:
     void EditImageWidthChange();
@@ -45,7 +47,11 @@ private:
     // Draws, saves and stores; false when the options were refused and the dialog stays open.
     bool FormClose();
 
+    void setDrawing(bool drawing);
+
     QStringList m_files;
+    bool m_drawing = false;
+    bool m_stopRequested = false;
     OutputPrompts *m_prompts;
     ThumbnailSettings
         m_settings; // font, colours and file type: FontDialog1, BGColorSample, SaveDialog1
@@ -66,6 +72,7 @@ private:
     QLabel *LbQuality;
     QPushButton *BtnOK;
     QPushButton *BtnCancel;
+    QPushButton *BtnStop; // shown while drawing
     QStatusBar *StatusBar1;
     TStatusProgressBar *StatusProgressBar1;
 };
