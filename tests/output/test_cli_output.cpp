@@ -2,6 +2,7 @@
 #include "tools/output/htmlexport.h"
 
 #include "platform/codepage.h"
+#include "platform/fileops.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace velmora {
 namespace {
@@ -179,7 +182,11 @@ TEST_F(CliOutput, CopyTreePrintsProgressLines) {
     EXPECT_EQ(QString::fromUtf8(run.out), u"A :作成\nA/A1 :作成\n"_s);
     EXPECT_EQ(QString::fromUtf8(run.err).trimmed(), u"終了しました."_s);
     run = cli({u"copytree"_s, path(u"src"_s), path(u"dst"_s)});
-    EXPECT_EQ(QString::fromUtf8(run.out), u"A :失敗\nA/A1 :失敗\n"_s);
+    const QString exists = u" :失敗 ("_s + FileOps::errorText(EEXIST) + u")\n"_s;
+    EXPECT_EQ(QString::fromUtf8(run.out), u"A"_s + exists + u"A/A1"_s + exists);
+    EXPECT_EQ(QString::fromUtf8(run.err).trimmed(),
+              u"終了しました. 2 個のフォルダを作成できませんでした."_s);
+    EXPECT_EQ(run.status, 2);
     EXPECT_EQ(cli({u"copytree"_s, path(u"src"_s), path(u"src"_s)}).status, 2);
 }
 

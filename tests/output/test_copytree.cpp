@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace velmora {
 namespace {
 
@@ -31,40 +33,47 @@ protected:
     }
     QStringList run(FileOps &ops, const QString &dest) {
         QStringList lines;
-        copyFolderTree(
+        failed = copyFolderTree(
             m_dir.filePath(u"src"_s), dest, ops, [&](const QString &r) { lines.append(r); },
-            [&](const QString &r, bool ok) {
+            [&](const QString &r, int error) {
                 ASSERT_EQ(lines.last(), r);
-                lines.last() = copyTreeLine(r, ok);
+                lines.last() = copyTreeLine(r, error);
             });
         return lines;
     }
-    QStringList expected(const char *suffix) const {
+    static QString failedWith(int error) {
+        return u" :失敗 ("_s + FileOps::errorText(error) + u')';
+    }
+    QStringList expected(const QString &suffix) const {
         QStringList order = listed(m_dir.filePath(u"src"_s));
         order.removeAll(u".git"_s);
         QStringList lines;
         for (const QString &name : order)
-            lines.append(name + QString::fromUtf8(suffix));
+            lines.append(name + suffix);
         for (const QString &name : order)
-            lines.append(name + u"/"_s + name + u"1"_s + QString::fromUtf8(suffix));
+            lines.append(name + u"/"_s + name + u"1"_s + suffix);
         return lines;
     }
     QTemporaryDir m_dir;
+    int failed = -1;
 };
 
 TEST_F(CopyTree, ParentsFirstThenFailsOnSecondRun) {
     const QString dest = m_dir.filePath(u"dst"_s);
-    EXPECT_EQ(run(FileOps::system(), dest), expected(" :作成"));
+    EXPECT_EQ(run(FileOps::system(), dest), expected(u" :作成"_s));
+    EXPECT_EQ(failed, 0);
     EXPECT_TRUE(QFileInfo(dest + u"/A/A1"_s).isDir());
     EXPECT_TRUE(QFileInfo(dest + u"/B/B1"_s).isDir());
     EXPECT_FALSE(QFile::exists(dest + u"/.git"_s));
     EXPECT_FALSE(QFile::exists(dest + u"/A/file.jpg"_s));
     EXPECT_FALSE(QFile::exists(dest + u"/top.txt"_s));
-    EXPECT_EQ(run(FileOps::system(), dest + u"/"_s), expected(" :失敗"));
+    EXPECT_EQ(run(FileOps::system(), dest + u"/"_s), expected(failedWith(EEXIST)));
+    EXPECT_EQ(failed, 4);
 }
 
 TEST_F(CopyTree, MissingDestinationFailsEverything) {
-    EXPECT_EQ(run(FileOps::system(), m_dir.filePath(u"nowhere"_s)), expected(" :失敗"));
+    EXPECT_EQ(run(FileOps::system(), m_dir.filePath(u"nowhere"_s)), expected(failedWith(ENOENT)));
+    EXPECT_EQ(failed, 4);
     EXPECT_FALSE(QFile::exists(m_dir.filePath(u"nowhere"_s)));
 }
 
@@ -76,9 +85,15 @@ TEST_F(CopyTree, RefusedFolderFailsItsChildren) {
         }
     } ops;
     const QStringList lines = run(ops, m_dir.filePath(u"dst"_s));
-    EXPECT_TRUE(lines.contains(u"A :失敗"_s));
-    EXPECT_TRUE(lines.contains(u"A/A1 :失敗"_s));
+    EXPECT_TRUE(lines.contains(u"A"_s + failedWith(EACCES))) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.contains(u"A/A1"_s + failedWith(ENOENT)));
     EXPECT_TRUE(lines.contains(u"B/B1 :作成"_s));
+    EXPECT_EQ(failed, 2);
+}
+
+TEST(CopyTreeMessages, TheClosingMessageCountsTheFailures) {
+    EXPECT_EQ(copyTreeFinishedMessage(0), u"終了しました."_s);
+    EXPECT_EQ(copyTreeFinishedMessage(3), u"終了しました. 3 個のフォルダを作成できませんでした."_s);
 }
 
 TEST_F(CopyTree, EmptyOrMissingSourceTriesNothing) {

@@ -107,7 +107,7 @@ TEST(CopyTreeNames, FoldersKeepTheirNameBytes) {
     ASSERT_EQ(::mkdir((rawPath(source.path(), folder) + "/\x80sub").constData(), 0755), 0);
     QStringList lines;
     copyFolderTree(source.path(), dest.path(), FileOps::system(), {},
-                   [&lines](const QString &relative, bool created) { lines << copyTreeLine(relative, created); });
+                   [&lines](const QString &relative, int error) { lines << copyTreeLine(relative, error); });
     struct ::stat st {};
     EXPECT_EQ(::stat((rawPath(dest.path(), folder) + "/\x80sub").constData(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));

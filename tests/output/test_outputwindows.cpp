@@ -1,3 +1,4 @@
+#include "platform/fileops.h"
 #include "tools/output/formcopytree.h"
 #include "tools/output/formexporthtml.h"
 #include "tools/output/formgeneratethumbnail.h"
@@ -25,6 +26,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <functional>
 
@@ -402,6 +405,16 @@ TEST(FormCopyTree, StartRuleAndRun) {
     EXPECT_EQ(prompts.informations, QStringList({u"終了しました."_s}));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(QFileInfo(dir.filePath(u"dst/A/A1"_s)).isDir());
+
+    // Run again, every folder exists: each line gives the reason, the message the count.
+    TFormCopyTree again(nullptr, &prompts);
+    child<QLineEdit>(&again, "EditSource")->setText(dir.filePath(u"src"_s));
+    child<QLineEdit>(&again, "EditDest")->setText(dir.filePath(u"dst"_s));
+    child<QPushButton>(&again, "BtnStart")->click();
+    auto *lines = child<QListWidget>(&again, "ProgressList");
+    ASSERT_EQ(lines->count(), 2);
+    EXPECT_EQ(lines->item(0)->text(), u"A :失敗 ("_s + FileOps::errorText(EEXIST) + u')');
+    EXPECT_EQ(prompts.informations.last(), u"終了しました. 2 個のフォルダを作成できませんでした."_s);
 }
 
 } // namespace

@@ -106,10 +106,10 @@ int catalogCommand(const QStringList &args, Context &context) {
     const QString usage = u"catalog "_s + QString::fromUtf8(kCatalogUsage);
     ParsedArgs parsed;
     QString problem;
-    if (!parseArgs(args,
-                   {u"type"_s, u"title"_s, u"align"_s, u"box"_s, u"per-line"_s, u"bg"_s,
-                    u"quality"_s},
-                   {u"replace"_s}, &parsed, &problem))
+    if (!parseArgs(
+            args,
+            {u"type"_s, u"title"_s, u"align"_s, u"box"_s, u"per-line"_s, u"bg"_s, u"quality"_s},
+            {u"replace"_s}, &parsed, &problem))
         return context.usageError(usage, problem);
     if (parsed.positional.isEmpty())
         return context.usageError(usage, u"an output file is needed"_s);
@@ -221,13 +221,13 @@ int copytreeCommand(const QStringList &args, Context &context) {
     const QString source = parsed.positional.at(0), dest = parsed.positional.at(1);
     if (!copyTreeCanStart(source, dest))
         return context.usageError(usage, u"the source and the destination must differ"_s);
-    copyFolderTree(source, dest, FileOps::system(), nullptr,
-                   [&](const QString &relative, bool created) {
-                       context.out << copyTreeLine(relative, created) << '\n';
-                       context.out.flush();
-                   });
-    context.err << copyTreeFinishedMessage() << '\n';
-    return 0;
+    const int failed = copyFolderTree(source, dest, FileOps::system(), nullptr,
+                                      [&](const QString &relative, int error) {
+                                          context.out << copyTreeLine(relative, error) << '\n';
+                                          context.out.flush();
+                                      });
+    context.err << copyTreeFinishedMessage(failed) << '\n';
+    return failed == 0 ? 0 : 2;
 }
 
 const CliCommand htmlRegistration("html", kHtmlUsage, "writes an image-list page", &htmlCommand);

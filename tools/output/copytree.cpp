@@ -52,32 +52,40 @@ void CollectFolders(const QString &root, const QString &prefix, QStringList &fol
     collect(withSlash(root), prefix, folders, ancestors);
 }
 
-QString copyTreeLine(const QString &relative, bool created) {
-    return displayFileName(relative) + (created ? u" :作成"_s : u" :失敗"_s);
+QString copyTreeLine(const QString &relative, int error) {
+    if (error == 0)
+        return displayFileName(relative) + u" :作成"_s;
+    return displayFileName(relative) + u" :失敗 ("_s + FileOps::errorText(error) + u')';
 }
 
-QString copyTreeFinishedMessage() {
-    return u"終了しました."_s;
+QString copyTreeFinishedMessage(int failed) {
+    if (failed == 0)
+        return u"終了しました."_s;
+    return u"終了しました. %1 個のフォルダを作成できませんでした."_s.arg(failed);
 }
 
 bool copyTreeCanStart(const QString &source, const QString &dest) {
     return !source.isEmpty() && !dest.isEmpty() && source != dest;
 }
 
-void copyFolderTree(const QString &source, const QString &dest, FileOps &ops,
-                    const std::function<void(const QString &)> &started,
-                    const std::function<void(const QString &, bool)> &finished) {
+int copyFolderTree(const QString &source, const QString &dest, FileOps &ops,
+                   const std::function<void(const QString &)> &started,
+                   const std::function<void(const QString &, int error)> &finished) {
     const QString sourceRoot = withSlash(source);
     const QString destRoot = withSlash(dest);
     QStringList folders;
     CollectFolders(sourceRoot, QString(), folders);
+    int failed = 0;
     for (const QString &relative : std::as_const(folders)) {
         if (started)
             started(relative);
-        const bool created = ops.makeDir(destRoot + relative) == 0;
+        const int error = ops.makeDir(destRoot + relative);
+        if (error != 0)
+            ++failed;
         if (finished)
-            finished(relative, created);
+            finished(relative, error);
     }
+    return failed;
 }
 
 } // namespace velmora

@@ -17,18 +17,22 @@ namespace velmora {
 // reached again through a symbolic link below itself is listed but not entered again.
 void CollectFolders(const QString &root, const QString &prefix, QStringList &folders);
 
-// The progress line of one folder: r + " :作成" or r + " :失敗".
-QString copyTreeLine(const QString &relative, bool created);
-QString copyTreeFinishedMessage(); // "終了しました."
+// The progress line of one folder: r + " :作成" (error 0) or r + " :失敗 (" + the system's
+// reason + ")".
+QString copyTreeLine(const QString &relative, int error);
+QString copyTreeLine(const QString &relative, bool created) = delete; // give the errno
+// "終了しました.", followed by how many folders could not be made when some could not.
+QString copyTreeFinishedMessage(int failed);
 
 // Whether the start button is enabled for these two texts.
 bool copyTreeCanStart(const QString &source, const QString &dest);
 
 // Collects the folders below `source`, then creates each below `dest`, one at a time, parents
 // first. `started` is called with r before the folder is created, `finished` with r and the
-// outcome. The destination root itself is not created.
-void copyFolderTree(const QString &source, const QString &dest, FileOps &ops,
-                    const std::function<void(const QString &)> &started,
-                    const std::function<void(const QString &, bool)> &finished);
+// errno of its creation (0: created). The destination root itself is not created. Returns how
+// many folders could not be made.
+int copyFolderTree(const QString &source, const QString &dest, FileOps &ops,
+                   const std::function<void(const QString &)> &started,
+                   const std::function<void(const QString &, int error)> &finished);
 
 } // namespace velmora

@@ -99,7 +99,7 @@ void TFormCopyTree::BtnSelectDestClick() {
 
 void TFormCopyTree::BtnStartClick() {
     Folders.clear();
-    copyFolderTree(
+    const int failed = copyFolderTree(
         EditSource->text(), EditDest->text(), *m_ops,
         [this](const QString &relative) {
             Folders.append(relative);
@@ -107,10 +107,10 @@ void TFormCopyTree::BtnStartClick() {
             ProgressList->scrollToBottom();
             ProgressList->repaint();
         },
-        [this](const QString &relative, bool created) {
-            ProgressList->item(ProgressList->count() - 1)->setText(copyTreeLine(relative, created));
+        [this](const QString &relative, int error) {
+            ProgressList->item(ProgressList->count() - 1)->setText(copyTreeLine(relative, error));
         });
-    m_prompts->showInformation(this, copyTreeFinishedMessage());
+    m_prompts->showInformation(this, copyTreeFinishedMessage(failed));
     accept();
 }
 
