@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -248,6 +249,31 @@ protected:
         return writeFile(dir.path() + QLatin1Char('/') + name, content);
     }
 };
+
+// Both columns are sized once the window is laid out: at its initial size each column is as
+// wide as its widest text and both lie inside the list's visible area.
+TEST_F(Renumber, ColumnsFitTheirTextsAtTheInitialSize) {
+    const QStringList files = {make(QStringLiteral("summer_holiday_beach_0001.jpg"), "a"),
+                               make(QStringLiteral("summer_holiday_beach_0002.jpg"), "b"),
+                               make(QStringLiteral("b.jpg"), "c")};
+    TFormRenumber form(files);
+    child<QLineEdit>(&form, "EditBaseName")->setText(QStringLiteral("trip_to_the_northern_coast_"));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto *list = child<QTreeWidget>(&form, "FileList");
+    const QFontMetrics metrics(list->font());
+    QHeaderView *header = list->header();
+    const int visible = list->viewport()->width();
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        int widest = 0;
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(list->topLevelItem(row)->text(c)));
+        EXPECT_GE(header->sectionSize(c), widest);
+        EXPECT_GE(header->sectionViewportPosition(c), 0);
+        EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), visible);
+    }
+}
 
 TEST_F(Renumber, NamesFollowTheParametersAndOkRenames) {
     const QStringList files = {make(QStringLiteral("b.jpg"), "b"), make(QStringLiteral("a.gif"), "a"),

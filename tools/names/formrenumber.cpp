@@ -6,10 +6,13 @@
 #include "tools/names/namerules.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
+#include <QStyle>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -124,9 +127,6 @@ TFormRenumber::TFormRenumber(const QStringList &files, QWidget *parent) : QDialo
         item->setText(0, displayFileName(fileNamePart(path)));  // readable; the path keeps the bytes
         item->setData(0, kPathRole, path);
     }
-    const int half = (m_list->viewport()->width() - 16) / 2;
-    m_list->header()->resizeSection(0, qMax(half, 50));
-    m_list->header()->resizeSection(1, qMax(half, 50));
     rowsChanged();
 
     connect(m_baseName, &QLineEdit::textChanged, this, &TFormRenumber::EditBaseNameChange);
@@ -143,6 +143,45 @@ TFormRenumber::TFormRenumber(const QStringList &files, QWidget *parent) : QDialo
 
     EditBaseNameChange();
     m_list->setFocus();
+}
+
+void TFormRenumber::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (!m_columnsSized) {
+        m_columnsSized = true;
+        sizeColumns();
+    }
+}
+
+// Before the window is laid out the list's width is not its own, and columns split from it
+// start outside the list. Sized here, each column is as wide as its widest text; the window
+// grows when the two do not fit side by side, and room to spare goes to both.
+void TFormRenumber::sizeColumns() {
+    if (QLayout *own = layout())
+        own->activate();
+    QHeaderView *header = m_list->header();
+    const QFontMetrics metrics(m_list->font());
+    // The cell's own margins on both sides of the text, and a little air.
+    const int margins = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1) + 8;
+    auto needed = [&](int column) {
+        int widest = header->sectionSizeHint(column);
+        for (int row = 0; row < m_list->topLevelItemCount(); ++row)
+            widest = qMax(widest, metrics.horizontalAdvance(m_list->topLevelItem(row)->text(column)) + margins);
+        return widest;
+    };
+    const int first = needed(0), second = needed(1);
+    // A vertical scroll bar may come with more rows than the list shows.
+    const int scrollBar = m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_list);
+    int room = m_list->viewport()->width() - scrollBar;
+    if (first + second > room) {
+        resize(width() + first + second - room, height());
+        if (QLayout *own = layout())
+            own->activate();
+        room = m_list->viewport()->width() - scrollBar;
+    }
+    const int spare = qMax(0, room - first - second);
+    header->resizeSection(0, first + spare / 2);
+    header->resizeSection(1, second + spare - spare / 2);
 }
 
 TFormRenumber::~TFormRenumber() = default;

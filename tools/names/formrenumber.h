@@ -46,7 +46,11 @@ public:
     void BtnDeleteClick();
     void done(int result) override;  // FormClose: renames on OK
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void sizeColumns();  // after layout, when the list's width is known
     RenumberParams params() const;
     void rowsChanged();  // the lowest digit count follows the row count
     void exchangeRows(int a, int b);
@@ -65,6 +69,7 @@ private:
     TickCounter m_ticks = monotonicTickCount;
     FileOps *m_ops = nullptr;
     QList<Renamed> m_renamed;
+    bool m_columnsSized = false;
 };
 
 }  // namespace velmora
