@@ -56,19 +56,53 @@ TEST_F(FolderIndex, PicturesOnlySortedWithSizes) {
     file(u"top/c.Gif"_s, 5000);
     file(u"top/a.jpg"_s, 1023);
     file(u"top/B.JPG"_s, 2048);
-    for (const char *ignored : {"d.jpeg", "e.png", "f.bmp", "jpg", "g.jpg.txt"})
-        file(u"top/"_s + QString::fromUtf8(ignored));
+    // Every type browsers show is a picture; other names are not.
+    for (const char *other :
+         {"d.jpeg", "e.png", "f.bmp", "g.JPE", "h.webp", "jpg", "i.jpg.txt", "j.tif", "k.pcx"})
+        file(u"top/"_s + QString::fromUtf8(other));
     file(u"top/.hidden.jpg"_s, 1024);
     const FolderIndexResult result = index(path(u"out.html"_s), path(u"top"_s), 0);
     ASSERT_TRUE(result.ok) << qPrintable(result.error);
-    EXPECT_EQ(result.count, 4);
+    EXPECT_EQ(result.count, 9);
     EXPECT_EQ(result.firstPicture, path(u"top/.hidden.jpg"_s));
     EXPECT_EQ(
         bodyOf(path(u"out.html"_s)),
         QList<QByteArray>({previewLine("top/.hidden.jpg", "top/.hidden.jpg", ".hidden.jpg (1 KB)"),
                            previewLine("top/a.jpg", "top/a.jpg", "a.jpg (0 KB)"),
                            previewLine("top/B.JPG", "top/B.JPG", "B.JPG (2 KB)"),
-                           previewLine("top/c.Gif", "top/c.Gif", "c.Gif (4 KB)")}));
+                           previewLine("top/c.Gif", "top/c.Gif", "c.Gif (4 KB)"),
+                           previewLine("top/d.jpeg", "top/d.jpeg", "d.jpeg (0 KB)"),
+                           previewLine("top/e.png", "top/e.png", "e.png (0 KB)"),
+                           previewLine("top/f.bmp", "top/f.bmp", "f.bmp (0 KB)"),
+                           previewLine("top/g.JPE", "top/g.JPE", "g.JPE (0 KB)"),
+                           previewLine("top/h.webp", "top/h.webp", "h.webp (0 KB)")}));
+}
+
+// A folder holding only newer picture types counts them.
+TEST_F(FolderIndex, NewerTypesCountInTheFolderLine) {
+    file(u"top/sub/only.png"_s);
+    file(u"top/sub/also.webp"_s);
+    const FolderIndexResult result = index(path(u"top/index.html"_s), path(u"top"_s), 0);
+    ASSERT_TRUE(result.ok) << qPrintable(result.error);
+    EXPECT_EQ(bodyOf(path(u"top/index.html"_s)),
+              QList<QByteArray>({previewLine("sub", "sub/also.webp", "sub (2 files)")}));
+}
+
+// Pages are written only inside the chosen tree: a link to a folder outside it is listed (its
+// own index.html linked when there is one) but that page is left as it was.
+TEST_F(FolderIndex, LinkOutsideTheTreeIsNotWrittenInto) {
+    file(u"top/a/x.jpg"_s);
+    file(u"elsewhere/y.jpg"_s);
+    test::writeFile(path(u"elsewhere/index.html"_s), "theirs");
+    ASSERT_TRUE(QFile::link(path(u"elsewhere"_s), path(u"top/out"_s)));
+    ASSERT_TRUE(QFile::link(path(u"top/a"_s), path(u"top/alias"_s))); // inside: written
+    const FolderIndexResult result = index(path(u"top/index.html"_s), path(u"top"_s), 2);
+    ASSERT_TRUE(result.ok) << qPrintable(result.error);
+    EXPECT_EQ(test::readFile(path(u"elsewhere/index.html"_s)), "theirs");
+    EXPECT_TRUE(bodyOf(path(u"top/index.html"_s))
+                    .contains(previewLine("out/index.html", "out/y.jpg", "out (1 files)")))
+        << test::readFile(path(u"top/index.html"_s)).constData();
+    EXPECT_TRUE(QFile::exists(path(u"top/a/index.html"_s)));
 }
 
 TEST_F(FolderIndex, SubFoldersOnlyInListingOrder) {

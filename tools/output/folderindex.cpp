@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <unistd.h>
 #include <utility>
@@ -75,6 +76,16 @@ void sortByName(QList<Picture> &pictures) {
     pictures = std::move(sorted);
 }
 
+// The folder's real path, links resolved (empty when it cannot be resolved).
+QByteArray realPath(const QString &folder) {
+    char *resolved = ::realpath(encodeFileName(folder).constData(), nullptr);
+    if (!resolved)
+        return QByteArray();
+    QByteArray result(resolved);
+    ::free(resolved);
+    return result;
+}
+
 class Indexer {
 public:
     Indexer(THTMLProperty &property, int codePage, ProgressSink *progress)
@@ -92,6 +103,8 @@ public:
         if (scanOnly)
             return result;
 
+        if (m_root.isEmpty())
+            m_root = realPath(folder);
         const FileStat self = FileOps::system().stat(folder);
         const FolderId id{self.device, self.inode};
         m_ancestors.insert(id);
@@ -105,7 +118,9 @@ public:
             bool loop = false;
             if (m_property.LinkFile == 2) {
                 const FileStat st = FileOps::system().stat(path);
-                loop = m_ancestors.contains(FolderId{st.device, st.inode});
+                // A link back up is not entered again, and a link to a folder outside the
+                // chosen tree is listed but never written into: its index.html is not ours.
+                loop = m_ancestors.contains(FolderId{st.device, st.inode}) || !insideTree(path);
             }
             if (m_property.LinkFile == 2 && !loop) {
                 sub = run(subIndex, path, false);
@@ -151,6 +166,14 @@ public:
     }
 
 private:
+    bool insideTree(const QString &path) const {
+        const QByteArray real = realPath(path);
+        if (real.isEmpty() || m_root.isEmpty())
+            return false;
+        return real == m_root || m_root == "/" || real.startsWith(m_root + '/');
+    }
+
+    QByteArray m_root; // the chosen folder's real path
     THTMLProperty &m_property;
     int m_codePage;
     ProgressSink *m_progress;
@@ -160,8 +183,13 @@ private:
 } // namespace
 
 bool isIndexPicture(const QString &fileName) {
-    return fileName.endsWith(u".jpg"_s, Qt::CaseInsensitive) ||
-           fileName.endsWith(u".gif"_s, Qt::CaseInsensitive);
+    static const QString extensions[] = {u".jpg"_s, u".jpeg"_s, u".jpe"_s, u".gif"_s,
+                                         u".png"_s, u".webp"_s, u".bmp"_s};
+    for (const QString &extension : extensions) {
+        if (fileName.endsWith(extension, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 FolderIndexResult MakeFolderIndex(const QString &page, const QString &folder, bool scanOnly,

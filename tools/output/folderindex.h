@@ -16,7 +16,8 @@ struct FolderIndexResult {
     qint64 count = 0;     // pictures directly in the folder
 };
 
-// Pictures are .gif and .jpg files, case ignored.
+// Pictures are the types browsers show and the image component reads: .jpg, .jpeg, .jpe, .gif,
+// .png, .webp and .bmp, case ignored.
 bool isIndexPicture(const QString &fileName);
 
 // Builds the entry lists of `folder` into `property` and writes `page` with
