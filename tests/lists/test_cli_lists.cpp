@@ -110,7 +110,8 @@ TEST_F(CliLists, ExportAndVerify) {
 TEST_F(CliLists, OutputGetsTheListExtension) {
     file(QStringLiteral("a.jpg"), "picture");
     file(QStringLiteral("b.jpg"), "123456789");
-    CliRun r = run({QStringLiteral("export-csv"), QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    CliRun r =
+        run({QStringLiteral("export-csv"), QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
     EXPECT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(velmora::test::readFile(dir.filePath(QStringLiteral("a.jpg"))), "picture");
     EXPECT_EQ(velmora::test::readFile(dir.filePath(QStringLiteral("a.jpg.csv"))),
@@ -130,8 +131,8 @@ TEST_F(CliLists, NamesWithLineBreaksAreRefused) {
     file(QStringLiteral("ok.jpg"), "1");
     file(QStringLiteral("a\nb.jpg"), "2");
     for (const QString &command : {QStringLiteral("export-csv"), QStringLiteral("export-crc")}) {
-        const CliRun r = run({command, QStringLiteral("out"), QStringLiteral("ok.jpg"),
-                              QStringLiteral("a\nb.jpg")});
+        const CliRun r = run(
+            {command, QStringLiteral("out"), QStringLiteral("ok.jpg"), QStringLiteral("a\nb.jpg")});
         EXPECT_EQ(r.status, 2) << qPrintable(command);
         EXPECT_EQ(QString::fromUtf8(r.err).trimmed(),
                   QStringLiteral("改行を含むファイル名は一覧に書き込めません: a\\nb.jpg"));

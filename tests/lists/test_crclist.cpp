@@ -128,8 +128,8 @@ TEST(CsvList, ReadsLinesAndReportsFaults) {
         {"a,9,b.jpg,9,CBF43926,x,1,2,", QString(), "a,9,b.jpg", "9", "CBF43926", "x,1,2,"},
         {",,9,1,", QString(), ",", "9", "1", ""},
         {"a,1,2,x,9,ABC,", QString(), "a", "1", "2", "x,9,ABC,"}, // first split valid: kept
-        {"a,b.jpg,9,CBF43926", kInvalidFileSize}, // the CRC is not ended by a comma
-        {"a,b.jpg,-1,CBF43926,", kInvalidCrcValue}, // judged on the first split
+        {"a,b.jpg,9,CBF43926", kInvalidFileSize},                 // the CRC is not ended by a comma
+        {"a,b.jpg,-1,CBF43926,", kInvalidCrcValue},               // judged on the first split
         {"a,b.jpg,9,xyz,", kInvalidFileSize},
     };
     for (const Case &c : cases) {
@@ -172,11 +172,11 @@ TEST(CsvList, LineNumbersAndEndingsAndShiftJisNames) {
 
 // A name holding CR or LF cannot be read back from either list: writing is refused, naming it.
 TEST(ListWriting, RefusesNamesWithLineBreaks) {
-    for (const QString &name : {QStringLiteral("a\nb.jpg"), QStringLiteral("a\rb.jpg"),
-                                QStringLiteral("a\r\nb.jpg")}) {
-        const QList<ListRow> rows{row(QStringLiteral("ok.jpg"), 1, kUnknownPictureSize,
-                                      QStringLiteral("00000001")),
-                                  row(name, 2, kUnknownPictureSize, QStringLiteral("00000002"))};
+    for (const QString &name :
+         {QStringLiteral("a\nb.jpg"), QStringLiteral("a\rb.jpg"), QStringLiteral("a\r\nb.jpg")}) {
+        const QList<ListRow> rows{
+            row(QStringLiteral("ok.jpg"), 1, kUnknownPictureSize, QStringLiteral("00000001")),
+            row(name, 2, kUnknownPictureSize, QStringLiteral("00000002"))};
         QString shown = name;
         shown.replace(QLatin1Char('\r'), QLatin1String("\\r"));
         shown.replace(QLatin1Char('\n'), QLatin1String("\\n"));
@@ -191,10 +191,10 @@ TEST(ListWriting, RefusesNamesWithLineBreaks) {
 
 // A list written for names with commas reads back to the same rows.
 TEST(CsvList, NamesWithCommasReadBack) {
-    const QList<ListRow> rows{row(QStringLiteral("写真,1.jpg"), 5, kUnknownPictureSize,
-                                  QStringLiteral("0000ABCD"), QStringLiteral("c,d")),
-                              row(QStringLiteral("a,b,c.jpg"), 12, kUnknownPictureSize,
-                                  QStringLiteral("CBF43926"))};
+    const QList<ListRow> rows{
+        row(QStringLiteral("写真,1.jpg"), 5, kUnknownPictureSize, QStringLiteral("0000ABCD"),
+            QStringLiteral("c,d")),
+        row(QStringLiteral("a,b,c.jpg"), 12, kUnknownPictureSize, QStringLiteral("CBF43926"))};
     const EncodedList written = writeCsvList(rows, kSjis);
     ASSERT_TRUE(written.ok());
     const ParsedList parsed = readCsvList(written.data, QStringLiteral("/l/x.csv"), kSjis);

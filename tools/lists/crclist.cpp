@@ -272,8 +272,8 @@ ParsedList readCsvList(const QByteArray &data, const QString &listFile, const Te
         // its first split, so that its fault reads as before.
         const auto sizeAndCrcAt = [&](qsizetype k) {
             const auto size = codec.decode(line.mid(commas[k] + 1, commas[k + 1] - commas[k] - 1));
-            const auto crc = codec.decode(
-                line.mid(commas[k + 1] + 1, commas[k + 2] - commas[k + 1] - 1));
+            const auto crc =
+                codec.decode(line.mid(commas[k + 1] + 1, commas[k + 2] - commas[k + 1] - 1));
             quint32 crcValue = 0;
             qint64 sizeValue = 0;
             return size && crc && parseSizeField(*size, &sizeValue) &&

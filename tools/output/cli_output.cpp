@@ -200,8 +200,7 @@ int catalogCommand(const QStringList &args, Context &context) {
     if (!catalog.ok) {
         context.err << catalog.error << '\n';
         status = 2;
-    } else if (!saveCatalog(server, out, std::move(catalog.image),
-                            fileType, quality)) {
+    } else if (!saveCatalog(server, out, std::move(catalog.image), fileType, quality)) {
         context.err << catalogSaveFailedMessage() << '\n';
         status = 2;
     }
