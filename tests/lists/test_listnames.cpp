@@ -1,5 +1,6 @@
 #include "platform/codepage.h"
 #include "platform/filename.h"
+#include "tests/support/testsupport.h"
 #include "tools/lists/crc.h"
 #include "tools/lists/listfill.h"
 
@@ -13,24 +14,6 @@
 using namespace velmora;
 
 namespace {
-
-// QTemporaryDir cannot reach names that are not UTF-8: this one removes its folder by bytes.
-struct TempDir {
-    QTemporaryDir dir;
-    ~TempDir() { std::filesystem::remove_all(encodeFileName(dir.path()).toStdString()); }
-    QString path() const { return dir.path(); }
-};
-
-QString rawFile(const QString &folder, const QByteArray &name, const QByteArray &content) {
-    const QByteArray full = encodeFileName(folder) + '/' + name;
-    const int fd = ::open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    EXPECT_GE(fd, 0);
-    if (fd >= 0) {
-        EXPECT_EQ(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
-        ::close(fd);
-    }
-    return decodeFileName(full);
-}
 
 struct Rows final : ListFillSink {
     QList<ListRow> rows;
@@ -47,7 +30,7 @@ struct NameCase {
 
 class ListedNameFile : public ::testing::TestWithParam<NameCase> {
 protected:
-    TempDir dir;
+    test::RawTempDir dir;
 };
 
 }  // namespace
@@ -55,7 +38,7 @@ protected:
 // The checksums read the file by its bytes, whatever its name.
 TEST_P(ListedNameFile, ChecksumsReadTheFile) {
     const QByteArray content("123456789");
-    const QString path = rawFile(dir.path(), GetParam().bytes, content);
+    const QString path = test::writeRawFile(dir.path(), GetParam().bytes, content);
     const FileChecksum crc32 = GetFileCRC32(path);
     ASSERT_TRUE(crc32.ok()) << crc32.error.toStdString();
     EXPECT_EQ(crc32.crc, 0xCBF43926u);  // the check value of CRC-32 for "123456789"
@@ -69,7 +52,7 @@ TEST_P(ListedNameFile, ChecksumsReadTheFile) {
 // refused with a message naming the file as the list shows it, and nothing is written.
 TEST_P(ListedNameFile, ListExportRefusesTheNameWithAMessage) {
     const NameCase &c = GetParam();
-    const QString path = rawFile(dir.path(), c.bytes, "abc");
+    const QString path = test::writeRawFile(dir.path(), c.bytes, "abc");
     Rows sink;
     const FillResult filled = fillFromFiles({path}, {}, sink, noProgress());
     ASSERT_TRUE(filled.error.isEmpty());

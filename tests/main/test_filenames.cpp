@@ -1,6 +1,7 @@
 #include "main/filelistmodel.h"
 #include "main/movefile.h"
 #include "platform/filename.h"
+#include "tests/support/testsupport.h"
 #include "platform/fileops.h"
 
 #include <QTemporaryDir>
@@ -22,37 +23,6 @@ const QByteArray kCp932Name("\x95\x5c\x8e\x86.jpg");           // 表紙.jpg in 
 const QByteArray kOddName("\x80\xff\x81.jpg");                 // neither UTF-8 nor CP932
 const QByteArray kCp932Folder("\x83\x5c\x83\x74\x83\x67");     // ソフト in CP932
 
-// Writes a file under its raw name bytes; returns the program's path for it.
-QString rawFile(const QString &folder, const QByteArray &name, const QByteArray &content = "x") {
-    const QByteArray full = encodeFileName(folder) + '/' + name;
-    const int fd = ::open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    EXPECT_GE(fd, 0) << full.toHex().constData();
-    if (fd >= 0) {
-        EXPECT_EQ(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
-        ::close(fd);
-    }
-    return decodeFileName(full);
-}
-
-QString rawFolder(const QString &parent, const QByteArray &name) {
-    const QByteArray full = encodeFileName(parent) + '/' + name;
-    EXPECT_EQ(::mkdir(full.constData(), 0755), 0);
-    return decodeFileName(full);
-}
-
-// The names in a folder as the file system holds them.
-QList<QByteArray> rawNames(const QString &folder) {
-    QList<QByteArray> names;
-    if (DIR *dir = ::opendir(encodeFileName(folder).constData())) {
-        while (const dirent *d = ::readdir(dir))
-            if (qstrcmp(d->d_name, ".") != 0 && qstrcmp(d->d_name, "..") != 0)
-                names << QByteArray(d->d_name);
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 struct NoQuestions final : OverwriteAsker, DeleteAsker {
     bool AskOverwrite(const QString &, const QString &, int &) override { return false; }
     bool AskDelete(const QString &, int &) override { return true; }
@@ -64,16 +34,9 @@ struct NameCase {
     const char16_t *shown;
 };
 
-// QTemporaryDir cannot reach names that are not UTF-8: this one removes its folder by bytes.
-struct TempDir {
-    QTemporaryDir dir;
-    ~TempDir() { std::filesystem::remove_all(encodeFileName(dir.path()).toStdString()); }
-    QString path() const { return dir.path(); }
-};
-
 class ListedName : public ::testing::TestWithParam<NameCase> {
 protected:
-    TempDir dir;
+    test::RawTempDir dir;
     FileListModel model;
     AddFilesObserver observer;
 };
@@ -84,7 +47,7 @@ protected:
 // afterwards reaches it by those bytes.
 TEST_P(ListedName, ScanKeepsTheBytesAndShowsTheNameReadably) {
     const NameCase &c = GetParam();
-    rawFile(dir.path(), c.bytes, "12345");
+    test::writeRawFile(dir.path(), c.bytes, "12345");
     model.AddFiles({dir.path()}, false, observer);
     ASSERT_EQ(model.rowCount(), 1);
     TFileInfo *entry = model.entryAt(0);
@@ -105,25 +68,25 @@ TEST_P(ListedName, ScanKeepsTheBytesAndShowsTheNameReadably) {
 // Moving, comparing and deleting such a file keep its name byte for byte.
 TEST_P(ListedName, MoveCompareAndDeleteKeepTheBytes) {
     const NameCase &c = GetParam();
-    const QString in = rawFolder(dir.path(), "in");
-    const QString out = rawFolder(dir.path(), "out");
-    const QString source = rawFile(in, c.bytes, "same");
+    const QString in = test::makeRawFolder(dir.path(), "in");
+    const QString out = test::makeRawFolder(dir.path(), "out");
+    const QString source = test::writeRawFile(in, c.bytes, "same");
     NoQuestions askers;
     int action = 2;  // compare contents when the name is taken
     ASSERT_TRUE(MoveFileWithPolicy(source, out + QLatin1Char('/') + fileNameOfPath(source), action, askers, FileOps::system()));
-    EXPECT_EQ(rawNames(out), QList<QByteArray>{c.bytes});
-    EXPECT_TRUE(rawNames(in).isEmpty());
+    EXPECT_EQ(test::rawNames(out), QList<QByteArray>{c.bytes});
+    EXPECT_TRUE(test::rawNames(in).isEmpty());
 
     // A second file of that name with the same contents replaces it after the comparison.
-    const QString again = rawFile(in, c.bytes, "same");
+    const QString again = test::writeRawFile(in, c.bytes, "same");
     const QString moved = out + QLatin1Char('/') + fileNameOfPath(again);
     EXPECT_TRUE(sameFileContents(again, moved));
     ASSERT_TRUE(MoveFileWithPolicy(again, moved, action, askers, FileOps::system()));
-    EXPECT_EQ(rawNames(out), QList<QByteArray>{c.bytes});
+    EXPECT_EQ(test::rawNames(out), QList<QByteArray>{c.bytes});
 
     int state = 0;
     EXPECT_TRUE(DeleteFileWithPrompt(moved, state, askers, FileOps::system()));
-    EXPECT_TRUE(rawNames(out).isEmpty());
+    EXPECT_TRUE(test::rawNames(out).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,10 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A sub-folder whose name is not UTF-8 is entered by a recursive scan; the folder column
 // shows it readably and the files inside keep the folder's bytes.
 TEST(ListedFolder, RecursionEntersAFolderNamedInCp932) {
-    TempDir dir;
-    const QString sub = rawFolder(dir.path(), kCp932Folder);
-    rawFile(sub, kCp932Name);
-    rawFile(sub, "plain.jpg");
+    test::RawTempDir dir;
+    const QString sub = test::makeRawFolder(dir.path(), kCp932Folder);
+    test::writeRawFile(sub, kCp932Name);
+    test::writeRawFile(sub, "plain.jpg");
     FileListModel model;
     AddFilesObserver observer;
     model.AddFiles({dir.path()}, true, observer);
@@ -156,10 +119,10 @@ TEST(ListedFolder, RecursionEntersAFolderNamedInCp932) {
 // Sorting by name follows the text shown: 表紙 (CP932 on disk) sorts with the other names
 // by what the user reads.
 TEST(ListedFolder, SortByNameUsesTheShownText) {
-    TempDir dir;
-    rawFile(dir.path(), "b.jpg");
-    rawFile(dir.path(), "\x82\x60.jpg");  // Ａ.jpg (full-width A) in CP932
-    rawFile(dir.path(), "c.jpg");
+    test::RawTempDir dir;
+    test::writeRawFile(dir.path(), "b.jpg");
+    test::writeRawFile(dir.path(), "\x82\x60.jpg");  // Ａ.jpg (full-width A) in CP932
+    test::writeRawFile(dir.path(), "c.jpg");
     FileListModel model;
     AddFilesObserver observer;
     model.AddFiles({dir.path()}, false, observer);

@@ -32,17 +32,6 @@ namespace {
 const QByteArray kCp932Name("\x95\x5c\x8e\x86.png");  // 表紙.png in CP932
 const QByteArray kOddName("\x80\xff\x81.png");        // neither UTF-8 nor CP932
 
-QString rawFile(const QString &folder, const QByteArray &name, const QByteArray &content) {
-    const QByteArray full = encodeFileName(folder) + '/' + name;
-    const int fd = ::open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    EXPECT_GE(fd, 0);
-    if (fd >= 0) {
-        EXPECT_EQ(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
-        ::close(fd);
-    }
-    return decodeFileName(full);
-}
-
 QByteArray png(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
@@ -51,18 +40,6 @@ QByteArray png(int w, int h) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-QList<QByteArray> rawNames(const QString &folder) {
-    QList<QByteArray> names;
-    if (DIR *dir = ::opendir(encodeFileName(folder).constData())) {
-        while (const dirent *d = ::readdir(dir))
-            if (qstrcmp(d->d_name, ".") != 0 && qstrcmp(d->d_name, "..") != 0)
-                names << QByteArray(d->d_name);
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 struct YesToDelete final : OverwriteAsker, DeleteAsker {
@@ -135,8 +112,8 @@ struct NamesWindowFixture : ::testing::Test {
 // The bug: such a file was listed with replacement characters and the move into a class left
 // nothing there and said nothing.
 TEST_F(NamesWindowFixture, SpaceMovesAFileNamedInCp932IntoTheClassByteForByte) {
-    rawFile(in, kCp932Name, png(4, 3));
-    rawFile(in, kOddName, png(4, 3));
+    test::writeRawFile(in, kCp932Name, png(4, 3));
+    test::writeRawFile(in, kOddName, png(4, 3));
     form->AddFiles({in});
     ASSERT_EQ(model()->rowCount(), 2);
     EXPECT_GE(rowShowing(QString::fromUtf8("表紙.png")), 0);
@@ -147,21 +124,21 @@ TEST_F(NamesWindowFixture, SpaceMovesAFileNamedInCp932IntoTheClassByteForByte) {
     form->AcSelectAllExecute();
     QTest::keyClick(form->FileList, Qt::Key_Space);
     EXPECT_EQ(model()->rowCount(), 0);
-    EXPECT_EQ(rawNames(cls), (QList<QByteArray>{kOddName, kCp932Name}));
-    EXPECT_TRUE(rawNames(in).isEmpty());
+    EXPECT_EQ(test::rawNames(cls), (QList<QByteArray>{kOddName, kCp932Name}));
+    EXPECT_TRUE(test::rawNames(in).isEmpty());
 }
 
 TEST_F(NamesWindowFixture, RenameStartsFromTheShownNameAndUnchangedRenamesNothing) {
-    rawFile(in, kCp932Name, png(4, 3));
+    test::writeRawFile(in, kCp932Name, png(4, 3));
     form->AddFiles({in});
     ASSERT_EQ(model()->rowCount(), 1);
 
     EXPECT_EQ(editName(0, nullptr), QString::fromUtf8("表紙.png"));
-    EXPECT_EQ(rawNames(in), QList<QByteArray>{kCp932Name});  // committed unchanged: no rename
+    EXPECT_EQ(test::rawNames(in), QList<QByteArray>{kCp932Name});  // committed unchanged: no rename
     EXPECT_EQ(encodeFileName(model()->entryAt(0)->fileName()), kCp932Name);
 
     EXPECT_EQ(editName(0, "表紙-2.png"), QString::fromUtf8("表紙.png"));
-    EXPECT_EQ(rawNames(in), QList<QByteArray>{QByteArray("\xe8\xa1\xa8\xe7\xb4\x99-2.png")});
+    EXPECT_EQ(test::rawNames(in), QList<QByteArray>{QByteArray("\xe8\xa1\xa8\xe7\xb4\x99-2.png")});
     EXPECT_EQ(shownName(0), QString::fromUtf8("表紙-2.png"));
 }
 
@@ -169,28 +146,28 @@ TEST_F(NamesWindowFixture, RenamedNameJoinsTheFolderByItsOwnBytes) {
     const QByteArray folderBytes("\x83\x5c\x83\x74\x83\x67");  // ソフト in CP932
     const QString folder = decodeFileName(encodeFileName(in) + '/' + folderBytes);
     ASSERT_EQ(::mkdir(encodeFileName(folder).constData(), 0755), 0);
-    rawFile(folder, kOddName, png(4, 3));
+    test::writeRawFile(folder, kOddName, png(4, 3));
     form->AddFiles({folder});
     ASSERT_EQ(model()->rowCount(), 1);
     EXPECT_EQ(editName(0, "a.png"), QStringLiteral("\\x80\\xFF\\x81.png"));
-    EXPECT_EQ(rawNames(folder), QList<QByteArray>{QByteArray("a.png")});
+    EXPECT_EQ(test::rawNames(folder), QList<QByteArray>{QByteArray("a.png")});
     EXPECT_EQ(model()->data(model()->index(0, FileListModel::ColFolder), Qt::DisplayRole).toString(),
               in + QString::fromUtf8("/ソフト/"));
 }
 
 TEST_F(NamesWindowFixture, DeleteRemovesTheFileByItsBytes) {
-    const QString path = rawFile(in, kOddName, "x");
+    const QString path = test::writeRawFile(in, kOddName, "x");
     form->AddFiles({in});  // listed by the folder scan
     form->AcSelectAllExecute();
     form->AcDeleteFile->trigger();
     EXPECT_EQ(askers.asked, QStringList{path});
     EXPECT_EQ(model()->rowCount(), 0);
-    EXPECT_TRUE(rawNames(in).isEmpty());
+    EXPECT_TRUE(test::rawNames(in).isEmpty());
 }
 
 // A name given relative to the working folder is listed under its full path, bytes kept.
 TEST_F(NamesWindowFixture, CommandLineArgumentsKeepTheirBytes) {
-    const QString path = rawFile(in, kCp932Name, png(4, 3));
+    const QString path = test::writeRawFile(in, kCp932Name, png(4, 3));
     QByteArray argument = kCp932Name;
     char *argv[] = {const_cast<char *>("velmora"), argument.data()};
     const QStringList arguments = decodeArguments(2, argv);
@@ -207,7 +184,7 @@ TEST_F(NamesWindowFixture, CommandLineArgumentsKeepTheirBytes) {
 }
 
 TEST_F(NamesWindowFixture, PreviewLoadsAPictureNamedInCp932) {
-    rawFile(in, kCp932Name, png(7, 5));
+    test::writeRawFile(in, kCp932Name, png(7, 5));
     form->AddFiles({in});
     form->show();
     selectRow(0);

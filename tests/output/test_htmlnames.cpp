@@ -1,5 +1,6 @@
 #include "platform/codepage.h"
 #include "platform/filename.h"
+#include "tests/support/testsupport.h"
 #include "tools/output/catalog.h"
 #include "tools/output/copytree.h"
 #include "tools/output/folderindex.h"
@@ -17,21 +18,7 @@ using namespace velmora;
 
 namespace {
 
-// QTemporaryDir cannot reach names that are not UTF-8: this one removes its folder by bytes.
-struct TempDir {
-    QTemporaryDir dir;
-    ~TempDir() { std::filesystem::remove_all(encodeFileName(dir.path()).toStdString()); }
-    QString path() const { return dir.path(); }
-};
-
 QByteArray rawPath(const QString &folder, const QByteArray &name) { return encodeFileName(folder) + '/' + name; }
-
-void rawFile(const QByteArray &path) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, "jpeg", 4), 4);
-    ::close(fd);
-}
 
 struct PageCase {
     const char *what;
@@ -83,9 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FolderIndexNames, APictureNamedInCp932IsRefusedByName) {
     for (int codePage : {int(TextCodec::Cp932), int(TextCodec::Utf8)}) {
         SCOPED_TRACE(codePage);
-        TempDir dir;
-        rawFile(rawPath(dir.path(), "\x95\x5c\x8e\x86.jpg"));
-        rawFile(rawPath(dir.path(), "plain.jpg"));
+        test::RawTempDir dir;
+        test::writeRawFile(dir.path(), "\x95\x5c\x8e\x86.jpg", "jpeg");
+        test::writeRawFile(dir.path(), "plain.jpg", "jpeg");
         THTMLProperty property;
         const QString page = dir.path() + QStringLiteral("/index.html");
         const FolderIndexResult scan = MakeFolderIndex(QString(), dir.path(), true, property, codePage);
@@ -101,7 +88,7 @@ TEST(FolderIndexNames, APictureNamedInCp932IsRefusedByName) {
 // A folder named in CP932 is copied under its own bytes, its sub-folders too; the progress line
 // names it readably.
 TEST(CopyTreeNames, FoldersKeepTheirNameBytes) {
-    TempDir source, dest;
+    test::RawTempDir source, dest;
     const QByteArray folder("\x83\x5c\x83\x74\x83\x67");  // ソフト in CP932
     ASSERT_EQ(::mkdir(rawPath(source.path(), folder).constData(), 0755), 0);
     ASSERT_EQ(::mkdir((rawPath(source.path(), folder) + "/\x80sub").constData(), 0755), 0);

@@ -1,8 +1,18 @@
 #include "tests/support/testsupport.h"
 
+#include "platform/filename.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmora::test {
 
@@ -42,6 +52,40 @@ QByteArray readFile(const QString &path) {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+RawTempDir::~RawTempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(encodeFileName(m_dir.path()).toStdString(), ignored);
+}
+
+QString writeRawFile(const QString &folder, const QByteArray &name, const QByteArray &content) {
+    const QByteArray full = encodeFileName(folder) + '/' + name;
+    const int fd = ::open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_GE(fd, 0) << full.toHex().constData();
+    if (fd >= 0) {
+        EXPECT_EQ(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
+        ::close(fd);
+    }
+    return decodeFileName(full);
+}
+
+QString makeRawFolder(const QString &parent, const QByteArray &name) {
+    const QByteArray full = encodeFileName(parent) + '/' + name;
+    EXPECT_EQ(::mkdir(full.constData(), 0755), 0) << full.toHex().constData();
+    return decodeFileName(full);
+}
+
+QList<QByteArray> rawNames(const QString &folder) {
+    QList<QByteArray> names;
+    if (DIR *dir = ::opendir(encodeFileName(folder).constData())) {
+        while (const dirent *d = ::readdir(dir))
+            if (qstrcmp(d->d_name, ".") != 0 && qstrcmp(d->d_name, "..") != 0)
+                names << QByteArray(d->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace velmora::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -40,5 +41,25 @@ private:
 // Writes a file (creating folders on the way); returns its full path.
 QString writeFile(const QString &path, const QByteArray &content);
 QByteArray readFile(const QString &path);
+
+// File names that are not UTF-8 (kept as escapes in the program's paths, see
+// platform/filename.h). QTemporaryDir cannot remove such names: this folder is removed by its
+// bytes.
+class RawTempDir {
+public:
+    ~RawTempDir();
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Writes a file under its raw name bytes in a folder; returns the program's path for it.
+QString writeRawFile(const QString &folder, const QByteArray &name, const QByteArray &content = "x");
+// Makes a folder under its raw name bytes; returns the program's path for it.
+QString makeRawFolder(const QString &parent, const QByteArray &name);
+// The names in a folder as the file system holds them, sorted.
+QList<QByteArray> rawNames(const QString &folder);
 
 }  // namespace velmora::test
