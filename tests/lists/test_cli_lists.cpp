@@ -69,7 +69,9 @@ TEST_F(CliLists, ExportAndVerify) {
     CliRun r = run({QStringLiteral("--codepage"), QStringLiteral("932"),
                     QStringLiteral("export-csv"), QStringLiteral("l.csv"), QStringLiteral("a.txt"),
                     QStringLiteral("gone"), QStringLiteral("表紙.jpg")});
-    EXPECT_EQ(r.status, 0) << r.err.constData();
+    // The list is written without the missing file, and the command says it was left out.
+    EXPECT_EQ(r.status, 2) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("/gone: ")) << r.err.constData();
     const velmora::TextCodec sjis(velmora::TextCodec::Cp932);
     EXPECT_EQ(velmora::test::readFile(dir.filePath(QStringLiteral("l.csv"))),
               "a.txt,9,CBF43926,\r\n" + *sjis.encode(QStringLiteral("表紙.jpg,3,352441C2,\r\n")));

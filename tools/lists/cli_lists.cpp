@@ -110,7 +110,12 @@ int exportList(const QStringList &args, Context &context, bool crcList) {
         context.err << error << '\n';
         return 2;
     }
-    return 0;
+    // The list holds the files that exist, as the window's does; a file asked for but left
+    // out still makes the command fail, so a script never takes a short list for a whole one.
+    for (const QString &missing : filled.missing)
+        context.err << "velmora-cli: " << displayFileName(missing) << ": " << FileOps::errorText(ENOENT)
+                    << '\n';
+    return filled.missing.isEmpty() ? 0 : 2;
 }
 
 int exportCsvCommand(const QStringList &args, Context &context) {

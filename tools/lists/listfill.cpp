@@ -67,6 +67,7 @@ FillResult fillFromFiles(const QStringList &files, const PictureSizer &pictureSi
         const QString &path = files.at(i);
         const FileChecksum sum = GetFileCRC32(path, poll, ops);
         if (sum.status == FileChecksum::Missing) {
+            result.missing << path;
             progress.setPosition(int(i + 1));
             continue;
         }

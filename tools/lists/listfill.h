@@ -52,9 +52,11 @@ struct FillResult {
     QString description; // of a CRC list
     bool stopped = false; // keepGoing() said no
     int rows = 0;
+    QStringList missing; // export: files left out because they do not exist (or are folders)
 };
 
-// Export: one row per existing file, in order; a missing file is left out silently, a file that
+// Export: one row per existing file, in order; a missing file is left out (and named in
+// `missing`, for callers that must say so), a file that
 // cannot be read stops the filling with its error. pictureSizer null: picture size "不明".
 // Files are opened through ops (here and below).
 FillResult fillFromFiles(const QStringList &files, const PictureSizer &pictureSizer,
