@@ -13,6 +13,7 @@ namespace velmora {
 
 TFormEditClass::TFormEditClass(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormEditClass"));
+    setProperty("helpTopic", 9);
     setWindowTitle(QString::fromUtf8("分類フォルダの登録"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);

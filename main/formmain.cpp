@@ -28,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QFileIconProvider>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -53,6 +54,54 @@
 #include <utility>
 
 namespace velmora {
+
+namespace {
+
+// The manual's page (its anchor in index.html) of each window's help topic.
+QString helpPageOfTopic(int topic) {
+    switch (topic) {
+    case 1:
+        return QStringLiteral("list");
+    case 9:
+        return QStringLiteral("classes");
+    case 14:
+        return QStringLiteral("names");
+    case 15:
+    case 23:
+        return QStringLiteral("output");
+    case 16:
+        return QStringLiteral("newsextractor");
+    case 20:
+    case 21:
+    case 22:
+        return QStringLiteral("options");
+    case 26:
+        return QStringLiteral("lists");
+    default:
+        return QString();
+    }
+}
+
+// F1 reaches the window that has the focus, modal dialogs included.
+class HelpKey final : public QObject {
+public:
+    explicit HelpKey(TFormMain *form) : QObject(form), m_form(form) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_F1 ||
+            static_cast<QKeyEvent *>(event)->modifiers() != Qt::NoModifier || !watched->isWidgetType())
+            return QObject::eventFilter(watched, event);
+        m_form->showHelpFor(static_cast<QWidget *>(watched));
+        return true;
+    }
+
+private:
+    TFormMain *m_form;
+};
+
+}  // namespace
+
 
 TFormMain *FormMain = nullptr;
 
@@ -121,6 +170,7 @@ bool isExistingFile(const QString &path) {
 
 TFormMain::TFormMain(haldex::IHaldexServer *server, QWidget *parent) : QMainWindow(parent), m_server(server) {
     setObjectName(QStringLiteral("FormMain"));
+    setProperty("helpTopic", 1);
     setWindowTitle(tr8("画像整理ユーティリティ Velmora"));
     createActions();
     createMenus();
@@ -128,6 +178,7 @@ TFormMain::TFormMain(haldex::IHaldexServer *server, QWidget *parent) : QMainWind
     createLayout();
     createStatusBar();
     connectMoveActions();  // formmain_move.cpp: needs the lists and buttons
+    qApp->installEventFilter(new HelpKey(this));
     resize(589, 363 + 80);  // a 589 x 363 client area plus menu, toolbar and status bar
 
     Timer1 = new QTimer(this);
@@ -776,6 +827,30 @@ void TFormMain::openOrReport(const QUrl &url, const QString &what) {
                     QMessageBox::Ok, this);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);  // so the path can be copied
     box.exec();
+}
+
+void TFormMain::showHelpFor(const QWidget *focus) {
+    const auto pageOf = [](const QWidget *w) {
+        const QString page = w->property("helpPage").toString();
+        return page.isEmpty() && w->property("helpTopic").isValid() ? helpPageOfTopic(w->property("helpTopic").toInt())
+                                                                    : page;
+    };
+    // The nearest widget with a page wins (an option page before its dialog), within the window
+    // that has the focus; else the page shown in that window (focus on a tab bar or a button).
+    QString page;
+    const QWidget *w = focus;
+    for (; w && page.isEmpty(); w = w->isWindow() ? nullptr : w->parentWidget())
+        page = pageOf(w);
+    if (page.isEmpty() && focus) {
+        const QList<QWidget *> children = focus->window()->findChildren<QWidget *>();
+        for (const QWidget *child : children)
+            if (page.isEmpty() && child->isVisible())
+                page = pageOf(child);
+    }
+    QUrl url = QUrl::fromLocalFile(helpFolder() + QStringLiteral("/index.html"));
+    if (!page.isEmpty())
+        url.setFragment(page);
+    openOrReport(url, QString::fromUtf8("ヘルプ"));
 }
 
 void TFormMain::AcContentsExecute() {

@@ -194,6 +194,9 @@ public:
     void AcToolBarCustomizeExecute();
     void AcDeleteAfterPerformExecute();
     void AcCOMOptionExecute();
+    // F1 anywhere in the program: the manual at the page of the window (or page of a tab) that
+    // has the focus, found by the "helpTopic" (number) or "helpPage" (anchor) property.
+    void showHelpFor(const QWidget *focus);
     void AcContentsExecute();
     void AcKeywordExecute();
     void AcHomePageExecute();

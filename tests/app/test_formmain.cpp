@@ -6,6 +6,7 @@
 #include "main/formmain.h"
 #include "platform/registry.h"
 #include "tests/support/testsupport.h"
+#include "tools/names/formrenumber.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusTipEvent>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -256,4 +258,43 @@ TEST(FormMain, HelpCommandsThatCannotOpenSaySoWithThePath) {
         EXPECT_TRUE(notice.text.startsWith(c.what)) << notice.text.toStdString();
         EXPECT_TRUE(notice.text.contains(c.expected)) << notice.text.toStdString();
     }
+}
+
+// F1 opens the manual at the page of the window that has the focus: the main window, a modal
+// dialog, an option page, a window that names its page.
+TEST(FormMain, F1OpensTheManualAtTheFocusedWindowsPage) {
+    test::ScopedConfigHome home;
+    TFormMain form(nullptr);
+    QList<QUrl> asked;
+    form.setUrlOpener([&asked](const QUrl &url) {
+        asked << url;
+        return true;
+    });
+    form.show();
+    QTest::keyClick(form.FileList, Qt::Key_F1);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.last().fileName(), QStringLiteral("index.html"));
+    EXPECT_EQ(asked.last().fragment(), QStringLiteral("list"));
+
+    // The option dialog opens on its first page ("動作").
+    QTimer::singleShot(0, &form, [] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            QWidget *focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+            QTest::keyClick(focus, Qt::Key_F1);
+            dialog->close();
+        }
+    });
+    form.AcOption->trigger();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.last().fragment(), QStringLiteral("options"));
+
+    TFormRenumber renumber({QStringLiteral("/tmp/a01.jpg")}, &form);
+    renumber.show();
+    QTest::keyClick(&renumber, Qt::Key_F1);
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked.last().fragment(), QStringLiteral("names"));
+
+    // Other keys are left alone.
+    QTest::keyClick(form.FileList, Qt::Key_F2);
+    EXPECT_EQ(asked.size(), 3);
 }

@@ -89,6 +89,7 @@ TFormEditCSV::TFormEditCSV(int mode, QStringList &files, const QString &listFile
     : QDialog(parent), Mode(mode), Files(files), ListFileName(listFileName),
       m_codec(TextCodec::storedCodePage()), m_homePage(storedHomePage()) {
     setObjectName(QStringLiteral("FormEditCSV"));
+    setProperty("helpTopic", 26);
     setWindowTitle(QStringLiteral("CSV/CRCの編集"));
 
     PanelGeneratedFor = new QWidget(this);

@@ -55,6 +55,7 @@ QPushButton *makeButton(const char *name, const QString &text) {
 
 TFormRenumber::TFormRenumber(const QStringList &files, QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormRenumber"));
+    setProperty("helpPage", QStringLiteral("names"));  // no topic number of its own
     setWindowTitle(QStringLiteral("ファイル名のリナンバリング"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 

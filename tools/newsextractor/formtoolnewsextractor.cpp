@@ -87,6 +87,7 @@ TFormToolNewsExtractor::~TFormToolNewsExtractor() {
 
 void TFormToolNewsExtractor::buildControls() {
     setObjectName(QStringLiteral("FormToolNewsExtractor"));
+    setProperty("helpTopic", 16);
     setWindowTitle(QString::fromUtf8("NewsExtractor支援"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(560, 360);

@@ -21,6 +21,7 @@ TFormCopyTree::TFormCopyTree(QWidget *owner, OutputPrompts *prompts, FileOps *op
     : QDialog(owner), m_prompts(prompts ? prompts : &dialogPrompts()),
       m_ops(ops ? ops : &FileOps::system()) {
     setObjectName(u"FormCopyTree"_s);
+    setProperty("helpTopic", 15);
     setWindowTitle(u"フォルダ・ツリー構造のコピー"_s);
 
     auto *layout = new QVBoxLayout(this);

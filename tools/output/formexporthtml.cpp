@@ -53,6 +53,7 @@ void TFormExportHTML::setItemIndex(QGroupBox *group, int index) {
 TFormExportHTML::TFormExportHTML(QWidget *owner, bool folderIndex, OutputPrompts *prompts)
     : QDialog(owner), m_folderIndex(folderIndex), m_prompts(prompts ? prompts : &dialogPrompts()) {
     setObjectName(u"FormExportHTML"_s);
+    setProperty("helpTopic", 23);
     setWindowTitle(u"イメージリストの出力"_s);
 
     auto *layout = new QVBoxLayout(this);
