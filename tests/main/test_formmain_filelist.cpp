@@ -1,4 +1,5 @@
 #include "main/filelistmodel.h"
+#include "tests/main/mainwindowfixture.h"
 #include "main/formmain.h"
 #include "platform/haldexbinding.h"
 #include "tests/support/testsupport.h"
@@ -23,23 +24,7 @@ using namespace velmora;
 
 namespace {
 
-struct MainWindowFixture : ::testing::Test {
-    test::ScopedConfigHome home;
-    QTemporaryDir dir;
-    haldex::IHaldexServer *server = createHaldexServer();
-    std::unique_ptr<TFormMain> form;
-
-    void SetUp() override {
-        ASSERT_NE(server, nullptr);
-        setHaldexServer(server);
-        form = std::make_unique<TFormMain>(server);
-    }
-    void TearDown() override {
-        form.reset();
-        setHaldexServer(nullptr);
-        if (server)
-            server->Release();
-    }
+struct MainWindowFixture : test::MainWindowFixtureOf<> {
     QString picture(const QString &name, int w, int h) {
         QImage image(w, h, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
@@ -47,7 +32,6 @@ struct MainWindowFixture : ::testing::Test {
         image.save(path);
         return path;
     }
-    FileListModel *model() const { return form->fileListModel(); }
     void selectRow(int row) {
         form->FileList->setCurrentIndex(model()->index(row, 0));  // selects and focuses
     }

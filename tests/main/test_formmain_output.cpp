@@ -1,5 +1,6 @@
 // The output tools run from the main window: what they do to the user's selection.
 #include "main/filelistmodel.h"
+#include "tests/main/mainwindowfixture.h"
 #include "main/formmain.h"
 #include "platform/haldexbinding.h"
 #include "tests/support/testsupport.h"
@@ -21,24 +22,8 @@ using namespace velmora;
 namespace {
 
 // Which of the HTML export's two dialogs the user cancels (-1: neither).
-class ExportHtmlSelection : public ::testing::TestWithParam<int> {
+class ExportHtmlSelection : public test::MainWindowFixtureOf<::testing::TestWithParam<int>> {
 protected:
-    test::ScopedConfigHome home;
-    QTemporaryDir dir;
-    haldex::IHaldexServer *server = createHaldexServer();
-    std::unique_ptr<TFormMain> form;
-
-    void SetUp() override {
-        ASSERT_NE(server, nullptr);
-        setHaldexServer(server);
-        form = std::make_unique<TFormMain>(server);
-    }
-    void TearDown() override {
-        form.reset();
-        setHaldexServer(nullptr);
-        if (server)
-            server->Release();
-    }
     int selectedRows() const {
         return int(form->findChild<QTreeView *>(QStringLiteral("FileList"))
                        ->selectionModel()

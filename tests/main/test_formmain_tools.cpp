@@ -1,5 +1,6 @@
 // The file-name tools run from the main window, with their results applied to its list.
 #include "main/filelistmodel.h"
+#include "tests/main/mainwindowfixture.h"
 #include "main/formmain.h"
 #include "platform/haldexbinding.h"
 #include "tests/support/testsupport.h"
@@ -35,25 +36,8 @@ void PrintTo(const RenumberCase &c, std::ostream *os) {
     *os << c.label;
 }
 
-class RenumberThroughMainWindow : public ::testing::TestWithParam<RenumberCase> {
+class RenumberThroughMainWindow : public test::MainWindowFixtureOf<::testing::TestWithParam<RenumberCase>> {
 protected:
-    test::ScopedConfigHome home;
-    QTemporaryDir dir;
-    haldex::IHaldexServer *server = createHaldexServer();
-    std::unique_ptr<TFormMain> form;
-
-    void SetUp() override {
-        ASSERT_NE(server, nullptr);
-        setHaldexServer(server);
-        form = std::make_unique<TFormMain>(server);
-    }
-    void TearDown() override {
-        form.reset();
-        setHaldexServer(nullptr);
-        if (server)
-            server->Release();
-    }
-    FileListModel *model() const { return form->fileListModel(); }
 };
 
 TEST_P(RenumberThroughMainWindow, EveryRenamedFileIsListedOnceUnderItsNewName) {

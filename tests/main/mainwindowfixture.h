@@ -1,0 +1,39 @@
+#pragma once
+
+#include "main/filelistmodel.h"
+#include "main/formmain.h"
+#include "platform/haldexbinding.h"
+#include "tests/support/testsupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace velmora::test {
+
+// A main window over the real image component, with a settings folder and a work folder of
+// its own. Base is ::testing::Test, or a TestWithParam for table-driven window tests.
+template <class Base = ::testing::Test>
+class MainWindowFixtureOf : public Base {
+protected:
+    ScopedConfigHome home;
+    QTemporaryDir dir;
+    haldex::IHaldexServer *server = createHaldexServer();
+    std::unique_ptr<TFormMain> form;
+
+    void SetUp() override {
+        ASSERT_NE(server, nullptr);
+        setHaldexServer(server);
+        form = std::make_unique<TFormMain>(server);
+    }
+    void TearDown() override {
+        form.reset();
+        setHaldexServer(nullptr);
+        if (server)
+            server->Release();
+    }
+    FileListModel *model() const { return form->fileListModel(); }
+};
+
+}  // namespace velmora::test
