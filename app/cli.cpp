@@ -39,9 +39,10 @@ int versionCommand(const QStringList &args, Context &context) {
     return 0;
 }
 
-const CliCommand versionRegistration("version", "", "prints the program's version", &versionCommand);
+const CliCommand versionRegistration("version", "", "prints the program's version",
+                                     &versionCommand);
 
-}  // namespace
+} // namespace
 
 CliCommand::CliCommand(const char *name, const char *usage, const char *summary, Handler handler) {
     commands().insert(QString::fromUtf8(name),
@@ -95,7 +96,7 @@ bool parseArgs(const QStringList &args, const QStringList &withValue, const QStr
     return true;
 }
 
-}  // namespace velmora::cli
+} // namespace velmora::cli
 
 int main(int argc, char **argv) {
     using namespace velmora::cli;
@@ -110,7 +111,8 @@ int main(int argc, char **argv) {
     // Paths are kept byte for byte, also when they are not UTF-8.
     QStringList args = velmora::decodeArguments(argc, argv);
     int codePage = 0;
-    if (!args.isEmpty() && (args.first() == QLatin1String("--codepage") || args.first().startsWith(QLatin1String("--codepage=")))) {
+    if (!args.isEmpty() && (args.first() == QLatin1String("--codepage") ||
+                            args.first().startsWith(QLatin1String("--codepage=")))) {
         QString value;
         if (args.first().contains(QLatin1Char('='))) {
             value = args.takeFirst().section(QLatin1Char('='), 1);
@@ -130,7 +132,8 @@ int main(int argc, char **argv) {
         return 2;
     }
     const QString name = args.takeFirst();
-    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") ||
+        name == QLatin1String("help")) {
         printHelp(out);
         return 0;
     }

@@ -47,7 +47,7 @@ QPixmap splashPicture(const QString &versionText) {
     return pixmap;
 }
 
-}  // namespace
+} // namespace
 
 TFormSplash::TFormSplash(const QString &versionText)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
@@ -86,7 +86,9 @@ void TFormSplash::Timer1Timer() {
     }
 }
 
-void TFormSplash::Image1Click() { Held = !Held; }
+void TFormSplash::Image1Click() {
+    Held = !Held;
+}
 
 bool TFormSplash::eventFilter(QObject *watched, QEvent *event) {
     if (watched == Image1 && event->type() == QEvent::MouseButtonRelease)
@@ -94,4 +96,4 @@ bool TFormSplash::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -32,4 +32,4 @@ protected:
 // Closes itself when deleted; null when no splash is open.
 extern TFormSplash *FormSplash;
 
-}  // namespace velmora
+} // namespace velmora

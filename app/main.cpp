@@ -13,7 +13,7 @@ public:
     int runMessageLoop() override { return QApplication::exec(); }
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv) {
     velmora::VelmoraApplication app(argc, argv);

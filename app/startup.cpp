@@ -57,7 +57,8 @@ bool componentVersionAccepted(quint32 version) {
 int runVelmora(const QStringList &arguments, StartupHost &host) {
     haldex::IHaldexServer *server = createHaldexServer();
     if (!server) {
-        host.showMessage(QString::fromUtf8("Haldex.DLLがインストールされていません.\nVelmoraが動作するために必須です"));
+        host.showMessage(QString::fromUtf8(
+            "Haldex.DLLがインストールされていません.\nVelmoraが動作するために必須です"));
         return 0;
     }
     server->Setup();
@@ -102,4 +103,4 @@ int runVelmora(const QStringList &arguments, StartupHost &host) {
     return 0;
 }
 
-}  // namespace velmora
+} // namespace velmora
