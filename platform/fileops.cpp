@@ -145,6 +145,33 @@ int FileOps::openRead(const QString &path) {
     return fd >= 0 ? fd : -lastError();
 }
 
+int FileOps::readAll(const QString &path, QByteArray *bytes) {
+    bytes->clear();
+    const int fd = openRead(path);
+    if (fd < 0)
+        return -fd;
+    struct ::stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes->reserve(qsizetype(st.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = lastError();
+            ::close(fd);
+            bytes->clear();
+            return error;
+        }
+        bytes->append(buffer, got);
+    }
+    ::close(fd);
+    return 0;
+}
+
 QString FileOps::errorText(int error) {
     // strerror_r: the message in the language of LC_MESSAGES (which QCoreApplication sets up
     // from the environment), and safe on the preview and copy threads where strerror is not.

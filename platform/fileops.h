@@ -40,6 +40,8 @@ public:
     // listed files (checksums, lists) come through here so a test can make a file unreadable
     // whoever runs it.
     virtual int openRead(const QString &path);
+    // Reads a whole file through openRead: 0 or an errno value (bytes empty on failure).
+    int readAll(const QString &path, QByteArray *bytes);
 
     static QString errorText(int error);  // strerror in the user's language
 };

@@ -812,33 +812,13 @@ enum class ReadStatus { Ok, Missing, Failed };
 // Reads the whole store file through the file operations (so a test can make it unreadable
 // whoever runs it). A failure keeps the system's errno in *error.
 ReadStatus readWholeFile(FileOps &ops, const QString &file, QByteArray *bytes, int *error) {
-    const int fd = ops.openRead(file);
-    if (fd < 0) {
-        if (fd == -ENOENT || fd == -ENOTDIR)
-            return ReadStatus::Missing;
-        *error = -fd;
+    const int reason = ops.readAll(file, bytes);
+    if (reason == ENOENT || reason == ENOTDIR)
+        return ReadStatus::Missing;
+    if (reason != 0) {
+        *error = reason;
         return ReadStatus::Failed;
     }
-    struct stat st {};
-    bytes->clear();
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        bytes->reserve(qsizetype(st.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            *error = errno;
-            ::close(fd);
-            bytes->clear();
-            return ReadStatus::Failed;
-        }
-        bytes->append(buffer, got);
-    }
-    ::close(fd);
     return ReadStatus::Ok;
 }
 

@@ -165,30 +165,12 @@ std::optional<QList<ExtractLogEntry>> LoadExtractLog(const QString &path, const 
                                                      ProgressSink &progress, QStringList *faults, QString *error) {
     // Opened by the path's bytes: the log's name or folder need not be UTF-8. Read by
     // descriptor so that a failure keeps the system's reason (a folder: EISDIR).
-    const auto failed = [error](int reason) {
+    QByteArray data;
+    if (const int reason = FileOps::system().readAll(path, &data)) {
         if (error)
             *error = FileOps::errorText(reason);
         return std::nullopt;
-    };
-    const int fd = openFileForRead(path);
-    if (fd < 0)
-        return failed(errno);
-    QByteArray data;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int reason = errno;
-            ::close(fd);
-            return failed(reason);
-        }
-        data.append(buffer, got);
     }
-    ::close(fd);
     return ParseExtractLog(data, codec, progress, faults);
 }
 
