@@ -6,20 +6,22 @@
 #include <QStringList>
 
 #include <cerrno>
-#include <dirent.h>
-#include <sys/stat.h>
 #include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora {
 
 namespace {
 
-constexpr char16_t kEscapeBase = 0xDC00;  // U+DC80..U+DCFF hold the bytes 0x80..0xFF
+constexpr char16_t kEscapeBase = 0xDC00; // U+DC80..U+DCFF hold the bytes 0x80..0xFF
 
-bool isEscape(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
+bool isEscape(char16_t c) {
+    return c >= 0xDC80 && c <= 0xDCFF;
+}
 
 // An escape is a lone low surrogate; the second half of a surrogate pair is a character.
 bool isEscapeAt(const QString &text, qsizetype i) {
@@ -90,7 +92,7 @@ QString displayPart(const QString &part) {
     return shown;
 }
 
-}  // namespace
+} // namespace
 
 QByteArray encodeFileName(const QString &path) {
     // Pure ASCII and ordinary text take Qt's fast path; only escapes need the loop below.
@@ -103,7 +105,8 @@ QByteArray encodeFileName(const QString &path) {
         const char16_t c = path.at(i).unicode();
         if (isEscape(c)) {
             out.append(char(c - kEscapeBase));
-        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(path.at(i + 1).unicode())) {
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n &&
+                   QChar::isLowSurrogate(path.at(i + 1).unicode())) {
             appendUtf8(out, QChar::surrogateToUcs4(c, path.at(i + 1).unicode()));
             ++i;
         } else {
@@ -139,7 +142,9 @@ QString decodeFileName(const char *bytes, qsizetype length) {
     return out;
 }
 
-QString decodeFileName(const QByteArray &bytes) { return decodeFileName(bytes.constData(), bytes.size()); }
+QString decodeFileName(const QByteArray &bytes) {
+    return decodeFileName(bytes.constData(), bytes.size());
+}
 
 bool hasEscapedBytes(const QString &path) {
     for (qsizetype i = 0; i < path.size(); ++i)
@@ -214,4 +219,4 @@ QList<FolderEntry> readFolder(const QString &folder) {
     return entries;
 }
 
-}  // namespace velmora
+} // namespace velmora

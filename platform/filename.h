@@ -48,7 +48,7 @@ QString absoluteFileName(const QString &path);
 struct FolderEntry {
     QString name;
     bool isDir = false;
-    bool isFile = false;  // a regular file
+    bool isFile = false; // a regular file
     qint64 size = 0;
 };
 // The entries of a folder in the order the file system lists them, "." and ".." left out;
@@ -60,4 +60,4 @@ QList<FolderEntry> readFolder(const QString &folder);
 // arguments() decodes them lossily). Pass argc and argv as left by the application object.
 QStringList decodeArguments(int argc, char **argv);
 
-}  // namespace velmora
+} // namespace velmora

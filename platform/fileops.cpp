@@ -16,9 +16,13 @@ namespace velmora {
 
 namespace {
 
-QByteArray native(const QString &path) { return encodeFileName(path); }
+QByteArray native(const QString &path) {
+    return encodeFileName(path);
+}
 
-int lastError() { return errno != 0 ? errno : EIO; }
+int lastError() {
+    return errno != 0 ? errno : EIO;
+}
 
 // Copies the open descriptors' contents; returns 0 or errno.
 int copyContents(int in, int out) {
@@ -47,7 +51,7 @@ int copyContents(int in, int out) {
     }
 }
 
-}  // namespace
+} // namespace
 
 FileOps &FileOps::system() {
     static FileOps ops;
@@ -108,7 +112,8 @@ int FileOps::copyFile(const QString &from, const QString &to) {
         ::close(in);
         return error;
     }
-    const int out = ::open(t.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+    const int out =
+        ::open(t.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
     if (out < 0) {
         const int error = lastError();
         ::close(in);
@@ -179,4 +184,4 @@ QString FileOps::errorText(int error) {
     return QString::fromLocal8Bit(::strerror_r(error, buffer, sizeof buffer));
 }
 
-}  // namespace velmora
+} // namespace velmora

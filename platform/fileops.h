@@ -9,7 +9,7 @@ struct FileStat {
     bool exists = false;
     bool isDir = false;
     qint64 size = -1;
-    qint64 mtimeMs = 0;  // milliseconds since the epoch
+    qint64 mtimeMs = 0; // milliseconds since the epoch
     quint64 device = 0;
     quint64 inode = 0;
 };
@@ -21,9 +21,9 @@ class FileOps {
 public:
     virtual ~FileOps() = default;
 
-    static FileOps &system();  // the real file system
+    static FileOps &system(); // the real file system
 
-    virtual FileStat stat(const QString &path);  // follows symbolic links
+    virtual FileStat stat(const QString &path); // follows symbolic links
     // Same device and inode: the two paths are one file (also on case-insensitive mounts).
     bool sameFile(const QString &a, const QString &b);
 
@@ -43,7 +43,7 @@ public:
     // Reads a whole file through openRead: 0 or an errno value (bytes empty on failure).
     int readAll(const QString &path, QByteArray *bytes);
 
-    static QString errorText(int error);  // strerror in the user's language
+    static QString errorText(int error); // strerror in the user's language
 };
 
-}  // namespace velmora
+} // namespace velmora

@@ -14,8 +14,7 @@ namespace velmora::test {
 
 // A main window over the real image component, with a settings folder and a work folder of
 // its own. Base is ::testing::Test, or a TestWithParam for table-driven window tests.
-template <class Base = ::testing::Test>
-class MainWindowFixtureOf : public Base {
+template <class Base = ::testing::Test> class MainWindowFixtureOf : public Base {
 protected:
     ScopedConfigHome home;
     QTemporaryDir dir;
@@ -36,4 +35,4 @@ protected:
     FileListModel *model() const { return form->fileListModel(); }
 };
 
-}  // namespace velmora::test
+} // namespace velmora::test

@@ -1,5 +1,5 @@
-#include "platform/filename.h"
 #include "platform/codepage.h"
+#include "platform/filename.h"
 #include "platform/fileops.h"
 
 #include <QTemporaryDir>
@@ -14,7 +14,7 @@ namespace {
 
 struct NameCase {
     const char *name;
-    const char *bytes;  // hex
+    const char *bytes; // hex
     const char16_t *shown;
 };
 
@@ -32,11 +32,11 @@ INSTANTIATE_TEST_SUITE_P(
     Names, FileNameTest,
     ::testing::Values(
         NameCase{"ascii", "2f746d702f612e6a7067", u"/tmp/a.jpg"},
-        NameCase{"utf8", "2fe8a1a82e6a7067", u"/表.jpg"},  // 表 in UTF-8
-        NameCase{"cp932", "2f955c8e862e6a7067", u"/表紙.jpg"},  // 表紙 in CP932
-        NameCase{"cp932_folder", "2f955c2f612e6a7067", u"/表/a.jpg"},  // the folder alone in CP932
+        NameCase{"utf8", "2fe8a1a82e6a7067", u"/表.jpg"},             // 表 in UTF-8
+        NameCase{"cp932", "2f955c8e862e6a7067", u"/表紙.jpg"},        // 表紙 in CP932
+        NameCase{"cp932_folder", "2f955c2f612e6a7067", u"/表/a.jpg"}, // the folder alone in CP932
         NameCase{"neither", "2f61ff80622e6a7067", u"/a\\xFF\\x80b.jpg"},
-        NameCase{"half_width_kana", "2fc0af", u"/\uFF80\uFF6F"},  // ﾀｯ in CP932, overlong in UTF-8
+        NameCase{"half_width_kana", "2fc0af", u"/\uFF80\uFF6F"}, // ﾀｯ in CP932, overlong in UTF-8
         NameCase{"surrogate_in_utf8", "2feda080", u"/\\xED\\xA0\\x80"},
         NameCase{"cut_lead_byte", "2f8141e8", u"/\\x81A\\xE8"},
         NameCase{"emoji", "2ff09f93b7", u"/\U0001F4F7"}),
@@ -52,7 +52,7 @@ TEST(FileName, FileOperationsReachANameThatIsNotUtf8) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QByteArray folder = QFile::encodeName(dir.path());
-    const QByteArray raw = folder + "/\x95\x5c\x8e\x86.jpg";  // 表紙.jpg in CP932
+    const QByteArray raw = folder + "/\x95\x5c\x8e\x86.jpg"; // 表紙.jpg in CP932
     const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, "abc", 3), 3);
@@ -77,7 +77,7 @@ TEST(FileName, AbsoluteFileNameKeepsEscapes) {
     EXPECT_EQ(absoluteFileName(QString()), QString());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QByteArray folder = QFile::encodeName(dir.path()) + "/\x83\x5c";  // ソ in CP932
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/\x83\x5c"; // ソ in CP932
     ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
     char previous[4096];
     ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
@@ -85,7 +85,7 @@ TEST(FileName, AbsoluteFileNameKeepsEscapes) {
     const QString absolute = absoluteFileName(QStringLiteral("b.jpg"));
     ASSERT_EQ(::chdir(previous), 0);
     EXPECT_EQ(encodeFileName(absolute), folder + "/b.jpg");
-    ::rmdir(folder.constData());  // QTemporaryDir cannot reach it
+    ::rmdir(folder.constData()); // QTemporaryDir cannot reach it
 }
 
 TEST(FileName, ArgumentsKeepTheirBytes) {
@@ -107,7 +107,8 @@ TEST(FileName, TextCodecsRefuseEscapesAndNameTheFileReadably) {
         const QString *name;
         const char16_t *shown;
     };
-    for (const Case &c : {Case{TextCodec::Cp932, &cp932Name, u"表紙.jpg"}, Case{TextCodec::Utf8, &cp932Name, u"表紙.jpg"},
+    for (const Case &c : {Case{TextCodec::Cp932, &cp932Name, u"表紙.jpg"},
+                          Case{TextCodec::Utf8, &cp932Name, u"表紙.jpg"},
                           Case{TextCodec::Cp932, &oddName, u"\\x80\\xFF.jpg"},
                           Case{TextCodec::Utf8, &oddName, u"\\x80\\xFF.jpg"}}) {
         SCOPED_TRACE(c.codePage);
@@ -115,9 +116,10 @@ TEST(FileName, TextCodecsRefuseEscapesAndNameTheFileReadably) {
         EXPECT_FALSE(codec.encode(*c.name).has_value());
         EXPECT_FALSE(codec.firstUnencodable(*c.name).isEmpty());
         EXPECT_EQ(TextCodec::unencodableMessage(*c.name),
-                  QString::fromUtf8("文字コードに変換できない文字が含まれています: ") + QStringView(c.shown).toString());
+                  QString::fromUtf8("文字コードに変換できない文字が含まれています: ") +
+                      QStringView(c.shown).toString());
     }
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

@@ -17,7 +17,8 @@
 namespace velmora::test {
 
 ScopedConfigHome::ScopedConfigHome()
-    : m_previous(qgetenv("XDG_CONFIG_HOME")), m_hadPrevious(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+    : m_previous(qgetenv("XDG_CONFIG_HOME")),
+      m_hadPrevious(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path()));
 }
 
@@ -28,11 +29,19 @@ ScopedConfigHome::~ScopedConfigHome() {
         qunsetenv("XDG_CONFIG_HOME");
 }
 
-QString ScopedConfigHome::storeFile() const { return m_dir.path() + QStringLiteral("/velmora/registry.reg"); }
+QString ScopedConfigHome::storeFile() const {
+    return m_dir.path() + QStringLiteral("/velmora/registry.reg");
+}
 
-ScopedHome::ScopedHome() : m_previous(qgetenv("HOME")) { qputenv("HOME", QFile::encodeName(m_dir.path())); }
-ScopedHome::~ScopedHome() { qputenv("HOME", m_previous); }
-QString ScopedHome::path() const { return QDir::cleanPath(m_dir.path()); }
+ScopedHome::ScopedHome() : m_previous(qgetenv("HOME")) {
+    qputenv("HOME", QFile::encodeName(m_dir.path()));
+}
+ScopedHome::~ScopedHome() {
+    qputenv("HOME", m_previous);
+}
+QString ScopedHome::path() const {
+    return QDir::cleanPath(m_dir.path());
+}
 QString ScopedHome::make(const QString &relative) const {
     QDir(m_dir.path()).mkpath(relative);
     return path() + QLatin1Char('/') + relative;
@@ -64,7 +73,8 @@ QString writeRawFile(const QString &folder, const QByteArray &name, const QByteA
     const int fd = ::open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     EXPECT_GE(fd, 0) << full.toHex().constData();
     if (fd >= 0) {
-        EXPECT_EQ(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
+        EXPECT_EQ(::write(fd, content.constData(), size_t(content.size())),
+                  ssize_t(content.size()));
         ::close(fd);
     }
     return decodeFileName(full);
@@ -88,4 +98,4 @@ QList<QByteArray> rawNames(const QString &folder) {
     return names;
 }
 
-}  // namespace velmora::test
+} // namespace velmora::test

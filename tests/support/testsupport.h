@@ -16,7 +16,7 @@ public:
     ScopedConfigHome();
     ~ScopedConfigHome();
     QString path() const { return m_dir.path(); }
-    QString storeFile() const;  // .../velmora/registry.reg
+    QString storeFile() const; // .../velmora/registry.reg
 
 private:
     QTemporaryDir m_dir;
@@ -31,7 +31,7 @@ public:
     ScopedHome();
     ~ScopedHome();
     QString path() const;
-    QString make(const QString &relative) const;  // creates a folder below it; its path
+    QString make(const QString &relative) const; // creates a folder below it; its path
 
 private:
     QTemporaryDir m_dir;
@@ -56,10 +56,11 @@ private:
 };
 
 // Writes a file under its raw name bytes in a folder; returns the program's path for it.
-QString writeRawFile(const QString &folder, const QByteArray &name, const QByteArray &content = "x");
+QString writeRawFile(const QString &folder, const QByteArray &name,
+                     const QByteArray &content = "x");
 // Makes a folder under its raw name bytes; returns the program's path for it.
 QString makeRawFolder(const QString &parent, const QByteArray &name);
 // The names in a folder as the file system holds them, sorted.
 QList<QByteArray> rawNames(const QString &folder);
 
-}  // namespace velmora::test
+} // namespace velmora::test
