@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace velmora {
+
+// The error half of a Result: the text a window shows or the command line prints. A failure is
+// always marked as one, even when its text is empty, so "no message" never reads as success.
+class Failure {
+public:
+    explicit Failure(QString message) : m_message(std::move(message)) {}
+
+    const QString &message() const & { return m_message; }
+    QString &&message() && { return std::move(m_message); }
+
+private:
+    QString m_message;
+};
+
+// What logic code hands back when it can fail: a value, or the text of what went wrong. Rules
+// and formats return one and leave showing the text to their caller.
+//
+//   Result<QString> r = readName(path);
+//   if (!r)
+//       return r.failure();   // hands the same text on, whatever the value type
+//   use(*r);
+template <class T>
+class [[nodiscard]] Result {
+    static_assert(!std::is_reference_v<T>, "a Result holds its value");
+    static_assert(!std::is_same_v<std::remove_cv_t<T>, Failure>, "a Result holds a value");
+
+public:
+    Result(const T &value) : m_value(value) {}
+    Result(T &&value) : m_value(std::move(value)) {}
+    Result(Failure failure) : m_error(std::move(failure).message()) {}
+
+    bool ok() const { return m_value.has_value(); }
+    explicit operator bool() const { return ok(); }
+
+    // The value; only to be asked for when ok().
+    const T &value() const & { return *m_value; }
+    T &value() & { return *m_value; }
+    T &&value() && { return std::move(*m_value); }
+    const T &operator*() const & { return *m_value; }
+    T &operator*() & { return *m_value; }
+    T &&operator*() && { return std::move(*m_value); }
+    const T *operator->() const { return &*m_value; }
+    T *operator->() { return &*m_value; }
+
+    T valueOr(T fallback) const & { return ok() ? *m_value : std::move(fallback); }
+    T valueOr(T fallback) && { return ok() ? std::move(*m_value) : std::move(fallback); }
+
+    // Empty when ok().
+    const QString &error() const { return m_error; }
+    Failure failure() const { return Failure(m_error); }
+
+private:
+    std::optional<T> m_value;
+    QString m_error;
+};
+
+// Success or the text of a failure, for work that has nothing to hand back.
+template <>
+class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(Failure failure) : m_failed(true), m_error(std::move(failure).message()) {}
+
+    bool ok() const { return !m_failed; }
+    explicit operator bool() const { return ok(); }
+
+    // Empty when ok().
+    const QString &error() const { return m_error; }
+    Failure failure() const { return Failure(m_error); }
+
+private:
+    bool m_failed = false;
+    QString m_error;
+};
+
+} // namespace velmora
