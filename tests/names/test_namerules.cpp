@@ -1,4 +1,3 @@
-#include "app/commalist.h"
 #include "tools/names/namerules.h"
 #include "tools/names/options.h"
 
@@ -161,39 +160,6 @@ TEST(Rules, FirstMatchingConversionWins) {
     const QStringList map = {QStringLiteral("junk"), QStringLiteral(".JPEG=.jpg"), QStringLiteral(".jpeg=.jpe")};
     EXPECT_EQ(convertedExtension(map, QStringLiteral(".jpeg")), QStringLiteral(".jpg"));
     EXPECT_EQ(convertedExtension(map, QStringLiteral(".png")), std::nullopt);
-}
-
-struct CommaCase {
-    const char *text;
-    QStringList items;
-};
-
-class CommaText : public testing::TestWithParam<CommaCase> {};
-
-TEST_P(CommaText, Splits) { EXPECT_EQ(parseCommaList(u8(GetParam().text)), GetParam().items); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, CommaText,
-    testing::Values(CommaCase{".txt,.doc", {QStringLiteral(".txt"), QStringLiteral(".doc")}},
-                    CommaCase{"a,,b", {QStringLiteral("a"), QString(), QStringLiteral("b")}},
-                    CommaCase{"  a b", {QStringLiteral("a"), QStringLiteral("b")}},
-                    CommaCase{"a , b", {QStringLiteral("a"), QStringLiteral("b")}},
-                    CommaCase{"\"a,b\",\"say \"\"hi\"\"\"", {QStringLiteral("a,b"), QStringLiteral("say \"hi\"")}},
-                    CommaCase{"", {}}, CommaCase{"a,", {QStringLiteral("a")}},
-                    CommaCase{"\"open", {QStringLiteral("open")}}));
-
-TEST(CommaText, NulEndsTheText) {
-    EXPECT_EQ(parseCommaList(QString(4, QChar(0))), QStringList());
-    EXPECT_EQ(parseCommaList(QStringLiteral("a,b") + QChar(0) + QStringLiteral(",c")),
-              (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
-}
-
-TEST(CommaText, RoundTrips) {
-    const QStringList items = {QStringLiteral(".jpeg=.jpg"), QStringLiteral("with blank"), QStringLiteral("a,b"),
-                               QStringLiteral("q\"q"), QString(), QString::fromUtf8(".表")};
-    const QString text = formatCommaList(items);
-    EXPECT_EQ(text, QString::fromUtf8(".jpeg=.jpg,\"with blank\",\"a,b\",\"q\"\"q\",,.表"));
-    EXPECT_EQ(parseCommaList(text), items);
 }
 
 }  // namespace

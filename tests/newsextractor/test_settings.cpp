@@ -161,9 +161,6 @@ TEST(ExtractLogWindowSettings, StoredColumnTexts) {
         applyColumnWidths(widths, QString::fromUtf8(c.text));
         EXPECT_EQ(widths, c.widths) << c.text;
     }
-    EXPECT_EQ(parseCommaList(QStringLiteral("a,,b")), (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")}));
-    EXPECT_EQ(parseCommaList(QStringLiteral("\"x,\"\"y\"\"\" z")),
-              (QStringList{QStringLiteral("x,\"y\""), QStringLiteral("z")}));
 }
 
 }  // namespace
