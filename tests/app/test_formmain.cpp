@@ -5,6 +5,7 @@
 #include "main/filelistmodel.h"
 #include "main/formmain.h"
 #include "platform/registry.h"
+#include "tests/support/modalanswer.h"
 #include "tests/support/testsupport.h"
 #include "tools/names/formrenumber.h"
 
@@ -24,21 +25,9 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace velmora;
-
-namespace {
-
-// Runs `answer` on the next modal dialog that opens.
-template <typename Dialog, typename Fn>
-void onNextModal(Fn answer) {
-    QTimer::singleShot(0, [answer] {
-        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        answer(dialog);
-    });
-}
-
-}  // namespace
 
 TEST(FormMain, CommandsMenusAndToolbar) {
     test::ScopedConfigHome home;
@@ -97,7 +86,7 @@ TEST(FormMain, LongHintGoesToPanelOne) {
 TEST(FormMain, HidingEveryButtonLeavesTheSeparators) {
     test::ScopedConfigHome home;
     TFormMain form(nullptr);
-    onNextModal<TFormToolBarCustomize>([](TFormToolBarCustomize *dialog) {
+    test::answerNextModal<TFormToolBarCustomize>([](TFormToolBarCustomize *dialog) {
         EXPECT_EQ(dialog->ButtonList->topLevelItemCount(), 17);
         EXPECT_EQ(dialog->ButtonList->topLevelItem(0)->text(0), QString::fromUtf8("ファイルの選択"));
         for (int i = 0; i < dialog->ButtonList->topLevelItemCount(); ++i)
@@ -110,7 +99,7 @@ TEST(FormMain, HidingEveryButtonLeavesTheSeparators) {
         visible += item->isVisible() ? 1 : 0;
     EXPECT_EQ(visible, 4);  // the four separators
     // Cancel changes nothing.
-    onNextModal<TFormToolBarCustomize>([](TFormToolBarCustomize *dialog) {
+    test::answerNextModal<TFormToolBarCustomize>([](TFormToolBarCustomize *dialog) {
         dialog->ButtonList->topLevelItem(0)->setCheckState(0, Qt::Checked);
         dialog->BtnCancel->click();
     });
@@ -149,13 +138,13 @@ TEST(FormMain, AWrongTypedValueStillListsTheClassesAndSortsByTheTypeRead) {
         registry.writeString(QString(), home.path());
         registry.closeKey();
     }
-    QString shown;
-    onNextModal<QMessageBox>([&shown](QMessageBox *box) {
-        shown = box->text();
+    auto shown = std::make_shared<QString>();
+    test::answerNextModal<QMessageBox>([shown](QMessageBox *box) {
+        *shown = box->text();
         box->accept();
     });
     TFormMain form(nullptr);
-    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_FALSE(shown->isEmpty());
     // The rest of the settings wait for the next start, but the classes are listed: the
     // next change of the class list must not wipe them from the store.
     ASSERT_EQ(form.TargetDirList->topLevelItemCount(), 1);
@@ -208,19 +197,19 @@ TEST(FormMain, HelpCommandsThatCannotOpenSaySoWithThePath) {
     };
     // Triggers the command and closes the window it opens, if any.
     auto run = [](QAction *action) {
-        Shown result;
+        auto result = std::make_shared<Shown>();
         QObject guard;  // a check left waiting goes with it when no window opened
-        QTimer::singleShot(0, &guard, [&result] {
-            if (QWidget *w = QApplication::activeModalWidget()) {
-                result.shown = true;
-                result.title = w->windowTitle();
+        test::answerNextModal(
+            [result](QWidget *w) {
+                result->shown = true;
+                result->title = w->windowTitle();
                 if (auto *box = qobject_cast<QMessageBox *>(w))
-                    result.text = box->text();
+                    result->text = box->text();
                 w->close();
-            }
-        });
+            },
+            test::Modal::IfAny, &guard);
         action->trigger();
-        return result;
+        return *result;
     };
     struct Case {
         QAction *action;
@@ -277,13 +266,13 @@ TEST(FormMain, F1OpensTheManualAtTheFocusedWindowsPage) {
     EXPECT_EQ(asked.last().fragment(), QStringLiteral("list"));
 
     // The option dialog opens on its first page ("動作").
-    QTimer::singleShot(0, &form, [] {
-        if (QWidget *dialog = QApplication::activeModalWidget()) {
+    test::answerNextModal(
+        [](QWidget *dialog) {
             QWidget *focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
             QTest::keyClick(focus, Qt::Key_F1);
             dialog->close();
-        }
-    });
+        },
+        test::Modal::IfAny, &form);
     form.AcOption->trigger();
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked.last().fragment(), QStringLiteral("options"));

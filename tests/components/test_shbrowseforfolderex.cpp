@@ -1,5 +1,6 @@
 #include "components/folderbrowserdialog.h"
 #include "components/shbrowseforfolderex.h"
+#include "tests/support/modalanswer.h"
 #include "tests/support/testsupport.h"
 
 #include <QApplication>
@@ -11,30 +12,17 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/modalanswer.h"
 #include "tests/support/testsupport.h"
 
 namespace velmora {
 namespace {
 
 using test::ScopedHome;
-
-
-// Runs `script` on the folder dialog once it is up; the script must close it.
-void whenShown(std::function<void(FolderBrowserDialog &)> script) {
-    QTimer::singleShot(0, [script] {
-        auto *dialog = qobject_cast<FolderBrowserDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            ADD_FAILURE() << "no folder dialog";
-            if (QWidget *other = QApplication::activeModalWidget())
-                other->close();
-            return;
-        }
-        script(*dialog);
-    });
-}
 
 class BrowseForFolderTest : public ::testing::Test {
 protected:
@@ -54,19 +42,22 @@ TEST_F(BrowseForFolderTest, MissingManualFolderOpensAtHome) {
     SelectDir->SetSelectFolder(sfManual);
     SelectDir->SetSelectFolderName(home.path() + QStringLiteral("/no/such/folder"));
     SelectDir->SetCaption(QString::fromUtf8("フォルダから選択"));
-    QString title;
-    QString directory;
-    QPoint position;
-    whenShown([&](FolderBrowserDialog &dialog) {
-        title = dialog.windowTitle();
-        directory = dialog.directory().absolutePath();
-        position = dialog.pos();
-        dialog.accept();
+    struct Seen {
+        QString title;
+        QString directory;
+        QPoint position;
+    };
+    auto seen = std::make_shared<Seen>();
+    test::answerNextModal<FolderBrowserDialog>([seen](FolderBrowserDialog *dialog) {
+        seen->title = dialog->windowTitle();
+        seen->directory = dialog->directory().absolutePath();
+        seen->position = dialog->pos();
+        dialog->accept();
     });
     ASSERT_TRUE(SelectDir->Execute());
-    EXPECT_EQ(title, QString::fromUtf8("フォルダから選択"));
-    EXPECT_EQ(directory, home.path());
-    EXPECT_EQ(position, form.mapToGlobal(QPoint(0, 0))); // ssClient
+    EXPECT_EQ(seen->title, QString::fromUtf8("フォルダから選択"));
+    EXPECT_EQ(seen->directory, home.path());
+    EXPECT_EQ(seen->position, form.mapToGlobal(QPoint(0, 0))); // ssClient
     EXPECT_EQ(SelectDir->FolderName(), home.path());
     EXPECT_EQ(SelectDir->DisplayName(), QDir(home.path()).dirName());
 }
@@ -88,29 +79,33 @@ TEST_F(BrowseForFolderTest, SelectionEventDrivesOKButtonAndStatusText) {
         bool enabled;
         QString status;
     };
-    QList<Seen> seen;
-    bool stayedOpen = false;
-    whenShown([&](FolderBrowserDialog &dialog) {
-        auto look = [&] {
-            seen.append({dialog.okButton()->isEnabled(), dialog.statusLine()->text()});
+    struct Run {
+        QList<Seen> seen;
+        bool stayedOpen = false;
+    };
+    auto run = std::make_shared<Run>();
+    test::answerNextModal<FolderBrowserDialog>([run, open](FolderBrowserDialog *dialog) {
+        auto look = [run, dialog] {
+            run->seen.append({dialog->okButton()->isEnabled(), dialog->statusLine()->text()});
         };
-        look();          // initial folder
-        dialog.accept(); // refused while the button is off
-        stayedOpen = dialog.isVisible();
+        look();           // initial folder
+        dialog->accept(); // refused while the button is off
+        run->stayedOpen = dialog->isVisible();
         // Typing makes the dialog re-enable its button on its own; the handler's choice holds.
-        auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         if (edit)
             edit->setText(open);
         else
             ADD_FAILURE() << "no file name edit";
         look();
-        emit dialog.currentChanged(open);
+        emit dialog->currentChanged(open);
         look();
-        dialog.reject();
+        dialog->reject();
     });
     EXPECT_FALSE(SelectDir->Execute());
-    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(run->stayedOpen);
     EXPECT_EQ(events, (QStringList{locked, open}));
+    const QList<Seen> &seen = run->seen;
     ASSERT_EQ(seen.size(), 3);
     EXPECT_FALSE(seen[0].enabled);
     EXPECT_EQ(seen[0].status, QStringLiteral("locked"));
@@ -127,16 +122,17 @@ TEST_F(BrowseForFolderTest, StaysInsideTheRoot) {
     SelectDir->SetRootFolderName(top);
     SelectDir->SetSelectFolder(sfManual);
     SelectDir->SetSelectFolderName(home.path() + QStringLiteral("/elsewhere"));
-    QString directory;
-    whenShown([&](FolderBrowserDialog &dialog) {
-        directory = dialog.directory().absolutePath();
-        dialog.setDirectory(home.path() + QStringLiteral("/elsewhere"));
-        dialog.accept(); // outside: back to the root instead
-        if (dialog.isVisible())
-            dialog.accept();
+    auto directory = std::make_shared<QString>();
+    const QString elsewhere = home.path() + QStringLiteral("/elsewhere");
+    test::answerNextModal<FolderBrowserDialog>([directory, elsewhere](FolderBrowserDialog *dialog) {
+        *directory = dialog->directory().absolutePath();
+        dialog->setDirectory(elsewhere);
+        dialog->accept(); // outside: back to the root instead
+        if (dialog->isVisible())
+            dialog->accept();
     });
     ASSERT_TRUE(SelectDir->Execute());
-    EXPECT_EQ(directory, top);
+    EXPECT_EQ(*directory, top);
     EXPECT_EQ(SelectDir->FolderName(), top);
 }
 

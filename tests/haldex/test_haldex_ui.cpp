@@ -2,6 +2,7 @@
 
 #include "haldex/ihaldexserver.h"
 #include "platform/haldexbinding.h"
+#include "tests/support/modalanswer.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -9,6 +10,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace velmora;
 
@@ -19,22 +22,25 @@ TEST(HaldexSettings, ShowsVersionAndFormatsModally) {
     haldex::IHaldexServer *server = createHaldexServer();
     ASSERT_NE(server, nullptr);
 
-    QString version, formats;
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        seen = dialog->objectName() == QStringLiteral("HaldexSettings");
-        if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("LblVersion")))
-            version = label->text();
-        if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("LblFormats")))
-            formats = label->text();
-        dialog->accept();
-    });
+    struct Shown {
+        QString version, formats;
+        bool seen = false;
+    };
+    auto shown = std::make_shared<Shown>();
+    velmora::test::answerNextModal<QDialog>(
+        [shown](QDialog *dialog) {
+            shown->seen = dialog->objectName() == QStringLiteral("HaldexSettings");
+            if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("LblVersion")))
+                shown->version = label->text();
+            if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("LblFormats")))
+                shown->formats = label->text();
+            dialog->accept();
+        },
+        velmora::test::Modal::IfAny);
     EXPECT_EQ(server->ShowSettings(nullptr), haldex::S_OK);
-    EXPECT_TRUE(seen);
-    EXPECT_TRUE(version.contains(QStringLiteral("1.2.0 build 15"))) << qPrintable(version);
-    EXPECT_TRUE(formats.contains(QStringLiteral(".jpg"))) << qPrintable(formats);
+    EXPECT_TRUE(shown->seen);
+    EXPECT_TRUE(shown->version.contains(QStringLiteral("1.2.0 build 15")))
+        << qPrintable(shown->version);
+    EXPECT_TRUE(shown->formats.contains(QStringLiteral(".jpg"))) << qPrintable(shown->formats);
     server->Release();
 }

@@ -1,4 +1,5 @@
 #include "platform/filename.h"
+#include "tests/support/modalanswer.h"
 #include "tests/support/testsupport.h"
 #include "tools/lists/editcsvprompts.h"
 #include "tools/lists/formeditcsv.h"
@@ -25,6 +26,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <unistd.h>
+
+#include <memory>
 
 using namespace velmora;
 
@@ -435,31 +438,32 @@ TEST_F(EditCSV, Crc16NoticeAndCommandLine) {
 TEST_F(EditCSV, CommentBoxCountsBytes) {
     DialogPrompts prompts(nullptr);
     prompts.setCodePage(TextCodec::Cp932);
-    QString title, label, start;
-    QValidator::State fits = QValidator::Invalid, tooLong = QValidator::Acceptable;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        title = box->windowTitle();
-        label = box->labelText();
-        start = box->textValue();
+    struct Seen {
+        QString title, label, start;
+        QValidator::State fits = QValidator::Invalid, tooLong = QValidator::Acceptable;
+    };
+    auto seen = std::make_shared<Seen>();
+    test::answerNextModal<QInputDialog>([seen](QInputDialog *box) {
+        seen->title = box->windowTitle();
+        seen->label = box->labelText();
+        seen->start = box->textValue();
         auto *edit = box->findChild<QLineEdit *>();
         ASSERT_NE(edit, nullptr);
         ASSERT_NE(edit->validator(), nullptr);
         QString text(127, QChar(0x8868)); // 表: 254 bytes
         int pos = 0;
-        fits = edit->validator()->validate(text, pos);
+        seen->fits = edit->validator()->validate(text, pos);
         text += QChar(0x8868); // 256 bytes
-        tooLong = edit->validator()->validate(text, pos);
+        seen->tooLong = edit->validator()->validate(text, pos);
         box->setTextValue(QStringLiteral("新しい, コメント"));
         box->accept();
     });
     const std::optional<QString> answer = prompts.askComment(QStringLiteral("old"));
-    EXPECT_EQ(title, QStringLiteral("コメントの編集"));
-    EXPECT_EQ(label, QStringLiteral("画像に関するコメントを入力してください"));
-    EXPECT_EQ(start, QStringLiteral("old"));
-    EXPECT_EQ(fits, QValidator::Acceptable);
-    EXPECT_EQ(tooLong, QValidator::Invalid);
+    EXPECT_EQ(seen->title, QStringLiteral("コメントの編集"));
+    EXPECT_EQ(seen->label, QStringLiteral("画像に関するコメントを入力してください"));
+    EXPECT_EQ(seen->start, QStringLiteral("old"));
+    EXPECT_EQ(seen->fits, QValidator::Acceptable);
+    EXPECT_EQ(seen->tooLong, QValidator::Invalid);
     EXPECT_EQ(answer, QStringLiteral("新しい, コメント"));
 }
 

@@ -1,7 +1,8 @@
 #include "main/filelistmodel.h"
-#include "tests/main/mainwindowfixture.h"
 #include "main/formmain.h"
 #include "platform/haldexbinding.h"
+#include "tests/main/mainwindowfixture.h"
+#include "tests/support/modalanswer.h"
 #include "tests/support/testsupport.h"
 
 #include <QAction>
@@ -19,6 +20,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include <memory>
 
 using namespace velmora;
 
@@ -126,17 +129,17 @@ TEST_F(MainWindowFixture, CommandLinePathsAreAddedInOneBatch) {
 TEST_F(MainWindowFixture, SwitchesWithAMissingFileOpenNothingAddNothingAndStayOpen) {
     form->show();
     for (const char *option : {"/csv", "/CSV", "/nesupport", "/NESupport"}) {
-        bool opened = false;
-        QTimer::singleShot(0, [&opened] {
-            if (QWidget *modal = QApplication::activeModalWidget()) {
-                opened = true;
+        auto opened = std::make_shared<bool>(false);
+        test::answerNextModal(
+            [opened](QWidget *modal) {
+                *opened = true;
                 modal->close();
-            }
-        });
+            },
+            test::Modal::IfAny);
         form->setCommandLine({QString::fromLatin1(option), dir.path() + QStringLiteral("/none.csv")});
         form->FormShow();
         QCoreApplication::processEvents();  // a posted exit would run here
-        EXPECT_FALSE(opened) << option;
+        EXPECT_FALSE(*opened) << option;
         EXPECT_EQ(model()->rowCount(), 0) << option;
         EXPECT_TRUE(form->isVisible()) << option;
     }

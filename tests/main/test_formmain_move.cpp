@@ -9,8 +9,9 @@
 #include "platform/fileops.h"
 #include "platform/haldexbinding.h"
 #include "platform/registry.h"
-#include "tools/lists/formeditcsv.h"
+#include "tests/support/modalanswer.h"
 #include "tests/support/testsupport.h"
+#include "tools/lists/formeditcsv.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,6 +40,7 @@
 #include <climits>
 #include <deque>
 #include <functional>
+#include <memory>
 
 using namespace velmora;
 
@@ -101,16 +103,6 @@ struct RefusingOps final : FileOps {
     }
     int removeFile(const QString &path) override { return refused.contains(path) ? error : FileOps::removeFile(path); }
 };
-
-// Runs `f` on the modal window that the next statement opens.
-template <class F>
-void onNextModal(F f) {
-    QTimer::singleShot(0, [f] {
-        QWidget *w = QApplication::activeModalWidget();
-        ASSERT_NE(w, nullptr) << "no window was shown";
-        f(w);
-    });
-}
 
 struct MoveWindowFixture : ::testing::Test {
     test::ScopedConfigHome home;
@@ -280,18 +272,18 @@ TEST_F(MoveWindowFixture, UndecodableNewFileIsSkippedWithoutAWindow) {
         SCOPED_TRACE(mode == 0 ? "option 0x40" : "remembered preview");
         form->settings().Flags = mode == 0 ? 2 | FlagOverwriteWithValidImage : 2;
         form->PromptPreviewFlags = mode == 0 ? 0 : 1;
-        bool shown = false;
-        QTimer::singleShot(0, [&] {
-            if (QWidget *w = QApplication::activeModalWidget()) {
-                shown = true;
+        auto shown = std::make_shared<bool>(false);
+        test::answerNextModal(
+            [shown](QWidget *w) {
+                *shown = true;
                 w->close();
-            }
-        });
+            },
+            test::Modal::IfAny);
         form->AddFiles({broken});
         form->AcSelectAllExecute();
         form->MoveSelectedTo(target);
         QCoreApplication::processEvents();
-        EXPECT_FALSE(shown);
+        EXPECT_FALSE(*shown);
         EXPECT_EQ(test::readFile(broken), "not a picture");
         EXPECT_EQ(model()->rowCount(), 1);
         form->AcDeleteExecute();
@@ -299,7 +291,7 @@ TEST_F(MoveWindowFixture, UndecodableNewFileIsSkippedWithoutAWindow) {
     // A decodable new file: the window comes with both previews loaded.
     form->settings().Flags = 2 | FlagOverwriteWithValidImage;
     form->PromptPreviewFlags = 0;
-    onNextModal([](QWidget *w) {
+    test::answerNextModal([](QWidget *w) {
         auto *prompt = qobject_cast<TFormOverwritePrompt *>(w);
         ASSERT_NE(prompt, nullptr);
         EXPECT_TRUE(prompt->ChkNewPreview->isChecked());
@@ -328,7 +320,7 @@ TEST_F(MoveWindowFixture, OverwritePromptAnswersAndCloseBox) {
     for (const Case &c : {Case{"BtnSkip", false, 4}, Case{"BtnAllSkip", false, 0}, Case{"BtnOverwrite", true, 4},
                           Case{"BtnAllOverwrite", true, 3}, Case{"BtnCancel", false, -1}, Case{nullptr, false, 4}}) {
         SCOPED_TRACE(c.button ? c.button : "close box");
-        onNextModal([&c](QWidget *w) {
+        test::answerNextModal([c](QWidget *w) {
             if (c.button)
                 w->findChild<QPushButton *>(QString::fromLatin1(c.button))->click();
             else
@@ -347,7 +339,7 @@ TEST_F(MoveWindowFixture, EnterInThePromptsAnswersWithTheFocusedButton) {
     const QString a = picture(QStringLiteral("a.png")), b = picture(QStringLiteral("b.png"));
     // Presses Enter where the prompt's focus is, after focusing `focus` (null: as it opened).
     auto pressEnter = [](const char *expectedFocus, const char *focus) {
-        onNextModal([expectedFocus, focus](QWidget *w) {
+        test::answerNextModal([expectedFocus, focus](QWidget *w) {
             if (focus)
                 w->findChild<QWidget *>(QString::fromLatin1(focus))->setFocus();
             if (QWidget *target = w->focusWidget()) {
@@ -410,7 +402,7 @@ TEST_F(MoveWindowFixture, ClosingTheDeletePromptDeletesNothingAndEndsTheBatch) {
     form->PromptPreviewFlags = 4;
     form->AddFiles({picture(QStringLiteral("1.png")), picture(QStringLiteral("2.png"))});
     form->AcSelectAllExecute();
-    onNextModal([](QWidget *w) {
+    test::answerNextModal([](QWidget *w) {
         auto *prompt = qobject_cast<TFormDeletePrompt *>(w);
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(prompt->EditFileName->text(), QStringLiteral("1.png"));
@@ -490,8 +482,8 @@ TEST_F(MoveWindowFixture, OtherFolderDialogMakesATypedNewFolderAfterAsking) {
         bool stillOpen;                      // the dialog is still open afterwards
     };
     // Types into the dialog's name box, presses Enter, answers the question if one comes.
-    auto drive = [](const QList<Step> &steps, QStringList *questions) {
-        onNextModal([steps, questions](QWidget *w) {
+    auto drive = [](const QList<Step> &steps, std::shared_ptr<QStringList> questions) {
+        test::answerNextModal([steps, questions](QWidget *w) {
             auto *dialog = qobject_cast<QFileDialog *>(w);
             ASSERT_NE(dialog, nullptr) << "no folder dialog";
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
@@ -506,16 +498,16 @@ TEST_F(MoveWindowFixture, OtherFolderDialogMakesATypedNewFolderAfterAsking) {
                 // A click does what Enter does.
                 EXPECT_TRUE(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open)->isEnabled());
                 QObject guard;  // an answer left waiting goes with it when nothing asked
-                QTimer::singleShot(0, &guard, [questions, answer = step.answer] {
-                    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                    if (!box)
-                        return;
-                    *questions << box->text();
-                    if (QAbstractButton *button = box->button(answer == QMessageBox::NoButton ? QMessageBox::No : answer))
-                        button->click();
-                    else
-                        box->close();  // not our question
-                });
+                test::answerNextModal<QMessageBox>(
+                    [questions, answer = step.answer](QMessageBox *box) {
+                        *questions << box->text();
+                        if (QAbstractButton *button = box->button(
+                                answer == QMessageBox::NoButton ? QMessageBox::No : answer))
+                            button->click();
+                        else
+                            box->close(); // not our question
+                    },
+                    test::Modal::IfAny, &guard);
                 QTest::keyClick(name, Qt::Key_Return);
                 EXPECT_EQ(dialog->isVisible(), step.stillOpen) << step.typed;
             }
@@ -524,21 +516,24 @@ TEST_F(MoveWindowFixture, OtherFolderDialogMakesATypedNewFolderAfterAsking) {
         });
     };
 
-    QStringList questions;
+    auto questions = std::make_shared<QStringList>();
     selectRows({0});
-    drive({{"photos 2026", QMessageBox::No, true}, {"photos 2026", QMessageBox::Yes, false}}, &questions);
+    drive({{"photos 2026", QMessageBox::No, true}, {"photos 2026", QMessageBox::Yes, false}},
+          questions);
     form->PmMoveToOtherClick();
     const QString made = path(QStringLiteral("photos 2026"));
-    EXPECT_EQ(questions, (QStringList(2, QString::fromUtf8("フォルダ %1 は存在しません。作成しますか？").arg(made))))
-        << questions.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(
+        *questions,
+        (QStringList(2, QString::fromUtf8("フォルダ %1 は存在しません。作成しますか？").arg(made))))
+        << questions->join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(QFileInfo(made).isDir());
     EXPECT_EQ(files(QStringLiteral("photos 2026")), QStringList{QStringLiteral("a.png")});
 
-    questions.clear();
+    questions->clear();
     selectRows({0});
-    drive({{"old", QMessageBox::NoButton, false}}, &questions);
+    drive({{"old", QMessageBox::NoButton, false}}, questions);
     form->PmMoveToOtherClick();
-    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_TRUE(questions->isEmpty());
     EXPECT_EQ(files(QStringLiteral("old")), QStringList{QStringLiteral("b.png")});
     EXPECT_EQ(model()->rowCount(), 0);
     QDir::setCurrent(previous);
@@ -551,14 +546,14 @@ TEST_F(MoveWindowFixture, ClassCommandsKeepTheStoreEqualToTheList) {
         Registry registry;  // a stale class the list does not show
         saveTargetList(registry, {{QStringLiteral("stale"), b}});
     }
-    onNextModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+    test::answerNextModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
     form->BtnAddTarget->click();
     {
         Registry registry;
         EXPECT_EQ(loadTargetList(registry), (QList<TargetClass>{{QStringLiteral("keep"), a}}));
     }
     // Adding: OK follows the name and the folder.
-    onNextModal([b](QWidget *w) {
+    test::answerNextModal([b](QWidget *w) {
         auto *dialog = qobject_cast<TFormEditClass *>(w);
         ASSERT_NE(dialog, nullptr);
         EXPECT_FALSE(dialog->BtnOK->isEnabled());
@@ -583,7 +578,7 @@ TEST_F(MoveWindowFixture, ClassCommandsKeepTheStoreEqualToTheList) {
 
     // Editing renames; removing the last row removes the key.
     selectClass(0);
-    onNextModal([](QWidget *w) {
+    test::answerNextModal([](QWidget *w) {
         auto *dialog = qobject_cast<TFormEditClass *>(w);
         EXPECT_TRUE(dialog->BtnOK->isEnabled());
         dialog->EditClass->setText(QStringLiteral("renamed"));
@@ -643,7 +638,7 @@ TEST_F(MoveWindowFixture, ClassWhoseFolderIsMissingStaysAndComesBackWhenItAppear
     EXPECT_TRUE(form->TargetDirList->topLevelItem(0)->toolTip(0).isEmpty());
 
     // A change of the list keeps it in the store.
-    onNextModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+    test::answerNextModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
     form->BtnAddTarget->click();
     {
         Registry registry;

@@ -1,8 +1,9 @@
 // The output tools run from the main window: what they do to the user's selection.
 #include "main/filelistmodel.h"
-#include "tests/main/mainwindowfixture.h"
 #include "main/formmain.h"
 #include "platform/haldexbinding.h"
+#include "tests/main/mainwindowfixture.h"
+#include "tests/support/modalanswer.h"
 #include "tests/support/testsupport.h"
 
 #include <QAction>
@@ -16,6 +17,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace velmora;
 
@@ -42,29 +45,28 @@ TEST_P(ExportHtmlSelection, ACancelledExportKeepsTheSelection) {
     ASSERT_EQ(selectedRows(), 3);
 
     const QString page = dir.filePath(QStringLiteral("page.html"));
-    int dialogsSeen = 0;
-    std::function<void()> answer = [&] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        const int index = dialogsSeen++;
-        if (index == cancelled) {
+    auto dialogsSeen = std::make_shared<int>(0);
+    test::answerNextModal<QDialog>([dialogsSeen, cancelled, page](QDialog *dialog) {
+        if ((*dialogsSeen)++ == cancelled) {
             dialog->reject();
             return;
         }
-        if (index == 0) {
-            QTimer::singleShot(0, answer); // the save dialog comes next
-            dialog->findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
-            return;
-        }
-        auto *save = qobject_cast<QFileDialog *>(dialog);
-        ASSERT_NE(save, nullptr);
-        save->selectFile(page);
-        static_cast<QDialog *>(save)->accept();
-    };
-    QTimer::singleShot(0, answer);
+        test::answerNextModal<QDialog>(
+            [dialogsSeen, cancelled, page](QDialog *dialog) { // the save dialog comes next
+                if ((*dialogsSeen)++ == cancelled) {
+                    dialog->reject();
+                    return;
+                }
+                auto *save = qobject_cast<QFileDialog *>(dialog);
+                ASSERT_NE(save, nullptr);
+                save->selectFile(page);
+                static_cast<QDialog *>(save)->accept();
+            });
+        dialog->findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
+    });
     form->AcExportHTML->trigger();
 
-    EXPECT_EQ(dialogsSeen, cancelled == 0 ? 1 : 2);
+    EXPECT_EQ(*dialogsSeen, cancelled == 0 ? 1 : 2);
     if (cancelled >= 0) {
         EXPECT_EQ(selectedRows(), 3);
         EXPECT_FALSE(QFile::exists(page));

@@ -1,8 +1,9 @@
 // The file-name tools run from the main window, with their results applied to its list.
 #include "main/filelistmodel.h"
-#include "tests/main/mainwindowfixture.h"
 #include "main/formmain.h"
 #include "platform/haldexbinding.h"
+#include "tests/main/mainwindowfixture.h"
+#include "tests/support/modalanswer.h"
 #include "tests/support/testsupport.h"
 
 #include <QAction>
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <memory>
 
 using namespace velmora;
 
@@ -49,21 +52,20 @@ TEST_P(RenumberThroughMainWindow, EveryRenamedFileIsListedOnceUnderItsNewName) {
     form->show();
     form->AcSelectAllExecute();
 
-    bool driven = false;
-    QTimer::singleShot(0, [&] {
-        QWidget *window = QApplication::activeModalWidget();
-        ASSERT_NE(window, nullptr);
-        window->findChild<QSpinBox *>(QStringLiteral("EditStart"))->setValue(c.start);
-        if (c.rowMovedDown >= 0) {
-            auto *list = window->findChild<QTreeWidget *>(QStringLiteral("FileList"));
-            list->setCurrentItem(list->topLevelItem(c.rowMovedDown));
-            window->findChild<QPushButton *>(QStringLiteral("BtnDown"))->click();
-        }
-        window->findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
-        driven = true;
-    });
+    auto driven = std::make_shared<bool>(false);
+    test::answerNextModal(
+        [driven, start = c.start, rowMovedDown = c.rowMovedDown](QWidget *window) {
+            window->findChild<QSpinBox *>(QStringLiteral("EditStart"))->setValue(start);
+            if (rowMovedDown >= 0) {
+                auto *list = window->findChild<QTreeWidget *>(QStringLiteral("FileList"));
+                list->setCurrentItem(list->topLevelItem(rowMovedDown));
+                window->findChild<QPushButton *>(QStringLiteral("BtnDown"))->click();
+            }
+            window->findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
+            *driven = true;
+        });
     form->AcRenumber->trigger();
-    ASSERT_TRUE(driven);
+    ASSERT_TRUE(*driven);
 
     QStringList onDisk;
     for (const QString &name : QDir(dir.path()).entryList(QDir::Files, QDir::Name))

@@ -1,11 +1,12 @@
 #include "fakes.h"
+#include "platform/filename.h"
+#include "platform/registry.h"
+#include "tests/support/modalanswer.h"
 #include "tests/support/testsupport.h"
 #include "tools/names/formoption.h"
 #include "tools/names/formrenumber.h"
 #include "tools/names/formserieslist.h"
 #include "tools/names/nameactions.h"
-#include "platform/filename.h"
-#include "platform/registry.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -411,9 +412,7 @@ TEST(OptionDialog, CancelStoresNothingAndOkStoresTheValues) {
     ScopedConfigHome home;
     Registry registry(home.storeFile());
     Options fields;
-    QTimer::singleShot(0, [] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    test::answerNextModal([](QWidget *dialog) {
         child<QCheckBox>(dialog, "ChkRemoveHyphen")->setChecked(true);
         child<QPushButton>(dialog, "BtnCancel")->click();
     });
@@ -421,9 +420,7 @@ TEST(OptionDialog, CancelStoresNothingAndOkStoresTheValues) {
     EXPECT_EQ(fields, Options{});
     EXPECT_FALSE(registry.keyExists(kProductKey));
 
-    QTimer::singleShot(0, [] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    test::answerNextModal([](QWidget *dialog) {
         child<QCheckBox>(dialog, "ChkRemoveHyphen")->setChecked(true);
         child<QRadioButton>(dialog, "RgCodePage_1")->setChecked(true);
         child<QLineEdit>(dialog, "EditExtension")->setText(QStringLiteral("a,b"));

@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 #include "tests/output/recordingprogress.h"
 #include "tests/output/scriptedprompts.h"
+#include "tests/support/modalanswer.h"
 #include "tests/support/testsupport.h"
 
 #include <QApplication>
@@ -42,15 +43,6 @@ template <typename T> T *child(QWidget *parent, const char *name) {
     T *widget = parent->findChild<T *>(QString::fromLatin1(name));
     EXPECT_NE(widget, nullptr) << name;
     return widget;
-}
-
-// Runs `script` on the next modal dialog that opens.
-void onNextModal(std::function<void(QWidget *)> script) {
-    QTimer::singleShot(0, [script] {
-        QWidget *modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        script(modal);
-    });
 }
 
 int storedInteger(const QString &key, const QString &name) {
@@ -114,7 +106,7 @@ TEST(OutputActions, ExportImageListWritesPageWithHtmlExtension) {
     test::ScriptedPrompts prompts;
     prompts.saveAnswers = {SaveFileAnswer{true, dir.filePath(u"page.txt"_s), 1}};
     test::RecordingProgress progress;
-    onNextModal([](QWidget *dialog) {
+    test::answerNextModal([](QWidget *dialog) {
         child<QLineEdit>(dialog, "EditTitle")->setText(u"Pics"_s);
         TFormExportHTML::setItemIndex(child<QGroupBox>(dialog, "RdOutputType"), 1);
         child<QPushButton>(dialog, "BtnOK")->click();
@@ -133,7 +125,7 @@ TEST(OutputActions, CancelledOptionsWriteNothingButKeepSettings) {
     QTemporaryDir dir;
     test::ScriptedPrompts prompts;
     prompts.saveAnswers = {SaveFileAnswer{true, dir.filePath(u"page.html"_s), 1}};
-    onNextModal([](QWidget *dialog) {
+    test::answerNextModal([](QWidget *dialog) {
         TFormExportHTML::setItemIndex(child<QGroupBox>(dialog, "RdLinkPathType"), 1);
         child<QPushButton>(dialog, "BtnCancel")->click();
     });
@@ -153,7 +145,7 @@ TEST(OutputActions, IndexStartsInChosenFolderAndWritesEveryLevel) {
     const QString top = dir.filePath(u"top"_s);
     test::ScriptedPrompts prompts;
     prompts.saveAnswers = {SaveFileAnswer{true, top + u"/index"_s, 1}};
-    onNextModal([top](QWidget *dialog) {
+    test::answerNextModal([top](QWidget *dialog) {
         child<QLineEdit>(dialog, "EditFolder")->setText(top);
         TFormExportHTML::setItemIndex(child<QGroupBox>(dialog, "RdLinkFile"), 2);
         child<QPushButton>(dialog, "BtnOK")->click();
