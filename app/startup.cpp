@@ -55,7 +55,7 @@ bool componentVersionAccepted(quint32 version) {
 }
 
 int runVelmora(const QStringList &arguments, StartupHost &host) {
-    haldex::IHaldexServer *server = createHaldexServer();
+    HaldexServerPtr server = createHaldexServer().valueOr(nullptr);
     if (!server) {
         host.showMessage(QString::fromUtf8(
             "Haldex.DLLがインストールされていません.\nVelmoraが動作するために必須です"));
@@ -66,10 +66,9 @@ int runVelmora(const QStringList &arguments, StartupHost &host) {
     server->GetVersion(&version);
     if (!componentVersionAccepted(version)) {
         host.showMessage(QString::fromUtf8("Haldex.DLL Ver 1.1以降が必要です."));
-        server->Release();
         return 0;
     }
-    setHaldexServer(server);
+    setHaldexServer(server.get());
 
     std::unique_ptr<TFormMain> mainWindow;
     try {
@@ -79,7 +78,7 @@ int runVelmora(const QStringList &arguments, StartupHost &host) {
         if (const QString report = Registry::takeDamageReport(); !report.isEmpty())
             host.showMessage(report);
         TFormSplash *splash = new TFormSplash(versionString());
-        mainWindow = std::make_unique<TFormMain>(server);
+        mainWindow = std::make_unique<TFormMain>(server.get());
         mainWindow->setCommandLine(arguments);
         splash->MainReady = true;
         mainWindow->show();
@@ -96,7 +95,7 @@ int runVelmora(const QStringList &arguments, StartupHost &host) {
     if (mainWindow)
         mainWindow->waitForPreviewLoads();
     setHaldexServer(nullptr);
-    server->Release();
+    server.reset();
     // The main window goes last; its destruction writes the settings.
     mainWindow.reset();
     delete FormSplash;

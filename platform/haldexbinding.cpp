@@ -31,11 +31,6 @@ QString moduleFile() {
     return dir + QStringLiteral("/libhaldex.so");
 }
 
-void setError(QString *error, const QString &text) {
-    if (error)
-        *error = text;
-}
-
 QString dlText() {
     const char *text = dlerror();
     return text ? QString::fromLocal8Bit(text) : QString();
@@ -114,34 +109,28 @@ QImage adoptBmpBlock(std::uint8_t *block) {
 
 }  // namespace
 
-haldex::IHaldexServer *createHaldexServer(QString *error) {
+Result<HaldexServerPtr> createHaldexServer() {
     const QString file = moduleFile();
     dlerror();
     void *module = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        setError(error, QStringLiteral("%1: %2").arg(file, dlText()));
-        return nullptr;
-    }
+    if (!module)
+        return Failure(QStringLiteral("%1: %2").arg(file, dlText()));
     auto factory = reinterpret_cast<haldex::HaldexCreateInstanceFn>(dlsym(module, haldex::kCreateInstanceSymbol));
     if (!factory) {
-        setError(error, QStringLiteral("%1: %2").arg(file, dlText()));
+        const QString reason = dlText();
         dlclose(module);
-        return nullptr;
+        return Failure(QStringLiteral("%1: %2").arg(file, reason));
     }
     void *object = nullptr;
     const haldex::HRESULT hr = factory(&haldex::CLSID_HaldexServer, &haldex::IID_IHaldexServer, &object);
     if (hr != haldex::S_OK || !object) {
-        setError(error, QStringLiteral("%1: HaldexCreateInstance 0x%2")
-                            .arg(file)
-                            .arg(std::uint32_t(hr), 8, 16, QLatin1Char('0')));
-        if (object && hr == haldex::S_OK)
-            static_cast<haldex::IHaldexServer *>(object)->Release();
-        else
-            dlclose(module);  // nothing of the module is in use
-        return nullptr;
+        dlclose(module); // nothing of the module is in use
+        return Failure(QStringLiteral("%1: HaldexCreateInstance 0x%2")
+                           .arg(file)
+                           .arg(std::uint32_t(hr), 8, 16, QLatin1Char('0')));
     }
     // The module stays loaded for the rest of the process: the server's code lives in it.
-    return static_cast<haldex::IHaldexServer *>(object);
+    return HaldexServerPtr(static_cast<haldex::IHaldexServer *>(object));
 }
 
 haldex::IHaldexServer *haldexServer() { return g_server.load(std::memory_order_acquire); }

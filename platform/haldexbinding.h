@@ -3,18 +3,29 @@
 // Binding to the image component: loading the module (what CoCreateInstance was), the one
 // process-wide server pointer, and typed helpers over its raw calls.
 
+#include "core/result.h"
 #include "haldex/ihaldexserver.h"
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace velmora {
+
+// Hands back the reference a HaldexServerPtr holds.
+struct HaldexServerRelease {
+    void operator()(haldex::IHaldexServer *server) const { server->Release(); }
+};
+
+// One reference to the server, released when the pointer goes.
+using HaldexServerPtr = std::unique_ptr<haldex::IHaldexServer, HaldexServerRelease>;
 
 // Loads the component module and creates the server: the module named by $VELMORA_HALDEX,
 // else libhaldex.so in the program's own folder. Any failure (no module, no factory, factory
-// error) returns nullptr: "creation failed". The caller owns one reference.
-haldex::IHaldexServer *createHaldexServer(QString *error = nullptr);
+// error) is "creation failed", with the module's name and the reason as its text.
+Result<HaldexServerPtr> createHaldexServer();
 
 // The process-wide server (set by the entry routine, or by tests); may be null. The pointer
 // is only kept: whoever sets it holds the reference and releases it after clearing it.

@@ -126,12 +126,12 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "djpeg not found (Debian package libjpeg-turbo-progs)\n");
         return 2;
     }
-    QString error;
-    haldex::IHaldexServer *server = createHaldexServer(&error);
-    if (!server) {
-        std::fprintf(stderr, "component: %s\n", qPrintable(error));
+    Result<HaldexServerPtr> created = createHaldexServer();
+    if (!created) {
+        std::fprintf(stderr, "component: %s\n", qPrintable(created.error()));
         return 2;
     }
+    const HaldexServerPtr server = std::move(created).value();
     server->Setup();
 
     QTemporaryDir tmp;
@@ -153,13 +153,13 @@ int main(int argc, char **argv) {
         };
     };
     // One load first: the module's plug-ins and the file's pages are warm for every step alike.
-    if (!loadImageViaComponent(server, jpeg, 0, 0, false).ok) {
+    if (!loadImageViaComponent(server.get(), jpeg, 0, 0, false).ok) {
         std::fprintf(stderr, "the component cannot load %s\n", qPrintable(jpeg));
         return 1;
     }
     const std::vector<Medians> m = interleavedMedians(
         runs, {[&] {
-                   const LoadedImage li = loadImageViaComponent(server, jpeg, 0, 0, false);
+                   const LoadedImage li = loadImageViaComponent(server.get(), jpeg, 0, 0, false);
                    return li.ok && li.image.width() == 6000 && li.image.height() == 4000;
                },
                [&] {
@@ -193,6 +193,5 @@ int main(int argc, char **argv) {
                 component.cpu / djpegFile.cpu);
     std::printf("ratio component / djpeg (/dev/null): %10.2f %10.2f  (goal <= 1.50)\n",
                 component.wall / djpegNull.wall, component.cpu / djpegNull.cpu);
-    server->Release();
     return 0;
 }

@@ -91,9 +91,9 @@ int main(int argc, char **argv) {
     const QString source = work.path() + QStringLiteral("/in");
     const QString target = work.path() + QStringLiteral("/class");
 
-    haldex::IHaldexServer *server = createHaldexServer();
-    setHaldexServer(server);
-    auto form = std::make_unique<TFormMain>(server);
+    HaldexServerPtr server = createHaldexServer().valueOr(nullptr);
+    setHaldexServer(server.get());
+    auto form = std::make_unique<TFormMain>(server.get());
     form->show();
     PaintCounter counter;
     form->FileList->viewport()->installEventFilter(&counter);
@@ -183,8 +183,7 @@ int main(int argc, char **argv) {
     }
     form.reset();
     setHaldexServer(nullptr);
-    if (server)
-        server->Release();
+    server.reset();
 
     std::printf("moving %d files into a class on one file system (best of %d rounds)\n", files, rounds);
     std::printf("  mv -t CLASS FILE...                 %8.3f s\n", bestMv);

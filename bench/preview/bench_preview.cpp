@@ -27,15 +27,15 @@ int main(int argc, char **argv) {
     }
     const QString picture = QString::fromLocal8Bit(argv[1]);
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 7;
-    haldex::IHaldexServer *server = createHaldexServer();
+    HaldexServerPtr server = createHaldexServer().valueOr(nullptr);
     if (!server) {
         std::fprintf(stderr, "no image component\n");
         return 2;
     }
-    setHaldexServer(server);
+    setHaldexServer(server.get());
     std::vector<double> times;
     {
-        TFormMain form(server);
+        TFormMain form(server.get());
         form.show();
         form.AddFiles({picture});
         for (int i = 0; i < rounds; ++i) {
@@ -53,7 +53,7 @@ int main(int argc, char **argv) {
         }
     }
     setHaldexServer(nullptr);
-    server->Release();
+    server.reset();
     std::sort(times.begin(), times.end());
     std::printf("%.1f\n", times[times.size() / 2]);
     return 0;

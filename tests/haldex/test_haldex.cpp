@@ -55,17 +55,15 @@ private:
     QByteArray m_old;
 };
 
-struct ServerRelease {
-    void operator()(IHaldexServer *s) const {
-        if (s)
-            s->Release();
-    }
-};
-using ServerPtr = std::unique_ptr<IHaldexServer, ServerRelease>;
+using ServerPtr = HaldexServerPtr;
 
+// The server, or null with the reason in *error.
 ServerPtr loadModule(const QByteArray &file, QString *error = nullptr) {
     ScopedEnv env("VELMORA_HALDEX", file);
-    return ServerPtr(createHaldexServer(error));
+    Result<HaldexServerPtr> created = createHaldexServer();
+    if (error)
+        *error = created.error();
+    return std::move(created).valueOr(nullptr);
 }
 
 // The real component: the module CTest names, else the one this test was built with.
@@ -245,9 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HaldexModule, WithoutVariableLoadsFromTheProgramFolder) {
     // The test program does not live beside libhaldex.so: the lookup fails and says where it looked.
-    ScopedEnv env("VELMORA_HALDEX", QByteArray());
     QString error;
-    ServerPtr server(createHaldexServer(&error));
+    ServerPtr server = loadModule(QByteArray(), &error);
     if (server)
         GTEST_SKIP() << "a libhaldex.so lies beside the test program";
     EXPECT_TRUE(error.contains(QStringLiteral("libhaldex.so"))) << qPrintable(error);
@@ -282,6 +279,15 @@ TEST(HaldexModule, FactoryChecksClassAndInterface) {
     EXPECT_EQ(server->AddRef(), 2u);
     EXPECT_EQ(server->Release(), 1u);
     EXPECT_EQ(server->GetVersion(nullptr), haldex::E_POINTER);
+}
+
+TEST(HaldexModule, PointerHandsItsReferenceBackWhenItGoes) {
+    const ServerPtr server = realServer();
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->AddRef(), 2u);
+    { const HaldexServerPtr extra(server.get()); }
+    EXPECT_EQ(server->AddRef(), 2u); // the pointer above took the count back to one
+    const HaldexServerPtr again(server.get());
 }
 
 // ---- version word ----

@@ -19,7 +19,7 @@ TEST(HaldexSettings, ShowsVersionAndFormatsModally) {
     QByteArray module = qgetenv("VELMORA_HALDEX");
     if (module.isEmpty())
         qputenv("VELMORA_HALDEX", VELMORA_HALDEX_MODULE);
-    haldex::IHaldexServer *server = createHaldexServer();
+    const HaldexServerPtr server = createHaldexServer().valueOr(nullptr);
     ASSERT_NE(server, nullptr);
 
     struct Shown {
@@ -42,5 +42,4 @@ TEST(HaldexSettings, ShowsVersionAndFormatsModally) {
     EXPECT_TRUE(shown->version.contains(QStringLiteral("1.2.0 build 15")))
         << qPrintable(shown->version);
     EXPECT_TRUE(shown->formats.contains(QStringLiteral(".jpg"))) << qPrintable(shown->formats);
-    server->Release();
 }

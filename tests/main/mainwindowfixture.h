@@ -18,19 +18,18 @@ template <class Base = ::testing::Test> class MainWindowFixtureOf : public Base 
 protected:
     ScopedConfigHome home;
     QTemporaryDir dir;
-    haldex::IHaldexServer *server = createHaldexServer();
+    HaldexServerPtr server = createHaldexServer().valueOr(nullptr);
     std::unique_ptr<TFormMain> form;
 
     void SetUp() override {
         ASSERT_NE(server, nullptr);
-        setHaldexServer(server);
-        form = std::make_unique<TFormMain>(server);
+        setHaldexServer(server.get());
+        form = std::make_unique<TFormMain>(server.get());
     }
     void TearDown() override {
         form.reset();
         setHaldexServer(nullptr);
-        if (server)
-            server->Release();
+        server.reset();
     }
     FileListModel *model() const { return form->fileListModel(); }
 };

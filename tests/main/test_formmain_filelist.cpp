@@ -209,7 +209,7 @@ private:
 // one of them (so the component may be released right after it) and none of their results
 // reaches it afterwards.
 TEST_F(MainWindowFixture, ClosingWhileLoadsRunWaitsForEveryLoad) {
-    GatedServer gated(server);
+    GatedServer gated(server.get());
     setHaldexServer(&gated);
     QStringList paths;
     for (int i = 0; i < 4; ++i)
@@ -237,5 +237,5 @@ TEST_F(MainWindowFixture, ClosingWhileLoadsRunWaitsForEveryLoad) {
     EXPECT_EQ(gated.entered(), 4);
     QCoreApplication::sendPostedEvents();  // results posted to the window are gone with it
     QCoreApplication::processEvents();
-    setHaldexServer(server);
+    setHaldexServer(server.get());
 }

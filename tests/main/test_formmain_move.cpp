@@ -107,24 +107,23 @@ struct RefusingOps final : FileOps {
 struct MoveWindowFixture : ::testing::Test {
     test::ScopedConfigHome home;
     QTemporaryDir dir;
-    haldex::IHaldexServer *server = createHaldexServer();
+    HaldexServerPtr server = createHaldexServer().valueOr(nullptr);
     std::unique_ptr<TFormMain> form;
     ScriptedAskers askers;
 
     void SetUp() override {
         ASSERT_NE(server, nullptr);
-        setHaldexServer(server);
+        setHaldexServer(server.get());
         startWindow();
     }
     void TearDown() override {
         form.reset();
         setHaldexServer(nullptr);
-        if (server)
-            server->Release();
+        server.reset();
     }
     void startWindow(bool scripted = true) {
         form.reset();
-        form = std::make_unique<TFormMain>(server);
+        form = std::make_unique<TFormMain>(server.get());
         if (scripted)
             form->setMoveAskers(&askers, &askers);
     }

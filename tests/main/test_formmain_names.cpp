@@ -54,15 +54,15 @@ struct YesToDelete final : OverwriteAsker, DeleteAsker {
 struct NamesWindowFixture : ::testing::Test {
     test::ScopedConfigHome home;
     QTemporaryDir dir;
-    haldex::IHaldexServer *server = createHaldexServer();
+    HaldexServerPtr server = createHaldexServer().valueOr(nullptr);
     std::unique_ptr<TFormMain> form;
     YesToDelete askers;
     QString in, cls;
 
     void SetUp() override {
         ASSERT_NE(server, nullptr);
-        setHaldexServer(server);
-        form = std::make_unique<TFormMain>(server);
+        setHaldexServer(server.get());
+        form = std::make_unique<TFormMain>(server.get());
         form->setMoveAskers(&askers, &askers);
         in = dir.path() + QStringLiteral("/in");
         cls = dir.path() + QStringLiteral("/class");
@@ -74,8 +74,7 @@ struct NamesWindowFixture : ::testing::Test {
         // QTemporaryDir cannot reach names that are not UTF-8: removed by their bytes.
         std::filesystem::remove_all(encodeFileName(dir.path()).toStdString());
         setHaldexServer(nullptr);
-        if (server)
-            server->Release();
+        server.reset();
     }
     FileListModel *model() const { return form->fileListModel(); }
     QString shownName(int row) const {

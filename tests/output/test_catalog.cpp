@@ -299,8 +299,9 @@ TEST_F(Catalog, ParallelDecodingDrawsTheSame) {
 }
 
 TEST(CatalogComponent, SavesBmpAndJpegThroughComponent) {
-    QString error;
-    haldex::IHaldexServer *server = createHaldexServer(&error);
+    Result<HaldexServerPtr> created = createHaldexServer();
+    const QString error = created.error();
+    const HaldexServerPtr server = std::move(created).valueOr(nullptr);
     ASSERT_NE(server, nullptr) << qPrintable(error);
     QTemporaryDir dir;
     QStringList files;
@@ -312,7 +313,7 @@ TEST(CatalogComponent, SavesBmpAndJpegThroughComponent) {
     }
     files.insert(1, dir.filePath(u"broken.jpg"_s));
     test::writeFile(files.at(1), "not a picture");
-    const ComponentPictureLoader loader(server);
+    const ComponentPictureLoader loader(server.get());
     CatalogOptions o;
     o.captionFont = fontOfHeight(12);
     o.textColor = Qt::white;
@@ -320,7 +321,7 @@ TEST(CatalogComponent, SavesBmpAndJpegThroughComponent) {
     ASSERT_TRUE(result.ok);
 
     const QString bmp = dir.filePath(u"cat.bmp"_s);
-    ASSERT_TRUE(saveCatalog(server, bmp, QImage(result.image), 0, 90));
+    ASSERT_TRUE(saveCatalog(server.get(), bmp, QImage(result.image), 0, 90));
     const QImage saved(bmp);
     ASSERT_EQ(saved.size(), result.image.size());
     // 1600 x 1200 reduced into 120 x 120 is 120 x 90; the broken file leaves no place.
@@ -332,12 +333,11 @@ TEST(CatalogComponent, SavesBmpAndJpegThroughComponent) {
     EXPECT_EQ(rgbAt(saved, 4 + 60, 4 + 90 + QFontMetrics(o.captionFont).height() + 2), kWhite);
 
     const QString jpg = dir.filePath(u"cat.jpg"_s);
-    ASSERT_TRUE(saveCatalog(server, jpg, QImage(result.image), 1, 50));
+    ASSERT_TRUE(saveCatalog(server.get(), jpg, QImage(result.image), 1, 50));
     EXPECT_EQ(QImage(jpg).size(), result.image.size());
-    EXPECT_FALSE(
-        saveCatalog(server, dir.filePath(u"no/such/folder/c.bmp"_s), QImage(result.image), 0, 90));
-    EXPECT_FALSE(saveCatalog(server, QString(), QImage(result.image), 0, 90));
-    server->Release();
+    EXPECT_FALSE(saveCatalog(server.get(), dir.filePath(u"no/such/folder/c.bmp"_s),
+                             QImage(result.image), 0, 90));
+    EXPECT_FALSE(saveCatalog(server.get(), QString(), QImage(result.image), 0, 90));
 }
 
 TEST(ThumbnailSettingsStore, DefaultsRoundTripAndWrongTypes) {

@@ -162,9 +162,9 @@ TEST(OutputActions, IndexStartsInChosenFolderAndWritesEveryLevel) {
 class ThumbnailDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_server = createHaldexServer();
+        m_server = createHaldexServer().valueOr(nullptr);
         ASSERT_NE(m_server, nullptr);
-        setHaldexServer(m_server);
+        setHaldexServer(m_server.get());
         for (int i = 0; i < 3; ++i) {
             QImage picture(240, 120, QImage::Format_RGB32);
             picture.fill(QColor::fromHsv(i * 100, 255, 200));
@@ -174,13 +174,12 @@ protected:
     }
     void TearDown() override {
         setHaldexServer(nullptr);
-        if (m_server)
-            m_server->Release();
+        m_server.reset();
     }
     test::ScopedConfigHome m_home;
     QTemporaryDir m_dir;
     QStringList m_files;
-    haldex::IHaldexServer *m_server = nullptr;
+    HaldexServerPtr m_server;
     test::ScriptedPrompts m_prompts;
 };
 

@@ -83,22 +83,23 @@ int exportList(const QStringList &args, Context &context, bool crcList) {
     for (const QString &file : parsed.positional.mid(1))
         files << absoluteFileName(file);
 
-    haldex::IHaldexServer *server = nullptr;
+    HaldexServerPtr server;
     PictureSizer sizer;
     if (crcList) {
-        QString error;
-        server = createHaldexServer(&error);
-        if (!server) {
+        Result<HaldexServerPtr> created = createHaldexServer();
+        if (!created) {
+            const QString &error = created.error();
             context.err << "velmora-cli: the image component could not be created"
                         << (error.isEmpty() ? QString() : QStringLiteral(": ") + error) << '\n';
             return 2;
         }
-        sizer = [server](const QString &path) { return componentPictureSize(server, path); };
+        server = std::move(created).value();
+        sizer = [raw = server.get()](const QString &path) {
+            return componentPictureSize(raw, path);
+        };
     }
     RowCollector sink(context.err);
     const FillResult filled = fillFromFiles(files, sizer, sink, noProgress());
-    if (server)
-        server->Release();
     if (!filled.error.isEmpty()) {
         context.err << filled.error << '\n';
         return 2;

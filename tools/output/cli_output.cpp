@@ -187,25 +187,24 @@ int catalogCommand(const QStringList &args, Context &context) {
         return 2;
     }
 
-    QString error;
-    haldex::IHaldexServer *server = createHaldexServer(&error);
-    if (!server) {
+    Result<HaldexServerPtr> created = createHaldexServer();
+    if (!created) {
+        const QString &error = created.error();
         context.err << "velmora-cli: the image component could not be created"
                     << (error.isEmpty() ? u""_s : u": "_s + error) << '\n';
         return 2;
     }
-    const ComponentPictureLoader loader(server);
+    const HaldexServerPtr server = std::move(created).value();
+    const ComponentPictureLoader loader(server.get());
     CatalogResult catalog = drawCatalog(files, options, loader, noProgress());
     int status = 0;
     if (!catalog.ok) {
         context.err << catalog.error << '\n';
         status = 2;
-    } else if (!saveCatalog(server, out, std::move(catalog.image), fileType, quality)) {
+    } else if (!saveCatalog(server.get(), out, std::move(catalog.image), fileType, quality)) {
         context.err << catalogSaveFailedMessage() << '\n';
         status = 2;
     }
-    catalog.image = QImage();
-    server->Release();
     return status;
 }
 
