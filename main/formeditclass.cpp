@@ -1,6 +1,7 @@
 #include "main/formeditclass.h"
 
 #include "components/shbrowseforfolderex.h"
+#include "components/textroom.h"
 #include "main/targetlist.h"
 
 #include <QGridLayout>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 namespace velmora {
 
@@ -57,6 +59,18 @@ TFormEditClass::TFormEditClass(QWidget *parent) : QDialog(parent) {
     connect(BtnBrowse, &QPushButton::clicked, this, &TFormEditClass::BtnBrowseClick);
     connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+// The folder the dialog opens with shows whole: the box widens to it, up to half the screen.
+void TFormEditClass::showEvent(QShowEvent *event) {
+    int widest = lineEditWidthFor(EditFolder, EditFolder->text());
+    if (const QScreen *screen = this->screen())
+        widest = qMin(widest, screen->availableGeometry().width() / 2);
+    if (widest > EditFolder->width()) {
+        EditFolder->setMinimumWidth(widest);
+        setFixedSize(sizeHint());
+    }
+    QDialog::showEvent(event);
 }
 
 void TFormEditClass::EditFolderChange() { BtnOK->setEnabled(isAcceptableClass(EditClass->text(), EditFolder->text())); }

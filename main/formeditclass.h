@@ -30,6 +30,9 @@ public:
 
     void EditFolderChange();
     void BtnBrowseClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };
 
 }  // namespace velmora

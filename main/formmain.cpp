@@ -7,7 +7,9 @@
 #include "components/dropdst.h"
 #include "components/shbrowseforfolderex.h"
 #include "components/statusprogressbar.h"
+#include "components/textroom.h"
 #include "haldex/ihaldexserver.h"
+#include "main/fileinfo.h"
 #include "main/filelistmodel.h"
 #include "main/loadimage.h"
 #include "main/loadimagethread.h"
@@ -440,7 +442,9 @@ void TFormMain::createLayout() {
 
     auto *panel2 = new QWidget(panelFileList);
     panel2->setObjectName(QStringLiteral("Panel2"));
-    panel2->setFixedWidth(93);
+    // As wide as its widest button needs (never less than 93), so "ファイルを削除" shows whole.
+    panel2->setMinimumWidth(93);
+    panel2->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *buttons = new QVBoxLayout(panel2);
     buttons->setContentsMargins(4, 4, 4, 4);
     BtnMove = new QPushButton(tr8("移動"), panel2);
@@ -915,6 +919,16 @@ void TFormMain::applySettingsToWindow() {
     QHeaderView *header = FileList->header();
     for (int i = 0; i < s.FileListColumn.size(); ++i)
         header->resizeSection(i, s.FileListColumn.at(i));
+    // Sizes and dates have one length: their columns start no narrower than their title and
+    // the longest of them need (a stored width that is wider stays).
+    const QString longest[] = {
+        QString::number(Q_INT64_C(9999999999)),
+        formatDosDateTime(toDosDateTime(QDateTime(QDate(2099, 12, 28), QTime(23, 58, 58))))};
+    const int columns[] = {FileListModel::ColSize, FileListModel::ColTime};
+    for (int i = 0; i < 2; ++i)
+        header->resizeSection(columns[i], std::max({header->sectionSize(columns[i]),
+                                                    header->sectionSizeHint(columns[i]),
+                                                    cellWidthFor(FileList, longest[i])}));
     for (int i = 0; i < s.DirListColumn.size(); ++i)
         TargetDirList->setColumnWidth(i, s.DirListColumn.at(i));
     AcToolBar->setChecked(s.ShowToolBar);

@@ -1,5 +1,6 @@
 #include "tools/lists/formeditcsv.h"
 
+#include "components/textroom.h"
 #include "platform/filename.h"
 #include "platform/haldexbinding.h"
 #include "tools/lists/editcsvprompts.h"
@@ -125,8 +126,15 @@ TFormEditCSV::TFormEditCSV(int mode, QStringList &files, const QString &listFile
 
     LbCompareResult = new QLabel(this);
     LbCompareResult->setObjectName(QStringLiteral("LbCompareResult"));
-    LbCompareResult->setFixedSize(101, 32);
     LbCompareResult->setWordWrap(true);
+    // Wide enough that each result shows on one line: wrapped, the longer ones break inside
+    // a word and their second line falls below the label.
+    int resultWidth = 101;
+    for (int status = 0; status <= 3; ++status)
+        resultWidth = std::max(
+            resultWidth,
+            LbCompareResult->fontMetrics().horizontalAdvance(compareResultText(status)) + 1);
+    LbCompareResult->setFixedSize(resultWidth, 32);
     LbCompareResult->setStyleSheet(QStringLiteral("color: red;"));
     BtnEditDiscription = new QPushButton(QStringLiteral("コメントの編集"), this);
     BtnEditDiscription->setObjectName(QStringLiteral("BtnEditDiscription"));
@@ -273,6 +281,7 @@ QList<ListRow> TFormEditCSV::rows() const {
 void TFormEditCSV::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (!m_fillQueued) {
+        fitColumnsInWindow(CSVFileList);
         m_fillQueued = true;
         // After the window has appeared, so that it paints while it fills.
         QTimer::singleShot(0, this, &TFormEditCSV::fill);
@@ -290,6 +299,9 @@ void TFormEditCSV::fill() {
         fillExport();
     m_filling = false;
     m_filled = true;
+    // The rows are in: every column shows what it holds, the window widening if need be.
+    if (!m_closing && isVisible())
+        fitColumnsInWindow(CSVFileList);
     BtnOK->setEnabled(true);
 }
 

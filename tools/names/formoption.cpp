@@ -1,5 +1,7 @@
 #include "tools/names/formoption.h"
 
+#include "components/textroom.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -26,6 +29,12 @@ const char *const kSameNameItems[] = {
     "上書きする",
     "確認する",
 };
+
+// The width a list needs to show its entries whole beside a vertical scroll bar.
+int listWidthFor(const QListWidget *list) {
+    return list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+           list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+}
 
 QStringList listItems(const QListWidget *list) {
     QStringList items;
@@ -78,6 +87,24 @@ TFormOption::TFormOption(const Options &options, QWidget *parent) : QDialog(pare
     m_convertExtensionList->addItems(options.convertExtension);
     m_asNumericChar->setText(options.asNumericChar);
     m_deleteCharCount->setValue(options.deleteCharCount);
+
+    // The extension boxes and lists hold their longest entry whole (".mpeg=.mpg" and the
+    // like); a box is never narrower than a four-letter extension.
+    QString longestExtension = QStringLiteral(".jpeg");
+    for (const QString &item : options.deleteExtension + options.convertExtension) {
+        for (const QString &part : item.split(QLatin1Char('='))) {
+            if (m_editExtension->fontMetrics().horizontalAdvance(part) >
+                m_editExtension->fontMetrics().horizontalAdvance(longestExtension))
+                longestExtension = part;
+        }
+    }
+    for (QLineEdit *edit : {m_editExtension, m_editTargetExt, m_editNewExt})
+        edit->setMinimumWidth(lineEditWidthFor(edit, longestExtension));
+    m_deleteExtension->setMinimumWidth(
+        std::max(listWidthFor(m_deleteExtension), m_editExtension->minimumWidth()));
+    m_convertExtensionList->setMinimumWidth(
+        std::max(listWidthFor(m_convertExtensionList),
+                 m_editTargetExt->minimumWidth() + m_editNewExt->minimumWidth()));
 }
 
 TFormOption::~TFormOption() = default;

@@ -1,5 +1,6 @@
 #include "tools/names/formserieslist.h"
 
+#include "components/textroom.h"
 #include "platform/filename.h"
 #include "tools/names/filemover.h"
 
@@ -127,6 +128,15 @@ TFormSeriesList::TFormSeriesList(SeriesGroups &groups, QWidget *parent, MessageS
 }
 
 TFormSeriesList::~TFormSeriesList() = default;
+
+// Once laid out: both columns show their titles and counts whole, the window growing if need be.
+void TFormSeriesList::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (!m_columnsFitted) {
+        m_columnsFitted = true;
+        fitColumnsInWindow(m_list);
+    }
+}
 
 void TFormSeriesList::showMessage(const QString &text) {
     if (m_messages)

@@ -29,6 +29,9 @@ public:
     // A caption edit was accepted with `text`: renames the series or refuses the name.
     void SeriesListEdited(QTreeWidgetItem *item, const QString &text);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void showMessage(const QString &text);
 
@@ -36,6 +39,7 @@ private:
     MessageSink *m_messages;
     QTreeWidget *m_list = nullptr;
     QPushButton *m_combine = nullptr;
+    bool m_columnsFitted = false;
 };
 
 }  // namespace velmora

@@ -1,0 +1,377 @@
+// Every window at its initial size, on a real X server with the Japanese font the set-up
+// installs: each text it shows fits its widget. A picture of each window goes to
+// $VELMORA_SCREENSHOT_DIR (else screenshots/ in the working folder) for a person to look at.
+#include "app/formabout.h"
+#include "app/formsplash.h"
+#include "app/versionstring.h"
+#include "main/formdeleteprompt.h"
+#include "main/formeditclass.h"
+#include "main/formmain.h"
+#include "main/formoverwriteprompt.h"
+#include "main/otherfolderdialog.h"
+#include "platform/haldexbinding.h"
+#include "tests/support/testsupport.h"
+#include "tests/windows/textfit.h"
+#include "tools/lists/editcsvprompts.h"
+#include "tools/lists/formeditcsv.h"
+#include "tools/lists/listfill.h"
+#include "tools/names/formoption.h"
+#include "tools/names/formrenumber.h"
+#include "tools/names/formserieslist.h"
+#include "tools/newsextractor/formreport.h"
+#include "tools/newsextractor/formtoolnewsextractor.h"
+#include "tools/newsextractor/newsextractorwindowasker.h"
+#include "tools/output/formcopytree.h"
+#include "tools/output/formexporthtml.h"
+#include "tools/output/formgeneratethumbnail.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace velmora;
+
+namespace {
+
+QString screenshotFolder() {
+    QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        folder = QDir::currentPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// Lets the window lay itself out and paint, then keeps its picture and checks its texts.
+void checkWindow(QWidget *window, const QString &name, const QStringList &mayElide = {}) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name.toStdString();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    const QString file = screenshotFolder() + u'/' + name + QStringLiteral(".png");
+    EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
+    const QStringList faults = test::textFitFaults(window, mayElide);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+// Checks the modal window that `open` brings up, then closes it.
+void checkModal(const QString &name, const std::function<void()> &open,
+                const std::function<void(QWidget *)> &prepare = {}) {
+    bool seen = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer.stop();
+        seen = true;
+        if (prepare)
+            prepare(modal);
+        checkWindow(modal, name);
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    timer.start(0);
+    open();
+    timer.stop();
+    EXPECT_TRUE(seen) << name.toStdString() << " did not open";
+}
+
+// The pictures and names a user's folder holds.
+QString writePicture(const QString &path, int width, int height, const char *format = "JPG") {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(70, 120, 180));
+    QDir().mkpath(QFileInfo(path).path());
+    image.save(path, format);
+    return path;
+}
+
+class NoAnswers final : public NewsExtractorWindowAsker {
+public:
+    bool askYesNo(const QString &) override { return false; }
+    void notify(const QString &) override {}
+    void showReport(QWidget *, const QStringList &) override {}
+};
+
+class Windows : public ::testing::Test {
+protected:
+    test::ScopedConfigHome home;
+    QTemporaryDir dir;
+    HaldexServerPtr owned = createHaldexServer().valueOr(nullptr);
+    haldex::IHaldexServer *server = owned.get();
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_NE(server, nullptr) << "the image component did not load (VELMORA_HALDEX)";
+        setHaldexServer(server);
+    }
+    void TearDown() override { setHaldexServer(nullptr); }
+    QString path(const QString &relative) const { return dir.path() + u'/' + relative; }
+    // A few pictures of a trip, as a camera and a user name them.
+    QStringList tripPictures() {
+        QStringList files;
+        const QString names[] = {
+            QStringLiteral("京都旅行_001.jpg"), QStringLiteral("京都旅行_002.jpg"),
+            QStringLiteral("IMG_20240812_153045.jpg"), QStringLiteral("kyoto_trip (1).jpg"),
+            QStringLiteral("紅葉-12.jpeg")};
+        for (const QString &name : names)
+            files << writePicture(path(QStringLiteral("写真/") + name), 320, 240);
+        return files;
+    }
+    // A part of a download large enough for a size column of seven digits.
+    QString writeSized(const QString &relative, qint64 size) {
+        QFile file(path(relative));
+        QDir().mkpath(QFileInfo(file).path());
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.resize(size);
+        return file.fileName();
+    }
+};
+
+TEST_F(Windows, JapaneseTextIsDrawnWithNotoCJK) {
+    QLabel label(QStringLiteral("ファイル数"));
+    const QString family = test::japaneseGlyphFamily(&label, label.text());
+    EXPECT_TRUE(family.startsWith(QStringLiteral("Noto Sans CJK")) ||
+                family.startsWith(QStringLiteral("Noto Serif CJK")))
+        << "Japanese text is drawn with \"" << family.toStdString()
+        << "\", not Noto CJK: install fonts-noto-cjk (scripts/setup.sh)";
+}
+
+TEST_F(Windows, MainWindow) {
+    TFormMain form(server);
+    form.AddFiles(tripPictures());
+    form.show();
+    // Names and folders are as long as the user's: those columns are theirs to widen, and
+    // their widths are kept from one start to the next.
+    checkWindow(&form, QStringLiteral("FormMain"),
+                {QStringLiteral("FileList/ファイル名"), QStringLiteral("FileList/フォルダ")});
+}
+
+TEST_F(Windows, MainWindowDialogs) {
+    TFormMain form(server);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    checkModal(QStringLiteral("FormToolBarCustomize"), [&] { form.AcToolBarCustomizeExecute(); });
+    checkModal(QStringLiteral("FormAbout"), [&] { form.AcAboutExecute(); });
+}
+
+TEST_F(Windows, About) {
+    TFormAbout about(server);
+    about.LbVersion->setText(versionString());
+    about.show();
+    checkWindow(&about, QStringLiteral("FormAboutAlone"));
+}
+
+TEST_F(Windows, Splash) {
+    auto *splash = new TFormSplash(versionString());
+    QPointer<TFormSplash> guard(splash);
+    checkWindow(splash, QStringLiteral("FormSplash"));
+    delete guard.data();
+}
+
+TEST_F(Windows, Option) {
+    Options options;
+    options.flags |= FlagDeleteWithExtension | FlagConvertExtension;
+    TFormOption form(options);
+    form.show();
+    // The longest entries chosen, so that both edits show what the lists hold.
+    for (const char *name : {"DeleteExtension", "ConvertExtension"}) {
+        auto *list = form.findChild<QListWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(list, nullptr);
+        int longest = 0;
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->text().size() > list->item(longest)->text().size())
+                longest = i;
+        }
+        if (list->count() > 0)
+            list->setCurrentRow(longest);
+    }
+    auto *pages = form.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+    ASSERT_NE(pages, nullptr);
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        checkWindow(&form, QStringLiteral("FormOption_%1").arg(page + 1));
+    }
+}
+
+TEST_F(Windows, SeriesList) {
+    SeriesGroups groups;
+    const QPair<QString, int> series[] = {{QStringLiteral("京都旅行_"), 12345},
+                                          {QStringLiteral("IMG_2024"), 873},
+                                          {QStringLiteral("kyoto_trip"), 48},
+                                          {QStringLiteral("紅葉"), 7}};
+    for (const auto &[name, count] : series) {
+        SeriesGroup group;
+        group.name = name;
+        for (int i = 0; i < count; ++i)
+            group.files.append(SeriesFile{name + QString::number(i), i});
+        groups.append(group);
+    }
+    TFormSeriesList form(groups);
+    form.show();
+    checkWindow(&form, QStringLiteral("FormSeriesList"));
+}
+
+TEST_F(Windows, Renumber) {
+    TFormRenumber form(tripPictures());
+    form.show();
+    checkWindow(&form, QStringLiteral("FormRenumber"));
+}
+
+struct NoListPrompts final : EditCSVPrompts {
+    std::optional<QString> askOpenList(int) override { return std::nullopt; }
+    std::optional<FileChoice> askSaveList(int) override { return std::nullopt; }
+    std::optional<QString> askComment(const QString &) override { return std::nullopt; }
+    void showInformation(const QString &) override {}
+    void showError(const QString &) override {}
+};
+
+void waitFilled(TFormEditCSV &dialog) {
+    for (int i = 0; i < 100000 && !dialog.isFilled() && dialog.isVisible(); ++i)
+        QCoreApplication::processEvents();
+}
+
+TEST_F(Windows, ListEditor) {
+    // Pictures of a few megabytes, and a list that finds one of them changed in size.
+    const QStringList files = {writeSized(QStringLiteral("写真/IMG_20240812_153045.jpg"), 3456789),
+                               writeSized(QStringLiteral("写真/京都旅行_001.jpg"), 1234567),
+                               writeSized(QStringLiteral("写真/kyoto_trip (1).jpg"), 98765)};
+    const QString csv = test::writeFile(path(QStringLiteral("写真/list.csv")),
+                                        "IMG_20240812_153045.jpg,3456789,00000000,\r\n"
+                                        "kyoto_trip (1).jpg,98766,00000000,\r\n");
+    struct Case {
+        int mode;
+        QString list;
+        const char *name;
+    };
+    const Case cases[] = {{TFormEditCSV::ModeImportCSV, csv, "FormEditCSV_ImportCSV"},
+                          {TFormEditCSV::ModeExportCSV, QString(), "FormEditCSV_ExportCSV"},
+                          {TFormEditCSV::ModeExportCRC, QString(), "FormEditCSV_ExportCRC"}};
+    for (const Case &c : cases) {
+        QStringList lent = c.mode == TFormEditCSV::ModeImportCSV ? QStringList() : files;
+        NoListPrompts prompts;
+        TFormEditCSV form(c.mode, lent, c.list, nullptr, &prompts);
+        form.setPictureSizer([](const QString &) { return pictureSizeText(320, 240); });
+        form.show();
+        waitFilled(form);
+        ASSERT_TRUE(form.isFilled()) << c.name;
+        // The row whose result text is the longest.
+        for (int i = 0; i < form.CSVFileList->topLevelItemCount(); ++i) {
+            if (form.CSVFileList->topLevelItem(i)->icon(0).isNull())
+                continue;
+            if (form.rows().at(i).status == 1)
+                form.CSVFileList->setCurrentItem(form.CSVFileList->topLevelItem(i));
+        }
+        if (c.mode == TFormEditCSV::ModeImportCSV) {
+            EXPECT_EQ(form.LbCompareResult->text(), compareResultText(1));
+        }
+        checkWindow(&form, QString::fromLatin1(c.name));
+    }
+}
+
+TEST_F(Windows, ListEditorPrompts) {
+    QStringList lent = {writeSized(QStringLiteral("写真/京都旅行_001.jpg"), 1234567)};
+    TFormEditCSV form(TFormEditCSV::ModeExportCSV, lent, QString());
+    form.show();
+    waitFilled(form);
+    ASSERT_TRUE(form.isFilled());
+    form.CSVFileList->setCurrentItem(form.CSVFileList->topLevelItem(0));
+    checkModal(QStringLiteral("EditCSVComment"), [&] { form.BtnEditDiscription->click(); });
+    DialogPrompts prompts(&form);
+    checkModal(QStringLiteral("EditCSVLineReport"),
+               [&] { prompts.showInformation(QStringLiteral("5 行目: 無効なCSVデータ")); });
+}
+
+TEST_F(Windows, OverwritePrompt) {
+    TFormOverwritePrompt form;
+    form.OldFile = writePicture(path(QStringLiteral("分類済み/風景/京都旅行_001.jpg")), 1600, 1200);
+    form.NewFile = writePicture(path(QStringLiteral("写真/京都旅行_001.jpg")), 320, 240);
+    form.show();
+    checkWindow(&form, QStringLiteral("FormOverwritePrompt"));
+}
+
+TEST_F(Windows, DeletePrompt) {
+    TFormDeletePrompt form;
+    form.FileName = writePicture(path(QStringLiteral("写真/京都旅行_001.jpg")), 320, 240);
+    form.show();
+    checkWindow(&form, QStringLiteral("FormDeletePrompt"));
+}
+
+TEST_F(Windows, EditClass) {
+    TFormEditClass form;
+    form.EditClass->setText(QStringLiteral("風景"));
+    form.EditFolder->setText(path(QStringLiteral("分類済み/風景")));
+    form.show();
+    checkWindow(&form, QStringLiteral("FormEditClass"));
+}
+
+TEST_F(Windows, OtherFolder) {
+    QDir().mkpath(path(QStringLiteral("分類済み/風景")));
+    QDir::setCurrent(path(QStringLiteral("分類済み")));
+    OtherFolderDialog dialog;
+    dialog.show();
+    checkWindow(&dialog, QStringLiteral("OtherFolderDialog"));
+}
+
+TEST_F(Windows, OutputWindows) {
+    for (bool folderIndex : {false, true}) {
+        TFormExportHTML form(nullptr, folderIndex);
+        form.show();
+        checkWindow(&form, folderIndex ? QStringLiteral("FormExportHTML_FolderIndex")
+                                       : QStringLiteral("FormExportHTML"));
+    }
+    {
+        TFormGenerateThumbnail form(nullptr, tripPictures());
+        form.show();
+        checkWindow(&form, QStringLiteral("FormGenerateThumbnail"));
+    }
+    {
+        TFormCopyTree form(nullptr);
+        form.show();
+        checkWindow(&form, QStringLiteral("FormCopyTree"));
+    }
+}
+
+TEST_F(Windows, NewsExtractor) {
+    // Parts of two posts as News Extractor logs them: subject, sender, file name.
+    QByteArray log;
+    const char *rows[][3] = {
+        {"kyoto autumn leaves (2024) [1/3]", "taro@example.jp", "kyoto_autumn.jpg.001"},
+        {"kyoto autumn leaves (2024) [2/3]", "taro@example.jp", "kyoto_autumn.jpg.002"},
+        {"kyoto autumn leaves (2024) [3/3]", "taro@example.jp", "kyoto_autumn.jpg.003"},
+        {"night view [1/2]", "hanako <hanako@example.ne.jp>", "night_view_0123.jpg.001"},
+        {"night view [2/2]", "hanako <hanako@example.ne.jp>", "night_view_0123.jpg.002"}};
+    for (const auto &row : rows) {
+        log += QByteArray(row[0]) + '\t' + row[1] + '\t' + row[2] + "\r\n";
+        test::writeFile(path(QString::fromLatin1(row[2])), "part");
+    }
+    const QString logPath = test::writeFile(path(QStringLiteral("extract.lst")), log);
+    NoAnswers asker;
+    TFormToolNewsExtractor form(nullptr, logPath, &asker);
+    form.show();
+    checkWindow(&form, QStringLiteral("FormToolNewsExtractor"));
+
+    TFormReport report(
+        nullptr, {QStringLiteral("kyoto_autumn.jpg: 3 個のファイルを連結しました"),
+                  QStringLiteral("night_view_0123.jpg: 2 番目の分割ファイルが見つかりません")});
+    report.show();
+    checkWindow(&report, QStringLiteral("FormReport"));
+}
+
+} // namespace

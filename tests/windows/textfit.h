@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace velmora::test {
+
+// Every text a window shows, measured against the room its widget has at the window's
+// present size: labels, buttons, check boxes, line edits, combo boxes, spin boxes, group-box
+// titles, tabs, menu bars, header sections and the cells of list and tree views. Returns one
+// line per text that does not fit, naming the widget (object name, else accessible name, else
+// its class and parent) and the text. `mayElide` names columns ("view/title") whose cells hold
+// texts of any length that the user widens the column for; their titles are still checked.
+QStringList textFitFaults(QWidget *window, const QStringList &mayElide = {});
+
+// The family of the font the first Japanese glyph of `text` is drawn with in `widget`'s font.
+QString japaneseGlyphFamily(const QWidget *widget, const QString &text);
+
+} // namespace velmora::test
