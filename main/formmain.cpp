@@ -319,6 +319,7 @@ void TFormMain::createMenus() {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
     QMenu *file = bar->addMenu(tr8("ファイル"));
+    file->setObjectName(QStringLiteral("MnFile"));
     file->addActions({AcSelectFile, AcSelectFolder});
     file->addSeparator();
     file->addActions({AcDelete, AcSelectAll});
@@ -335,6 +336,7 @@ void TFormMain::createMenus() {
     file->addAction(AcExit);
 
     QMenu *tools = bar->addMenu(tr8("ツール"));
+    tools->setObjectName(QStringLiteral("MnTool"));
     tools->addActions({AcToolFileName, AcToolAutoClass, AcRenumber, AcGenerateThumbnail, AcExportHTML});
     tools->addSeparator();
     tools->addActions({AcCopyTree, AcIndexHTML, AcNewsExtractor});
@@ -342,11 +344,13 @@ void TFormMain::createMenus() {
     tools->addActions({AcDeleteAfterPerform, AcCOMOption, AcOption});
 
     QMenu *view = bar->addMenu(tr8("表示"));
+    view->setObjectName(QStringLiteral("MnView"));
     view->addActions({AcSortName, AcSortSize, AcSortDate, AcSortFolder});
     view->addSeparator();
     view->addActions({AcToolBar, AcToolBarCustomize});
 
     QMenu *help = bar->addMenu(tr8("ヘルプ"));
+    help->setObjectName(QStringLiteral("MnHelp"));
     help->addActions({AcContents, AcKeyword});
     help->addSeparator();
     help->addActions({AcHomePage, AcReadme});
@@ -455,6 +459,7 @@ void TFormMain::createLayout() {
     connect(BtnDeleteFile, &QPushButton::clicked, AcDeleteFile, &QAction::trigger);
     connect(AcDeleteFile, &QAction::changed, BtnDeleteFile, [this] { BtnDeleteFile->setEnabled(AcDeleteFile->isEnabled()); });
     auto *spaceLabel = new QLabel(tr8("[Space]:移動"), panel2);
+    spaceLabel->setObjectName(QStringLiteral("LbSpaceMove"));
     buttons->addWidget(BtnMove);
     buttons->addWidget(BtnDeleteFile);
     buttons->addWidget(spaceLabel);
@@ -537,9 +542,6 @@ void TFormMain::createStatusBar() {
 
 QLabel *TFormMain::statusPanel(int index) const { return index == 0 ? m_panel0 : m_panel1; }
 
-QList<QToolButton *> TFormMain::toolBarButtons() const { return m_toolBarButtons; }
-QList<QAction *> TFormMain::toolBarItems() const { return m_toolBarItems; }
-
 bool TFormMain::event(QEvent *event) {
     // The long part of a hint goes to panel 1 instead of the status bar's temporary message.
     if (event->type() == QEvent::StatusTip) {
@@ -598,13 +600,14 @@ namespace {
 // Shows a batch's progress in the status panels and lets the window repaint after each folder.
 class StatusObserver final : public AddFilesObserver {
 public:
-    explicit StatusObserver(TFormMain *form) : m_form(form) {}
-    void setPanel0(const QString &text) override { m_form->statusPanel(0)->setText(text); }
-    void setPanel1(const QString &text) override { m_form->statusPanel(1)->setText(text); }
+    StatusObserver(QLabel *panel0, QLabel *panel1) : m_panel0(panel0), m_panel1(panel1) {}
+    void setPanel0(const QString &text) override { m_panel0->setText(text); }
+    void setPanel1(const QString &text) override { m_panel1->setText(text); }
     void folderDone() override { QCoreApplication::processEvents(); }
 
 private:
-    TFormMain *m_form;
+    QLabel *m_panel0;
+    QLabel *m_panel1;
 };
 
 }  // namespace
@@ -636,7 +639,7 @@ void TFormMain::AddFiles(const QStringList &paths) {
         return;
     beginBatch();
     FileList->setUpdatesEnabled(false);
-    StatusObserver observer(this);
+    StatusObserver observer(m_panel0, m_panel1);
     m_model->AddFiles(paths, (m_settings.Flags & FlagSearchSubFolder) != 0, observer);
     FileList->setUpdatesEnabled(true);
     endBatch();

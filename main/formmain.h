@@ -55,42 +55,7 @@ public:
     MainSettings &settings() { return m_settings; }
     haldex::IHaldexServer *server() const { return m_server; }
 
-    // Status bar panels: 0 the number of files, 1 hints, progress texts and the preview size.
-    QLabel *statusPanel(int index) const;
-
-    // The window's commands; createActions() gives each its caption, hint, shortcut and image.
-    QAction *AcSelectFile, *AcSelectFolder, *AcDelete, *AcSelectAll, *AcRename, *AcDeleteFile, *AcCRC,
-        *AcImportCSV, *AcImportCRC, *AcExportCSV, *AcExportCRC, *AcExit, *AcSortName, *AcSortSize, *AcSortDate,
-        *AcSortFolder, *AcToolBar, *AcToolBarCustomize, *AcToolFileName, *AcToolAutoClass, *AcRenumber,
-        *AcGenerateThumbnail, *AcExportHTML, *AcCopyTree, *AcIndexHTML, *AcNewsExtractor, *AcDeleteAfterPerform,
-        *AcCOMOption, *AcOption, *AcContents, *AcKeyword, *AcHomePage, *AcReadme, *AcAbout;
-
-    QToolBar *ToolBar1 = nullptr;
-    QMenu *MnImport = nullptr;
-    QMenu *MnExport = nullptr;
-    QMenu *PmFileList = nullptr;
-    QMenu *PmMove = nullptr;
-    QMenu *PmToolBar = nullptr;
-    QTreeView *FileList = nullptr;
-    QTreeWidget *TargetDirList = nullptr;
-    QPushButton *BtnMove = nullptr;
-    QPushButton *BtnDeleteFile = nullptr;
-    QPushButton *BtnAddTarget = nullptr;
-    QPushButton *BtnEditTarget = nullptr;
-    QPushButton *BtnDeleteTarget = nullptr;
-    QSplitter *HSplitter = nullptr;
-    QSplitter *VSplitter = nullptr;
-    QScrollArea *ScrollBox1 = nullptr;
-    QLabel *Image1 = nullptr;
-    QList<QToolButton *> toolBarButtons() const;  // the 17 non-separator buttons, in order
-    QList<QAction *> toolBarItems() const;        // all 21 toolbar items, separators included
-
     FileListModel *fileListModel() const { return m_model; }
-    QTimer *Timer1 = nullptr;  // the preview's 400 ms debounce
-    TDropDst *DropDst1 = nullptr;
-    TSHBrowseForFolderEx *SelectDir = nullptr;
-    TStatusProgressBar *StatusProgressBar1 = nullptr;
-    QString OpenDialogFilter;  // the picture file dialog's filter, with the component's patterns
     int previewLoadsStarted() const { return m_previewLoads; }
 
     // A batch disables the commands until it ends (nested batches count).
@@ -230,6 +195,38 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The window's controls, found by their names (objectName) from outside.
+    // Status bar panels: 0 the number of files, 1 hints, progress texts and the preview size.
+    QLabel *statusPanel(int index) const;
+    QAction *AcSelectFile, *AcSelectFolder, *AcDelete, *AcSelectAll, *AcRename, *AcDeleteFile,
+        *AcCRC, *AcImportCSV, *AcImportCRC, *AcExportCSV, *AcExportCRC, *AcExit, *AcSortName,
+        *AcSortSize, *AcSortDate, *AcSortFolder, *AcToolBar, *AcToolBarCustomize, *AcToolFileName,
+        *AcToolAutoClass, *AcRenumber, *AcGenerateThumbnail, *AcExportHTML, *AcCopyTree,
+        *AcIndexHTML, *AcNewsExtractor, *AcDeleteAfterPerform, *AcCOMOption, *AcOption, *AcContents,
+        *AcKeyword, *AcHomePage, *AcReadme, *AcAbout;
+    QToolBar *ToolBar1 = nullptr;
+    QMenu *MnImport = nullptr;
+    QMenu *MnExport = nullptr;
+    QMenu *PmFileList = nullptr;
+    QMenu *PmMove = nullptr;
+    QMenu *PmToolBar = nullptr;
+    QTreeView *FileList = nullptr;
+    QTreeWidget *TargetDirList = nullptr;
+    QPushButton *BtnMove = nullptr;
+    QPushButton *BtnDeleteFile = nullptr;
+    QPushButton *BtnAddTarget = nullptr;
+    QPushButton *BtnEditTarget = nullptr;
+    QPushButton *BtnDeleteTarget = nullptr;
+    QSplitter *HSplitter = nullptr;
+    QSplitter *VSplitter = nullptr;
+    QScrollArea *ScrollBox1 = nullptr;
+    QLabel *Image1 = nullptr;
+    QTimer *Timer1 = nullptr; // the preview's 400 ms debounce
+    TDropDst *DropDst1 = nullptr;
+    TSHBrowseForFolderEx *SelectDir = nullptr;
+    TStatusProgressBar *StatusProgressBar1 = nullptr;
+    QString OpenDialogFilter; // the picture file dialog's filter, with the component's patterns
+
     void createActions();
     void createMenus();
     void createToolBar();

@@ -71,7 +71,7 @@ private:
 // Space, Left and Right reach the window's handler before the file list sees them.
 class FileListKeys final : public QObject {
 public:
-    explicit FileListKeys(TFormMain *form) : QObject(form), m_form(form) {}
+    FileListKeys(TFormMain *form, QTreeView *list) : QObject(form), m_form(form), m_list(list) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
@@ -82,8 +82,8 @@ protected:
         // While a name is edited the editor (a child of the list) has the focus: its keys,
         // even those it lets pass up to the list, are the editor's.
         const QWidget *focus = QApplication::focusWidget();
-        const bool editing = focus && focus != m_form->FileList && m_form->FileList->isAncestorOf(focus);
-        if (event->type() == QEvent::KeyPress && watched == m_form->FileList && !editing) {
+        const bool editing = focus && focus != m_list && m_list->isAncestorOf(focus);
+        if (event->type() == QEvent::KeyPress && watched == m_list && !editing) {
             const auto *key = static_cast<QKeyEvent *>(event);
             if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier)
                 return m_form->FileListKeyDown(key->key());
@@ -93,6 +93,7 @@ protected:
 
 private:
     TFormMain *m_form;
+    QTreeView *m_list;
 };
 
 // While a batch runs, the file list and the class list take no keys or clicks: the batch
@@ -138,10 +139,10 @@ public:
             m_first = error;
     }
     // Said once the batch is over (no box in the middle of it): "3 件の…: <reason>".
-    void report(TFormMain *form, const char *what) const {
+    void report(QLabel *panel, const char *what) const {
         if (m_count > 0)
-            form->statusPanel(1)->setText(QString::number(m_count) + QLatin1Char(' ') + QString::fromUtf8(what) +
-                                          QStringLiteral(": ") + FileOps::errorText(m_first));
+            panel->setText(QString::number(m_count) + QLatin1Char(' ') + QString::fromUtf8(what) +
+                           QStringLiteral(": ") + FileOps::errorText(m_first));
     }
 
 private:
@@ -189,7 +190,7 @@ void TFormMain::connectMoveActions() {
     connect(PmFileList, &QMenu::aboutToShow, this, &TFormMain::PmFileListPopup);
     connect(AcDeleteFile, &QAction::triggered, this, &TFormMain::AcDeleteFileExecute);
     connect(AcRename, &QAction::triggered, this, &TFormMain::AcRenameExecute);
-    FileList->installEventFilter(new FileListKeys(this));
+    FileList->installEventFilter(new FileListKeys(this, FileList));
     // Installed last, so it sees the events first.
     auto *guard = new BatchInputGuard(this);
     for (QWidget *w : {static_cast<QWidget *>(FileList), FileList->viewport(), static_cast<QWidget *>(TargetDirList),
@@ -439,7 +440,7 @@ void TFormMain::MoveSelectedTo(const QString &folder) {
         stop = !moved && action == -1;
         return moved;
     });
-    failures.report(this, "件のファイルを移動できませんでした");
+    failures.report(m_panel1, "件のファイルを移動できませんでした");
 }
 
 void TFormMain::BtnMoveClick() {
@@ -555,7 +556,7 @@ void TFormMain::AcDeleteFileExecute() {
         stop = !deleted && state == -1;
         return deleted;
     });
-    failures.report(this, "件のファイルを削除できませんでした");
+    failures.report(m_panel1, "件のファイルを削除できませんでした");
 }
 
 // ---- renaming ----

@@ -40,8 +40,8 @@ namespace {
 // Frames a tool run: commands disabled meanwhile, progress in the status bar.
 class ToolRun {
 public:
-    explicit ToolRun(TFormMain *form)
-        : m_form(form), progress(form->StatusProgressBar1, form->statusPanel(1)) {
+    ToolRun(TFormMain *form, TStatusProgressBar *bar, QLabel *panel)
+        : m_form(form), progress(bar, panel) {
         m_form->beginBatch();
     }
     ~ToolRun() {
@@ -64,14 +64,14 @@ void TFormMain::AcCRCExecute() {
     const QList<TFileInfo *> entries = selectedEntries();
     if (entries.isEmpty())
         return;
-    ToolRun run(this);
+    ToolRun run(this, StatusProgressBar1, m_panel1);
     velmora::ShowCRC16(this, entries.first()->FullPath);
 }
 
 void TFormMain::ImportCSVList(const QString &listFile) {
     QStringList files;
     {
-        ToolRun run(this);
+        ToolRun run(this, StatusProgressBar1, m_panel1);
         files = velmora::ImportCSVList(this, listFile, run.progress, TextCodec::storedCodePage());
     }
     AddFiles(files);
@@ -82,21 +82,21 @@ void TFormMain::AcImportCSVExecute() { ImportCSVList(QString()); }
 void TFormMain::AcImportCRCExecute() {
     QStringList files;
     {
-        ToolRun run(this);
+        ToolRun run(this, StatusProgressBar1, m_panel1);
         files = velmora::ImportCRCList(this, QString(), run.progress, TextCodec::storedCodePage());
     }
     AddFiles(files);
 }
 
 void TFormMain::AcExportCSVExecute() {
-    ToolRun run(this);
+    ToolRun run(this, StatusProgressBar1, m_panel1);
     QStringList files;
     CollectSelectedFiles(files);
     ExportCSVList(this, files, run.progress, TextCodec::storedCodePage());
 }
 
 void TFormMain::AcExportCRCExecute() {
-    ToolRun run(this);
+    ToolRun run(this, StatusProgressBar1, m_panel1);
     QStringList files;
     CollectSelectedFiles(files);
     ExportCRCList(this, files, run.progress, TextCodec::storedCodePage(), homePageAddress());
@@ -183,7 +183,7 @@ void TFormMain::AcToolFileNameExecute() {
     const QStringList files = selectedPaths();
     FileResults results;
     {
-        ToolRun run(this);
+        ToolRun run(this, StatusProgressBar1, m_panel1);
         PolicyMover mover(overwriteAsker(), fileOps());
         results = executeFileNameTool(this, files, optionsOf(m_settings), m_settings.DeleteAfterPerform, mover,
                                       run.progress, &fileOps());
@@ -195,7 +195,7 @@ void TFormMain::AcToolAutoClassExecute() {
     const QStringList files = selectedPaths();
     FileResults results;
     {
-        ToolRun run(this);
+        ToolRun run(this, StatusProgressBar1, m_panel1);
         PolicyMover mover(overwriteAsker(), fileOps());
         auto pickFolder = [this](const QString &title, const QString &start) {
             SelectDir->SetCaption(title);
@@ -212,7 +212,7 @@ void TFormMain::AcToolAutoClassExecute() {
 void TFormMain::AcRenumberExecute() {
     QList<RenamedFile> renamed;
     {
-        ToolRun run(this);
+        ToolRun run(this, StatusProgressBar1, m_panel1);
         QStringList files;
         CollectSelectedFiles(files);
         renamed = executeRenumberTool(this, files);
@@ -224,14 +224,14 @@ void TFormMain::AcRenumberExecute() {
     m_model->resort();
 }
 void TFormMain::AcGenerateThumbnailExecute() {
-    ToolRun run(this);
+    ToolRun run(this, StatusProgressBar1, m_panel1);
     QStringList files;
     CollectSelectedFiles(files);
     GenerateThumbnail(this, files);
 }
 
 void TFormMain::AcExportHTMLExecute() {
-    ToolRun run(this);
+    ToolRun run(this, StatusProgressBar1, m_panel1);
     // The selection is taken (its rows deselected) only once both dialogs were accepted: a
     // cancelled export leaves the user's selection as it was.
     QStringList files;
@@ -242,12 +242,12 @@ void TFormMain::AcExportHTMLExecute() {
 }
 
 void TFormMain::AcCopyTreeExecute() {
-    ToolRun run(this);
+    ToolRun run(this, StatusProgressBar1, m_panel1);
     CopyTree(this);
 }
 
 void TFormMain::AcIndexHTMLExecute() {
-    ToolRun run(this);
+    ToolRun run(this, StatusProgressBar1, m_panel1);
     MakeIndexHTML(this, run.progress, TextCodec::storedCodePage());
 }
 
@@ -266,7 +266,7 @@ void TFormMain::AcOptionExecute() {
     }
 }
 void TFormMain::ShowNewsExtractorSupport(const QString &extractLog) {
-    ToolRun run(this);
+    ToolRun run(this, StatusProgressBar1, m_panel1);
     velmora::ShowNewsExtractorSupport(this, extractLog);
 }
 

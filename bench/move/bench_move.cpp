@@ -96,7 +96,9 @@ int main(int argc, char **argv) {
     auto form = std::make_unique<TFormMain>(server.get());
     form->show();
     PaintCounter counter;
-    form->FileList->viewport()->installEventFilter(&counter);
+    form->findChild<QTreeView *>(QStringLiteral("FileList"))
+        ->viewport()
+        ->installEventFilter(&counter);
     NeverAsked asker;
 
     double bestMv = 1e9, bestWindow = 1e9, bestLogic = 1e9;

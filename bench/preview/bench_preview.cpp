@@ -38,17 +38,22 @@ int main(int argc, char **argv) {
         TFormMain form(server.get());
         form.show();
         form.AddFiles({picture});
+        // The window's controls, by their names.
+        auto *fileList = form.findChild<QTreeView *>(QStringLiteral("FileList"));
+        auto *panel1 = form.findChild<QLabel *>(QStringLiteral("StatusPanel1"));
+        auto *timer1 = form.findChild<QTimer *>(QStringLiteral("Timer1"));
+        auto *image1 = form.findChild<QLabel *>(QStringLiteral("Image1"));
         for (int i = 0; i < rounds; ++i) {
-            form.FileList->selectionModel()->clearSelection();
-            form.statusPanel(1)->clear();
-            form.FileList->setCurrentIndex(form.fileListModel()->index(0, 0));
-            form.Timer1->stop();
+            fileList->selectionModel()->clearSelection();
+            panel1->clear();
+            fileList->setCurrentIndex(form.fileListModel()->index(0, 0));
+            timer1->stop();
             QElapsedTimer t;
             t.start();
             form.Timer1Timer();  // what the timer does when it fires
-            while (!form.statusPanel(1)->text().startsWith(QLatin1String("H:")))
+            while (!panel1->text().startsWith(QLatin1String("H:")))
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            form.Image1->repaint();  // on screen
+            image1->repaint(); // on screen
             times.push_back(double(t.nsecsElapsed()) / 1e6);
         }
     }

@@ -5,6 +5,7 @@
 #include "main/filelistmodel.h"
 #include "main/formmain.h"
 #include "platform/registry.h"
+#include "tests/support/mainwindowcontrols.h"
 #include "tests/support/modalanswer.h"
 #include "tests/support/testsupport.h"
 #include "tools/names/formrenumber.h"
@@ -32,6 +33,7 @@ using namespace velmora;
 TEST(FormMain, CommandsMenusAndToolbar) {
     test::ScopedConfigHome home;
     TFormMain form(nullptr);
+    const test::MainWindowControls ui(&form);
     const QList<QAction *> actions = form.actions();
     EXPECT_EQ(actions.size(), 34);
     for (QAction *a : actions) {
@@ -39,9 +41,9 @@ TEST(FormMain, CommandsMenusAndToolbar) {
         // Every hint is "short|long" with the caption as its short part.
         EXPECT_TRUE(a->property("hint").toString().startsWith(a->text() + QLatin1Char('|')));
     }
-    EXPECT_EQ(form.AcDelete->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-    EXPECT_EQ(form.AcSelectAll->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
-    EXPECT_EQ(form.AcRename->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(ui.action("AcDelete")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    EXPECT_EQ(ui.action("AcSelectAll")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+    EXPECT_EQ(ui.action("AcRename")->shortcut(), QKeySequence(Qt::Key_F2));
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("画像整理ユーティリティ Velmora"));
 
     QStringList menus;
@@ -50,42 +52,45 @@ TEST(FormMain, CommandsMenusAndToolbar) {
     EXPECT_EQ(menus, (QStringList{QString::fromUtf8("ファイル"), QString::fromUtf8("ツール"), QString::fromUtf8("表示"),
                                   QString::fromUtf8("ヘルプ")}));
 
-    EXPECT_EQ(form.toolBarItems().size(), kToolBarButtonCount);
-    EXPECT_EQ(form.toolBarButtons().size(), 17);
-    EXPECT_EQ(form.toolBarButtons().last()->objectName(), QStringLiteral("BtnHelp"));
-    EXPECT_EQ(form.toolBarButtons().last()->defaultAction(), form.AcContents);
-    EXPECT_TRUE(form.AcSortName->isChecked());
+    EXPECT_EQ(ui.toolBarItems().size(), kToolBarButtonCount);
+    EXPECT_EQ(ui.toolBarButtons().size(), 17);
+    EXPECT_EQ(ui.toolBarButtons().last()->objectName(), QStringLiteral("BtnHelp"));
+    EXPECT_EQ(ui.toolBarButtons().last()->defaultAction(), ui.action("AcContents"));
+    EXPECT_TRUE(ui.action("AcSortName")->isChecked());
 }
 
 TEST(FormMain, UpdateControlsFollowsTheSelection) {
     test::ScopedConfigHome home;
     TFormMain form(nullptr);
+    const test::MainWindowControls ui(&form);
     form.UpdateControls(true);
-    EXPECT_TRUE(form.AcSelectFile->isEnabled());
-    EXPECT_TRUE(form.AcCopyTree->isEnabled());
-    EXPECT_TRUE(form.MnImport->isEnabled());
-    EXPECT_FALSE(form.AcSelectAll->isEnabled());  // no rows
-    EXPECT_FALSE(form.AcDelete->isEnabled());
-    EXPECT_FALSE(form.MnExport->isEnabled());
-    EXPECT_FALSE(form.BtnMove->isEnabled());
+    EXPECT_TRUE(ui.action("AcSelectFile")->isEnabled());
+    EXPECT_TRUE(ui.action("AcCopyTree")->isEnabled());
+    EXPECT_TRUE(ui.menu("MnImport")->isEnabled());
+    EXPECT_FALSE(ui.action("AcSelectAll")->isEnabled()); // no rows
+    EXPECT_FALSE(ui.action("AcDelete")->isEnabled());
+    EXPECT_FALSE(ui.menu("MnExport")->isEnabled());
+    EXPECT_FALSE(ui.button("BtnMove")->isEnabled());
     form.UpdateControls(false);
-    EXPECT_FALSE(form.AcSelectFile->isEnabled());
-    EXPECT_FALSE(form.MnImport->isEnabled());
-    EXPECT_TRUE(form.AcExit->isEnabled());  // never disabled
-    EXPECT_TRUE(form.AcAbout->isEnabled());
+    EXPECT_FALSE(ui.action("AcSelectFile")->isEnabled());
+    EXPECT_FALSE(ui.menu("MnImport")->isEnabled());
+    EXPECT_TRUE(ui.action("AcExit")->isEnabled()); // never disabled
+    EXPECT_TRUE(ui.action("AcAbout")->isEnabled());
 }
 
 TEST(FormMain, LongHintGoesToPanelOne) {
     test::ScopedConfigHome home;
     TFormMain form(nullptr);
-    QStatusTipEvent tip(form.AcDelete->statusTip());
+    const test::MainWindowControls ui(&form);
+    QStatusTipEvent tip(ui.action("AcDelete")->statusTip());
     QApplication::sendEvent(&form, &tip);
-    EXPECT_EQ(form.statusPanel(1)->text(), QString::fromUtf8("リストからファイルを削除します"));
+    EXPECT_EQ(ui.statusPanel(1)->text(), QString::fromUtf8("リストからファイルを削除します"));
 }
 
 TEST(FormMain, HidingEveryButtonLeavesTheSeparators) {
     test::ScopedConfigHome home;
     TFormMain form(nullptr);
+    const test::MainWindowControls ui(&form);
     test::answerNextModal<TFormToolBarCustomize>([](TFormToolBarCustomize *dialog) {
         EXPECT_EQ(dialog->ButtonList->topLevelItemCount(), 17);
         EXPECT_EQ(dialog->ButtonList->topLevelItem(0)->text(0), QString::fromUtf8("ファイルの選択"));
@@ -95,7 +100,7 @@ TEST(FormMain, HidingEveryButtonLeavesTheSeparators) {
     });
     form.AcToolBarCustomizeExecute();
     int visible = 0;
-    for (QAction *item : form.toolBarItems())
+    for (QAction *item : ui.toolBarItems())
         visible += item->isVisible() ? 1 : 0;
     EXPECT_EQ(visible, 4);  // the four separators
     // Cancel changes nothing.
@@ -104,26 +109,28 @@ TEST(FormMain, HidingEveryButtonLeavesTheSeparators) {
         dialog->BtnCancel->click();
     });
     form.AcToolBarCustomizeExecute();
-    EXPECT_FALSE(form.toolBarItems().first()->isVisible());
+    EXPECT_FALSE(ui.toolBarItems().first()->isVisible());
 }
 
 TEST(FormMain, SettingsRoundTripThroughTheWindow) {
     test::ScopedConfigHome home;
     {
         TFormMain form(nullptr);
+        const test::MainWindowControls ui(&form);
         form.SetSortType(1);
-        form.AcToolBar->trigger();  // hide the toolbar
-        form.AcDeleteAfterPerform->trigger();
-        form.toolBarItems().at(1)->setVisible(false);
+        ui.action("AcToolBar")->trigger(); // hide the toolbar
+        ui.action("AcDeleteAfterPerform")->trigger();
+        ui.toolBarItems().at(1)->setVisible(false);
     }
     TFormMain form(nullptr);
+    const test::MainWindowControls ui(&form);
     EXPECT_EQ(form.settings().SortType, 1);
-    EXPECT_TRUE(form.AcSortSize->isChecked());
-    EXPECT_FALSE(form.AcToolBar->isChecked());
-    EXPECT_TRUE(form.ToolBar1->isHidden());
-    EXPECT_TRUE(form.AcDeleteAfterPerform->isChecked());
-    EXPECT_FALSE(form.toolBarItems().at(1)->isVisible());
-    EXPECT_TRUE(form.toolBarItems().at(0)->isVisible());
+    EXPECT_TRUE(ui.action("AcSortSize")->isChecked());
+    EXPECT_FALSE(ui.action("AcToolBar")->isChecked());
+    EXPECT_TRUE(ui.child<QToolBar>("ToolBar1")->isHidden());
+    EXPECT_TRUE(ui.action("AcDeleteAfterPerform")->isChecked());
+    EXPECT_FALSE(ui.toolBarItems().at(1)->isVisible());
+    EXPECT_TRUE(ui.toolBarItems().at(0)->isVisible());
 }
 
 TEST(FormMain, AWrongTypedValueStillListsTheClassesAndSortsByTheTypeRead) {
@@ -144,15 +151,16 @@ TEST(FormMain, AWrongTypedValueStillListsTheClassesAndSortsByTheTypeRead) {
         box->accept();
     });
     TFormMain form(nullptr);
+    const test::MainWindowControls ui(&form);
     EXPECT_FALSE(shown->isEmpty());
     // The rest of the settings wait for the next start, but the classes are listed: the
     // next change of the class list must not wipe them from the store.
-    ASSERT_EQ(form.TargetDirList->topLevelItemCount(), 1);
-    EXPECT_EQ(form.TargetDirList->topLevelItem(0)->text(0), QStringLiteral("Keep"));
+    ASSERT_EQ(ui.TargetDirList()->topLevelItemCount(), 1);
+    EXPECT_EQ(ui.TargetDirList()->topLevelItem(0)->text(0), QStringLiteral("Keep"));
     // The list sorts by the stored type, while the menu's mark stays where the window put it.
     EXPECT_EQ(form.settings().SortType, 2);
     EXPECT_EQ(form.fileListModel()->sortType(), 2);
-    EXPECT_TRUE(form.AcSortName->isChecked());
+    EXPECT_TRUE(ui.action("AcSortName")->isChecked());
 }
 
 TEST(FormMain, AboutShowsBothVersionLines) {
@@ -191,6 +199,7 @@ TEST(FormSplash, ClosingItLeavesNoPointerToIt) {
 TEST(FormMain, HelpCommandsThatCannotOpenSaySoWithThePath) {
     test::ScopedConfigHome home;
     TFormMain form(nullptr);
+    const test::MainWindowControls ui(&form);
     struct Shown {
         bool shown = false;
         QString title, text;
@@ -218,12 +227,14 @@ TEST(FormMain, HelpCommandsThatCannotOpenSaySoWithThePath) {
     };
     const QString bin = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
     const QList<Case> cases = {
-        {form.AcContents, QDir::toNativeSeparators(TFormMain::helpFolder() + QStringLiteral("/index.html")),
+        {ui.action("AcContents"),
+         QDir::toNativeSeparators(TFormMain::helpFolder() + QStringLiteral("/index.html")),
          QString::fromUtf8("ヘルプ")},
-        {form.AcKeyword, QDir::toNativeSeparators(TFormMain::helpFolder() + QStringLiteral("/keywords.html")),
+        {ui.action("AcKeyword"),
+         QDir::toNativeSeparators(TFormMain::helpFolder() + QStringLiteral("/keywords.html")),
          QString::fromUtf8("ヘルプのキーワード")},
-        {form.AcReadme, bin + QStringLiteral("/readme.txt"), QStringLiteral("Readme.txt")},
-        {form.AcHomePage, form.homePageAddress(), QString::fromUtf8("ホームページ")},
+        {ui.action("AcReadme"), bin + QStringLiteral("/readme.txt"), QStringLiteral("Readme.txt")},
+        {ui.action("AcHomePage"), form.homePageAddress(), QString::fromUtf8("ホームページ")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action->objectName().toStdString());
@@ -254,13 +265,14 @@ TEST(FormMain, HelpCommandsThatCannotOpenSaySoWithThePath) {
 TEST(FormMain, F1OpensTheManualAtTheFocusedWindowsPage) {
     test::ScopedConfigHome home;
     TFormMain form(nullptr);
+    const test::MainWindowControls ui(&form);
     QList<QUrl> asked;
     form.setUrlOpener([&asked](const QUrl &url) {
         asked << url;
         return true;
     });
     form.show();
-    QTest::keyClick(form.FileList, Qt::Key_F1);
+    QTest::keyClick(ui.FileList(), Qt::Key_F1);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked.last().fileName(), QStringLiteral("index.html"));
     EXPECT_EQ(asked.last().fragment(), QStringLiteral("list"));
@@ -273,7 +285,7 @@ TEST(FormMain, F1OpensTheManualAtTheFocusedWindowsPage) {
             dialog->close();
         },
         test::Modal::IfAny, &form);
-    form.AcOption->trigger();
+    ui.action("AcOption")->trigger();
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked.last().fragment(), QStringLiteral("options"));
 
@@ -284,6 +296,6 @@ TEST(FormMain, F1OpensTheManualAtTheFocusedWindowsPage) {
     EXPECT_EQ(asked.last().fragment(), QStringLiteral("names"));
 
     // Other keys are left alone.
-    QTest::keyClick(form.FileList, Qt::Key_F2);
+    QTest::keyClick(ui.FileList(), Qt::Key_F2);
     EXPECT_EQ(asked.size(), 3);
 }

@@ -4,6 +4,7 @@
 #include "app/windowplacement.h"
 #include "main/formmain.h"
 #include "platform/registry.h"
+#include "tests/support/mainwindowcontrols.h"
 #include "tests/support/testsupport.h"
 
 #include <QGuiApplication>
@@ -68,6 +69,7 @@ TEST(MainWindowGeometry, TheStoredOuterRectangleIsRestoredExactlyAtEveryStart) {
 TEST(MainWindowGeometry, AFirstStartTakesTwoThirdsOfTheScreenCentredWithARoomierFileList) {
     test::ScopedConfigHome home;
     TFormMain form(nullptr);
+    const test::MainWindowControls ui(&form);
     showAndWait(form);
     const QRect frame = form.frameGeometry();
     EXPECT_EQ(frame, firstStartFrame(QRect(0, 0, 1600, 1000), QSize(589, 443)));
@@ -76,8 +78,8 @@ TEST(MainWindowGeometry, AFirstStartTakesTwoThirdsOfTheScreenCentredWithARoomier
     EXPECT_NEAR(frame.center().x(), 800, 1);
     EXPECT_NEAR(frame.center().y(), 500, 1);
     // The file list grows with the window instead of staying at its designed six rows.
-    EXPECT_GT(form.HSplitter->sizes().value(0), 132 * 4 / 3);
-    EXPECT_GT(form.VSplitter->sizes().value(0), 256 * 4 / 3);
+    EXPECT_GT(ui.child<QSplitter>("HSplitter")->sizes().value(0), 132 * 4 / 3);
+    EXPECT_GT(ui.child<QSplitter>("VSplitter")->sizes().value(0), 256 * 4 / 3);
     // What the first run stores is what the next start restores.
     form.close();
     EXPECT_EQ(form.settings().WindowLeft, frame.left());

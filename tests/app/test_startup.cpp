@@ -1,9 +1,10 @@
-#include "app/startup.h"
 #include "app/formsplash.h"
+#include "app/startup.h"
 #include "haldex/ihaldexserver.h"
 #include "main/filelistmodel.h"
 #include "main/formmain.h"
 #include "platform/haldexbinding.h"
+#include "tests/support/mainwindowcontrols.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -150,7 +151,8 @@ public:
     int runMessageLoop() override {
         setHaldexServer(&slow);
         FormMain->AddFiles({QStringLiteral("/nonexistent/picture.png")});
-        FormMain->FileList->setCurrentIndex(FormMain->fileListModel()->index(0, 0));
+        test::MainWindowControls(FormMain).FileList()->setCurrentIndex(
+            FormMain->fileListModel()->index(0, 0));
         FormMain->Timer1Timer();
         started = slow.entered.tryAcquire(1, 10000);
         FormMain->close();

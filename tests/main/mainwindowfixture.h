@@ -3,6 +3,7 @@
 #include "main/filelistmodel.h"
 #include "main/formmain.h"
 #include "platform/haldexbinding.h"
+#include "tests/support/mainwindowcontrols.h"
 #include "tests/support/testsupport.h"
 
 #include <QTemporaryDir>
@@ -32,6 +33,7 @@ protected:
         server.reset();
     }
     FileListModel *model() const { return form->fileListModel(); }
+    MainWindowControls ui() const { return MainWindowControls(form.get()); }
 };
 
 } // namespace velmora::test

@@ -36,7 +36,7 @@ struct MainWindowFixture : test::MainWindowFixtureOf<> {
         return path;
     }
     void selectRow(int row) {
-        form->FileList->setCurrentIndex(model()->index(row, 0));  // selects and focuses
+        ui().FileList()->setCurrentIndex(model()->index(row, 0)); // selects and focuses
     }
 };
 
@@ -44,16 +44,16 @@ struct MainWindowFixture : test::MainWindowFixtureOf<> {
 
 TEST_F(MainWindowFixture, NothingSelectedDisablesSelectionCommandsButNotAdding) {
     form->AddFiles({picture(QStringLiteral("a.png"), 4, 4), picture(QStringLiteral("b.png"), 4, 4)});
-    form->FileList->selectionModel()->clearSelection();
-    EXPECT_FALSE(form->BtnMove->isEnabled());
-    EXPECT_FALSE(form->AcDelete->isEnabled());
-    EXPECT_FALSE(form->AcToolFileName->isEnabled());
-    EXPECT_TRUE(form->AcSelectAll->isEnabled());
-    EXPECT_TRUE(form->AcSelectFile->isEnabled());
-    EXPECT_TRUE(form->AcSelectFolder->isEnabled());
+    ui().FileList()->selectionModel()->clearSelection();
+    EXPECT_FALSE(ui().button("BtnMove")->isEnabled());
+    EXPECT_FALSE(ui().action("AcDelete")->isEnabled());
+    EXPECT_FALSE(ui().action("AcToolFileName")->isEnabled());
+    EXPECT_TRUE(ui().action("AcSelectAll")->isEnabled());
+    EXPECT_TRUE(ui().action("AcSelectFile")->isEnabled());
+    EXPECT_TRUE(ui().action("AcSelectFolder")->isEnabled());
     selectRow(0);
-    EXPECT_TRUE(form->AcDelete->isEnabled());
-    EXPECT_FALSE(form->BtnMove->isEnabled());  // no class selected
+    EXPECT_TRUE(ui().action("AcDelete")->isEnabled());
+    EXPECT_FALSE(ui().button("BtnMove")->isEnabled()); // no class selected
 }
 
 TEST_F(MainWindowFixture, CollectSelectedFilesGivesDisplayOrderAndDeselects) {
@@ -64,23 +64,23 @@ TEST_F(MainWindowFixture, CollectSelectedFilesGivesDisplayOrderAndDeselects) {
     QStringList files;
     EXPECT_EQ(form->CollectSelectedFiles(files), 3);
     EXPECT_EQ(files, (QStringList{a, b, c}));
-    EXPECT_FALSE(form->FileList->selectionModel()->hasSelection());
+    EXPECT_FALSE(ui().FileList()->selectionModel()->hasSelection());
 }
 
 TEST_F(MainWindowFixture, RemovingRowsKeepsTheFilesOnDisk) {
     const QString a = picture(QStringLiteral("a.png"), 4, 4), b = picture(QStringLiteral("b.png"), 4, 4);
     form->AddFiles({a, b});
     selectRow(0);
-    form->AcDelete->trigger();
+    ui().action("AcDelete")->trigger();
     EXPECT_EQ(model()->rowCount(), 1);
     EXPECT_TRUE(QFile::exists(a));
-    EXPECT_EQ(form->statusPanel(0)->text(), QStringLiteral("1file(s)"));
+    EXPECT_EQ(ui().statusPanel(0)->text(), QStringLiteral("1file(s)"));
 }
 
 TEST_F(MainWindowFixture, ColumnClickSortsAndTheActiveSortIsKept) {
     form->AddFiles({picture(QStringLiteral("big.png"), 300, 300), picture(QStringLiteral("a.png"), 2, 2)});
     form->FileListColumnClick(1);
-    EXPECT_TRUE(form->AcSortSize->isChecked());
+    EXPECT_TRUE(ui().action("AcSortSize")->isChecked());
     EXPECT_EQ(model()->entryAt(0)->fileName(), QStringLiteral("a.png"));
     EXPECT_EQ(form->settings().SortType, 1);
 }
@@ -93,12 +93,13 @@ TEST_F(MainWindowFixture, HoldingTheArrowKeyLoadsOnceAfterTheLastKey) {
     form->show();
     selectRow(0);
     for (int i = 0; i < 5; ++i)
-        QTest::keyClick(form->FileList, Qt::Key_Down);
+        QTest::keyClick(ui().FileList(), Qt::Key_Down);
     EXPECT_EQ(form->previewLoadsStarted(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->statusPanel(1)->text().startsWith(QLatin1String("H:")); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ui().statusPanel(1)->text().startsWith(QLatin1String("H:")); }, 5000));
     EXPECT_EQ(form->previewLoadsStarted(), 1);
-    EXPECT_EQ(form->statusPanel(1)->text(), QStringLiteral("H:20 W:35"));  // height first
-    EXPECT_EQ(form->Image1->pixmap().size(), QSize(35, 20));
+    EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("H:20 W:35")); // height first
+    EXPECT_EQ(ui().child<QLabel>("Image1")->pixmap().size(), QSize(35, 20));
 }
 
 TEST_F(MainWindowFixture, StaleResultsAreDroppedAndBadFilesReported) {
@@ -109,11 +110,11 @@ TEST_F(MainWindowFixture, StaleResultsAreDroppedAndBadFilesReported) {
     // A result for a.png arriving while b.png is focused is not shown, even a failed one.
     form->ShowImage(a, true, QImage(10, 10, QImage::Format_RGB32), 10, 10);
     form->ShowImage(a, false, QImage(), 0, 0);
-    EXPECT_TRUE(form->Image1->pixmap().isNull());
-    EXPECT_TRUE(form->statusPanel(1)->text().isEmpty());
+    EXPECT_TRUE(ui().child<QLabel>("Image1")->pixmap().isNull());
+    EXPECT_TRUE(ui().statusPanel(1)->text().isEmpty());
     form->Timer1Timer();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->statusPanel(1)->text().isEmpty(); }, 5000));
-    EXPECT_EQ(form->statusPanel(1)->text(), QString::fromUtf8("ロードできません."));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ui().statusPanel(1)->text().isEmpty(); }, 5000));
+    EXPECT_EQ(ui().statusPanel(1)->text(), QString::fromUtf8("ロードできません."));
 }
 
 TEST_F(MainWindowFixture, CommandLinePathsAreAddedInOneBatch) {

@@ -9,6 +9,7 @@
 #include "platform/fileops.h"
 #include "platform/haldexbinding.h"
 #include "platform/registry.h"
+#include "tests/support/mainwindowcontrols.h"
 #include "tests/support/modalanswer.h"
 #include "tests/support/testsupport.h"
 #include "tools/lists/formeditcsv.h"
@@ -140,6 +141,7 @@ struct MoveWindowFixture : ::testing::Test {
         return path(relative);
     }
     FileListModel *model() const { return form->fileListModel(); }
+    test::MainWindowControls ui() const { return test::MainWindowControls(form.get()); }
     QStringList listedNames() const {
         QStringList names;
         for (int row = 0; row < model()->rowCount(); ++row)
@@ -149,21 +151,23 @@ struct MoveWindowFixture : ::testing::Test {
     QList<int> selectedRows() const {
         QList<int> rows;
         for (int row = 0; row < model()->rowCount(); ++row)
-            if (form->FileList->selectionModel()->isRowSelected(row, QModelIndex()))
+            if (ui().FileList()->selectionModel()->isRowSelected(row, QModelIndex()))
                 rows << row;
         return rows;
     }
     void selectRows(const QList<int> &rows) {
-        form->FileList->selectionModel()->clearSelection();
+        ui().FileList()->selectionModel()->clearSelection();
         for (int row : rows)
-            form->FileList->selectionModel()->select(model()->index(row, 0),
-                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            ui().FileList()->selectionModel()->select(
+                model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    void selectClass(int row) { form->TargetDirList->setCurrentItem(form->TargetDirList->topLevelItem(row)); }
+    void selectClass(int row) {
+        ui().TargetDirList()->setCurrentItem(ui().TargetDirList()->topLevelItem(row));
+    }
     QStringList classNames() const {
         QStringList names;
-        for (int i = 0; i < form->TargetDirList->topLevelItemCount(); ++i)
-            names << form->TargetDirList->topLevelItem(i)->text(0);
+        for (int i = 0; i < ui().TargetDirList()->topLevelItemCount(); ++i)
+            names << ui().TargetDirList()->topLevelItem(i)->text(0);
         return names;
     }
     QStringList files(const QString &relative) const {
@@ -180,35 +184,35 @@ TEST_F(MoveWindowFixture, SpaceSendsTheSelectedFilesIntoTheClass) {
     form->AddFiles({picture(QStringLiteral("in/a.png")), picture(QStringLiteral("in/b.png")),
                     picture(QStringLiteral("in/c.png"))});
     selectRows({0, 2});
-    EXPECT_FALSE(form->BtnMove->isEnabled());  // no class yet
-    QTest::keyClick(form->FileList, Qt::Key_Space);
+    EXPECT_FALSE(ui().button("BtnMove")->isEnabled()); // no class yet
+    QTest::keyClick(ui().FileList(), Qt::Key_Space);
     EXPECT_EQ(model()->rowCount(), 3);
-    QTest::keyClick(form->FileList, Qt::Key_Right);  // nothing chosen: the first class
-    QTest::keyClick(form->FileList, Qt::Key_Right);
-    EXPECT_EQ(form->TargetDirList->currentItem()->text(0), QStringLiteral("dogs"));
+    QTest::keyClick(ui().FileList(), Qt::Key_Right); // nothing chosen: the first class
+    QTest::keyClick(ui().FileList(), Qt::Key_Right);
+    EXPECT_EQ(ui().TargetDirList()->currentItem()->text(0), QStringLiteral("dogs"));
     selectRows({0, 2});
-    EXPECT_TRUE(form->BtnMove->isEnabled());
-    QTest::keyClick(form->FileList, Qt::Key_Space);
+    EXPECT_TRUE(ui().button("BtnMove")->isEnabled());
+    QTest::keyClick(ui().FileList(), Qt::Key_Space);
     EXPECT_EQ(listedNames(), QStringList{QStringLiteral("b.png")});
     EXPECT_EQ(files(QStringLiteral("dogs")), (QStringList{QStringLiteral("a.png"), QStringLiteral("c.png")}));
-    EXPECT_EQ(form->statusPanel(0)->text(), QStringLiteral("1file(s)"));
+    EXPECT_EQ(ui().statusPanel(0)->text(), QStringLiteral("1file(s)"));
     EXPECT_TRUE(askers.asked.isEmpty());
-    EXPECT_TRUE(form->AcSelectFile->isEnabled());  // the batch gave the commands back
+    EXPECT_TRUE(ui().action("AcSelectFile")->isEnabled()); // the batch gave the commands back
 }
 
 TEST_F(MoveWindowFixture, ArrowsWalkTheClassesAndStopAtTheEnds) {
     for (const char *name : {"a", "b", "c"})
         form->addTargetRow(QString::fromLatin1(name), folder(QString::fromLatin1(name)));
-    QTest::keyClick(form->FileList, Qt::Key_Left);  // nothing chosen: the last class
-    EXPECT_EQ(form->TargetDirList->currentItem()->text(0), QStringLiteral("c"));
-    QTest::keyClick(form->FileList, Qt::Key_Right);
-    EXPECT_EQ(form->TargetDirList->currentItem()->text(0), QStringLiteral("c"));
-    QTest::keyClick(form->FileList, Qt::Key_Left);
-    QTest::keyClick(form->FileList, Qt::Key_Left);
-    QTest::keyClick(form->FileList, Qt::Key_Left);
-    EXPECT_EQ(form->TargetDirList->currentItem()->text(0), QStringLiteral("a"));
-    EXPECT_TRUE(form->BtnEditTarget->isEnabled());
-    EXPECT_TRUE(form->BtnDeleteTarget->isEnabled());
+    QTest::keyClick(ui().FileList(), Qt::Key_Left); // nothing chosen: the last class
+    EXPECT_EQ(ui().TargetDirList()->currentItem()->text(0), QStringLiteral("c"));
+    QTest::keyClick(ui().FileList(), Qt::Key_Right);
+    EXPECT_EQ(ui().TargetDirList()->currentItem()->text(0), QStringLiteral("c"));
+    QTest::keyClick(ui().FileList(), Qt::Key_Left);
+    QTest::keyClick(ui().FileList(), Qt::Key_Left);
+    QTest::keyClick(ui().FileList(), Qt::Key_Left);
+    EXPECT_EQ(ui().TargetDirList()->currentItem()->text(0), QStringLiteral("a"));
+    EXPECT_TRUE(ui().button("BtnEditTarget")->isEnabled());
+    EXPECT_TRUE(ui().button("BtnDeleteTarget")->isEnabled());
 }
 
 TEST_F(MoveWindowFixture, AllAnswersHoldForTheRestOfTheirBatchOnly) {
@@ -390,7 +394,7 @@ TEST_F(MoveWindowFixture, DeletingThreeWithYesToAllAsksOnce) {
     form->AddFiles({picture(QStringLiteral("1.png")), picture(QStringLiteral("2.png")), picture(QStringLiteral("3.png"))});
     form->AcSelectAllExecute();
     askers.answers = {{true, 1}};
-    form->AcDeleteFile->trigger();
+    ui().action("AcDeleteFile")->trigger();
     EXPECT_EQ(askers.asked.size(), 1);
     EXPECT_EQ(model()->rowCount(), 0);
     EXPECT_TRUE(files(QString()).isEmpty());
@@ -440,29 +444,29 @@ TEST_F(MoveWindowFixture, CaseOnlyRenameKeepsTheRowsPlace) {
 TEST_F(MoveWindowFixture, MoveMenuIsRebuiltFromTheClassesOnEveryOpening) {
     const QString cats = folder(QStringLiteral("cats")), other = folder(QStringLiteral("other"));
     form->addTargetRow(QStringLiteral("Cats & Dogs"), cats);
-    emit form->PmFileList->aboutToShow();
+    emit ui().menu("PmFileList")->aboutToShow();
     auto texts = [this] {
         QStringList t;
-        for (QAction *a : form->PmMove->actions())
+        for (QAction *a : ui().menu("PmMove")->actions())
             t << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return t;
     };
     EXPECT_EQ(texts(), (QStringList{QStringLiteral("Cats && Dogs"), QStringLiteral("-"), QString::fromUtf8("その他のフォルダ")}));
     form->addTargetRow(QStringLiteral("cats & dogs"), other);
-    emit form->PmFileList->aboutToShow();
+    emit ui().menu("PmFileList")->aboutToShow();
     EXPECT_EQ(texts().size(), 4);
 
     // An item finds its class without regard to case, trying the first row last.
     form->AddFiles({picture(QStringLiteral("in/a.png")), picture(QStringLiteral("in/b.png"))});
     selectRows({0});
-    form->PmMove->actions().at(0)->trigger();
-    EXPECT_EQ(form->TargetDirList->currentItem()->text(1), other);
+    ui().menu("PmMove")->actions().at(0)->trigger();
+    EXPECT_EQ(ui().TargetDirList()->currentItem()->text(1), other);
     EXPECT_EQ(files(QStringLiteral("other")), QStringList{QStringLiteral("a.png")});
 
     // "その他のフォルダ" moves into the folder picked.
     form->setOtherFolderPicker([this] { return folder(QStringLiteral("picked")); });
     selectRows({0});
-    form->PmMove->actions().last()->trigger();
+    ui().menu("PmMove")->actions().last()->trigger();
     EXPECT_EQ(files(QStringLiteral("picked")), QStringList{QStringLiteral("b.png")});
     EXPECT_EQ(model()->rowCount(), 0);
 }
@@ -546,7 +550,7 @@ TEST_F(MoveWindowFixture, ClassCommandsKeepTheStoreEqualToTheList) {
         saveTargetList(registry, {{QStringLiteral("stale"), b}});
     }
     test::answerNextModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
-    form->BtnAddTarget->click();
+    ui().button("BtnAddTarget")->click();
     {
         Registry registry;
         EXPECT_EQ(loadTargetList(registry), (QList<TargetClass>{{QStringLiteral("keep"), a}}));
@@ -565,15 +569,15 @@ TEST_F(MoveWindowFixture, ClassCommandsKeepTheStoreEqualToTheList) {
         EXPECT_TRUE(dialog->BtnOK->isEnabled());
         dialog->BtnOK->click();
     });
-    form->BtnAddTarget->click();
+    ui().button("BtnAddTarget")->click();
     EXPECT_EQ(classNames(), (QStringList{QStringLiteral("keep"), QStringLiteral("KEEP")}));
 
     // After a restart the two names that differ in case are one class (its key keeps the
     // first spelling, as the store's keys do) with the later row's folder.
     startWindow();
     ASSERT_EQ(classNames(), QStringList{QStringLiteral("keep")});
-    EXPECT_EQ(form->TargetDirList->topLevelItem(0)->text(1), b);
-    EXPECT_FALSE(form->BtnEditTarget->isEnabled());
+    EXPECT_EQ(ui().TargetDirList()->topLevelItem(0)->text(1), b);
+    EXPECT_FALSE(ui().button("BtnEditTarget")->isEnabled());
 
     // Editing renames; removing the last row removes the key.
     selectClass(0);
@@ -583,10 +587,10 @@ TEST_F(MoveWindowFixture, ClassCommandsKeepTheStoreEqualToTheList) {
         dialog->EditClass->setText(QStringLiteral("renamed"));
         dialog->BtnOK->click();
     });
-    form->BtnEditTarget->click();
+    ui().button("BtnEditTarget")->click();
     EXPECT_EQ(classNames(), QStringList{QStringLiteral("renamed")});
     selectClass(0);
-    form->BtnDeleteTarget->click();
+    ui().button("BtnDeleteTarget")->click();
     EXPECT_TRUE(classNames().isEmpty());
     EXPECT_FALSE(Registry().keyExists(kDirListKey));
     EXPECT_TRUE(QFileInfo(b).isDir());
@@ -610,7 +614,7 @@ TEST_F(MoveWindowFixture, MissingClassFolderMakesMoveDoNothing) {
     form->AddFiles({picture(QStringLiteral("in/a.png"))});
     selectRows({0});
     selectClass(0);
-    QTest::keyClick(form->FileList, Qt::Key_Space);
+    QTest::keyClick(ui().FileList(), Qt::Key_Space);
     EXPECT_EQ(model()->rowCount(), 1);
     EXPECT_EQ(selectedRows(), QList<int>{0});
 }
@@ -627,18 +631,18 @@ TEST_F(MoveWindowFixture, ClassWhoseFolderIsMissingStaysAndComesBackWhenItAppear
     }
     startWindow();
     ASSERT_EQ(classNames(), (QStringList{QStringLiteral("cats"), QStringLiteral("usb")}));
-    QTreeWidgetItem *row = form->TargetDirList->topLevelItem(1);
+    QTreeWidgetItem *row = ui().TargetDirList()->topLevelItem(1);
     const QString reason = QString::fromUtf8("フォルダが見つかりません: ") + usb;
     auto greyed = [](QTreeWidgetItem *item) { return item->data(0, Qt::ForegroundRole).isValid(); };
     EXPECT_EQ(row->toolTip(0), reason);
     EXPECT_EQ(row->toolTip(1), reason);
     EXPECT_TRUE(greyed(row));
-    EXPECT_FALSE(greyed(form->TargetDirList->topLevelItem(0)));
-    EXPECT_TRUE(form->TargetDirList->topLevelItem(0)->toolTip(0).isEmpty());
+    EXPECT_FALSE(greyed(ui().TargetDirList()->topLevelItem(0)));
+    EXPECT_TRUE(ui().TargetDirList()->topLevelItem(0)->toolTip(0).isEmpty());
 
     // A change of the list keeps it in the store.
     test::answerNextModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
-    form->BtnAddTarget->click();
+    ui().button("BtnAddTarget")->click();
     {
         Registry registry;
         EXPECT_EQ(loadTargetList(registry),
@@ -651,17 +655,17 @@ TEST_F(MoveWindowFixture, ClassWhoseFolderIsMissingStaysAndComesBackWhenItAppear
     const QString unavailable = QString::fromUtf8("移動先のフォルダ %1 が利用できません").arg(usb);
     selectRows({0});
     selectClass(1);
-    QTest::keyClick(form->FileList, Qt::Key_Space);
-    EXPECT_EQ(form->statusPanel(1)->text(), unavailable);
-    form->statusPanel(1)->clear();
-    form->BtnMove->click();
-    EXPECT_EQ(form->statusPanel(1)->text(), unavailable);
-    form->statusPanel(1)->clear();
+    QTest::keyClick(ui().FileList(), Qt::Key_Space);
+    EXPECT_EQ(ui().statusPanel(1)->text(), unavailable);
+    ui().statusPanel(1)->clear();
+    ui().button("BtnMove")->click();
+    EXPECT_EQ(ui().statusPanel(1)->text(), unavailable);
+    ui().statusPanel(1)->clear();
     selectClass(0);
-    emit form->PmFileList->aboutToShow();
-    form->PmMove->actions().at(1)->trigger();
-    EXPECT_EQ(form->TargetDirList->currentItem(), row);
-    EXPECT_EQ(form->statusPanel(1)->text(), unavailable);
+    emit ui().menu("PmFileList")->aboutToShow();
+    ui().menu("PmMove")->actions().at(1)->trigger();
+    EXPECT_EQ(ui().TargetDirList()->currentItem(), row);
+    EXPECT_EQ(ui().statusPanel(1)->text(), unavailable);
     EXPECT_EQ(listedNames(), QStringList{QStringLiteral("a.png")});
     EXPECT_EQ(selectedRows(), QList<int>{0});
 
@@ -671,7 +675,7 @@ TEST_F(MoveWindowFixture, ClassWhoseFolderIsMissingStaysAndComesBackWhenItAppear
     QCoreApplication::sendEvent(form.get(), &activate);
     EXPECT_TRUE(row->toolTip(0).isEmpty());
     EXPECT_FALSE(greyed(row));
-    QTest::keyClick(form->FileList, Qt::Key_Space);
+    QTest::keyClick(ui().FileList(), Qt::Key_Space);
     EXPECT_EQ(files(QStringLiteral("usb/photos")), QStringList{QStringLiteral("a.png")});
     EXPECT_EQ(model()->rowCount(), 0);
 
@@ -763,18 +767,19 @@ TEST_F(MoveWindowFixture, KeysAndClicksDuringABatchLeaveItsSelectionAlone) {
     form->AcSelectAllExecute();
     selectClass(0);
     QCoreApplication::processEvents();
-    auto currentClass = [this] { return form->TargetDirList->selectedItems().value(0)->text(0); };
+    auto currentClass = [this] { return ui().TargetDirList()->selectedItems().value(0)->text(0); };
     // The batch pumps events between files; here the input arrives at the question about 2.png.
     askers.onAsk = [&] {
         const QList<int> before = selectedRows();
         ASSERT_EQ(before, (QList<int>{1, 2, 3, 4}));
-        QTest::keyClick(form->FileList, Qt::Key_Down);
-        QTest::keyClick(form->FileList, Qt::Key_Right);
-        QTest::mouseClick(form->FileList->viewport(), Qt::LeftButton, {},
-                          form->FileList->visualRect(model()->index(0, 0)).center());
-        QTest::keyClick(form->TargetDirList, Qt::Key_Down);
-        QTest::mouseClick(form->TargetDirList->viewport(), Qt::LeftButton, {},
-                          form->TargetDirList->visualItemRect(form->TargetDirList->topLevelItem(1)).center());
+        QTest::keyClick(ui().FileList(), Qt::Key_Down);
+        QTest::keyClick(ui().FileList(), Qt::Key_Right);
+        QTest::mouseClick(ui().FileList()->viewport(), Qt::LeftButton, {},
+                          ui().FileList()->visualRect(model()->index(0, 0)).center());
+        QTest::keyClick(ui().TargetDirList(), Qt::Key_Down);
+        QTest::mouseClick(
+            ui().TargetDirList()->viewport(), Qt::LeftButton, {},
+            ui().TargetDirList()->visualItemRect(ui().TargetDirList()->topLevelItem(1)).center());
         EXPECT_EQ(selectedRows(), before);
         EXPECT_EQ(currentClass(), QStringLiteral("cats"));
     };
@@ -786,7 +791,7 @@ TEST_F(MoveWindowFixture, KeysAndClicksDuringABatchLeaveItsSelectionAlone) {
     EXPECT_EQ(selectedRows(), (QList<int>{1, 2, 3, 4}));
     EXPECT_EQ(currentClass(), QStringLiteral("cats"));
     // After the batch the lists take input again.
-    QTest::keyClick(form->TargetDirList, Qt::Key_Down);
+    QTest::keyClick(ui().TargetDirList(), Qt::Key_Down);
     EXPECT_EQ(currentClass(), QStringLiteral("dogs"));
 }
 
@@ -808,7 +813,9 @@ TEST_F(MoveWindowFixture, FilesDroppedDuringABatchAreAddedWhenItEnds) {
         const int rows = model()->rowCount();
         // Dragged onto the preview pane and dropped, as the platform delivers it.
         QWindow *window = form->windowHandle();
-        const QPoint pos = form->ScrollBox1->mapTo(form.get(), form->ScrollBox1->rect().center());
+        const QPoint pos =
+            ui().child<QScrollArea>("ScrollBox1")
+                ->mapTo(form.get(), ui().child<QScrollArea>("ScrollBox1")->rect().center());
         QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &enter);
         QDragMoveEvent move(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -828,8 +835,8 @@ TEST_F(MoveWindowFixture, FilesDroppedDuringABatchAreAddedWhenItEnds) {
               (QStringList{QStringLiteral("1.png"), QStringLiteral("2.png"), QStringLiteral("3.png")}));
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("x.png"), QStringLiteral("z.png")}));
     EXPECT_FALSE(form->batchRunning());
-    EXPECT_TRUE(form->AcSelectFile->isEnabled());
-    EXPECT_TRUE(form->AcSelectAll->isEnabled());
+    EXPECT_TRUE(ui().action("AcSelectFile")->isEnabled());
+    EXPECT_TRUE(ui().action("AcSelectAll")->isEnabled());
 }
 
 TEST_F(MoveWindowFixture, FilesLeftBehindByABatchAreCountedWithTheFirstReason) {
@@ -843,18 +850,19 @@ TEST_F(MoveWindowFixture, FilesLeftBehindByABatchAreCountedWithTheFirstReason) {
     ops.refused = {sources.at(1), sources.at(3)};
     form->settings().SameNameAction = 0;
     form->AddFiles(sources);
-    form->statusPanel(1)->setText(QString());
+    ui().statusPanel(1)->setText(QString());
     form->AcSelectAllExecute();
     form->MoveSelectedTo(target);
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("2.png"), QStringLiteral("4.png"), QStringLiteral("5.png")}));
-    EXPECT_EQ(form->statusPanel(1)->text(),
-              QString::fromUtf8("2 件のファイルを移動できませんでした: ") + FileOps::errorText(EROFS));
+    EXPECT_EQ(ui().statusPanel(1)->text(),
+              QString::fromUtf8("2 件のファイルを移動できませんでした: ") +
+                  FileOps::errorText(EROFS));
 
     // A batch where nothing failed says nothing new.
-    form->statusPanel(1)->setText(QStringLiteral("before"));
+    ui().statusPanel(1)->setText(QStringLiteral("before"));
     selectRows({2});
     form->MoveSelectedTo(target);
-    EXPECT_EQ(form->statusPanel(1)->text(), QStringLiteral("before"));
+    EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("before"));
 
     // Deleting: the refused file is counted, the one the user kept is not.
     ops.error = EACCES;
@@ -863,8 +871,9 @@ TEST_F(MoveWindowFixture, FilesLeftBehindByABatchAreCountedWithTheFirstReason) {
     form->AcDeleteFileExecute();
     EXPECT_EQ(askers.asked, (QStringList{QStringLiteral("2.png"), QStringLiteral("4.png"), QStringLiteral("5.png")}));
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("2.png"), QStringLiteral("4.png")}));
-    EXPECT_EQ(form->statusPanel(1)->text(),
-              QString::fromUtf8("1 件のファイルを削除できませんでした: ") + FileOps::errorText(EACCES));
+    EXPECT_EQ(ui().statusPanel(1)->text(),
+              QString::fromUtf8("1 件のファイルを削除できませんでした: ") +
+                  FileOps::errorText(EACCES));
     form->setFileOps(nullptr);
 }
 
@@ -882,10 +891,10 @@ TEST_F(MoveWindowFixture, RefusedRenameSaysWhy) {
     for (const Case &c : {Case{"x/b.png", QString::fromUtf8("ファイル名に / は使えません")},
                           Case{"b.png", FileOps::errorText(EROFS)}}) {
         SCOPED_TRACE(c.typed);
-        form->statusPanel(1)->setText(QString());
+        ui().statusPanel(1)->setText(QString());
         model()->setData(model()->index(0, FileListModel::ColName), QString::fromLatin1(c.typed), Qt::EditRole);
         QCoreApplication::processEvents();
-        EXPECT_EQ(form->statusPanel(1)->text(), failed + c.reason);
+        EXPECT_EQ(ui().statusPanel(1)->text(), failed + c.reason);
         EXPECT_EQ(listedNames(), QStringList{QStringLiteral("a.png")});
         EXPECT_EQ(files(QString()), QStringList{QStringLiteral("a.png")});
     }
@@ -910,10 +919,11 @@ TEST_F(MoveWindowFixture, FileCountEqualsTheRowsWhenEachOperationEnds) {
     const QString list =
         test::writeFile(path(QStringLiteral("csv/l.csv")), "same.jpg,9,CBF43926,one\r\nb.jpg,3,352441c2,two\r\n");
     auto select = [this](const QStringList &relatives) {
-        form->FileList->selectionModel()->clearSelection();
+        ui().FileList()->selectionModel()->clearSelection();
         for (const QString &relative : relatives)
-            form->FileList->selectionModel()->select(model()->index(model()->rowOf(model()->find(path(relative))), 0),
-                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            ui().FileList()->selectionModel()->select(
+                model()->index(model()->rowOf(model()->find(path(relative))), 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
     };
     struct Case {
         const char *what;
@@ -985,6 +995,6 @@ TEST_F(MoveWindowFixture, FileCountEqualsTheRowsWhenEachOperationEnds) {
         c.run();
         EXPECT_NE(model()->rowCount(), rows);  // each case changes the list
         rows = model()->rowCount();
-        EXPECT_EQ(form->statusPanel(0)->text(), QString::number(rows) + QString::fromLatin1(c.unit));
+        EXPECT_EQ(ui().statusPanel(0)->text(), QString::number(rows) + QString::fromLatin1(c.unit));
     }
 }

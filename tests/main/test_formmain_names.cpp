@@ -3,6 +3,7 @@
 #include "main/movefile.h"
 #include "platform/filename.h"
 #include "platform/haldexbinding.h"
+#include "tests/support/mainwindowcontrols.h"
 #include "tests/support/testsupport.h"
 
 #include <QAction>
@@ -77,6 +78,7 @@ struct NamesWindowFixture : ::testing::Test {
         server.reset();
     }
     FileListModel *model() const { return form->fileListModel(); }
+    test::MainWindowControls ui() const { return test::MainWindowControls(form.get()); }
     QString shownName(int row) const {
         return model()->data(model()->index(row, FileListModel::ColName), Qt::DisplayRole).toString();
     }
@@ -86,13 +88,14 @@ struct NamesWindowFixture : ::testing::Test {
                 return row;
         return -1;
     }
-    void selectRow(int row) { form->FileList->setCurrentIndex(model()->index(row, 0)); }
+    void selectRow(int row) { ui().FileList()->setCurrentIndex(model()->index(row, 0)); }
     // F2 on the row, the editor's text replaced by `text` (null: left as it starts), Enter.
     QString editName(int row, const char *text) {
         form->show();
         selectRow(row);
-        form->AcRename->trigger();
-        auto *editor = qobject_cast<QLineEdit *>(form->FileList->indexWidget(model()->index(row, 0)));
+        ui().action("AcRename")->trigger();
+        auto *editor =
+            qobject_cast<QLineEdit *>(ui().FileList()->indexWidget(model()->index(row, 0)));
         if (!editor)
             return QStringLiteral("no editor");
         const QString started = editor->text();
@@ -119,9 +122,9 @@ TEST_F(NamesWindowFixture, SpaceMovesAFileNamedInCp932IntoTheClassByteForByte) {
     EXPECT_GE(rowShowing(QStringLiteral("\\x80\\xFF\\x81.png")), 0);
 
     form->addTargetRow(QStringLiteral("class"), cls);
-    form->TargetDirList->setCurrentItem(form->TargetDirList->topLevelItem(0));
+    ui().TargetDirList()->setCurrentItem(ui().TargetDirList()->topLevelItem(0));
     form->AcSelectAllExecute();
-    QTest::keyClick(form->FileList, Qt::Key_Space);
+    QTest::keyClick(ui().FileList(), Qt::Key_Space);
     EXPECT_EQ(model()->rowCount(), 0);
     EXPECT_EQ(test::rawNames(cls), (QList<QByteArray>{kOddName, kCp932Name}));
     EXPECT_TRUE(test::rawNames(in).isEmpty());
@@ -158,7 +161,7 @@ TEST_F(NamesWindowFixture, DeleteRemovesTheFileByItsBytes) {
     const QString path = test::writeRawFile(in, kOddName, "x");
     form->AddFiles({in});  // listed by the folder scan
     form->AcSelectAllExecute();
-    form->AcDeleteFile->trigger();
+    ui().action("AcDeleteFile")->trigger();
     EXPECT_EQ(askers.asked, QStringList{path});
     EXPECT_EQ(model()->rowCount(), 0);
     EXPECT_TRUE(test::rawNames(in).isEmpty());
@@ -188,6 +191,6 @@ TEST_F(NamesWindowFixture, PreviewLoadsAPictureNamedInCp932) {
     form->show();
     selectRow(0);
     form->Timer1Timer();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->statusPanel(1)->text().isEmpty(); }, 5000));
-    EXPECT_EQ(form->statusPanel(1)->text(), QStringLiteral("H:5 W:7"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ui().statusPanel(1)->text().isEmpty(); }, 5000));
+    EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("H:5 W:7"));
 }

@@ -64,7 +64,7 @@ TEST_P(ExportHtmlSelection, ACancelledExportKeepsTheSelection) {
             });
         dialog->findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
     });
-    form->AcExportHTML->trigger();
+    ui().action("AcExportHTML")->trigger();
 
     EXPECT_EQ(*dialogsSeen, cancelled == 0 ? 1 : 2);
     if (cancelled >= 0) {

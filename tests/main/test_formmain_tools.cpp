@@ -64,7 +64,7 @@ TEST_P(RenumberThroughMainWindow, EveryRenamedFileIsListedOnceUnderItsNewName) {
             window->findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
             *driven = true;
         });
-    form->AcRenumber->trigger();
+    ui().action("AcRenumber")->trigger();
     ASSERT_TRUE(*driven);
 
     QStringList onDisk;
