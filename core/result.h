@@ -28,8 +28,7 @@ private:
 //   if (!r)
 //       return r.failure();   // hands the same text on, whatever the value type
 //   use(*r);
-template <class T>
-class [[nodiscard]] Result {
+template <class T> class [[nodiscard]] Result {
     static_assert(!std::is_reference_v<T>, "a Result holds its value");
     static_assert(!std::is_same_v<std::remove_cv_t<T>, Failure>, "a Result holds a value");
 
@@ -41,15 +40,16 @@ public:
     bool ok() const { return m_value.has_value(); }
     explicit operator bool() const { return ok(); }
 
-    // The value; only to be asked for when ok().
-    const T &value() const & { return *m_value; }
-    T &value() & { return *m_value; }
-    T &&value() && { return std::move(*m_value); }
-    const T &operator*() const & { return *m_value; }
-    T &operator*() & { return *m_value; }
-    T &&operator*() && { return std::move(*m_value); }
-    const T *operator->() const { return &*m_value; }
-    T *operator->() { return &*m_value; }
+    // The value; only to be asked for when ok(). Asking a failure for it stops the program
+    // with the failure's text rather than reading what is not there.
+    const T &value() const & { return checked(); }
+    T &value() & { return checked(); }
+    T &&value() && { return std::move(checked()); }
+    const T &operator*() const & { return checked(); }
+    T &operator*() & { return checked(); }
+    T &&operator*() && { return std::move(checked()); }
+    const T *operator->() const { return &checked(); }
+    T *operator->() { return &checked(); }
 
     T valueOr(T fallback) const & { return ok() ? *m_value : std::move(fallback); }
     T valueOr(T fallback) && { return ok() ? std::move(*m_value) : std::move(fallback); }
@@ -59,13 +59,19 @@ public:
     Failure failure() const { return Failure(m_error); }
 
 private:
+    const T &checked() const {
+        if (!m_value)
+            qFatal("value of a failed Result: %s", qUtf8Printable(m_error));
+        return *m_value;
+    }
+    T &checked() { return const_cast<T &>(std::as_const(*this).checked()); }
+
     std::optional<T> m_value;
     QString m_error;
 };
 
 // Success or the text of a failure, for work that has nothing to hand back.
-template <>
-class [[nodiscard]] Result<void> {
+template <> class [[nodiscard]] Result<void> {
 public:
     Result() = default;
     Result(Failure failure) : m_failed(true), m_error(std::move(failure).message()) {}

@@ -46,7 +46,7 @@ void BM_FolderIndexWholeTree(benchmark::State &state) {
     for (auto _ : state) {
         const auto result =
             velmora::MakeFolderIndex(root + u"/index.html"_s, root, false, property, 65001);
-        if (!result.ok)
+        if (!result.ok())
             state.SkipWithError("index failed");
     }
     state.SetItemsProcessed(state.iterations() * pictures);

@@ -230,7 +230,7 @@ TEST_F(Catalog, RefusesCatalogsTooLargeToHold) {
         o.boxWidth = c.boxWidth;
         o.boxHeight = c.boxHeight;
         o.perLine = c.perLine;
-        const QString message = checkCatalogOptions(o, c.files);
+        const QString message = checkCatalogOptions(o, c.files).error();
         EXPECT_EQ(message.isEmpty(), c.usable) << qPrintable(message);
         if (!c.usable) {
             EXPECT_TRUE(message.contains(u"大きすぎます"_s)) << qPrintable(message);

@@ -43,7 +43,7 @@ protected:
         test::writeFile(path(relative), QByteArray(size, 'x'));
     }
     void folder(const QString &relative) { QDir().mkpath(path(relative)); }
-    FolderIndexResult index(const QString &page, const QString &folder, int linkFile) {
+    Result<FolderPictures> index(const QString &page, const QString &folder, int linkFile) {
         m_property.LinkFile = linkFile;
         m_property.OutputType = 2;
         return MakeFolderIndex(page, folder, false, m_property, TextCodec::Utf8);
@@ -61,10 +61,10 @@ TEST_F(FolderIndex, PicturesOnlySortedWithSizes) {
          {"d.jpeg", "e.png", "f.bmp", "g.JPE", "h.webp", "jpg", "i.jpg.txt", "j.tif", "k.pcx"})
         file(u"top/"_s + QString::fromUtf8(other));
     file(u"top/.hidden.jpg"_s, 1024);
-    const FolderIndexResult result = index(path(u"out.html"_s), path(u"top"_s), 0);
-    ASSERT_TRUE(result.ok) << qPrintable(result.error);
-    EXPECT_EQ(result.count, 9);
-    EXPECT_EQ(result.firstPicture, path(u"top/.hidden.jpg"_s));
+    const Result<FolderPictures> result = index(path(u"out.html"_s), path(u"top"_s), 0);
+    ASSERT_TRUE(result.ok()) << qPrintable(result.error());
+    EXPECT_EQ(result->count, 9);
+    EXPECT_EQ(result->firstPicture, path(u"top/.hidden.jpg"_s));
     EXPECT_EQ(
         bodyOf(path(u"out.html"_s)),
         QList<QByteArray>({previewLine("top/.hidden.jpg", "top/.hidden.jpg", ".hidden.jpg (1 KB)"),
@@ -82,8 +82,8 @@ TEST_F(FolderIndex, PicturesOnlySortedWithSizes) {
 TEST_F(FolderIndex, NewerTypesCountInTheFolderLine) {
     file(u"top/sub/only.png"_s);
     file(u"top/sub/also.webp"_s);
-    const FolderIndexResult result = index(path(u"top/index.html"_s), path(u"top"_s), 0);
-    ASSERT_TRUE(result.ok) << qPrintable(result.error);
+    const Result<FolderPictures> result = index(path(u"top/index.html"_s), path(u"top"_s), 0);
+    ASSERT_TRUE(result.ok()) << qPrintable(result.error());
     EXPECT_EQ(bodyOf(path(u"top/index.html"_s)),
               QList<QByteArray>({previewLine("sub", "sub/also.webp", "sub (2 files)")}));
 }
@@ -96,8 +96,8 @@ TEST_F(FolderIndex, LinkOutsideTheTreeIsNotWrittenInto) {
     test::writeFile(path(u"elsewhere/index.html"_s), "theirs");
     ASSERT_TRUE(QFile::link(path(u"elsewhere"_s), path(u"top/out"_s)));
     ASSERT_TRUE(QFile::link(path(u"top/a"_s), path(u"top/alias"_s))); // inside: written
-    const FolderIndexResult result = index(path(u"top/index.html"_s), path(u"top"_s), 2);
-    ASSERT_TRUE(result.ok) << qPrintable(result.error);
+    const Result<FolderPictures> result = index(path(u"top/index.html"_s), path(u"top"_s), 2);
+    ASSERT_TRUE(result.ok()) << qPrintable(result.error());
     EXPECT_EQ(test::readFile(path(u"elsewhere/index.html"_s)), "theirs");
     EXPECT_TRUE(bodyOf(path(u"top/index.html"_s))
                     .contains(previewLine("out/index.html", "out/y.jpg", "out (1 files)")))
@@ -111,7 +111,7 @@ TEST_F(FolderIndex, SubFoldersOnlyInListingOrder) {
     folder(u"top/empty"_s);
     file(u"top/.dot/z.jpg"_s);
     file(u"top/readme.txt"_s);
-    ASSERT_TRUE(index(path(u"top/index.html"_s), path(u"top"_s), 0).ok);
+    ASSERT_TRUE(index(path(u"top/index.html"_s), path(u"top"_s), 0).ok());
     QList<QByteArray> expected;
     QDirIterator it(path(u"top"_s), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     while (it.hasNext()) {
@@ -127,7 +127,7 @@ TEST_F(FolderIndex, SubFoldersOnlyInListingOrder) {
 TEST_F(FolderIndex, BothWithRuleBetween) {
     file(u"top/sub/only.jpg"_s);
     file(u"top/pic.jpg"_s, 3072);
-    ASSERT_TRUE(index(path(u"top/index.html"_s), path(u"top/"_s), 0).ok);
+    ASSERT_TRUE(index(path(u"top/index.html"_s), path(u"top/"_s), 0).ok());
     EXPECT_EQ(bodyOf(path(u"top/index.html"_s)),
               QList<QByteArray>({previewLine("sub", "sub/only.jpg", "sub (1 files)"), "<HR>",
                                  previewLine("pic.jpg", "pic.jpg", "pic.jpg (3 KB)")}));
@@ -136,7 +136,7 @@ TEST_F(FolderIndex, BothWithRuleBetween) {
 TEST_F(FolderIndex, LinkFileOneUsesExistingIndexOnly) {
     file(u"top/with/index.html"_s);
     folder(u"top/without"_s);
-    ASSERT_TRUE(index(path(u"top/index.html"_s), path(u"top"_s), 1).ok);
+    ASSERT_TRUE(index(path(u"top/index.html"_s), path(u"top"_s), 1).ok());
     const QList<QByteArray> body = bodyOf(path(u"top/index.html"_s));
     EXPECT_TRUE(body.contains(linkLine("with/index.html", "with (0 files)")));
     EXPECT_TRUE(body.contains(linkLine("without", "without (0 files)")));
@@ -147,8 +147,8 @@ TEST_F(FolderIndex, LinkFileTwoWritesEveryLevel) {
     file(u"top/a/a.jpg"_s);
     file(u"top/a/b/c/deep.gif"_s);
     test::writeFile(path(u"top/a/b/index.html"_s), "old page");
-    const FolderIndexResult result = index(path(u"chosen.html"_s), path(u"top"_s), 2);
-    ASSERT_TRUE(result.ok);
+    const Result<FolderPictures> result = index(path(u"chosen.html"_s), path(u"top"_s), 2);
+    ASSERT_TRUE(result.ok());
     EXPECT_EQ(bodyOf(path(u"chosen.html"_s)),
               QList<QByteArray>({previewLine("top/a/index.html", "top/a/a.jpg", "a (1 files)")}));
     EXPECT_EQ(bodyOf(path(u"top/a/index.html"_s)),
@@ -165,18 +165,18 @@ TEST_F(FolderIndex, ScanOnlyWritesNothing) {
     file(u"top/b.jpg"_s);
     file(u"top/a.gif"_s);
     m_property.LinkFile = 2;
-    const FolderIndexResult result =
+    const Result<FolderPictures> result =
         MakeFolderIndex(path(u"p.html"_s), path(u"top"_s), true, m_property, TextCodec::Utf8);
-    EXPECT_EQ(result.count, 2);
-    EXPECT_EQ(result.firstPicture, path(u"top/"_s) + u"a.gif"_s);
+    EXPECT_EQ(result->count, 2);
+    EXPECT_EQ(result->firstPicture, path(u"top/"_s) + u"a.gif"_s);
     EXPECT_FALSE(QFile::exists(path(u"p.html"_s)));
 }
 
 TEST_F(FolderIndex, LinkLoopEndsAndIsLinked) {
     file(u"top/a/x.jpg"_s);
     ASSERT_TRUE(QFile::link(path(u"top"_s), path(u"top/a/up"_s)));
-    const FolderIndexResult result = index(path(u"top/index.html"_s), path(u"top"_s), 2);
-    ASSERT_TRUE(result.ok);
+    const Result<FolderPictures> result = index(path(u"top/index.html"_s), path(u"top"_s), 2);
+    ASSERT_TRUE(result.ok());
     // The link is shown (its own folder's page exists by then) but not entered again.
     EXPECT_EQ(bodyOf(path(u"top/a/index.html"_s)),
               QList<QByteArray>({linkLine("up", "up (0 files)"), "<HR>",
@@ -190,7 +190,7 @@ TEST_F(FolderIndex, TrailByteFiveCNamesInCodePage932) {
     m_property.OutputType = 2;
     ASSERT_TRUE(MakeFolderIndex(path(u"top/index.html"_s), path(u"top"_s), false, m_property,
                                 TextCodec::Cp932)
-                    .ok);
+                    .ok());
     // 表 is 95 5C and ソ is 83 5C: the second bytes are no separators.
     EXPECT_TRUE(
         test::readFile(path(u"top/index.html"_s))
@@ -202,17 +202,17 @@ TEST_F(FolderIndex, TrailByteFiveCNamesInCodePage932) {
 }
 
 TEST_F(FolderIndex, MissingFolderIsError) {
-    const FolderIndexResult result = index(path(u"p.html"_s), path(u"nothing"_s), 0);
-    EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.error.isEmpty());
+    const Result<FolderPictures> result = index(path(u"p.html"_s), path(u"nothing"_s), 0);
+    EXPECT_FALSE(result.ok());
+    EXPECT_FALSE(result.error().isEmpty());
     EXPECT_FALSE(QFile::exists(path(u"p.html"_s)));
 }
 
 TEST_F(FolderIndex, UnwritableSubPageStopsTheRun) {
     file(u"top/a/x.jpg"_s);
     folder(u"top/a/index.html/blocker"_s); // a folder where the page must go
-    const FolderIndexResult result = index(path(u"top.html"_s), path(u"top"_s), 2);
-    EXPECT_FALSE(result.ok);
+    const Result<FolderPictures> result = index(path(u"top.html"_s), path(u"top"_s), 2);
+    EXPECT_FALSE(result.ok());
     EXPECT_FALSE(QFile::exists(path(u"top.html"_s)));
 }
 

@@ -29,7 +29,7 @@ TEST(ImageListHtml, WritesWholePageByteForByte) {
     property.PreviewSize = 0;
     property.Targets = {dir.filePath(u"a.jpg"_s), dir.filePath(u"b&c.jpg"_s)};
     property.Captions = {u"a.jpg"_s, u"b&c.jpg"_s};
-    ASSERT_TRUE(WriteImageListHTML(page, property, TextCodec::Utf8).ok);
+    ASSERT_TRUE(WriteImageListHTML(page, property, TextCodec::Utf8).ok());
     EXPECT_EQ(test::readFile(page),
               head("<TITLE>My & <pics></TITLE>\r\n") +
                   "<A HREF=\"a.jpg\"><IMG SRC=\"a.jpg\"><BR>a.jpg</A><BR><P>\r\n"
@@ -128,24 +128,24 @@ TEST(ImageListHtml, CodePage932BytesAndRefusedText) {
     property.OutputType = 1;
     property.Targets = {dir.filePath(u"表.jpg"_s)};
     property.Captions = {u"表.jpg"_s};
-    ASSERT_TRUE(WriteImageListHTML(page, property, TextCodec::Cp932).ok);
+    ASSERT_TRUE(WriteImageListHTML(page, property, TextCodec::Cp932).ok());
     EXPECT_TRUE(test::readFile(page).contains("<A HREF=\"\x95\x5c.jpg\">\x95\x5c.jpg</A><BR>\r\n"));
 
     // A wave dash the code page cannot hold: a message naming it, the old page untouched.
     const QByteArray before = test::readFile(page);
     property.Captions = {u"a〜b"_s};
-    const HtmlWriteResult result = WriteImageListHTML(page, property, TextCodec::Cp932);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error, TextCodec::unencodableMessage(u"a〜b"_s));
+    const Result<void> result = WriteImageListHTML(page, property, TextCodec::Cp932);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), TextCodec::unencodableMessage(u"a〜b"_s));
     EXPECT_EQ(test::readFile(page), before);
 }
 
 TEST(ImageListHtml, UnwritableFileIsError) {
     THTMLProperty property;
-    const HtmlWriteResult result =
+    const Result<void> result =
         WriteImageListHTML(u"/nonexistent-folder/x/p.html"_s, property, TextCodec::Utf8);
-    EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_FALSE(result.ok());
+    EXPECT_FALSE(result.error().isEmpty());
 }
 
 TEST(ImageListHtml, ExtensionRule) {

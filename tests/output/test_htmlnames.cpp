@@ -44,15 +44,16 @@ TEST_P(PageWithName, RefusesTheNameWithAMessage) {
     property.Targets = {picture};
     property.Captions = {QStringLiteral("caption")};
     const QString page = dir.path() + QStringLiteral("/page.html");
-    const HtmlWriteResult result = WriteImageListHTML(page, property, c.codePage);
-    EXPECT_FALSE(result.ok);
+    const Result<void> result = WriteImageListHTML(page, property, c.codePage);
+    EXPECT_FALSE(result.ok());
     const QString shown = QStringView(c.shown).toString();
     const QString expected = QString::fromUtf8("文字コードに変換できない文字が含まれています: ") +
                              (c.linkPathType == 0 ? QStringLiteral("in/") + shown : shown);
     if (c.linkPathType == 0)
-        EXPECT_EQ(result.error, expected);
+        EXPECT_EQ(result.error(), expected);
     else
-        EXPECT_TRUE(result.error.endsWith(QStringLiteral("/in/") + shown)) << result.error.toStdString();
+        EXPECT_TRUE(result.error().endsWith(QStringLiteral("/in/") + shown))
+            << result.error().toStdString();
     EXPECT_NE(::access(encodeFileName(page).constData(), F_OK), 0);
 }
 
@@ -75,12 +76,16 @@ TEST(FolderIndexNames, APictureNamedInCp932IsRefusedByName) {
         test::writeRawFile(dir.path(), "plain.jpg", "jpeg");
         THTMLProperty property;
         const QString page = dir.path() + QStringLiteral("/index.html");
-        const FolderIndexResult scan = MakeFolderIndex(QString(), dir.path(), true, property, codePage);
-        EXPECT_EQ(scan.count, 2);
-        const FolderIndexResult result = MakeFolderIndex(page, dir.path(), false, property, codePage);
-        EXPECT_FALSE(result.ok);
-        EXPECT_TRUE(result.error.startsWith(QString::fromUtf8("文字コードに変換できない文字が含まれています: ")));
-        EXPECT_TRUE(result.error.contains(QString::fromUtf8("表紙.jpg"))) << result.error.toStdString();
+        const Result<FolderPictures> scan =
+            MakeFolderIndex(QString(), dir.path(), true, property, codePage);
+        EXPECT_EQ(scan->count, 2);
+        const Result<FolderPictures> result =
+            MakeFolderIndex(page, dir.path(), false, property, codePage);
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.error().startsWith(
+            QString::fromUtf8("文字コードに変換できない文字が含まれています: ")));
+        EXPECT_TRUE(result.error().contains(QString::fromUtf8("表紙.jpg")))
+            << result.error().toStdString();
         EXPECT_NE(::access(encodeFileName(page).constData(), F_OK), 0);
     }
 }

@@ -152,14 +152,14 @@ QString perLineRefusedMessage() {
     return u"1行あたりの画像数には1以上の整数を指定してください"_s;
 }
 
-QString checkCatalogOptions(const CatalogOptions &options, qsizetype fileCount) {
+Result<void> checkCatalogOptions(const CatalogOptions &options, qsizetype fileCount) {
     if (options.perLine < 1)
-        return perLineRefusedMessage();
+        return Failure(perLineRefusedMessage());
     if (options.boxWidth < 1 || options.boxHeight < 1)
-        return u"縮小画像の幅と高さには1以上の整数を指定してください"_s;
+        return Failure(u"縮小画像の幅と高さには1以上の整数を指定してください"_s);
     const qint64 width = (qint64(options.boxWidth) + kCatalogGap) * options.perLine + kCatalogGap;
     if (width > 32767)
-        return u"カタログ画像の幅が大きすぎます"_s;
+        return Failure(u"カタログ画像の幅が大きすぎます"_s);
     // The tallest the catalog can become: every row a full box with its caption under it. It
     // must fit the raster's coordinates and, as a bitmap file of 32-bit pixels, the length the
     // component takes (a 32-bit count). Worked out in floating point so that nothing wraps.
@@ -170,7 +170,8 @@ QString checkCatalogOptions(const CatalogOptions &options, qsizetype fileCount) 
     const double bytes = 54.0 + double(width) * 4.0 * height;
     constexpr double kRasterLimit = (1 << 23) - 1;
     if (height > kRasterLimit || bytes > double(INT32_MAX))
-        return u"カタログ画像が大きすぎます (%1 x %2 pixels)"_s.arg(width).arg(qint64(std::min(height, 9.0e18)));
+        return Failure(u"カタログ画像が大きすぎます (%1 x %2 pixels)"_s.arg(width).arg(
+            qint64(std::min(height, 9.0e18))));
     return {};
 }
 
@@ -323,9 +324,10 @@ QString fileNamePart(const QString &path) {
 CatalogResult drawCatalog(const QStringList &files, const CatalogOptions &options,
                           const CatalogPictureLoader &loader, ProgressSink &progress, int threads) {
     CatalogResult result;
-    result.error = checkCatalogOptions(options, files.size());
-    if (!result.error.isEmpty())
+    if (const Result<void> usable = checkCatalogOptions(options, files.size()); !usable) {
+        result.error = usable.error();
         return result;
+    }
     const int IW = options.boxWidth, IH = options.boxHeight, N = options.perLine;
     const qsizetype C = files.size();
     const int W = catalogWidth(IW, N);

@@ -3,6 +3,7 @@
 // The thumbnail catalog: pictures reduced into fixed boxes, a fixed number per row, each with
 // its file name under it, below an optional title line; and the dialog's stored settings.
 
+#include "core/result.h"
 #include "platform/haldexbinding.h"
 #include "platform/progress.h"
 
@@ -69,8 +70,8 @@ struct CatalogOptions {
 };
 
 // Refuses options the drawing cannot use: box sizes or pictures per row below 1, or a catalog
-// too large to hold. Returns the message to show, empty when the options are usable.
-QString checkCatalogOptions(const CatalogOptions &options, qsizetype fileCount);
+// too large to hold, with the message to show.
+Result<void> checkCatalogOptions(const CatalogOptions &options, qsizetype fileCount);
 
 // The message for pictures per row that are not an integer greater than 0.
 QString perLineRefusedMessage();

@@ -55,9 +55,9 @@ int htmlCommand(const QStringList &args, Context &context) {
         property.Targets.append(absolute);
         property.Captions.append(absolute.mid(absolute.lastIndexOf(u'/') + 1));
     }
-    const HtmlWriteResult result = WriteImageListHTML(out, property, context.codePage);
-    if (!result.ok) {
-        context.err << result.error << '\n';
+    const Result<void> written = WriteImageListHTML(out, property, context.codePage);
+    if (!written) {
+        context.err << written.error() << '\n';
         return 2;
     }
     return 0;
@@ -82,10 +82,10 @@ int indexCommand(const QStringList &args, Context &context) {
         return context.usageError(usage, problem);
     const QString folder = absoluteFileName(parsed.positional.at(0));
     const QString out = applyHtmlExtensionRule(absoluteFileName(parsed.positional.at(1)), true);
-    const FolderIndexResult result =
+    const Result<FolderPictures> index =
         MakeFolderIndex(out, folder, false, property, context.codePage);
-    if (!result.ok) {
-        context.err << result.error << '\n';
+    if (!index) {
+        context.err << index.error() << '\n';
         return 2;
     }
     return 0;
@@ -181,9 +181,9 @@ int catalogCommand(const QStringList &args, Context &context) {
                     << u": 既に存在します (置き換えるには --replace を指定してください)"_s << '\n';
         return 2;
     }
-    const QString refused = checkCatalogOptions(options, parsed.positional.size() - 1);
-    if (!refused.isEmpty()) {
-        context.err << refused << '\n';
+    if (const Result<void> usable = checkCatalogOptions(options, parsed.positional.size() - 1);
+        !usable) {
+        context.err << usable.error() << '\n';
         return 2;
     }
 

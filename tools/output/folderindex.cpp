@@ -91,8 +91,8 @@ public:
     Indexer(THTMLProperty &property, int codePage, ProgressSink *progress)
         : m_property(property), m_codePage(codePage), m_progress(progress) {}
 
-    FolderIndexResult run(const QString &page, QString folder, bool scanOnly) {
-        FolderIndexResult result;
+    Result<FolderPictures> run(const QString &page, QString folder, bool scanOnly) {
+        FolderPictures result;
         if (!folder.endsWith(u'/'))
             folder += u'/';
         Listing listing = listFolder(folder);
@@ -114,7 +114,7 @@ public:
             const QString path = folder + name;
             const QString subIndex = path + u"/index.html"_s;
             QString target = path;
-            FolderIndexResult sub;
+            FolderPictures sub;
             bool loop = false;
             if (m_property.LinkFile == 2) {
                 const FileStat st = FileOps::system().stat(path);
@@ -123,16 +123,17 @@ public:
                 loop = m_ancestors.contains(FolderId{st.device, st.inode}) || !insideTree(path);
             }
             if (m_property.LinkFile == 2 && !loop) {
-                sub = run(subIndex, path, false);
-                if (!sub.ok) {
+                Result<FolderPictures> written = run(subIndex, path, false);
+                if (!written) {
                     m_ancestors.remove(id);
-                    return sub;
+                    return written;
                 }
+                sub = std::move(written).value();
                 target = subIndex;
             } else {
                 // A link back to a folder above is shown but not entered again: its page is
                 // (being) written further up.
-                sub = run(QString(), path, true);
+                sub = run(QString(), path, true).valueOr({});
                 if ((m_property.LinkFile == 1 || m_property.LinkFile == 2) && isFile(subIndex))
                     target = subIndex;
             }
@@ -156,12 +157,9 @@ public:
         m_property.Targets = std::move(targets);
         m_property.Previews = std::move(previews);
         m_property.Captions = std::move(captions);
-        const HtmlWriteResult written =
-            WriteImageListHTML(page, m_property, m_codePage, m_progress);
-        if (!written.ok) {
-            result.ok = false;
-            result.error = written.error;
-        }
+        const Result<void> written = WriteImageListHTML(page, m_property, m_codePage, m_progress);
+        if (!written)
+            return written.failure();
         return result;
     }
 
@@ -192,17 +190,16 @@ bool isIndexPicture(const QString &fileName) {
     return false;
 }
 
-FolderIndexResult MakeFolderIndex(const QString &page, const QString &folder, bool scanOnly,
-                                  THTMLProperty &property, int codePage, ProgressSink *progress) {
+Result<FolderPictures> MakeFolderIndex(const QString &page, const QString &folder, bool scanOnly,
+                                       THTMLProperty &property, int codePage,
+                                       ProgressSink *progress) {
     // Opened once here only to learn why it cannot be, in the system's words.
     if (DIR *dir = ::opendir(encodeFileName(folder).constData())) {
         ::closedir(dir);
     } else {
         const int error = errno;
-        FolderIndexResult result;
-        result.ok = false;
-        result.error = u"フォルダを開けません: "_s + displayFileName(folder) + u": "_s + FileOps::errorText(error);
-        return result;
+        return Failure(u"フォルダを開けません: "_s + displayFileName(folder) + u": "_s +
+                       FileOps::errorText(error));
     }
     Indexer indexer(property, codePage, progress);
     return indexer.run(page, folder, scanOnly);

@@ -3,15 +3,15 @@
 // The folder index: a page of a folder's sub-folders and pictures, optionally one
 // "index.html" in every folder below it.
 
+#include "core/result.h"
 #include "tools/output/htmlexport.h"
 
 #include <QString>
 
 namespace velmora {
 
-struct FolderIndexResult {
-    bool ok = true;
-    QString error;        // the message to show when !ok (the run stopped there)
+// What a folder's page shows of it on its parent's page.
+struct FolderPictures {
     QString firstPicture; // full path of the folder's first picture by name, empty when none
     qint64 count = 0;     // pictures directly in the folder
 };
@@ -24,9 +24,10 @@ bool isIndexPicture(const QString &fileName);
 // WriteImageListHTML, after the pages of the sub-folders when property.LinkFile is 2. With
 // scanOnly nothing is written; only the first picture and the count are found. A chosen folder
 // that cannot be listed is an error; sub-folders that vanish meanwhile are simply empty.
-// Folders reached again through a symbolic link below themselves are not entered again.
-FolderIndexResult MakeFolderIndex(const QString &page, const QString &folder, bool scanOnly,
-                                  THTMLProperty &property, int codePage,
-                                  ProgressSink *progress = nullptr);
+// Folders reached again through a symbolic link below themselves are not entered again. A
+// failure stops the run where it happened, with the message to show.
+Result<FolderPictures> MakeFolderIndex(const QString &page, const QString &folder, bool scanOnly,
+                                       THTMLProperty &property, int codePage,
+                                       ProgressSink *progress = nullptr);
 
 } // namespace velmora

@@ -304,9 +304,8 @@ bool TFormGenerateThumbnail::FormClose() {
     options.background = colorFromWindowsValue(m_settings.bgColor);
     options.titleFont = m_settings.titleFont();
     options.textColor = colorFromWindowsValue(m_settings.fontColor);
-    const QString refused = checkCatalogOptions(options, m_files.size());
-    if (!refused.isEmpty()) {
-        m_prompts->showError(this, refused);
+    if (const Result<void> usable = checkCatalogOptions(options, m_files.size()); !usable) {
+        m_prompts->showError(this, usable.error());
         return false;
     }
 

@@ -102,9 +102,8 @@ QString applyHtmlExtensionRule(const QString &fileName, bool htmlFilterChosen) {
     return fileName + u".html"_s;
 }
 
-std::optional<QByteArray> buildImageListHTML(const QString &file, const THTMLProperty &property,
-                                             int codePage, ProgressSink *progress,
-                                             QString *badText) {
+Result<QByteArray> buildImageListHTML(const QString &file, const THTMLProperty &property,
+                                      int codePage, ProgressSink *progress) {
     const TextCodec codec(codePage);
     const QStringList base =
         property.LinkPathType == 0 ? folderParts(pageFolder(file)) : QStringList();
@@ -175,24 +174,19 @@ std::optional<QByteArray> buildImageListHTML(const QString &file, const THTMLPro
     add(u"</HTML>"_s, {});
     if (progress)
         progress->end();
-    if (!unencodable.isEmpty()) {
-        if (badText)
-            *badText = unencodable;
-        return std::nullopt;
-    }
+    if (!unencodable.isEmpty())
+        return Failure(TextCodec::unencodableMessage(unencodable));
     return joinLinesCrlf(lines);
 }
 
-HtmlWriteResult WriteImageListHTML(const QString &file, const THTMLProperty &property, int codePage,
-                                   ProgressSink *progress) {
-    QString badText;
-    const std::optional<QByteArray> page =
-        buildImageListHTML(file, property, codePage, progress, &badText);
+Result<void> WriteImageListHTML(const QString &file, const THTMLProperty &property, int codePage,
+                                ProgressSink *progress) {
+    const Result<QByteArray> page = buildImageListHTML(file, property, codePage, progress);
     if (!page)
-        return {false, TextCodec::unencodableMessage(badText)};
+        return page.failure();
     QString reason;
     if (!writeFileAtomically(file, *page, &reason))
-        return {false, reason.isEmpty() ? file : reason};
+        return Failure(reason.isEmpty() ? file : reason);
     return {};
 }
 

@@ -3,6 +3,7 @@
 // The image-list page: its options and entries, and the writer that the image-list export and
 // the folder index share.
 
+#include "core/result.h"
 #include "platform/progress.h"
 
 #include <QString>
@@ -24,22 +25,16 @@ struct THTMLProperty {
     QStringList Captions;
 };
 
-struct HtmlWriteResult {
-    bool ok = true;
-    QString error; // the message to show when !ok
-};
-
 // Writes one page, replacing the file atomically. With progress, the bar shows the entries
 // counting down. codePage is the text files' code page (932 or 65001). A text the code page
 // cannot hold stops the write with a message naming it; the old file stays as it was.
-HtmlWriteResult WriteImageListHTML(const QString &file, const THTMLProperty &property, int codePage,
-                                   ProgressSink *progress = nullptr);
+Result<void> WriteImageListHTML(const QString &file, const THTMLProperty &property, int codePage,
+                                ProgressSink *progress = nullptr);
 
-// The page's bytes as WriteImageListHTML writes them (std::nullopt and *badText when a text
-// cannot be encoded).
-std::optional<QByteArray> buildImageListHTML(const QString &file, const THTMLProperty &property,
-                                             int codePage, ProgressSink *progress = nullptr,
-                                             QString *badText = nullptr);
+// The page's bytes as WriteImageListHTML writes them; a text the code page cannot hold fails
+// with the message naming it.
+Result<QByteArray> buildImageListHTML(const QString &file, const THTMLProperty &property,
+                                      int codePage, ProgressSink *progress = nullptr);
 
 // A target or preview path in the form LinkPathType asks for, seen from the page `file`.
 QString htmlLinkPath(const QString &path, const QString &file, int linkPathType);

@@ -57,9 +57,9 @@ bool ExportImageListHTML(QWidget *parent, const QStringList &files, ProgressSink
     property.Targets = files;
     for (const QString &file : files)
         property.Captions.append(fileNamePart(file));
-    const HtmlWriteResult result = WriteImageListHTML(answer.path, property, codePage, &progress);
-    if (!result.ok) {
-        ask.showError(parent, result.error);
+    const Result<void> written = WriteImageListHTML(answer.path, property, codePage, &progress);
+    if (!written) {
+        ask.showError(parent, written.error());
         return false;
     }
     return true;
@@ -83,10 +83,10 @@ bool MakeIndexHTML(QWidget *parent, ProgressSink &progress, int codePage, Output
     const SaveFileAnswer answer = askHtmlFile(parent, ask, folder);
     if (!answer.accepted)
         return false;
-    const FolderIndexResult result =
+    const Result<FolderPictures> index =
         MakeFolderIndex(answer.path, folder, false, property, codePage, &progress);
-    if (!result.ok) {
-        ask.showError(parent, result.error);
+    if (!index) {
+        ask.showError(parent, index.error());
         return false;
     }
     return true;
