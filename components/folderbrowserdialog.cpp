@@ -1,6 +1,7 @@
 #include "components/folderbrowserdialog.h"
 
 #include "components/browsefolders.h"
+#include "components/textroom.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -15,6 +16,7 @@ namespace velmora {
 FolderBrowserDialog::FolderBrowserDialog(QWidget *parent) : QFileDialog(parent) {
     setOption(QFileDialog::DontUseNativeDialog, true);
     setOption(QFileDialog::ShowDirsOnly, true);
+    keepFileDialogTextsWhole(this);
     setFileMode(QFileDialog::Directory);
     setAcceptMode(QFileDialog::AcceptOpen);
     setLabelText(QFileDialog::Accept, QStringLiteral("OK"));

@@ -1,10 +1,15 @@
 #include "components/textroom.h"
 
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTreeView>
@@ -63,6 +68,63 @@ void fitColumnsInWindow(QTreeView *view) {
         window->resize(window->width() + grow, window->height());
     if (QLayout *layout = window->layout())
         layout->activate();
+}
+
+namespace {
+
+void fitFileDialog(QFileDialog *dialog) {
+    // The dialog names its parts; one it does not have is left as Qt sizes it.
+    auto *sidebar = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
+    auto *splitter = dialog->findChild<QSplitter *>(QStringLiteral("splitter"));
+    if (sidebar && splitter && splitter->indexOf(sidebar) >= 0 && sidebar->model()) {
+        const auto *itemView = static_cast<const QAbstractItemView *>(sidebar);
+        const int need = itemView->sizeHintForColumn(0) + 2 * sidebar->frameWidth();
+        QList<int> sizes = splitter->sizes();
+        const int at = splitter->indexOf(sidebar);
+        if (sizes.size() == 2 && sizes.at(at) < need) {
+            const int missing = need - sizes.at(at);
+            dialog->resize(dialog->width() + missing, dialog->height());
+            sizes[at] = need;
+            sizes[1 - at] += missing;
+            splitter->setSizes(sizes);
+        }
+    }
+    if (auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        details && details->isVisible())
+        fitColumnsInWindow(details);
+}
+
+class FileDialogFitter final : public QObject {
+public:
+    explicit FileDialogFitter(QFileDialog *dialog) : QObject(dialog), m_dialog(dialog) {
+        dialog->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_dialog && event->type() == QEvent::Show) {
+            // Qt makes the dialog's parts when it first shows one of its own; the folder's
+            // entries arrive from a thread after that.
+            if (!m_model) {
+                m_model = m_dialog->findChild<QFileSystemModel *>();
+                if (m_model)
+                    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] {
+                        if (m_dialog->isVisible())
+                            fitFileDialog(m_dialog);
+                    });
+            }
+            fitFileDialog(m_dialog);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QFileDialog *m_dialog;
+    QFileSystemModel *m_model = nullptr;
+};
+
+} // namespace
+
+void keepFileDialogTextsWhole(QFileDialog *dialog) {
+    new FileDialogFitter(dialog);
 }
 
 int lineEditWidthFor(const QLineEdit *edit, const QString &text) {

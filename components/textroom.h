@@ -1,6 +1,7 @@
 #pragma once
 
 class QAbstractItemView;
+class QFileDialog;
 class QLineEdit;
 class QString;
 class QTreeView;
@@ -17,6 +18,11 @@ int columnWidthNeeded(const QTreeView *view, int column);
 // columns show side by side without scrolling. A column that sorts stretches, so the last
 // column takes the room that is left.
 void fitColumnsInWindow(QTreeView *view);
+
+// Qt's own file dialog (shown where there is no native one) gives the places on its left and
+// its detail columns widths made for short Latin texts. From its first showing on, and each
+// time a folder's entries arrive, both widen (the dialog with them) to show their texts whole.
+void keepFileDialogTextsWhole(QFileDialog *dialog);
 
 // The width a line edit needs to show `text` whole, with its frame and margins.
 int lineEditWidthFor(const QLineEdit *edit, const QString &text);

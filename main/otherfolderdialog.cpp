@@ -6,13 +6,9 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSplitter>
-#include <QTreeView>
 
 namespace velmora {
 
@@ -30,39 +26,7 @@ OtherFolderDialog::OtherFolderDialog(QWidget *parent)
     // back on for a new name, so that Enter or a click reaches accept() and its question.
     if (m_acceptButton)
         m_acceptButton->installEventFilter(this);
-    // The folder's entries arrive from a thread after the dialog shows; measured when they are in.
-    if (auto *model = findChild<QFileSystemModel *>())
-        connect(model, &QFileSystemModel::directoryLoaded, this, [this] {
-            if (isVisible())
-                fitTexts();
-        });
-}
-
-void OtherFolderDialog::showEvent(QShowEvent *event) {
-    QFileDialog::showEvent(event);
-    fitTexts();
-}
-
-void OtherFolderDialog::fitTexts() {
-    // Qt's own dialog names its parts; one it does not have is left as Qt sizes it.
-    auto *sidebar = findChild<QListView *>(QStringLiteral("sidebar"));
-    auto *splitter = findChild<QSplitter *>(QStringLiteral("splitter"));
-    if (sidebar && splitter && splitter->indexOf(sidebar) >= 0 && sidebar->model()) {
-        const auto *itemView = static_cast<const QAbstractItemView *>(sidebar);
-        const int need = itemView->sizeHintForColumn(0) + 2 * sidebar->frameWidth();
-        QList<int> sizes = splitter->sizes();
-        const int at = splitter->indexOf(sidebar);
-        if (sizes.size() == 2 && sizes.at(at) < need) {
-            const int missing = need - sizes.at(at);
-            resize(width() + missing, height());
-            sizes[at] = need;
-            sizes[1 - at] += missing;
-            splitter->setSizes(sizes);
-        }
-    }
-    if (auto *details = findChild<QTreeView *>(QStringLiteral("treeView"));
-        details && details->isVisible())
-        fitColumnsInWindow(details);
+    keepFileDialogTextsWhole(this);
 }
 
 bool OtherFolderDialog::typedNewName() const {

@@ -26,11 +26,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
-    // The places on the left and the folder's columns show their texts whole.
-    void fitTexts();
     // Whether the typed text names something that does not exist (a folder to be made).
     bool typedNewName() const;
 

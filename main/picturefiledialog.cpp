@@ -1,5 +1,6 @@
 #include "main/picturefiledialog.h"
 
+#include "components/textroom.h"
 #include "main/loadimage.h"
 #include "platform/fileops.h"
 
@@ -17,6 +18,7 @@ TPictureFileDialog::TPictureFileDialog(const QString &filter, QWidget *parent) :
     // Our own dialog, so the preview pane can sit beside the file view.
     setOption(QFileDialog::DontUseNativeDialog, true);
     setOption(QFileDialog::ReadOnly, true);
+    keepFileDialogTextsWhole(this);
     setFileMode(QFileDialog::ExistingFiles);
     setAcceptMode(QFileDialog::AcceptOpen);
     setNameFilter(toQtFilter(filter));

@@ -4,11 +4,14 @@
 #include "app/formabout.h"
 #include "app/formsplash.h"
 #include "app/versionstring.h"
+#include "components/folderbrowserdialog.h"
 #include "main/formdeleteprompt.h"
 #include "main/formeditclass.h"
 #include "main/formmain.h"
 #include "main/formoverwriteprompt.h"
+#include "main/loadimage.h"
 #include "main/otherfolderdialog.h"
+#include "main/picturefiledialog.h"
 #include "platform/haldexbinding.h"
 #include "tests/support/testsupport.h"
 #include "tests/windows/textfit.h"
@@ -24,10 +27,13 @@
 #include "tools/output/formcopytree.h"
 #include "tools/output/formexporthtml.h"
 #include "tools/output/formgeneratethumbnail.h"
+#include "tools/output/outputprompts.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -153,14 +159,61 @@ TEST_F(Windows, JapaneseTextIsDrawnWithNotoCJK) {
         << "\", not Noto CJK: install fonts-noto-cjk (scripts/setup.sh)";
 }
 
+// The measure itself: texts cut in each way the windows could cut them are found and named.
+TEST_F(Windows, CutTextsAreFound) {
+    QWidget window;
+    window.setObjectName(QStringLiteral("Probe"));
+    window.resize(400, 300);
+    auto *label = new QLabel(QStringLiteral("ファイルのサイズが違います"), &window);
+    label->setObjectName(QStringLiteral("Narrow"));
+    label->setGeometry(0, 0, 60, 20);
+    auto *wrapped = new QLabel(QStringLiteral("ファイルのサイズが違います"), &window);
+    wrapped->setObjectName(QStringLiteral("Wrapped"));
+    wrapped->setWordWrap(true);
+    wrapped->setGeometry(0, 30, 101, 32);
+    auto *button = new QPushButton(QStringLiteral("ファイルを削除"), &window);
+    button->setObjectName(QStringLiteral("Button"));
+    button->setGeometry(0, 70, 85, 26);
+    auto *check = new QCheckBox(QStringLiteral("次の拡張子のファイルを削除"), &window);
+    check->setObjectName(QStringLiteral("Check"));
+    check->setGeometry(0, 100, 80, 20);
+    auto *edit = new QLineEdit(QStringLiteral(".mpeg"), &window);
+    edit->setObjectName(QStringLiteral("Edit"));
+    edit->setGeometry(0, 130, 25, 24);
+    auto *list = new QListWidget(&window);
+    list->setObjectName(QStringLiteral("List"));
+    list->addItem(QStringLiteral(".mpeg=.mpg"));
+    list->setGeometry(0, 160, 50, 60);
+    auto *tree = new QTreeWidget(&window);
+    tree->setObjectName(QStringLiteral("Tree"));
+    tree->setHeaderLabels({QStringLiteral("ファイル名"), QStringLiteral("画像サイズ")});
+    new QTreeWidgetItem(tree, {QStringLiteral("a.jpg"), QStringLiteral(" 320 x  240")});
+    tree->header()->resizeSection(0, 150);
+    tree->header()->resizeSection(1, 40);
+    tree->header()->setStretchLastSection(false);
+    tree->setGeometry(150, 0, 250, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString faults = test::textFitFaults(&window).join(u'\n');
+    for (const char *name : {"Narrow", "Wrapped", "Button", "Check", "Edit", "List",
+                             "Tree \"画像サイズ\"", "Tree \" 320 x  240\""})
+        EXPECT_TRUE(faults.contains(QStringLiteral("Probe: ") + QString::fromUtf8(name)))
+            << name << " in\n"
+            << faults.toStdString();
+    EXPECT_FALSE(faults.contains(QStringLiteral("a.jpg"))) << faults.toStdString();
+}
+
 TEST_F(Windows, MainWindow) {
     TFormMain form(server);
     form.AddFiles(tripPictures());
+    form.addTargetRow(QStringLiteral("風景"), path(QStringLiteral("分類済み/風景")));
+    form.addTargetRow(QStringLiteral("kyoto_trip"), path(QStringLiteral("分類済み/kyoto")));
     form.show();
     // Names and folders are as long as the user's: those columns are theirs to widen, and
     // their widths are kept from one start to the next.
     checkWindow(&form, QStringLiteral("FormMain"),
-                {QStringLiteral("FileList/ファイル名"), QStringLiteral("FileList/フォルダ")});
+                {QStringLiteral("FileList/ファイル名"), QStringLiteral("FileList/フォルダ"),
+                 QStringLiteral("TargetDirList/フォルダ名")});
 }
 
 TEST_F(Windows, MainWindowDialogs) {
@@ -232,6 +285,10 @@ TEST_F(Windows, Renumber) {
     TFormRenumber form(tripPictures());
     form.show();
     checkWindow(&form, QStringLiteral("FormRenumber"));
+    auto *baseName = form.findChild<QLineEdit *>(QStringLiteral("EditBaseName"));
+    ASSERT_NE(baseName, nullptr);
+    baseName->setText(QStringLiteral("京都旅行2024_"));
+    checkWindow(&form, QStringLiteral("FormRenumber_Named"));
 }
 
 struct NoListPrompts final : EditCSVPrompts {
@@ -260,7 +317,16 @@ TEST_F(Windows, ListEditor) {
         QString list;
         const char *name;
     };
+    // A CRC list as the program writes it, with what it was made for.
+    const QByteArray line = "IMG_20240812_153045.jpg     3456789   320 x  240  00000000  \r\n";
+    const QString crc =
+        test::writeFile(path(QStringLiteral("写真/list.crc")),
+                        "Generated for: kyoto trip 2024\r\n\r\n"
+                        "Filename   Filesize      W x H      CRC-32   Description\r\n"
+                        "--------  ----------  -----------  --------  \r\n" +
+                            line + "--------  ----------  -----------  --------  \r\n");
     const Case cases[] = {{TFormEditCSV::ModeImportCSV, csv, "FormEditCSV_ImportCSV"},
+                          {TFormEditCSV::ModeImportCRC, crc, "FormEditCSV_ImportCRC"},
                           {TFormEditCSV::ModeExportCSV, QString(), "FormEditCSV_ExportCSV"},
                           {TFormEditCSV::ModeExportCRC, QString(), "FormEditCSV_ExportCRC"}};
     for (const Case &c : cases) {
@@ -296,6 +362,10 @@ TEST_F(Windows, ListEditorPrompts) {
     DialogPrompts prompts(&form);
     checkModal(QStringLiteral("EditCSVLineReport"),
                [&] { prompts.showInformation(QStringLiteral("5 行目: 無効なCSVデータ")); });
+    form.OpenCSVDialog->setDirectory(path(QStringLiteral("写真")));
+    form.OpenCSVDialog->show();
+    checkWindow(form.OpenCSVDialog, QStringLiteral("OpenCSVDialog"));
+    form.OpenCSVDialog->hide();
 }
 
 TEST_F(Windows, OverwritePrompt) {
@@ -304,6 +374,9 @@ TEST_F(Windows, OverwritePrompt) {
     form.NewFile = writePicture(path(QStringLiteral("写真/京都旅行_001.jpg")), 320, 240);
     form.show();
     checkWindow(&form, QStringLiteral("FormOverwritePrompt"));
+    form.ChkOldPreview->click();
+    form.ChkNewPreview->click();
+    checkWindow(&form, QStringLiteral("FormOverwritePrompt_Preview"));
 }
 
 TEST_F(Windows, DeletePrompt) {
@@ -311,6 +384,8 @@ TEST_F(Windows, DeletePrompt) {
     form.FileName = writePicture(path(QStringLiteral("写真/京都旅行_001.jpg")), 320, 240);
     form.show();
     checkWindow(&form, QStringLiteral("FormDeletePrompt"));
+    form.ChkPreview->click();
+    checkWindow(&form, QStringLiteral("FormDeletePrompt_Preview"));
 }
 
 TEST_F(Windows, EditClass) {
@@ -327,6 +402,30 @@ TEST_F(Windows, OtherFolder) {
     OtherFolderDialog dialog;
     dialog.show();
     checkWindow(&dialog, QStringLiteral("OtherFolderDialog"));
+}
+
+TEST_F(Windows, FileDialogs) {
+    tripPictures();
+    {
+        FolderBrowserDialog dialog;
+        dialog.setDirectory(path(QStringLiteral("写真")));
+        dialog.show();
+        checkWindow(&dialog, QStringLiteral("FolderBrowserDialog"));
+    }
+    {
+        TPictureFileDialog dialog(buildPictureFilter(
+            {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png")}));
+        dialog.setDirectory(path(QStringLiteral("写真")));
+        dialog.show();
+        checkWindow(&dialog, QStringLiteral("PictureFileDialog"));
+    }
+    checkModal(QStringLiteral("OutputSaveDialog"), [&] {
+        dialogPrompts().askSaveFile(nullptr, {QStringLiteral("サムネイル画像を保存"),
+                                              {QStringLiteral("Windows Bitmap (*.bmp)"),
+                                               QStringLiteral("JPEG Image (*.jpg)")},
+                                              1,
+                                              path(QStringLiteral("写真"))});
+    });
 }
 
 TEST_F(Windows, OutputWindows) {
@@ -359,13 +458,24 @@ TEST_F(Windows, NewsExtractor) {
         {"night view [2/2]", "hanako <hanako@example.ne.jp>", "night_view_0123.jpg.002"}};
     for (const auto &row : rows) {
         log += QByteArray(row[0]) + '\t' + row[1] + '\t' + row[2] + "\r\n";
-        test::writeFile(path(QString::fromLatin1(row[2])), "part");
     }
+    // Only the first post's parts are there: it is joined, the other stays listed.
+    for (int i = 0; i < 3; ++i)
+        test::writeFile(path(QString::fromLatin1(rows[i][2])), "part");
     const QString logPath = test::writeFile(path(QStringLiteral("extract.lst")), log);
     NoAnswers asker;
     TFormToolNewsExtractor form(nullptr, logPath, &asker);
     form.show();
-    checkWindow(&form, QStringLiteral("FormToolNewsExtractor"));
+    // Subjects, senders and file names are as long as the posts': those columns are the
+    // user's to widen, and their widths are kept from one start to the next.
+    checkWindow(&form, QStringLiteral("FormToolNewsExtractor"),
+                {QStringLiteral("ExtractLog/Subject"), QStringLiteral("ExtractLog/投稿者"),
+                 QStringLiteral("ExtractLog/ファイル名")});
+    EXPECT_GT(form.ExtractLog->topLevelItemCount(), 0);
+    form.OpenDialog1->setDirectory(dir.path());
+    form.OpenDialog1->show();
+    checkWindow(form.OpenDialog1, QStringLiteral("NewsExtractorOpenDialog"));
+    form.OpenDialog1->hide();
 
     TFormReport report(
         nullptr, {QStringLiteral("kyoto_autumn.jpg: 3 個のファイルを連結しました"),

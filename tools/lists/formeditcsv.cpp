@@ -165,6 +165,8 @@ TFormEditCSV::TFormEditCSV(int mode, QStringList &files, const QString &listFile
     SaveCSVDialog->setFileMode(QFileDialog::AnyFile);
     SaveCSVDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveCSVDialog->setOption(QFileDialog::DontConfirmOverwrite);
+    keepFileDialogTextsWhole(OpenCSVDialog);
+    keepFileDialogTextsWhole(SaveCSVDialog);
     const QString startFilter = OpenCSVDialog->nameFilters().value(initialFileType());
     OpenCSVDialog->selectNameFilter(startFilter);
     SaveCSVDialog->selectNameFilter(startFilter);

@@ -1,5 +1,6 @@
 #include "tools/names/formrenumber.h"
 
+#include "components/textroom.h"
 #include "platform/filename.h"
 #include "platform/fileops.h"
 #include "platform/haldexbinding.h"
@@ -199,6 +200,22 @@ void TFormRenumber::EditBaseNameChange() {
         // From the name on disk: its extension (bytes and all) carries over to the new name.
         item->setText(1, renumberedName(fileNamePart(item->data(0, kPathRole).toString()), i, p));
     }
+    fitNewNames();
+}
+
+// New names that outgrow their column take room the old names do not need, and the window
+// grows when that is not enough.
+void TFormRenumber::fitNewNames() {
+    if (!m_columnsSized)
+        return;
+    QHeaderView *header = m_list->header();
+    const int newNames = columnWidthNeeded(m_list, 1);
+    if (header->sectionSize(1) >= newNames)
+        return;
+    const int room = m_list->viewport()->width();
+    header->resizeSection(0, qMax(columnWidthNeeded(m_list, 0), room - newNames));
+    header->resizeSection(1, newNames);
+    fitColumnsInWindow(m_list);
 }
 
 void TFormRenumber::rowsChanged() {

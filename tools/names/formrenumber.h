@@ -51,6 +51,7 @@ protected:
 
 private:
     void sizeColumns();  // after layout, when the list's width is known
+    void fitNewNames();  // after the new names changed
     RenumberParams params() const;
     void rowsChanged();  // the lowest digit count follows the row count
     void exchangeRows(int a, int b);

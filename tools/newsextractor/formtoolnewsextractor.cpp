@@ -1,6 +1,7 @@
 #include "tools/newsextractor/formtoolnewsextractor.h"
 
 #include "components/statusprogressbar.h"
+#include "components/textroom.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
 #include "platform/progress.h"
@@ -158,6 +159,7 @@ void TFormToolNewsExtractor::buildControls() {
 
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    keepFileDialogTextsWhole(OpenDialog1);
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setNameFilters({QStringLiteral("Extract Log (extract.lst)"), QStringLiteral("*.lst (*.lst)"),

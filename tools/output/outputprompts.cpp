@@ -1,5 +1,7 @@
 #include "tools/output/outputprompts.h"
 
+#include "components/textroom.h"
+
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -22,6 +24,7 @@ public:
         QFileDialog dialog(parent, request.title, request.startFolder);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile); // the folder must exist; a new name is fine
+        keepFileDialogTextsWhole(&dialog);
         dialog.setNameFilters(request.filters);
         if (request.filterIndex >= 1 && request.filterIndex <= request.filters.size())
             dialog.selectNameFilter(request.filters.at(request.filterIndex - 1));
