@@ -21,6 +21,7 @@
 #include "tools/names/formoption.h"
 #include "tools/names/formrenumber.h"
 #include "tools/names/formserieslist.h"
+#include "tools/names/nameactions.h"
 #include "tools/newsextractor/formreport.h"
 #include "tools/newsextractor/formtoolnewsextractor.h"
 #include "tools/newsextractor/newsextractorwindowasker.h"
@@ -419,6 +420,8 @@ TEST_F(Windows, FileDialogs) {
         dialog.show();
         checkWindow(&dialog, QStringLiteral("PictureFileDialog"));
     }
+    checkModal(QStringLiteral("AutoClassFolderDialog"),
+               [&] { pickAutoClassFolder(nullptr, path(QStringLiteral("写真"))); });
     checkModal(QStringLiteral("OutputSaveDialog"), [&] {
         dialogPrompts().askSaveFile(nullptr, {QStringLiteral("サムネイル画像を保存"),
                                               {QStringLiteral("Windows Bitmap (*.bmp)"),

@@ -1,5 +1,6 @@
 #include "tools/names/nameactions.h"
 
+#include "components/textroom.h"
 #include "platform/fileops.h"
 #include "platform/registry.h"
 #include "tools/names/filemover.h"
@@ -46,6 +47,16 @@ FileResults executeFileNameTool(QWidget *parent, const QStringList &selected, co
 
 QString autoClassFolderTitle() { return QStringLiteral("自動保存先を選んでください."); }
 
+QString pickAutoClassFolder(QWidget *parent, const QString &defaultDir) {
+    QFileDialog dialog(parent, autoClassFolderTitle(), defaultDir);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    keepFileDialogTextsWhole(&dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
 FileResults executeAutoClassTool(QWidget *parent, const QStringList &selected, const Options &fields,
                                  const QString &defaultDir, bool deleteAfterPerform, FileMover &mover,
                                  ProgressSink &progress, const FolderPicker &pickFolder, FileOps *ops,
@@ -54,7 +65,7 @@ FileResults executeAutoClassTool(QWidget *parent, const QStringList &selected, c
     if (pickFolder)
         root = pickFolder(autoClassFolderTitle(), defaultDir);
     else
-        root = QFileDialog::getExistingDirectory(parent, autoClassFolderTitle(), defaultDir);
+        root = pickAutoClassFolder(parent, defaultDir);
     if (root.isEmpty())
         return {};
     if (!root.endsWith(QLatin1Char('/')))

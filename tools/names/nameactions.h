@@ -41,6 +41,10 @@ FileResults executeFileNameTool(QWidget *parent, const QStringList &selected, co
 // out, empty when cancelled. The main window passes its SelectDir here.
 using FolderPicker = std::function<QString(const QString &title, const QString &startFolder)>;
 QString autoClassFolderTitle();  // "自動保存先を選んでください."
+// The folder the automatic classification saves into, asked as QFileDialog::getExistingDirectory
+// does, with Qt's own dialog (where no native one is used) showing its texts whole. Empty when
+// cancelled.
+QString pickAutoClassFolder(QWidget *parent, const QString &defaultDir);
 
 // AcToolAutoClassExecute: asks for the destination root (cancel: returns no results and
 // nothing has changed), groups the files into series, shows TFormSeriesList, and moves the
