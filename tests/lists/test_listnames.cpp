@@ -63,7 +63,10 @@ TEST_P(ListedNameFile, ListExportRefusesTheNameWithAMessage) {
     for (bool crcList : {false, true}) {
         SCOPED_TRACE(crcList ? "crc" : "csv");
         const QString list = dir.path() + (crcList ? QStringLiteral("/out.crc") : QStringLiteral("/out.csv"));
-        EXPECT_EQ(saveList(list, crcList, sink.rows, QString(), TextCodec(c.codePage), QStringLiteral("h")), message);
+        EXPECT_EQ(saveList(list, crcList, sink.rows, QString(), TextCodec(c.codePage),
+                           QStringLiteral("h"))
+                      .error(),
+                  message);
         EXPECT_NE(::access(encodeFileName(list).constData(), F_OK), 0);
     }
 }

@@ -104,11 +104,11 @@ int exportList(const QStringList &args, Context &context, bool crcList) {
         context.err << filled.error << '\n';
         return 2;
     }
-    const QString error =
+    const Result<void> saved =
         saveList(out, crcList, sink.rows, parsed.values.value(QStringLiteral("for")),
                  TextCodec(context.codePage));
-    if (!error.isEmpty()) {
-        context.err << error << '\n';
+    if (!saved) {
+        context.err << saved.error() << '\n';
         return 2;
     }
     // The list holds the files that exist, as the window's does; a file asked for but left

@@ -47,17 +47,15 @@ private:
     QString m_error;
 };
 
-EncodedList finish(const QList<QByteArray> &lines, const Encoder &encoder) {
-    EncodedList result;
-    if (!encoder.error().isEmpty()) {
-        result.error = encoder.error();
-        return result;
-    }
+Result<QByteArray> finish(const QList<QByteArray> &lines, const Encoder &encoder) {
+    if (!encoder.error().isEmpty())
+        return Failure(encoder.error());
+    QByteArray data;
     for (const QByteArray &line : lines) {
-        result.data += line;
-        result.data += "\r\n";
+        data += line;
+        data += "\r\n";
     }
-    return result;
+    return data;
 }
 
 // Spaces and control characters at both ends go, as when a field is read.
@@ -73,22 +71,16 @@ QByteArray trimmed(const QByteArray &bytes) {
 // A name holding a line break would split its line in two, and neither list could be read back;
 // such a name is refused like a text the code page cannot hold. The message shows the breaks as
 // "\r" and "\n" so that it stays on one line.
-QString lineBreakError(const QList<ListRow> &rows) {
+Result<void> checkNoLineBreaks(const QList<ListRow> &rows) {
     for (const ListRow &row : rows) {
         if (!row.name.contains(QLatin1Char('\r')) && !row.name.contains(QLatin1Char('\n')))
             continue;
         QString shown = displayFileName(row.name);
         shown.replace(QLatin1Char('\r'), QLatin1String("\\r"));
         shown.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-        return kLineBreakInName + shown;
+        return Failure(kLineBreakInName + shown);
     }
-    return QString();
-}
-
-EncodedList refused(const QString &error) {
-    EncodedList result;
-    result.error = error;
-    return result;
+    return {};
 }
 
 qint64 sizeOf(const ListRow &row) {
@@ -135,9 +127,9 @@ QString applyListExtension(const QString &path, int fileType) {
     return path + wanted;
 }
 
-EncodedList writeCsvList(const QList<ListRow> &rows, const TextCodec &codec) {
-    if (const QString error = lineBreakError(rows); !error.isEmpty())
-        return refused(error);
+Result<QByteArray> writeCsvList(const QList<ListRow> &rows, const TextCodec &codec) {
+    if (const Result<void> oneLine = checkNoLineBreaks(rows); !oneLine)
+        return oneLine.failure();
     Encoder encode(codec);
     QList<QByteArray> lines;
     lines.reserve(rows.size());
@@ -147,10 +139,10 @@ EncodedList writeCsvList(const QList<ListRow> &rows, const TextCodec &codec) {
     return finish(lines, encode);
 }
 
-EncodedList writeCrcList(const QList<ListRow> &rows, const CrcListInfo &info,
-                         const TextCodec &codec) {
-    if (const QString error = lineBreakError(rows); !error.isEmpty())
-        return refused(error);
+Result<QByteArray> writeCrcList(const QList<ListRow> &rows, const CrcListInfo &info,
+                                const TextCodec &codec) {
+    if (const Result<void> oneLine = checkNoLineBreaks(rows); !oneLine)
+        return oneLine.failure();
     Encoder encode(codec);
     QList<QByteArray> names, sizes, pictures;
     qsizetype nameWidth = kMinNameWidth;

@@ -5,6 +5,7 @@
 // text code page; reading splits lines into fields on those bytes before decoding them, so
 // that column widths count bytes as the files do.
 
+#include "core/result.h"
 #include "platform/codepage.h"
 
 #include <QByteArray>
@@ -59,15 +60,11 @@ struct CrcListInfo {
     QString homePage;    // after "Find it at: "
 };
 
-struct EncodedList {
-    QByteArray data;
-    QString error; // a text the code page cannot hold; data is then empty
-    bool ok() const { return error.isEmpty(); }
-};
-
-EncodedList writeCsvList(const QList<ListRow> &rows, const TextCodec &codec);
-EncodedList writeCrcList(const QList<ListRow> &rows, const CrcListInfo &info,
-                         const TextCodec &codec);
+// The list's bytes; a name holding a line break, or a text the code page cannot hold, fails
+// with the message naming it.
+Result<QByteArray> writeCsvList(const QList<ListRow> &rows, const TextCodec &codec);
+Result<QByteArray> writeCrcList(const QList<ListRow> &rows, const CrcListInfo &info,
+                                const TextCodec &codec);
 
 // ---- Reading
 

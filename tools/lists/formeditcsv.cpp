@@ -407,12 +407,12 @@ bool TFormEditCSV::FormCloseQuery(int result) {
     if (!choice)
         return false; // the dialog stays open with its rows and comments
     const QString path = applyListExtension(choice->path, choice->fileType);
-    const QString error = saveList(path, Mode == ModeExportCRC, rows(), EditGeneratedFor->text(),
-                                   m_codec, m_homePage);
-    if (!error.isEmpty()) {
+    const Result<void> saved = saveList(path, Mode == ModeExportCRC, rows(),
+                                        EditGeneratedFor->text(), m_codec, m_homePage);
+    if (!saved) {
         // Nothing was written: stay open so that the work is not lost and another name can be
         // chosen.
-        m_prompts->showError(error);
+        m_prompts->showError(saved.error());
         return false;
     }
     return true;

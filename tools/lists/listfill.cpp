@@ -169,25 +169,24 @@ QString listGeneratedAt() {
            locale.toString(now.time(), QLocale::LongFormat);
 }
 
-QString saveList(const QString &path, bool crcList, const QList<ListRow> &rows,
-                 const QString &description, const TextCodec &codec, const QString &homePage) {
-    EncodedList encoded;
-    if (crcList) {
+Result<void> saveList(const QString &path, bool crcList, const QList<ListRow> &rows,
+                      const QString &description, const TextCodec &codec, const QString &homePage) {
+    const Result<QByteArray> encoded = [&]() -> Result<QByteArray> {
+        if (!crcList)
+            return writeCsvList(rows, codec);
         CrcListInfo info{description, listGenerator(), listGeneratedAt(), homePage};
         // The date text follows the user's locale and is never read back: one the code page
         // cannot hold is written in the ISO form instead of stopping the save.
         if (!codec.encode(info.generatedAt))
             info.generatedAt = QDateTime::currentDateTime().toString(Qt::ISODate);
-        encoded = writeCrcList(rows, info, codec);
-    } else {
-        encoded = writeCsvList(rows, codec);
-    }
-    if (!encoded.ok())
-        return encoded.error;
+        return writeCrcList(rows, info, codec);
+    }();
+    if (!encoded)
+        return encoded.failure();
     QString error;
-    if (!writeFileAtomically(path, encoded.data, &error))
-        return error.isEmpty() ? QStringLiteral("%1 に書き込めません").arg(path) : error;
-    return QString();
+    if (!writeFileAtomically(path, *encoded, &error))
+        return Failure(error.isEmpty() ? QStringLiteral("%1 に書き込めません").arg(path) : error);
+    return {};
 }
 
 } // namespace velmora

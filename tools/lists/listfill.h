@@ -6,6 +6,7 @@
 // size of each file) and the rows of an import (each record of a list verified against the
 // file of that name beside the list). The same code serves the dialog and velmora-cli.
 
+#include "core/result.h"
 #include "haldex/ihaldexserver.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
@@ -76,10 +77,10 @@ QString listGenerator();
 // The "Generated at: " text: the user's short date and long time format.
 QString listGeneratedAt();
 
-// Writes the rows as a CSV list or a CRC list, atomically. Returns the error text, empty on
-// success; on failure nothing is left half-written.
-QString saveList(const QString &path, bool crcList, const QList<ListRow> &rows,
-                 const QString &description, const TextCodec &codec,
-                 const QString &homePage = storedHomePage());
+// Writes the rows as a CSV list or a CRC list, atomically; on failure nothing is left
+// half-written.
+Result<void> saveList(const QString &path, bool crcList, const QList<ListRow> &rows,
+                      const QString &description, const TextCodec &codec,
+                      const QString &homePage = storedHomePage());
 
 } // namespace velmora
