@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/mainsettings.h"
+#include "main/movebatch.h"
 
 #include <QImage>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include <QMainWindow>
@@ -38,7 +40,7 @@ class TSHBrowseForFolderEx;
 class TStatusProgressBar;
 
 // The main window: file list, classes, preview, and the commands every tool hooks into.
-class TFormMain final : public QMainWindow {
+class TFormMain final : public QMainWindow, private BatchView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFormMain)
 
@@ -257,22 +259,18 @@ private:
     void connectToolActions();  // formmain_tools.cpp
     // ---- classes, moving, deleting and renaming (formmain_move.cpp) ----
     void connectMoveActions();
-    // Walks the selected rows first to last, clearing each row's selection before `handle`
-    // runs on its entry; entries it reports as done leave the list. `handle` sets `stop` to
-    // end the batch. Rows leave in groups (and before every question), so a batch over many
-    // files stays fast while the window repaints after each file.
-    void runSelectionBatch(const std::function<bool(TFileInfo *entry, bool &stop)> &handle);
-    void flushDoneEntries();
-    void reselectBatchRest();  // selects the rows the running batch has still to handle
-    QList<TFileInfo *> m_batchQueue;  // the entries the running batch handles, in list order
-    qsizetype m_batchNext = 0;        // the first of them not yet handled
+    // The move and delete batches, and what they see of the window.
+    std::unique_ptr<MoveBatch> m_moveBatch;
+    void batchStarted() override;
+    void batchEnded() override;
+    void rowsLeft() override;
+    void keepPainting() override;
+    void report(const QString &text) override;
     QObject *m_windowAskers = nullptr;  // the prompt windows as askers
     OverwriteAsker *m_overwriteAsker = nullptr;
     DeleteAsker *m_deleteAsker = nullptr;
     FileOps *m_fileOps = nullptr;
     std::function<QString()> m_pickOtherFolder;
-    QList<TFileInfo *> m_doneEntries;  // handled by the running batch, still to leave the list
-    QList<std::pair<int, int>> m_pendingDeselect;  // handled rows (first, last) still to be unselected
     // ---- end of classes and moving ----
 
     FileListModel *m_model = nullptr;

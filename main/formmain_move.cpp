@@ -4,6 +4,7 @@
 #include "main/formeditclass.h"
 #include "main/formmain.h"
 #include "main/formoverwriteprompt.h"
+#include "main/movebatch.h"
 #include "main/movefile.h"
 #include "main/otherfolderdialog.h"
 #include "main/targetlist.h"
@@ -17,7 +18,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -46,26 +46,6 @@ public:
 
 private:
     TFormMain *m_form;
-};
-
-// Lets the rows already handled leave the list before a question is shown.
-class FlushingAskers final : public OverwriteAsker, public DeleteAsker {
-public:
-    FlushingAskers(OverwriteAsker &overwrite, DeleteAsker &deleteAsker, std::function<void()> flush)
-        : m_overwrite(overwrite), m_delete(deleteAsker), m_flush(std::move(flush)) {}
-    bool AskOverwrite(const QString &source, const QString &destination, int &action) override {
-        m_flush();
-        return m_overwrite.AskOverwrite(source, destination, action);
-    }
-    bool AskDelete(const QString &path, int &state) override {
-        m_flush();
-        return m_delete.AskDelete(path, state);
-    }
-
-private:
-    OverwriteAsker &m_overwrite;
-    DeleteAsker &m_delete;
-    std::function<void()> m_flush;
 };
 
 // Space, Left and Right reach the window's handler before the file list sees them.
@@ -128,30 +108,6 @@ private:
     TFormMain *m_form;
 };
 
-// Counts the files a batch could not handle, keeping the first reason. Files kept on purpose
-// (skipped by the policy or by the user) report no error and are not counted.
-class BatchFailures {
-public:
-    void add(int error) {
-        if (error == 0)
-            return;
-        if (m_count++ == 0)
-            m_first = error;
-    }
-    // Said once the batch is over (no box in the middle of it): "3 件の…: <reason>".
-    void report(QLabel *panel, const char *what) const {
-        if (m_count > 0)
-            panel->setText(QString::number(m_count) + QLatin1Char(' ') + QString::fromUtf8(what) +
-                           QStringLiteral(": ") + FileOps::errorText(m_first));
-    }
-
-private:
-    int m_count = 0;
-    int m_first = 0;
-};
-
-constexpr int kEventsIntervalMs = 40;  // the window repaints 25 times a second
-
 // A class folder on a disk or share mounted while the program runs becomes usable again the
 // next time the user comes back to the window.
 class ActivationWatcher final : public QObject {
@@ -177,6 +133,8 @@ QString unavailableFolderText(const QString &folder) {
 
 void TFormMain::connectMoveActions() {
     m_windowAskers = new WindowAskers(this);
+    BatchView &view = *this; // a private base: converted here, where it is accessible
+    m_moveBatch = std::make_unique<MoveBatch>(*m_model, *FileList->selectionModel(), view);
     TargetDirList->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(BtnAddTarget, &QPushButton::clicked, this, &TFormMain::BtnAddTargetClick);
     connect(BtnEditTarget, &QPushButton::clicked, this, &TFormMain::BtnEditTargetClick);
@@ -209,6 +167,28 @@ void TFormMain::connectMoveActions() {
             },
             Qt::QueuedConnection);
     });
+}
+
+// ---- the batches' view of the window ----
+
+void TFormMain::batchStarted() {
+    beginBatch();
+}
+
+void TFormMain::batchEnded() {
+    endBatch();
+}
+
+void TFormMain::rowsLeft() {
+    showFileCount();
+}
+
+void TFormMain::keepPainting() {
+    QCoreApplication::processEvents();
+}
+
+void TFormMain::report(const QString &text) {
+    m_panel1->setText(text);
 }
 
 // ---- seams ----
@@ -333,114 +313,9 @@ void TFormMain::TargetDirListChange() {
 
 // ---- moving ----
 
-void TFormMain::flushDoneEntries() {
-    // Rows handled since the last call lose their selection first, while their row numbers
-    // still hold, then the entries that are done leave the list.
-    if (!m_pendingDeselect.isEmpty()) {
-        QItemSelection rows;
-        for (const auto &[first, last] : std::as_const(m_pendingDeselect))
-            rows.append(QItemSelectionRange(m_model->index(first, 0), m_model->index(last, 0)));
-        m_pendingDeselect.clear();
-        FileList->selectionModel()->select(rows, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-    }
-    if (m_doneEntries.isEmpty())
-        return;
-    m_model->destroyEntries(m_doneEntries);
-    m_doneEntries.clear();
-    showFileCount();
-    // Many scattered rows leave the list by a reset of the model, which takes the selection
-    // with it: the rows the batch has still to handle are selected again.
-    if (!FileList->selectionModel()->hasSelection())
-        reselectBatchRest();
-}
-
-void TFormMain::reselectBatchRest() {
-    QItemSelection rows;
-    int first = -1, last = -1;
-    for (qsizetype i = m_batchNext; i < m_batchQueue.size(); ++i) {
-        const int row = m_model->rowOf(m_batchQueue.at(i));
-        if (row < 0)
-            continue;
-        if (first >= 0 && row == last + 1) {
-            last = row;
-            continue;
-        }
-        if (first >= 0)
-            rows.append(QItemSelectionRange(m_model->index(first, 0), m_model->index(last, 0)));
-        first = last = row;
-    }
-    if (first >= 0)
-        rows.append(QItemSelectionRange(m_model->index(first, 0), m_model->index(last, 0)));
-    if (!rows.isEmpty())
-        FileList->selectionModel()->select(rows, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
-void TFormMain::runSelectionBatch(const std::function<bool(TFileInfo *, bool &)> &handle) {
-    beginBatch();
-    // The selected entries in list order, taken once: the batch handles exactly these, however
-    // their rows leave the list meanwhile, and costs no more per file however many there are.
-    QItemSelectionModel *selection = FileList->selectionModel();
-    std::vector<int> rows;
-    for (const QItemSelectionRange &range : selection->selection())
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            rows.push_back(row);
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    QList<TFileInfo *> queue;
-    queue.reserve(qsizetype(rows.size()));
-    for (int row : rows)
-        queue.append(m_model->entryAt(row));
-
-    // Each handled row is unselected before the next question and before the window
-    // repaints; the rows are unselected and removed in groups, which keeps a batch over
-    // thousands of files close to the speed of the file system.
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    m_batchQueue = queue;
-    for (qsizetype i = 0; i < queue.size(); ++i) {
-        TFileInfo *entry = queue.at(i);
-        m_batchNext = i + 1;  // the entries from here on are still to be handled
-        const int row = m_model->rowOf(entry);
-        if (row < 0)
-            continue;
-        if (!m_pendingDeselect.isEmpty() && m_pendingDeselect.last().second == row - 1)
-            m_pendingDeselect.last().second = row;
-        else
-            m_pendingDeselect.append({row, row});
-        bool stop = false;
-        if (handle(entry, stop))
-            m_doneEntries.append(entry);
-        if (stop)
-            break;
-        if (sinceEvents.elapsed() >= kEventsIntervalMs) {
-            flushDoneEntries();  // what is painted is what has been done
-            QCoreApplication::processEvents();  // repaint; the commands stay disabled
-            sinceEvents.restart();
-        }
-    }
-    flushDoneEntries();
-    m_batchQueue.clear();
-    m_batchNext = 0;
-    endBatch();
-}
-
 void TFormMain::MoveSelectedTo(const QString &folder) {
-    QString target = folder;
-    if (!target.endsWith(QLatin1Char('/')))
-        target += QLatin1Char('/');
-    int action = m_settings.SameNameAction;
-    FlushingAskers askers(overwriteAsker(), deleteAsker(), [this] { flushDoneEntries(); });
-    FileOps &ops = fileOps();
-    BatchFailures failures;
-    runSelectionBatch([&](TFileInfo *entry, bool &stop) {
-        int error = 0;
-        const bool moved =
-            MoveFileWithPolicy(entry->FullPath, target + entry->fileName(), action, askers, ops, &error);
-        failures.add(error);
-        stop = !moved && action == -1;
-        return moved;
-    });
-    failures.report(m_panel1, "件のファイルを移動できませんでした");
+    m_moveBatch->moveTo(folder, m_settings.SameNameAction, overwriteAsker(), deleteAsker(),
+                        fileOps());
 }
 
 void TFormMain::BtnMoveClick() {
@@ -545,18 +420,7 @@ void TFormMain::PmMoveToOtherClick() {
 void TFormMain::AcDeleteFileExecute() {
     if (batchRunning())
         return;
-    int state = 0;
-    FlushingAskers askers(overwriteAsker(), deleteAsker(), [this] { flushDoneEntries(); });
-    FileOps &ops = fileOps();
-    BatchFailures failures;
-    runSelectionBatch([&](TFileInfo *entry, bool &stop) {
-        int error = 0;
-        const bool deleted = DeleteFileWithPrompt(entry->FullPath, state, askers, ops, &error);
-        failures.add(error);
-        stop = !deleted && state == -1;
-        return deleted;
-    });
-    failures.report(m_panel1, "件のファイルを削除できませんでした");
+    m_moveBatch->deleteFiles(overwriteAsker(), deleteAsker(), fileOps());
 }
 
 // ---- renaming ----

@@ -1,0 +1,187 @@
+#include "main/movebatch.h"
+
+#include "main/fileinfo.h"
+#include "main/filelistmodel.h"
+#include "main/movefile.h"
+#include "platform/fileops.h"
+
+#include <QElapsedTimer>
+#include <QItemSelectionModel>
+
+#include <algorithm>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+constexpr int kEventsIntervalMs = 40; // the window repaints 25 times a second
+
+// Lets the rows already handled leave the list before a question is shown.
+class FlushingAskers final : public OverwriteAsker, public DeleteAsker {
+public:
+    FlushingAskers(OverwriteAsker &overwrite, DeleteAsker &deleteAsker, std::function<void()> flush)
+        : m_overwrite(overwrite), m_delete(deleteAsker), m_flush(std::move(flush)) {}
+    bool AskOverwrite(const QString &source, const QString &destination, int &action) override {
+        m_flush();
+        return m_overwrite.AskOverwrite(source, destination, action);
+    }
+    bool AskDelete(const QString &path, int &state) override {
+        m_flush();
+        return m_delete.AskDelete(path, state);
+    }
+
+private:
+    OverwriteAsker &m_overwrite;
+    DeleteAsker &m_delete;
+    std::function<void()> m_flush;
+};
+
+// Counts the files a batch could not handle, keeping the first reason. Files kept on purpose
+// (skipped by the policy or by the user) report no error and are not counted.
+class BatchFailures {
+public:
+    void add(int error) {
+        if (error == 0)
+            return;
+        if (m_count++ == 0)
+            m_first = error;
+    }
+    // Said once the batch is over (no box in the middle of it): "3 件の…: <reason>".
+    void report(BatchView &view, const char *what) const {
+        if (m_count > 0)
+            view.report(QString::number(m_count) + QLatin1Char(' ') + QString::fromUtf8(what) +
+                        QStringLiteral(": ") + FileOps::errorText(m_first));
+    }
+
+private:
+    int m_count = 0;
+    int m_first = 0;
+};
+
+} // namespace
+
+MoveBatch::MoveBatch(FileListModel &model, QItemSelectionModel &selection, BatchView &view)
+    : m_model(model), m_selection(selection), m_view(view) {}
+
+void MoveBatch::moveTo(const QString &folder, int sameNameAction, OverwriteAsker &overwrite,
+                       DeleteAsker &deleteAsker, FileOps &ops) {
+    QString target = folder;
+    if (!target.endsWith(QLatin1Char('/')))
+        target += QLatin1Char('/');
+    int action = sameNameAction;
+    FlushingAskers askers(overwrite, deleteAsker, [this] { flushDoneEntries(); });
+    BatchFailures failures;
+    run([&](TFileInfo *entry, bool &stop) {
+        int error = 0;
+        const bool moved = MoveFileWithPolicy(entry->FullPath, target + entry->fileName(), action,
+                                              askers, ops, &error);
+        failures.add(error);
+        stop = !moved && action == -1;
+        return moved;
+    });
+    failures.report(m_view, "件のファイルを移動できませんでした");
+}
+
+void MoveBatch::deleteFiles(OverwriteAsker &overwrite, DeleteAsker &deleteAsker, FileOps &ops) {
+    int state = 0;
+    FlushingAskers askers(overwrite, deleteAsker, [this] { flushDoneEntries(); });
+    BatchFailures failures;
+    run([&](TFileInfo *entry, bool &stop) {
+        int error = 0;
+        const bool deleted = DeleteFileWithPrompt(entry->FullPath, state, askers, ops, &error);
+        failures.add(error);
+        stop = !deleted && state == -1;
+        return deleted;
+    });
+    failures.report(m_view, "件のファイルを削除できませんでした");
+}
+
+void MoveBatch::flushDoneEntries() {
+    // Rows handled since the last call lose their selection first, while their row numbers
+    // still hold, then the entries that are done leave the list.
+    if (!m_pendingDeselect.isEmpty()) {
+        QItemSelection rows;
+        for (const auto &[first, last] : std::as_const(m_pendingDeselect))
+            rows.append(QItemSelectionRange(m_model.index(first, 0), m_model.index(last, 0)));
+        m_pendingDeselect.clear();
+        m_selection.select(rows, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    }
+    if (m_doneEntries.isEmpty())
+        return;
+    m_model.destroyEntries(m_doneEntries);
+    m_doneEntries.clear();
+    m_view.rowsLeft();
+    // Many scattered rows leave the list by a reset of the model, which takes the selection
+    // with it: the rows the batch has still to handle are selected again.
+    if (!m_selection.hasSelection())
+        reselectRest();
+}
+
+void MoveBatch::reselectRest() {
+    QItemSelection rows;
+    int first = -1, last = -1;
+    for (qsizetype i = m_next; i < m_queue.size(); ++i) {
+        const int row = m_model.rowOf(m_queue.at(i));
+        if (row < 0)
+            continue;
+        if (first >= 0 && row == last + 1) {
+            last = row;
+            continue;
+        }
+        if (first >= 0)
+            rows.append(QItemSelectionRange(m_model.index(first, 0), m_model.index(last, 0)));
+        first = last = row;
+    }
+    if (first >= 0)
+        rows.append(QItemSelectionRange(m_model.index(first, 0), m_model.index(last, 0)));
+    if (!rows.isEmpty())
+        m_selection.select(rows, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void MoveBatch::run(const std::function<bool(TFileInfo *, bool &)> &handle) {
+    m_view.batchStarted();
+    // The selected entries in list order, taken once: the batch handles exactly these, however
+    // their rows leave the list meanwhile, and costs no more per file however many there are.
+    std::vector<int> rows;
+    for (const QItemSelectionRange &range : m_selection.selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QList<TFileInfo *> queue;
+    queue.reserve(qsizetype(rows.size()));
+    for (int row : rows)
+        queue.append(m_model.entryAt(row));
+
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    m_queue = queue;
+    for (qsizetype i = 0; i < queue.size(); ++i) {
+        TFileInfo *entry = queue.at(i);
+        m_next = i + 1; // the entries from here on are still to be handled
+        const int row = m_model.rowOf(entry);
+        if (row < 0)
+            continue;
+        if (!m_pendingDeselect.isEmpty() && m_pendingDeselect.last().second == row - 1)
+            m_pendingDeselect.last().second = row;
+        else
+            m_pendingDeselect.append({row, row});
+        bool stop = false;
+        if (handle(entry, stop))
+            m_doneEntries.append(entry);
+        if (stop)
+            break;
+        if (sinceEvents.elapsed() >= kEventsIntervalMs) {
+            flushDoneEntries();    // what is painted is what has been done
+            m_view.keepPainting(); // the commands stay disabled
+            sinceEvents.restart();
+        }
+    }
+    flushDoneEntries();
+    m_queue.clear();
+    m_next = 0;
+    m_view.batchEnded();
+}
+
+} // namespace velmora

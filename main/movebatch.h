@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <utility>
+
+class QItemSelectionModel;
+
+namespace velmora {
+
+class DeleteAsker;
+class FileListModel;
+class FileOps;
+class OverwriteAsker;
+class TFileInfo;
+
+// What a batch over the selected files needs from the window that shows them.
+class BatchView {
+public:
+    virtual ~BatchView() = default;
+    virtual void batchStarted() = 0; // the commands are disabled until batchEnded
+    virtual void batchEnded() = 0;
+    virtual void rowsLeft() = 0;     // rows left the list: the file count follows
+    virtual void keepPainting() = 0; // a moment for the window to repaint (the batch pumps events)
+    virtual void report(const QString &text) = 0; // what went wrong, once the batch is over
+};
+
+// Moves or deletes the selected files of the list one by one, first to last, asking through
+// the askers. Each handled row is unselected before the next question and before the window
+// repaints; the files that are done leave the list in groups, so a batch over thousands of
+// files stays close to the speed of the file system.
+class MoveBatch {
+public:
+    MoveBatch(FileListModel &model, QItemSelectionModel &selection, BatchView &view);
+    MoveBatch(const MoveBatch &) = delete;
+    MoveBatch &operator=(const MoveBatch &) = delete;
+
+    // Moves the selected files into `folder` under the same-name action (as MoveFileWithPolicy).
+    void moveTo(const QString &folder, int sameNameAction, OverwriteAsker &overwrite,
+                DeleteAsker &deleteAsker, FileOps &ops);
+    // Deletes the selected files, asking first until the user answers for all of them.
+    void deleteFiles(OverwriteAsker &overwrite, DeleteAsker &deleteAsker, FileOps &ops);
+
+private:
+    // Walks the selected rows first to last, clearing each row's selection before `handle`
+    // runs on its entry; entries it reports as done leave the list. `handle` sets `stop` to
+    // end the batch.
+    void run(const std::function<bool(TFileInfo *entry, bool &stop)> &handle);
+    void flushDoneEntries();
+    void reselectRest(); // selects the rows the batch has still to handle
+
+    FileListModel &m_model;
+    QItemSelectionModel &m_selection;
+    BatchView &m_view;
+    QList<TFileInfo *> m_queue;       // the entries the batch handles, in list order
+    qsizetype m_next = 0;             // the first of them not yet handled
+    QList<TFileInfo *> m_doneEntries; // handled, still to leave the list
+    QList<std::pair<int, int>>
+        m_pendingDeselect; // handled rows (first, last) still to be unselected
+};
+
+} // namespace velmora
