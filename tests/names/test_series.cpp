@@ -124,8 +124,10 @@ TEST_F(Classify, CancelledReviewMovesNothing) {
 
 TEST_F(Classify, NestedSeriesNameNeedsItsParentFolder) {
     reviewer.edit = [](SeriesGroups &groups) {
-        EXPECT_TRUE(renameSeries(groups, QStringLiteral("a"), QStringLiteral("deep\\a")).isEmpty());
-        EXPECT_TRUE(renameSeries(groups, QStringLiteral("b"), QStringLiteral("top\\b")).isEmpty());
+        EXPECT_TRUE(
+            renameSeries(groups, QStringLiteral("a"), QStringLiteral("deep\\a")).error().isEmpty());
+        EXPECT_TRUE(
+            renameSeries(groups, QStringLiteral("b"), QStringLiteral("top\\b")).error().isEmpty());
     };
     settings.deleteAfterPerform = true;
     ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("top")));
@@ -229,14 +231,15 @@ TEST(SeriesGroups, CombineKeepsTargetNameAndAppendsInOrder) {
 
 TEST(SeriesGroups, RenameRefusesNamesInUseIncludingItsOwn) {
     SeriesGroups groups = {{QStringLiteral("Sunset"), {}}, {QStringLiteral("Pic"), {}}};
-    EXPECT_EQ(renameSeries(groups, QStringLiteral("Sunset"), QStringLiteral("Sunset")),
+    EXPECT_EQ(renameSeries(groups, QStringLiteral("Sunset"), QStringLiteral("Sunset")).error(),
               QString::fromUtf8("Sunsetはすでに存在します"));
-    EXPECT_EQ(renameSeries(groups, QStringLiteral("Sunset"), QStringLiteral("SUNSET")),
+    EXPECT_EQ(renameSeries(groups, QStringLiteral("Sunset"), QStringLiteral("SUNSET")).error(),
               QString::fromUtf8("SUNSETはすでに存在します"));
-    EXPECT_EQ(renameSeries(groups, QStringLiteral("Sunset"), QStringLiteral("pic")),
+    EXPECT_EQ(renameSeries(groups, QStringLiteral("Sunset"), QStringLiteral("pic")).error(),
               QString::fromUtf8("picはすでに存在します"));
     EXPECT_EQ(groups[0].name, QStringLiteral("Sunset"));
-    EXPECT_TRUE(renameSeries(groups, QStringLiteral("sunset"), QStringLiteral("Dawn")).isEmpty());
+    EXPECT_TRUE(
+        renameSeries(groups, QStringLiteral("sunset"), QStringLiteral("Dawn")).error().isEmpty());
     EXPECT_EQ(groups[0].name, QStringLiteral("Dawn"));
 }
 
@@ -262,7 +265,7 @@ TEST(SeriesGroups, RenameRefusesNamesThatDoNotNameAFolderBelowTheRoot) {
     for (const Case &c : cases) {
         SeriesGroups groups = {{QStringLiteral("Sunset"), {}}};
         const QString name = QString::fromUtf8(c.name);
-        const QString refusal = renameSeries(groups, QStringLiteral("Sunset"), name);
+        const QString refusal = renameSeries(groups, QStringLiteral("Sunset"), name).error();
         if (c.message) {
             EXPECT_EQ(refusal, QString::fromUtf8(c.message)) << c.name;
             EXPECT_EQ(groups[0].name, QStringLiteral("Sunset")) << c.name;

@@ -28,7 +28,7 @@ TEST(ExtractLogNames, LogInAFolderNamedInCp932IsRead) {
     ::close(fd);
     const auto entries = LoadExtractLog(decodeFileName(log), TextCodec(TextCodec::Utf8), noProgress());
     std::filesystem::remove_all(folder.toStdString());  // QTemporaryDir cannot reach it
-    ASSERT_TRUE(entries.has_value());
+    ASSERT_TRUE(entries.ok());
     ASSERT_EQ(entries->size(), 1);
     EXPECT_EQ(entries->first().fileName, QStringLiteral("a.jpg"));
 }

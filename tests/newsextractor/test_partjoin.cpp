@@ -64,9 +64,9 @@ protected:
 TEST_F(JoinFilesTest, JoinsInOrderUnderTheFirstNameAndThenDeletesTheParts) {
     ScriptedFileOps ops;
     const QStringList parts = threeParts();
-    const JoinResult result = JoinFiles(parts, ops);
-    ASSERT_TRUE(result.ok);
-    EXPECT_TRUE(result.message.isEmpty());
+    const Result<void> result = JoinFiles(parts, ops);
+    ASSERT_TRUE(result.ok());
+    EXPECT_TRUE(result.error().isEmpty());
     const QMap<QString, QByteArray> expected{{QStringLiteral("a.uue"), QByteArray("first part\n\0second\r\nthird", 25)}};
     EXPECT_EQ(snapshot(dir.path()), expected);
     // The working file takes the first part's name before any part is deleted.
@@ -100,7 +100,7 @@ TEST_F(JoinFilesTest, NeverUsesAWorkingNameThatExists) {
             expected.insert(QString::fromUtf8(name), data);
         }
         ScriptedFileOps ops;
-        ASSERT_TRUE(JoinFiles(parts, ops).ok) << c.workingName;
+        ASSERT_TRUE(JoinFiles(parts, ops).ok()) << c.workingName;
         expected.insert(QString::fromUtf8(c.parts.first().first), "onetwo");
         EXPECT_EQ(snapshot(folder.path()), expected) << c.workingName;
         EXPECT_EQ(ops.calls.first(), QStringLiteral("rename ") + QString::fromUtf8(c.workingName) + u' ' +
@@ -122,9 +122,9 @@ TEST_P(JoinFailureTest, LeavesEveryPartAndNoWorkingFile) {
     ScriptedFileOps ops;
     GetParam().arrange(parts, ops);
     const QMap<QString, QByteArray> before = snapshot(dir.path());
-    const JoinResult result = JoinFiles(parts, ops);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message, QString::fromUtf8(GetParam().message));
+    const Result<void> result = JoinFiles(parts, ops);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), QString::fromUtf8(GetParam().message));
     EXPECT_EQ(snapshot(dir.path()), before);
     for (const QString &call : std::as_const(ops.calls))
         EXPECT_FALSE(call.startsWith(QLatin1String("remove img"))) << qPrintable(call);
@@ -169,9 +169,9 @@ TEST_F(JoinFilesTest, WorkingFileThatCannotBeCreatedIsReported) {
     const QString blocker = writeFile(path("notafolder"), "x");
     const QString second = writeFile(path("b.dat"), "two");
     ScriptedFileOps ops;
-    const JoinResult result = JoinFiles({blocker + QStringLiteral("/a.uue"), second}, ops);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message, QString::fromUtf8("一時ファイルの作成に失敗しました"));
+    const Result<void> result = JoinFiles({blocker + QStringLiteral("/a.uue"), second}, ops);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), QString::fromUtf8("一時ファイルの作成に失敗しました"));
     EXPECT_EQ(readFile(second), "two");
     EXPECT_TRUE(ops.calls.isEmpty());
 }
@@ -179,7 +179,7 @@ TEST_F(JoinFilesTest, WorkingFileThatCannotBeCreatedIsReported) {
 TEST_F(JoinFilesTest, APartThatCannotBeDeletedAfterTheJoinStaysBehind) {
     ScriptedFileOps ops;
     ops.onRemove = [](const QString &p) { return p.endsWith(QLatin1String("img0002.dat")) ? EACCES : 0; };
-    ASSERT_TRUE(JoinFiles(threeParts(), ops).ok);
+    ASSERT_TRUE(JoinFiles(threeParts(), ops).ok());
     const QMap<QString, QByteArray> files = snapshot(dir.path());
     EXPECT_EQ(files.value(QStringLiteral("a.uue")), QByteArray("first part\n\0second\r\nthird", 25));
     EXPECT_TRUE(files.contains(QStringLiteral("img0002.dat")));

@@ -267,7 +267,9 @@ TEST_F(SessionTest, APartThatIsNoRegularFileIsRefusedBeforeAnythingIsWritten) {
               (QStringList{QStringLiteral("a.uue"), QStringLiteral("extract.lst"), QStringLiteral("fifo")}));
 
     // The join itself refuses it too, before its working file exists.
-    EXPECT_FALSE(JoinFiles({path(QStringLiteral("a.uue")), path(QStringLiteral("fifo"))}, FileOps::system()).ok);
+    EXPECT_FALSE(
+        JoinFiles({path(QStringLiteral("a.uue")), path(QStringLiteral("fifo"))}, FileOps::system())
+            .ok());
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("a.new"))));
     EXPECT_EQ(readFile(path(QStringLiteral("a.uue"))), "a.uue;");
 }

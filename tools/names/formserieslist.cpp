@@ -183,9 +183,8 @@ void TFormSeriesList::SeriesListEdited(QTreeWidgetItem *item, const QString &tex
     // the series came from a name that is not UTF-8.
     if (hasEscapedBytes(oldName) && text == item->text(0))
         return;
-    const QString refusal = renameSeries(m_groups, oldName, text);
-    if (!refusal.isEmpty()) {
-        showMessage(refusal);
+    if (const Result<void> renamed = renameSeries(m_groups, oldName, text); !renamed) {
+        showMessage(renamed.error());
         return;
     }
     item->setText(0, text);

@@ -124,11 +124,11 @@ bool IsUsableSeriesName(const QString &name) {
     return true;
 }
 
-QString renameSeries(SeriesGroups &groups, const QString &oldName, const QString &newName) {
+Result<void> renameSeries(SeriesGroups &groups, const QString &oldName, const QString &newName) {
     if (!IsUsableSeriesName(newName))
-        return seriesNameRefusedMessage(newName);
+        return Failure(seriesNameRefusedMessage(newName));
     if (findSeries(groups, newName) >= 0)
-        return seriesExistsMessage(newName);
+        return Failure(seriesExistsMessage(newName));
     const qsizetype at = findSeries(groups, oldName);
     if (at >= 0)
         groups[at].name = newName;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/result.h"
 #include "tools/names/batchresult.h"
 
 #include <QList>
@@ -55,10 +56,9 @@ void combineSeries(SeriesGroups &groups, qsizetype target, const QList<qsizetype
 // which would put files into the root itself or above it.
 bool IsUsableSeriesName(const QString &name);
 
-// Renames a series. Refused (returns the message to show) when the new name is not usable or
-// any series, this one included, already has it without regard to case; an empty result
-// means it was renamed.
-QString renameSeries(SeriesGroups &groups, const QString &oldName, const QString &newName);
+// Renames a series. Refused, with the message to show, when the new name is not usable or
+// any series, this one included, already has it without regard to case.
+Result<void> renameSeries(SeriesGroups &groups, const QString &oldName, const QString &newName);
 
 // The folder a series' files go into: root + series name. A "\" typed in a series name is
 // a folder separator.

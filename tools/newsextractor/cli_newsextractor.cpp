@@ -34,8 +34,10 @@ int joinCommand(const QStringList &args, Context &context) {
     session.fromDir = parsed.has(QStringLiteral("from-dir"));
     session.subjectNaming = parsed.has(QStringLiteral("subject-names"));
     const QString log = parsed.positional.first();
-    if (!session.LoadExtractLog(log, TextCodec(context.codePage), noProgress())) {
-        context.err << "velmora-cli: cannot read " << log << ": " << session.loadError() << '\n';
+    if (const Result<void> loaded =
+            session.LoadExtractLog(log, TextCodec(context.codePage), noProgress());
+        !loaded) {
+        context.err << "velmora-cli: cannot read " << log << ": " << loaded.error() << '\n';
         return 1;
     }
     // Lines that could not be read may name parts that are then never joined.

@@ -161,16 +161,13 @@ QList<ExtractLogEntry> ParseExtractLog(const QByteArray &data, const TextCodec &
     return rows;
 }
 
-std::optional<QList<ExtractLogEntry>> LoadExtractLog(const QString &path, const TextCodec &codec,
-                                                     ProgressSink &progress, QStringList *faults, QString *error) {
+Result<QList<ExtractLogEntry>> LoadExtractLog(const QString &path, const TextCodec &codec,
+                                              ProgressSink &progress, QStringList *faults) {
     // Opened by the path's bytes: the log's name or folder need not be UTF-8. Read by
     // descriptor so that a failure keeps the system's reason (a folder: EISDIR).
     QByteArray data;
-    if (const int reason = FileOps::system().readAll(path, &data)) {
-        if (error)
-            *error = FileOps::errorText(reason);
-        return std::nullopt;
-    }
+    if (const int reason = FileOps::system().readAll(path, &data))
+        return Failure(FileOps::errorText(reason));
     return ParseExtractLog(data, codec, progress, faults);
 }
 

@@ -4,6 +4,8 @@
 // Split postings that News Extractor could not decode appear as one line per part, the
 // subject carrying a part group such as [2/5] or (2/5).
 
+#include "core/result.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -47,11 +49,11 @@ quint32 SubjectDataWord(const QString &subject);
 QList<ExtractLogEntry> ParseExtractLog(const QByteArray &data, const TextCodec &codec, ProgressSink &progress,
                                        QStringList *faults = nullptr);
 
-// Reads and parses a log file. nullopt when the file does not exist or cannot be read, with
-// the system's reason in *error.
-std::optional<QList<ExtractLogEntry>> LoadExtractLog(const QString &path, const TextCodec &codec,
-                                                     ProgressSink &progress, QStringList *faults = nullptr,
-                                                     QString *error = nullptr);
+// Reads and parses a log file. Fails with the system's reason when the file does not exist or
+// cannot be read.
+Result<QList<ExtractLogEntry>> LoadExtractLog(const QString &path, const TextCodec &codec,
+                                              ProgressSink &progress,
+                                              QStringList *faults = nullptr);
 
 // List order: subject (locale order, case counts), sender (same), total compared as text
 // (same), then the part number as an integer. Returns <0, 0 or >0.

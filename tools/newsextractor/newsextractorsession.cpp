@@ -15,17 +15,16 @@ namespace velmora {
 
 NewsExtractorSession::NewsExtractorSession(FileOps &ops) : m_ops(ops) {}
 
-bool NewsExtractorSession::LoadExtractLog(const QString &path, const TextCodec &codec, ProgressSink &progress) {
+Result<void> NewsExtractorSession::LoadExtractLog(const QString &path, const TextCodec &codec,
+                                                  ProgressSink &progress) {
     QStringList faults;
-    std::optional<QList<ExtractLogEntry>> rows =
-        velmora::LoadExtractLog(path, codec, progress, &faults, &m_loadError);
+    Result<QList<ExtractLogEntry>> rows = velmora::LoadExtractLog(path, codec, progress, &faults);
     if (!rows)
-        return false;
-    m_loadError.clear();
-    m_rows = std::move(*rows);
+        return rows.failure();
+    m_rows = std::move(rows).value();
     m_loadFaults = std::move(faults);
     m_logPath = path;
-    return true;
+    return {};
 }
 
 int NewsExtractorSession::selectedCount() const {
@@ -121,9 +120,8 @@ bool NewsExtractorSession::combineRows(const QList<qsizetype> &rows, bool manual
     QStringList paths;
     for (const PartFile &part : std::as_const(parts))
         paths << part.path;
-    const JoinResult result = JoinFiles(paths, m_ops);
-    if (!result.ok) {
-        asker.notify(result.message);
+    if (const Result<void> joined = JoinFiles(paths, m_ops); !joined) {
+        asker.notify(joined.error());
         return false;
     }
     return true;

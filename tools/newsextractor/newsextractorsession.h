@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/result.h"
 #include "tools/newsextractor/extractlog.h"
 
 #include <QList>
@@ -20,12 +21,13 @@ class NewsExtractorSession {
 public:
     explicit NewsExtractorSession(FileOps &ops);
 
-    // Loads a log; false (and nothing changed) when it does not exist or cannot be read.
-    bool LoadExtractLog(const QString &path, const TextCodec &codec, ProgressSink &progress);
+    // Loads a log; fails with the system's reason (and nothing changed) when it does not exist
+    // or cannot be read.
+    Result<void> LoadExtractLog(const QString &path, const TextCodec &codec,
+                                ProgressSink &progress);
     const QString &logPath() const { return m_logPath; }
     // "N 行目: ..." for each line of the loaded log that could not be read (and is not listed).
     const QStringList &loadFaults() const { return m_loadFaults; }
-    const QString &loadError() const { return m_loadError; }  // the system's reason when loading failed
 
     QList<ExtractLogEntry> &rows() { return m_rows; }
     const QList<ExtractLogEntry> &rows() const { return m_rows; }
@@ -68,7 +70,6 @@ private:
     QString m_logPath;
     QList<ExtractLogEntry> m_rows;
     QStringList m_loadFaults;
-    QString m_loadError;
     QStringList m_report;
     bool m_stop = false;
 };

@@ -154,9 +154,9 @@ QString JoinWorkingFileCandidate(const QString &firstPath, int attempt) {
     return base + u'.' + QString::number(attempt) + QLatin1String(".new");
 }
 
-JoinResult JoinFiles(const QStringList &paths, FileOps &ops) {
+Result<void> JoinFiles(const QStringList &paths, FileOps &ops) {
     if (paths.isEmpty())
-        return {false, messageJoinFailed()};
+        return Failure(messageJoinFailed());
     // A file listed twice would be joined into itself and then deleted as a "part" after the
     // result has taken the first part's name.
     // Found through sets, so a series of many parts costs no more than its parts.
@@ -164,19 +164,19 @@ JoinResult JoinFiles(const QStringList &paths, FileOps &ops) {
     QSet<QPair<quint64, quint64>> seenFiles;
     for (const QString &path : paths) {
         if (seenPaths.contains(path))
-            return {false, messageJoinFailed()};
+            return Failure(messageJoinFailed());
         seenPaths.insert(path);
         const FileStat st = ops.stat(path);
         if (st.exists) {
             const QPair<quint64, quint64> identity{st.device, st.inode};
             if (seenFiles.contains(identity))
-                return {false, messageJoinFailed()};
+                return Failure(messageJoinFailed());
             seenFiles.insert(identity);
         }
         // Reading a FIFO waits for a writer and a device may never end: refused before the
         // working file exists.
         if (isSpecialFile(path))
-            return {false, messageJoinFailed()};
+            return Failure(messageJoinFailed());
     }
 
     QString working;
@@ -188,7 +188,7 @@ JoinResult JoinFiles(const QStringList &paths, FileOps &ops) {
             break;
     }
     if (out < 0)
-        return {false, messageWorkingFileFailed()};
+        return Failure(messageWorkingFileFailed());
 
     bool complete = true;
     qint64 expected = 0;
@@ -209,7 +209,7 @@ JoinResult JoinFiles(const QStringList &paths, FileOps &ops) {
         complete = false;
     if (!complete) {
         ops.removeFile(working);
-        return {false, messageJoinFailed()};
+        return Failure(messageJoinFailed());
     }
     syncFolder(paths.first());
 
@@ -217,7 +217,7 @@ JoinResult JoinFiles(const QStringList &paths, FileOps &ops) {
     // needed. One that cannot be deleted is left behind, which loses nothing.
     for (qsizetype i = 1; i < paths.size(); ++i)
         ops.removeFile(paths.at(i));
-    return {true, {}};
+    return {};
 }
 
 }  // namespace velmora

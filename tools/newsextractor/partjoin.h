@@ -3,6 +3,8 @@
 // The part files named by extract-log rows, the check that a series can be joined, and the
 // join itself.
 
+#include "core/result.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -57,11 +59,6 @@ enum CheckPartsCode {
 // is no regular file (reading a FIFO waits for a writer, a device never ends) is refused.
 int CheckParts(const QList<PartFile> &parts, bool subjectNaming, FileOps &ops);
 
-struct JoinResult {
-    bool ok = false;
-    QString message;  // for the user when the join failed; empty on success
-};
-
 // The working file's name for a first part: its extension replaced by ".new" (or ".new"
 // added); when that name is taken, ".1.new", ".2.new", ... Only a name that does not exist
 // is ever used, so no file, a part included, can be overwritten by it.
@@ -70,7 +67,8 @@ QString JoinWorkingFileCandidate(const QString &firstPath, int attempt);
 // Joins the parts, byte after byte, in order into a new working file beside the first part,
 // flushes it to disk, renames it over the first part, and only then deletes the other parts.
 // When anything fails before the rename, every part is left as it was and the working file
-// is removed. A part that is not a regular file fails the join before anything is written. Renames and deletions go through ops.
-JoinResult JoinFiles(const QStringList &paths, FileOps &ops);
+// is removed. A part that is not a regular file fails the join before anything is written. Renames
+// and deletions go through ops. A failed join carries the message for the user.
+Result<void> JoinFiles(const QStringList &paths, FileOps &ops);
 
 }  // namespace velmora
