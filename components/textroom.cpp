@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTimer>
 #include <QTreeView>
 
 namespace velmora {
@@ -102,14 +103,14 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched == m_dialog && event->type() == QEvent::Show) {
             // Qt makes the dialog's parts when it first shows one of its own; the folder's
-            // entries arrive from a thread after that.
+            // entries arrive from a thread after that, in batches measured once each.
             if (!m_model) {
                 m_model = m_dialog->findChild<QFileSystemModel *>();
-                if (m_model)
-                    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] {
-                        if (m_dialog->isVisible())
-                            fitFileDialog(m_dialog);
-                    });
+                if (m_model) {
+                    connect(m_model, &QAbstractItemModel::rowsInserted, this, &FileDialogFitter::schedule);
+                    connect(m_model, &QAbstractItemModel::dataChanged, this, &FileDialogFitter::schedule);
+                    connect(m_model, &QFileSystemModel::directoryLoaded, this, &FileDialogFitter::schedule);
+                }
             }
             fitFileDialog(m_dialog);
         }
@@ -117,8 +118,20 @@ public:
     }
 
 private:
+    void schedule() {
+        if (m_pending)
+            return;
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_pending = false;
+            if (m_dialog->isVisible())
+                fitFileDialog(m_dialog);
+        });
+    }
+
     QFileDialog *m_dialog;
     QFileSystemModel *m_model = nullptr;
+    bool m_pending = false;
 };
 
 } // namespace

@@ -34,6 +34,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -98,6 +100,23 @@ void checkModal(const QString &name, const std::function<void()> &open,
     open();
     timer.stop();
     EXPECT_TRUE(seen) << name.toStdString() << " did not open";
+}
+
+// Shows a file dialog's folder once its entries are in (they arrive from a thread).
+void waitForEntries(QWidget *window) {
+    auto *dialog = qobject_cast<QFileDialog *>(window);
+    ASSERT_NE(dialog, nullptr);
+    const QString folder = dialog->directory().absolutePath();
+    const bool arrived = QTest::qWaitFor([&] {
+        auto *model = dialog->findChild<QFileSystemModel *>();
+        return model && model->rowCount(model->index(folder)) > 0;
+    });
+    ASSERT_TRUE(arrived) << folder.toStdString() << " shows no entries";
+}
+
+void showFileDialog(QFileDialog *dialog) {
+    dialog->show();
+    waitForEntries(dialog);
 }
 
 // The pictures and names a user's folder holds.
@@ -363,8 +382,9 @@ TEST_F(Windows, ListEditorPrompts) {
     DialogPrompts prompts(&form);
     checkModal(QStringLiteral("EditCSVLineReport"),
                [&] { prompts.showInformation(QStringLiteral("5 行目: 無効なCSVデータ")); });
+    test::writeFile(path(QStringLiteral("写真/京都旅行.csv")), "京都旅行_001.jpg,1234567,00000000,\r\n");
     form.OpenCSVDialog->setDirectory(path(QStringLiteral("写真")));
-    form.OpenCSVDialog->show();
+    showFileDialog(form.OpenCSVDialog);
     checkWindow(form.OpenCSVDialog, QStringLiteral("OpenCSVDialog"));
     form.OpenCSVDialog->hide();
 }
@@ -399,36 +419,48 @@ TEST_F(Windows, EditClass) {
 
 TEST_F(Windows, OtherFolder) {
     QDir().mkpath(path(QStringLiteral("分類済み/風景")));
+    const QString previous = QDir::currentPath();
     QDir::setCurrent(path(QStringLiteral("分類済み")));
-    OtherFolderDialog dialog;
-    dialog.show();
-    checkWindow(&dialog, QStringLiteral("OtherFolderDialog"));
+    {
+        OtherFolderDialog dialog;
+        showFileDialog(&dialog);
+        checkWindow(&dialog, QStringLiteral("OtherFolderDialog"));
+    }
+    QDir::setCurrent(previous);
 }
 
+// Qt's own file dialogs, each at a folder with entries it lists (folders only where it picks a
+// folder).
 TEST_F(Windows, FileDialogs) {
     tripPictures();
     {
         FolderBrowserDialog dialog;
-        dialog.setDirectory(path(QStringLiteral("写真")));
-        dialog.show();
+        dialog.setDirectory(dir.path());
+        showFileDialog(&dialog);
         checkWindow(&dialog, QStringLiteral("FolderBrowserDialog"));
     }
     {
         TPictureFileDialog dialog(buildPictureFilter(
             {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png")}));
         dialog.setDirectory(path(QStringLiteral("写真")));
-        dialog.show();
+        showFileDialog(&dialog);
         checkWindow(&dialog, QStringLiteral("PictureFileDialog"));
     }
-    checkModal(QStringLiteral("AutoClassFolderDialog"),
-               [&] { pickAutoClassFolder(nullptr, path(QStringLiteral("写真"))); });
-    checkModal(QStringLiteral("OutputSaveDialog"), [&] {
-        dialogPrompts().askSaveFile(nullptr, {QStringLiteral("サムネイル画像を保存"),
-                                              {QStringLiteral("Windows Bitmap (*.bmp)"),
-                                               QStringLiteral("JPEG Image (*.jpg)")},
-                                              1,
-                                              path(QStringLiteral("写真"))});
-    });
+    checkModal(
+        QStringLiteral("AutoClassFolderDialog"), [&] { pickAutoClassFolder(nullptr, dir.path()); },
+        waitForEntries);
+    // A catalog saved there before.
+    writePicture(path(QStringLiteral("写真/カタログ_2024.bmp")), 64, 48, "BMP");
+    checkModal(
+        QStringLiteral("OutputSaveDialog"),
+        [&] {
+            dialogPrompts().askSaveFile(nullptr, {QStringLiteral("サムネイル画像を保存"),
+                                                  {QStringLiteral("Windows Bitmap (*.bmp)"),
+                                                   QStringLiteral("JPEG Image (*.jpg)")},
+                                                  1,
+                                                  path(QStringLiteral("写真"))});
+        },
+        waitForEntries);
 }
 
 TEST_F(Windows, OutputWindows) {
@@ -476,7 +508,7 @@ TEST_F(Windows, NewsExtractor) {
                  QStringLiteral("ExtractLog/ファイル名")});
     EXPECT_GT(form.ExtractLog->topLevelItemCount(), 0);
     form.OpenDialog1->setDirectory(dir.path());
-    form.OpenDialog1->show();
+    showFileDialog(form.OpenDialog1);
     checkWindow(form.OpenDialog1, QStringLiteral("NewsExtractorOpenDialog"));
     form.OpenDialog1->hide();
 
