@@ -987,9 +987,9 @@ struct Registry::Impl {
         }
         const bool changed = change(*top);
         if (changed) {
-            QString reason;
-            if (!writeFileAtomically(file, serialize(*top), &reason))
-                throw RegistryError(QStringLiteral("設定ファイルに書き込めません: %1").arg(reason));
+            if (const Result<void> written = writeFileAtomically(file, serialize(*top)); !written)
+                throw RegistryError(
+                    QStringLiteral("設定ファイルに書き込めません: %1").arg(written.error()));
         }
         publish(file, stampOf(file), std::move(top));
         return changed;

@@ -107,27 +107,27 @@ int writeReplacing(const QByteArray &target, const QByteArray &data, const struc
 
 }  // namespace
 
-bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error) {
-    const auto fail = [&](int reason) {
-        if (error)
-            *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + FileOps::errorText(reason);
-        return false;
+Result<void> writeFileAtomically(const QString &path, const QByteArray &data) {
+    // 0 or an errno value, as the write reports it.
+    const auto outcome = [&](int reason) -> Result<void> {
+        if (reason == 0)
+            return {};
+        return Failure(QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+                       FileOps::errorText(reason));
     };
     const QByteArray native = encodeFileName(path);
     if (native.isEmpty())
-        return fail(ENOENT);
+        return outcome(ENOENT);
     struct stat old {};
     if (::stat(native.constData(), &old) != 0) {
         if (errno != ENOENT)
-            return fail(errno);
-        const int reason = writeReplacing(native, data, nullptr);
-        return reason == 0 || fail(reason);
+            return outcome(errno);
+        return outcome(writeReplacing(native, data, nullptr));
     }
     if (S_ISDIR(old.st_mode))
-        return fail(EISDIR);
+        return outcome(EISDIR);
     if (!S_ISREG(old.st_mode)) {
-        const int reason = writeInPlace(native, data);
-        return reason == 0 || fail(reason);
+        return outcome(writeInPlace(native, data));
     }
     // A symbolic link keeps pointing where it did: the file it leads to is replaced.
     QByteArray target = native;
@@ -135,8 +135,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
         target = QByteArray(real);
         std::free(real);
     }
-    const int reason = writeReplacing(target, data, &old);
-    return reason == 0 || fail(reason);
+    return outcome(writeReplacing(target, data, &old));
 }
 
 }  // namespace velmora

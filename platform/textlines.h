@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -13,9 +15,9 @@ QList<QByteArray> splitLines(const QByteArray &data);
 // Every line, the last one included, followed by CR LF.
 QByteArray joinLinesCrlf(const QList<QByteArray> &lines);
 
-// Writes a whole file atomically: the old file stays as it was when anything fails.
-// On failure returns false and puts "path: the system's reason" into *error (when given).
-// A device or pipe given as the path (/dev/stdout) is written in place; a folder is EISDIR.
-bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error = nullptr);
+// Writes a whole file atomically: the old file stays as it was when anything fails, and the
+// failure says "path: the system's reason". A device or pipe given as the path (/dev/stdout)
+// is written in place; a folder is EISDIR.
+Result<void> writeFileAtomically(const QString &path, const QByteArray &data);
 
 }  // namespace velmora

@@ -54,10 +54,11 @@ TEST(JoinLinesCrlf, EveryLineEndsWithCrLf) {
 TEST(WriteFileAtomically, WritesAndReplaces) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.txt"));
-    QString error;
-    ASSERT_TRUE(writeFileAtomically(path, "first", &error)) << error.toStdString();
+    const Result<void> first = writeFileAtomically(path, "first");
+    ASSERT_TRUE(first) << first.error().toStdString();
     EXPECT_EQ(test::readFile(path), QByteArray("first"));
-    ASSERT_TRUE(writeFileAtomically(path, "second\r\n", &error)) << error.toStdString();
+    const Result<void> second = writeFileAtomically(path, "second\r\n");
+    ASSERT_TRUE(second) << second.error().toStdString();
     EXPECT_EQ(test::readFile(path), QByteArray("second\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.txt")});
 }
@@ -73,8 +74,9 @@ TEST(WriteFileAtomically, FailureKeepsOldFileAndSaysWhy) {
     rlimit limited = previous;
     limited.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    QString error;
-    const bool written = writeFileAtomically(path, QByteArray(100000, 'x'), &error);
+    const Result<void> result = writeFileAtomically(path, QByteArray(100000, 'x'));
+    const bool written = result.ok();
+    const QString error = result.error();
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_FALSE(written);
@@ -85,9 +87,10 @@ TEST(WriteFileAtomically, FailureKeepsOldFileAndSaysWhy) {
 
 TEST(WriteFileAtomically, MissingFolderIsAnError) {
     QTemporaryDir dir;
-    QString error;
-    EXPECT_FALSE(writeFileAtomically(dir.filePath(QStringLiteral("no/such/out.txt")), "x", &error));
-    EXPECT_FALSE(error.isEmpty());
+    const Result<void> result =
+        writeFileAtomically(dir.filePath(QStringLiteral("no/such/out.txt")), "x");
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(result.error().isEmpty());
 }
 
 // The file size limit holds for root as well: a write past it fails with EFBIG as a full disk
@@ -142,7 +145,9 @@ TEST_P(WriteErrorTest, CarriesTheSystemsReason) {
             limit.emplace(4096);
             ASSERT_TRUE(limit->isSet());
         }
-        written = writeFileAtomically(target, QByteArray(100000, 'x'), &error);
+        const Result<void> result = writeFileAtomically(target, QByteArray(100000, 'x'));
+        written = result.ok();
+        error = result.error();
     }
     EXPECT_FALSE(written);
     EXPECT_TRUE(error.startsWith(QDir::toNativeSeparators(target) + QStringLiteral(": "))) << error.toStdString();
@@ -167,8 +172,8 @@ TEST(WriteFileAtomically, KeepsTheModeAndWritesThroughALink) {
     ASSERT_TRUE(QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     const QString link = dir.filePath(QStringLiteral("link.txt"));
     ASSERT_TRUE(QFile::link(real, link));
-    QString error;
-    ASSERT_TRUE(writeFileAtomically(link, "new", &error)) << error.toStdString();
+    const Result<void> result = writeFileAtomically(link, "new");
+    ASSERT_TRUE(result) << result.error().toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(test::readFile(real), QByteArray("new"));
     EXPECT_EQ(QFile::permissions(real),

@@ -183,9 +183,9 @@ Result<void> saveList(const QString &path, bool crcList, const QList<ListRow> &r
     }();
     if (!encoded)
         return encoded.failure();
-    QString error;
-    if (!writeFileAtomically(path, *encoded, &error))
-        return Failure(error.isEmpty() ? QStringLiteral("%1 に書き込めません").arg(path) : error);
+    if (const Result<void> written = writeFileAtomically(path, *encoded); !written)
+        return Failure(written.error().isEmpty() ? QStringLiteral("%1 に書き込めません").arg(path)
+                                                 : written.error());
     return {};
 }
 

@@ -184,9 +184,8 @@ Result<void> WriteImageListHTML(const QString &file, const THTMLProperty &proper
     const Result<QByteArray> page = buildImageListHTML(file, property, codePage, progress);
     if (!page)
         return page.failure();
-    QString reason;
-    if (!writeFileAtomically(file, *page, &reason))
-        return Failure(reason.isEmpty() ? file : reason);
+    if (const Result<void> written = writeFileAtomically(file, *page); !written)
+        return Failure(written.error().isEmpty() ? file : written.error());
     return {};
 }
 
