@@ -1,7 +1,7 @@
 #include "app/formabout.h"
 
 #include "app/appicon.h"
-#include "app/versionstring.h"
+#include "core/versionstring.h"
 #include "haldex/ihaldexserver.h"
 
 #include <QGridLayout>

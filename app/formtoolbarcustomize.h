@@ -1,7 +1,8 @@
 #pragma once
 
+#include "main/programdialogs.h"
+
 #include <QDialog>
-#include <QIcon>
 
 class QLabel;
 class QPushButton;
@@ -15,11 +16,7 @@ class TFormToolBarCustomize final : public QDialog {
     Q_DISABLE_COPY_MOVE(TFormToolBarCustomize)
 
 public:
-    struct Row {
-        QString caption;  // the short part of the button's hint
-        QIcon image;
-        bool visible;
-    };
+    using Row = ToolBarButtonRow;
     explicit TFormToolBarCustomize(const QList<Row> &rows, QWidget *parent = nullptr);
 
     QList<bool> checkedStates() const;  // one per row, in order

@@ -2,9 +2,10 @@
 
 #include "app/appicon.h"
 #include "app/formsplash.h"
+#include "app/programdialogs.h"
 #include "app/translations.h"
-#include "app/versionstring.h"
 #include "components/handlererror.h"
+#include "core/versionstring.h"
 #include "main/formmain.h"
 #include "platform/haldexbinding.h"
 #include "platform/registry.h"
@@ -79,6 +80,7 @@ int runVelmora(const QStringList &arguments, StartupHost &host) {
             host.showMessage(report);
         TFormSplash *splash = new TFormSplash(versionString());
         mainWindow = std::make_unique<TFormMain>(server.get());
+        mainWindow->setProgramDialogs(programDialogs());
         mainWindow->setCommandLine(arguments);
         splash->MainReady = true;
         mainWindow->show();

@@ -1,82 +1,63 @@
-# Helpers shared by every folder's CMakeLists.txt.
+# Targets and helpers shared by every folder's CMakeLists.txt.
 #
-# velmora_core_library(name src...)  logic library: Qt6::Core + Qt6::Gui only.
+# velmora_toolchain   INTERFACE: warnings and the sanitizer or fuzzer instrumentation; every
+#                     target built here links it (the PCX plug-in only this one).
+# velmora_settings    INTERFACE: velmora_toolchain, the source root as include folder, C++20;
+#                     every target of the program and its tests links it.
+#
+# velmora_core_library(name src...)  logic library: Qt6::Core + Qt6::Gui only (a widget include
+#                                    fails the build, see cmake/corefence).
 # velmora_ui_library(name src...)    window library: adds Qt6::Widgets.
-# velmora_cli_sources(src...)        files that register velmora-cli subcommands.
-# velmora_test(name SOURCES .. LIBS .. [GUI] [LOGIC] [LEAKS])
+# velmora_test(name SOURCES .. LIBS .. [GUI] [LOGIC] [LEAKS] [NOQT] [WINDOWS])
+#                                    a test program; logic tests join the logic_tests target,
+#                                    the others gui_tests (WINDOWS: neither, labelled windows).
 # velmora_fuzz(name SOURCES .. LIBS ..)  libFuzzer target (clang + VELMORA_FUZZ only), run
-#                                       for VELMORA_FUZZ_SECONDS by the test command.
+#                                       for VELMORA_FUZZ_SECONDS by the test command; joins
+#                                       the fuzz_targets target.
+# Each library names what it uses with target_link_libraries; nothing is gathered behind the
+# folders' backs, so the order of add_subdirectory() does not matter.
 
 set(VELMORA_STRICT_DEFS
     QT_NO_CAST_FROM_ASCII
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_DISABLE_DEPRECATED_UP_TO=0x060000)
 
-# With VELMORA_LENIENT (a developer's option while folders are half-written) a target whose
-# sources are not all there yet is skipped with a warning instead of failing the configure.
-function(_velmora_sources_missing out)
-  set(missing "")
-  foreach(src ${ARGN})
-    if(NOT IS_ABSOLUTE ${src})
-      set(src ${CMAKE_CURRENT_SOURCE_DIR}/${src})
-    endif()
-    if(NOT EXISTS ${src})
-      list(APPEND missing ${src})
-    endif()
-  endforeach()
-  set(${out} "${missing}" PARENT_SCOPE)
-endfunction()
+add_library(velmora_toolchain INTERFACE)
+target_compile_options(velmora_toolchain INTERFACE -Wall -Wextra)
+if(VELMORA_SANITIZE)
+  target_compile_options(velmora_toolchain INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(velmora_toolchain INTERFACE -fsanitize=address,undefined)
+endif()
+if(VELMORA_FUZZ)
+  target_compile_options(velmora_toolchain INTERFACE
+    -fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer)
+  target_link_options(velmora_toolchain INTERFACE -fsanitize=address,undefined)
+endif()
 
-macro(_velmora_lenient_skip name)
-  if(VELMORA_LENIENT)
-    _velmora_sources_missing(_missing ${ARGN})
-    if(_missing)
-      message(WARNING "skipping ${name}: missing ${_missing}")
-      return()
-    endif()
-  endif()
-endmacro()
+add_library(velmora_settings INTERFACE)
+target_link_libraries(velmora_settings INTERFACE velmora_toolchain)
+target_compile_features(velmora_settings INTERFACE cxx_std_20)
+target_include_directories(velmora_settings INTERFACE ${PROJECT_SOURCE_DIR})
 
 function(velmora_core_library name)
-  _velmora_lenient_skip(${name} ${ARGN})
   add_library(${name} STATIC ${ARGN})
-  target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui)
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC velmora_settings Qt6::Core Qt6::Gui)
   # The fence goes before Qt's include folders: see cmake/corefence.
   target_include_directories(${name} BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/cmake/corefence)
   target_compile_definitions(${name} PRIVATE ${VELMORA_STRICT_DEFS})
-  set_property(GLOBAL APPEND PROPERTY VELMORA_CORE_LIBS ${name})
 endfunction()
 
 function(velmora_ui_library name)
-  _velmora_lenient_skip(${name} ${ARGN})
   add_library(${name} STATIC ${ARGN})
-  target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  set_property(GLOBAL APPEND PROPERTY VELMORA_UI_LIBS ${name})
-endfunction()
-
-function(velmora_cli_sources)
-  foreach(src ${ARGN})
-    get_filename_component(abs ${src} ABSOLUTE)
-    set_property(GLOBAL APPEND PROPERTY VELMORA_CLI_SOURCES ${abs})
-  endforeach()
+  target_link_libraries(${name} PUBLIC velmora_settings Qt6::Core Qt6::Gui Qt6::Widgets)
 endfunction()
 
 function(velmora_test name)
-  cmake_parse_arguments(T "GUI;LOGIC;LEAKS;NOQT" "" "SOURCES;LIBS" ${ARGN})
-  _velmora_lenient_skip(${name} ${T_SOURCES})
-  if(VELMORA_LENIENT)
-    foreach(lib ${T_LIBS})
-      if(lib MATCHES "^vm_" AND NOT TARGET ${lib})
-        message(WARNING "skipping ${name}: no ${lib} yet")
-        return()
-      endif()
-    endforeach()
-  endif()
+  cmake_parse_arguments(T "GUI;LOGIC;LEAKS;NOQT;WINDOWS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_NOQT)
-    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} velmora_settings GTest::gtest GTest::gtest_main)
   elseif(T_GUI)
     target_link_libraries(${name} PRIVATE ${T_LIBS} velmora_testmain_gui)
   else()
@@ -94,12 +75,15 @@ function(velmora_test name)
     list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
-  if(T_LOGIC)
+  if(T_WINDOWS)
+    # Cross-built Windows checks: nothing of ours runs natively there.
+    set_tests_properties(${name} PROPERTIES LABELS windows)
+  elseif(T_LOGIC)
     set_tests_properties(${name} PROPERTIES LABELS logic)
-    set_property(GLOBAL APPEND PROPERTY VELMORA_LOGIC_TESTS ${name})
+    add_dependencies(logic_tests ${name})
   else()
     set_tests_properties(${name} PROPERTIES LABELS gui)
-    set_property(GLOBAL APPEND PROPERTY VELMORA_GUI_TESTS ${name})
+    add_dependencies(gui_tests ${name})
   endif()
 endfunction()
 
@@ -108,12 +92,11 @@ function(velmora_fuzz name)
   if(NOT VELMORA_FUZZ)
     return()
   endif()
-  _velmora_lenient_skip(${name} ${F_SOURCES})
   add_executable(${name} ${F_SOURCES})
-  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_libraries(${name} PRIVATE ${F_LIBS} velmora_settings)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set_property(GLOBAL APPEND PROPERTY VELMORA_FUZZ_TARGETS ${name})
+  add_dependencies(fuzz_targets ${name})
   # A short run per target is part of the test command; the corpus stays in the build tree.
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
   file(MAKE_DIRECTORY ${corpus})

@@ -1,9 +1,5 @@
 #include "main/formmain.h"
 
-#include "app/formabout.h"
-#include "app/formtoolbarcustomize.h"
-#include "app/versionstring.h"
-#include "app/windowplacement.h"
 #include "components/dropdst.h"
 #include "components/shbrowseforfolderex.h"
 #include "components/statusprogressbar.h"
@@ -14,6 +10,7 @@
 #include "main/loadimage.h"
 #include "main/loadimagethread.h"
 #include "main/picturefiledialog.h"
+#include "main/windowplacement.h"
 #include "platform/filename.h"
 #include "platform/fileops.h"
 #include "platform/haldexbinding.h"
@@ -789,16 +786,18 @@ void TFormMain::AcToolBarExecute() {
 }
 
 void TFormMain::AcToolBarCustomizeExecute() {
-    QList<TFormToolBarCustomize::Row> rows;
+    if (!m_programDialogs.chooseToolBarButtons)
+        return;
+    QList<ToolBarButtonRow> rows;
     for (QToolButton *button : m_toolBarButtons) {
         QAction *action = button->defaultAction();
         const QString hint = action->property("hint").toString();
         rows.append({hint.section(QLatin1Char('|'), 0, 0), action->icon(), m_buttonItems.at(rows.size())->isVisible()});
     }
-    TFormToolBarCustomize dialog(rows, this);
-    if (dialog.exec() != QDialog::Accepted)
+    const std::optional<QList<bool>> chosen = m_programDialogs.chooseToolBarButtons(this, rows);
+    if (!chosen)
         return;
-    const QList<bool> checks = dialog.checkedStates();
+    const QList<bool> &checks = *chosen;
     for (qsizetype i = 0; i < m_toolBarButtons.size() && i < checks.size(); ++i)
         m_buttonItems.at(i)->setVisible(checks.at(i));
 }
@@ -879,9 +878,8 @@ void TFormMain::AcReadmeExecute() {
 }
 
 void TFormMain::AcAboutExecute() {
-    TFormAbout about(m_server, this);
-    about.LbVersion->setText(versionString());
-    about.exec();
+    if (m_programDialogs.showAbout)
+        m_programDialogs.showAbout(this, m_server);
 }
 
 void TFormMain::FormCreate() {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/mainsettings.h"
+#include "core/mainsettings.h"
 #include "main/movebatch.h"
+#include "main/programdialogs.h"
 
 #include <QImage>
 
@@ -190,6 +191,9 @@ public:
     // How the help, readme and home-page commands open a file or an address; false when
     // nothing could open it. Empty (the default): QDesktopServices::openUrl.
     void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_openUrl = std::move(opener); }
+    // The About box and the toolbar chooser (the program hands them in; without them the two
+    // commands do nothing).
+    void setProgramDialogs(ProgramDialogs dialogs) { m_programDialogs = std::move(dialogs); }
 
 protected:
     bool event(QEvent *event) override;
@@ -246,6 +250,7 @@ private:
     // so the user can open it by hand. `what` names it in the message.
     void openOrReport(const QUrl &url, const QString &what);
     std::function<bool(const QUrl &)> m_openUrl;
+    ProgramDialogs m_programDialogs;
 
     haldex::IHaldexServer *m_server;
     MainSettings m_settings;

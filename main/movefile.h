@@ -1,25 +1,12 @@
 #pragma once
 
+#include "core/moveaskers.h"
+
 #include <QString>
 
 namespace velmora {
 
 class FileOps;
-
-// Asks whether a file being moved may replace the file already at its destination. May change
-// the batch action for the rest of the batch: 0 skip all, 3 overwrite all, -1 cancel.
-class OverwriteAsker {
-public:
-    virtual ~OverwriteAsker() = default;
-    virtual bool AskOverwrite(const QString &source, const QString &destination, int &action) = 0;
-};
-
-// Asks whether a file may be deleted. May change the delete state: 1 yes to all, -1 cancel.
-class DeleteAsker {
-public:
-    virtual ~DeleteAsker() = default;
-    virtual bool AskDelete(const QString &path, int &state) = 0;
-};
 
 // What one move came to.
 enum class MoveResult {

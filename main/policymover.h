@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/filemover.h"
 #include "main/movefile.h"
-#include "tools/names/filemover.h"
 
 namespace velmora {
 

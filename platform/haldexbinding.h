@@ -3,8 +3,8 @@
 // Binding to the image component: loading the module (what CoCreateInstance was), the one
 // process-wide server pointer, and typed helpers over its raw calls.
 
-#include "core/result.h"
 #include "haldex/ihaldexserver.h"
+#include "platform/result.h"
 
 #include <QImage>
 #include <QString>

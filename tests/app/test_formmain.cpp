@@ -1,7 +1,8 @@
 #include "app/formabout.h"
 #include "app/formsplash.h"
 #include "app/formtoolbarcustomize.h"
-#include "app/mainsettings.h"
+#include "app/programdialogs.h"
+#include "core/mainsettings.h"
 #include "main/filelistmodel.h"
 #include "main/formmain.h"
 #include "platform/registry.h"
@@ -90,6 +91,7 @@ TEST(FormMain, LongHintGoesToPanelOne) {
 TEST(FormMain, HidingEveryButtonLeavesTheSeparators) {
     test::ScopedConfigHome home;
     TFormMain form(nullptr);
+    form.setProgramDialogs(programDialogs());
     const test::MainWindowControls ui(&form);
     test::answerNextModal<TFormToolBarCustomize>([](TFormToolBarCustomize *dialog) {
         EXPECT_EQ(dialog->ButtonList->topLevelItemCount(), 17);

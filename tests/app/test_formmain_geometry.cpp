@@ -1,8 +1,8 @@
 // The main window's placement at start-up, on an offscreen screen of 1600 x 1000 whose windows
 // have a frame (see offscreen_1600x1000.json).
-#include "app/mainsettings.h"
-#include "app/windowplacement.h"
+#include "core/mainsettings.h"
 #include "main/formmain.h"
+#include "main/windowplacement.h"
 #include "platform/registry.h"
 #include "tests/support/mainwindowcontrols.h"
 #include "tests/support/testsupport.h"

@@ -4,9 +4,9 @@
 // answers conflicts from a script, file operations that fail on chosen paths, and sinks that
 // record what a batch reported.
 
+#include "core/filemover.h"
+#include "core/progress.h"
 #include "platform/fileops.h"
-#include "platform/progress.h"
-#include "tools/names/filemover.h"
 #include "tools/names/series.h"
 
 #include <QList>

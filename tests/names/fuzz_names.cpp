@@ -1,7 +1,7 @@
 // Feeds arbitrary text to the name rules, the series analysis, the number conversion and the
 // comma-list reader: none may crash, and what the comma writer produces must read back.
 
-#include "app/commalist.h"
+#include "core/commalist.h"
 #include "tools/names/namerules.h"
 #include "tools/names/options.h"
 #include "tools/names/series.h"

@@ -1,6 +1,7 @@
 #include "fakes.h"
 #include "tests/support/testsupport.h"
 #include "tools/names/namebatch.h"
+#include "tools/names/noreplacemover.h"
 #include "tools/names/options.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "app/mainsettings.h"
+#include "core/mainsettings.h"
+#include "core/progress.h"
 #include "platform/filename.h"
 #include "platform/fileops.h"
-#include "platform/progress.h"
 #include "tools/names/namerules.h"
 #include "tools/names/series.h"
 

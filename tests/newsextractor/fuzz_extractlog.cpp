@@ -1,8 +1,8 @@
 // Extract logs come from another program and may be damaged or hand-edited: parsing, sorting
 // and series selection must hold for any bytes.
+#include "core/progress.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
-#include "platform/progress.h"
 #include "tools/newsextractor/extractlog.h"
 #include "tools/newsextractor/newsextractorsession.h"
 

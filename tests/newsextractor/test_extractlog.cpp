@@ -1,5 +1,5 @@
+#include "core/progress.h"
 #include "platform/codepage.h"
-#include "platform/progress.h"
 #include "tools/newsextractor/extractlog.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "components/statusprogressbar.h"
+#include "core/progress.h"
+#include "platform/codepage.h"
 #include "platform/registry.h"
 #include "tests/support/testsupport.h"
 #include "tools/newsextractor/formreport.h"
 #include "tools/newsextractor/formtoolnewsextractor.h"
-#include "platform/codepage.h"
-#include "platform/progress.h"
 #include "tools/newsextractor/newsextractorsettings.h"
 #include "tools/newsextractor/newsextractorwindowasker.h"
 

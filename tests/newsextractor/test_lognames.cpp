@@ -1,6 +1,6 @@
+#include "core/progress.h"
 #include "platform/codepage.h"
 #include "platform/filename.h"
-#include "platform/progress.h"
 #include "tools/newsextractor/extractlog.h"
 
 #include <QTemporaryDir>

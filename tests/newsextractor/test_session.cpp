@@ -1,6 +1,6 @@
+#include "core/progress.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
-#include "platform/progress.h"
 #include "tests/support/testsupport.h"
 #include "tools/newsextractor/newsextractorasker.h"
 #include "tools/newsextractor/newsextractorsession.h"

@@ -1,6 +1,6 @@
+#include "core/commalist.h"
 #include "platform/registry.h"
 #include "tests/support/testsupport.h"
-#include "app/commalist.h"
 #include "tools/newsextractor/newsextractorasker.h"
 #include "tools/newsextractor/newsextractorsettings.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/progress.h"
+#include "core/progress.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "tools/output/htmlexport.h"
 
-#include "app/versionstring.h"
+#include "core/versionstring.h"
 #include "platform/codepage.h"
 #include "tests/output/recordingprogress.h"
 #include "tests/support/testsupport.h"

@@ -3,8 +3,9 @@
 // $VELMORA_SCREENSHOT_DIR (else screenshots/ in the working folder) for a person to look at.
 #include "app/formabout.h"
 #include "app/formsplash.h"
-#include "app/versionstring.h"
+#include "app/programdialogs.h"
 #include "components/folderbrowserdialog.h"
+#include "core/versionstring.h"
 #include "main/formdeleteprompt.h"
 #include "main/formeditclass.h"
 #include "main/formmain.h"
@@ -238,6 +239,7 @@ TEST_F(Windows, MainWindow) {
 
 TEST_F(Windows, MainWindowDialogs) {
     TFormMain form(server);
+    form.setProgramDialogs(programDialogs());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     checkModal(QStringLiteral("FormToolBarCustomize"), [&] { form.AcToolBarCustomizeExecute(); });

@@ -5,8 +5,8 @@
 // text code page; reading splits lines into fields on those bytes before decoding them, so
 // that column widths count bytes as the files do.
 
-#include "core/result.h"
 #include "platform/codepage.h"
+#include "platform/result.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/progress.h"
 #include "platform/codepage.h"
-#include "platform/progress.h"
 #include "tools/lists/crclist.h"
 #include "tools/lists/listfill.h"
 

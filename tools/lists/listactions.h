@@ -4,8 +4,8 @@
 // it needs from the main window as parameters; the main window adds the returned files to its
 // list (AddFiles) and disables its commands around the call.
 
+#include "core/progress.h"
 #include "platform/codepage.h"
-#include "platform/progress.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "tools/lists/listfill.h"
 
-#include "app/mainsettings.h"
-#include "app/versionstring.h"
+#include "core/mainsettings.h"
+#include "core/versionstring.h"
 #include "platform/haldexbinding.h"
 #include "platform/registry.h"
 #include "platform/textlines.h"

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "app/mainsettings.h"
+#include "core/mainsettings.h"
 
 // Filling the list editor: the rows of an export (size, CRC-32 and, for a CRC list, picture
 // size of each file) and the rows of an import (each record of a list verified against the
 // file of that name beside the list). The same code serves the dialog and velmora-cli.
 
-#include "core/result.h"
+#include "core/progress.h"
 #include "haldex/ihaldexserver.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
-#include "platform/progress.h"
+#include "platform/result.h"
 #include "tools/lists/crc.h"
 #include "tools/lists/crclist.h"
 

@@ -1,8 +1,8 @@
 #include "tools/names/formserieslist.h"
 
 #include "components/textroom.h"
+#include "core/filemover.h"
 #include "platform/filename.h"
-#include "tools/names/filemover.h"
 
 #include <QCollator>
 #include <QHeaderView>

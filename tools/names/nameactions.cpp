@@ -1,9 +1,9 @@
 #include "tools/names/nameactions.h"
 
 #include "components/textroom.h"
+#include "core/filemover.h"
 #include "platform/fileops.h"
 #include "platform/registry.h"
-#include "tools/names/filemover.h"
 #include "tools/names/formoption.h"
 #include "tools/names/formrenumber.h"
 #include "tools/names/formserieslist.h"

@@ -5,8 +5,8 @@
 // its file list: drop the entry, give it its new path, clear or keep the row's selection.
 // It calls UpdateControls(false) before and UpdateControls(true) after each batch.
 
+#include "core/filemover.h"
 #include "tools/names/batchresult.h"
-#include "tools/names/filemover.h"
 #include "tools/names/namebatch.h"
 #include "tools/names/options.h"
 #include "tools/names/series.h"

@@ -1,8 +1,8 @@
 #include "tools/names/namebatch.h"
 
+#include "core/filemover.h"
+#include "core/progress.h"
 #include "platform/fileops.h"
-#include "platform/progress.h"
-#include "tools/names/filemover.h"
 
 namespace velmora {
 

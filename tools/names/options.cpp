@@ -1,6 +1,6 @@
 #include "tools/names/options.h"
 
-#include "app/commalist.h"
+#include "core/commalist.h"
 #include "platform/registry.h"
 
 namespace velmora {

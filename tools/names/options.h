@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/mainsettings.h"
+#include "core/mainsettings.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "tools/names/series.h"
 
+#include "core/filemover.h"
+#include "core/progress.h"
 #include "platform/filename.h"
 #include "platform/fileops.h"
-#include "platform/progress.h"
-#include "tools/names/filemover.h"
 #include "tools/names/namerules.h"
 
 namespace velmora {

@@ -1,9 +1,9 @@
 #include "tools/newsextractor/extractlog.h"
 
+#include "core/progress.h"
 #include "platform/codepage.h"
 #include "platform/filename.h"
 #include "platform/fileops.h"
-#include "platform/progress.h"
 #include "platform/textlines.h"
 #include "tools/lists/crclist.h"
 

@@ -4,7 +4,7 @@
 // Split postings that News Extractor could not decode appear as one line per part, the
 // subject carrying a part group such as [2/5] or (2/5).
 
-#include "core/result.h"
+#include "platform/result.h"
 
 #include <QByteArray>
 #include <QList>

@@ -2,9 +2,9 @@
 
 #include "components/statusprogressbar.h"
 #include "components/textroom.h"
+#include "core/progress.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
-#include "platform/progress.h"
 #include "platform/registry.h"
 #include "tools/newsextractor/newsextractorsettings.h"
 #include "tools/newsextractor/newsextractorwindowasker.h"

@@ -1,8 +1,8 @@
 #include "tools/newsextractor/newsextractorsession.h"
 
+#include "core/progress.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
-#include "platform/progress.h"
 #include "tools/newsextractor/newsextractorasker.h"
 #include "tools/newsextractor/partjoin.h"
 

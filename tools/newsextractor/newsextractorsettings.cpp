@@ -1,6 +1,6 @@
 #include "tools/newsextractor/newsextractorsettings.h"
 
-#include "app/commalist.h"
+#include "core/commalist.h"
 
 #include "platform/registry.h"
 #include "tools/newsextractor/newsextractorasker.h"

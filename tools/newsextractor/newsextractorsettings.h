@@ -3,7 +3,7 @@
 // Settings of the News Extractor support: the window's own values under the product key, and
 // News Extractor's values that say where its part files lie and how its log is written.
 
-#include "app/mainsettings.h"
+#include "core/mainsettings.h"
 
 #include <QList>
 #include <QString>

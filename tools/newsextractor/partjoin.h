@@ -3,7 +3,7 @@
 // The part files named by extract-log rows, the check that a series can be joined, and the
 // join itself.
 
-#include "core/result.h"
+#include "platform/result.h"
 
 #include <QList>
 #include <QString>

@@ -3,9 +3,9 @@
 // The thumbnail catalog: pictures reduced into fixed boxes, a fixed number per row, each with
 // its file name under it, below an optional title line; and the dialog's stored settings.
 
-#include "core/result.h"
+#include "core/progress.h"
 #include "platform/haldexbinding.h"
-#include "platform/progress.h"
+#include "platform/result.h"
 
 #include <QColor>
 #include <QFont>

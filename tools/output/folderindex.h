@@ -3,7 +3,7 @@
 // The folder index: a page of a folder's sub-folders and pictures, optionally one
 // "index.html" in every folder below it.
 
-#include "core/result.h"
+#include "platform/result.h"
 #include "tools/output/htmlexport.h"
 
 #include <QString>

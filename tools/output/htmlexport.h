@@ -3,8 +3,8 @@
 // The image-list page: its options and entries, and the writer that the image-list export and
 // the folder index share.
 
-#include "core/result.h"
-#include "platform/progress.h"
+#include "core/progress.h"
+#include "platform/result.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,7 +4,7 @@
 // selection (CollectSelectedFiles: display order, rows deselected as taken) and disables its
 // commands around the call (UpdateControls(false) / UpdateControls(true)).
 
-#include "platform/progress.h"
+#include "core/progress.h"
 
 #include <QStringList>
 

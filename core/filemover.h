@@ -4,8 +4,6 @@
 
 namespace velmora {
 
-class FileOps;
-
 // What one move of a batch came to.
 enum class MoveOutcome {
     Moved,    // the file is now at the destination (or source and destination were the same)
@@ -21,17 +19,6 @@ class FileMover {
 public:
     virtual ~FileMover() = default;
     virtual MoveOutcome moveFile(const QString &from, const QString &to, int &batchAction) = 0;
-};
-
-// A mover that never replaces anything and never asks: a taken destination skips the file.
-// Used where no one can be asked (velmora-cli).
-class NoReplaceMover final : public FileMover {
-public:
-    explicit NoReplaceMover(FileOps &ops) : m_ops(ops) {}
-    MoveOutcome moveFile(const QString &from, const QString &to, int &batchAction) override;
-
-private:
-    FileOps &m_ops;
 };
 
 // Messages a batch shows to the user one at a time (a message box in the window).

@@ -1,4 +1,4 @@
-#include "app/versionstring.h"
+#include "core/versionstring.h"
 
 #include <cstdio>
 

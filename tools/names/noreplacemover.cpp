@@ -1,4 +1,4 @@
-#include "tools/names/filemover.h"
+#include "tools/names/noreplacemover.h"
 
 #include "platform/filename.h"
 #include "platform/fileops.h"

@@ -1,7 +1,7 @@
 // velmora-cli crc16, crc32, export-csv, export-crc and verify: the checksums and the list
 // editor's reading and writing without a window.
 
-#include "app/clicommand.h"
+#include "cli/commands.h"
 #include "platform/filename.h"
 #include "platform/fileops.h"
 #include "platform/haldexbinding.h"
@@ -20,6 +20,8 @@ namespace {
 QString readFailure(const FileChecksum &sum) {
     return sum.error.isEmpty() ? FileOps::errorText(ENOENT) : sum.error;
 }
+
+}  // namespace
 
 int crc16Command(const QStringList &args, Context &context) {
     if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
@@ -53,6 +55,8 @@ int crc32Command(const QStringList &args, Context &context) {
     }
     return status;
 }
+
+namespace {
 
 struct RowCollector final : ListFillSink {
     explicit RowCollector(QTextStream &err) : m_err(err) {}
@@ -119,12 +123,16 @@ int exportList(const QStringList &args, Context &context, bool crcList) {
     return filled.missing.isEmpty() ? 0 : 2;
 }
 
+}  // namespace
+
 int exportCsvCommand(const QStringList &args, Context &context) {
     return exportList(args, context, false);
 }
 int exportCrcCommand(const QStringList &args, Context &context) {
     return exportList(args, context, true);
 }
+
+namespace {
 
 struct VerifyPrinter final : ListFillSink {
     VerifyPrinter(QTextStream &out, QTextStream &err) : m_out(out), m_err(err) {}
@@ -142,6 +150,8 @@ private:
     QTextStream &m_out;
     QTextStream &m_err;
 };
+
+}  // namespace
 
 int verifyCommand(const QStringList &args, Context &context) {
     const QString usage = QStringLiteral("verify LIST");
@@ -162,22 +172,5 @@ int verifyCommand(const QStringList &args, Context &context) {
     }
     return printer.allMatched ? 0 : 1;
 }
-
-const CliCommand crc16Registration("crc16", "FILE",
-                                   "prints the 16-bit CRC of a file (4 hex digits)", &crc16Command);
-const CliCommand crc32Registration("crc32", "FILE...", "prints CRC-32, size and path of each file",
-                                   &crc32Command);
-const CliCommand exportCsvRegistration("export-csv", "OUT FILE...",
-                                       "writes a CSV list of the files", &exportCsvCommand);
-const CliCommand
-    exportCrcRegistration("export-crc", "OUT [--for TEXT] FILE...",
-                          "writes a CRC list of the files (picture sizes through the component)",
-                          &exportCrcCommand);
-const CliCommand
-    verifyRegistration("verify", "LIST",
-                       "verifies the files of a .csv or .crc list: status 0-3, TAB, name per row",
-                       &verifyCommand);
-
-} // namespace
 
 } // namespace velmora::cli

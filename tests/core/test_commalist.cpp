@@ -1,5 +1,5 @@
-#include "app/commalist.h"
-#include "app/versionstring.h"
+#include "core/commalist.h"
+#include "core/versionstring.h"
 
 #include <gtest/gtest.h>
 

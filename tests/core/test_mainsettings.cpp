@@ -1,5 +1,5 @@
-#include "app/commalist.h"
-#include "app/mainsettings.h"
+#include "core/commalist.h"
+#include "core/mainsettings.h"
 #include "platform/registry.h"
 #include "tests/support/testsupport.h"
 

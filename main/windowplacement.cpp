@@ -1,4 +1,4 @@
-#include "app/windowplacement.h"
+#include "main/windowplacement.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "app/mainsettings.h"
+#include "core/mainsettings.h"
 
-#include "app/commalist.h"
+#include "core/commalist.h"
 #include "platform/registry.h"
 
 namespace velmora {

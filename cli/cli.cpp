@@ -1,13 +1,12 @@
 // velmora-cli: the program's logic without windows.
-#include "app/clicommand.h"
-#include "app/versionstring.h"
+#include "cli/commands.h"
+#include "core/versionstring.h"
 #include "platform/codepage.h"
 #include "platform/filename.h"
 #include "platform/registry.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMap>
 
 #include <cstdio>
 
@@ -15,39 +14,31 @@ namespace velmora::cli {
 
 namespace {
 
-struct Entry {
-    QString usage;
-    QString summary;
-    Handler handler;
-};
-
-QMap<QString, Entry> &commands() {
-    static QMap<QString, Entry> table;
-    return table;
+QString usageOf(const Command &command) {
+    return QString::fromUtf8(command.name) + QLatin1Char(' ') + QString::fromUtf8(command.usage);
 }
 
 void printHelp(QTextStream &out) {
     out << "usage: velmora-cli [--codepage 932|65001] COMMAND [ARGS...]\n\ncommands:\n";
-    for (auto it = commands().cbegin(); it != commands().cend(); ++it)
-        out << "  " << it->usage << "\n      " << it->summary << '\n';
+    for (const Command &command : commandTable())
+        out << "  " << usageOf(command) << "\n      " << QString::fromUtf8(command.summary) << '\n';
 }
+
+const Command *findCommand(const QString &name) {
+    for (const Command &command : commandTable()) {
+        if (name == QString::fromUtf8(command.name))
+            return &command;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 int versionCommand(const QStringList &args, Context &context) {
     if (!args.isEmpty())
         return context.usageError(QStringLiteral("version"));
     context.out << versionString() << '\n';
     return 0;
-}
-
-const CliCommand versionRegistration("version", "", "prints the program's version",
-                                     &versionCommand);
-
-} // namespace
-
-CliCommand::CliCommand(const char *name, const char *usage, const char *summary, Handler handler) {
-    commands().insert(QString::fromUtf8(name),
-                      Entry{QString::fromUtf8(name) + QLatin1Char(' ') + QString::fromUtf8(usage),
-                            QString::fromUtf8(summary), handler});
 }
 
 int Context::usageError(const QString &usage, const QString &problem) {
@@ -137,8 +128,8 @@ int main(int argc, char **argv) {
         printHelp(out);
         return 0;
     }
-    const auto it = commands().constFind(name);
-    if (it == commands().cend()) {
+    const Command *command = findCommand(name);
+    if (!command) {
         err << "velmora-cli: unknown command " << name << '\n';
         printHelp(err);
         return 2;
@@ -150,10 +141,10 @@ int main(int argc, char **argv) {
         err << report << '\n';
     Context context{codePage, out, err};
     if (args.contains(QLatin1String("--help"))) {
-        out << "usage: velmora-cli " << it->usage << '\n';
+        out << "usage: velmora-cli " << usageOf(*command) << '\n';
         return 0;
     }
-    const int status = it->handler(args, context);
+    const int status = command->handler(args, context);
     out.flush();
     err.flush();
     return status;

@@ -1,4 +1,4 @@
-#include "core/result.h"
+#include "platform/result.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // velmora-cli names and series: the batch name rules and the series analysis without a window.
 
-#include "app/clicommand.h"
+#include "cli/commands.h"
+#include "core/commalist.h"
+#include "core/progress.h"
 #include "platform/filename.h"
 #include "platform/fileops.h"
-#include "platform/progress.h"
-#include "app/commalist.h"
-#include "tools/names/filemover.h"
 #include "tools/names/namebatch.h"
 #include "tools/names/namerules.h"
+#include "tools/names/noreplacemover.h"
 #include "tools/names/options.h"
 #include "tools/names/series.h"
 
@@ -15,10 +15,10 @@
 
 namespace velmora::cli {
 
-namespace {
+const char kNamesUsage[] = "[--flags N] [--delete-ext LIST] [--convert-ext LIST] [--apply] FILE...";
+const char kSeriesUsage[] = "[--numeric CHARS] [--suffix N] NAME...";
 
-const char *const kNamesUsage = "[--flags N] [--delete-ext LIST] [--convert-ext LIST] [--apply] FILE...";
-const char *const kSeriesUsage = "[--numeric CHARS] [--suffix N] NAME...";
+namespace {
 
 class StderrMessages final : public MessageSink {
 public:
@@ -28,6 +28,8 @@ public:
 private:
     QTextStream &m_err;
 };
+
+}  // namespace
 
 int namesCommand(const QStringList &args, Context &context) {
     const QString usage = QStringLiteral("names ") + QString::fromUtf8(kNamesUsage);
@@ -109,12 +111,5 @@ int seriesCommand(const QStringList &args, Context &context) {
     }
     return 0;
 }
-
-const CliCommand namesReg("names", kNamesUsage,
-                          "prints the new name of each file by the batch name rules (--apply renames)",
-                          &namesCommand);
-const CliCommand seriesReg("series", kSeriesUsage, "prints the series of each base name", &seriesCommand);
-
-}  // namespace
 
 }  // namespace velmora::cli

@@ -1,5 +1,5 @@
 // velmora-cli html, index, catalog, copytree: the output generators without their windows.
-#include "app/clicommand.h"
+#include "cli/commands.h"
 #include "platform/filename.h"
 #include "platform/fileops.h"
 #include "platform/haldexbinding.h"
@@ -12,9 +12,10 @@
 #include <QRegularExpression>
 
 namespace velmora::cli {
-namespace {
 
 using namespace Qt::StringLiterals;
+
+namespace {
 
 // Reads an integer option within [low, high]; a missing option keeps *value.
 bool optionInRange(const ParsedArgs &parsed, const QString &name, int low, int high, int *value,
@@ -31,6 +32,8 @@ bool optionInRange(const ParsedArgs &parsed, const QString &name, int low, int h
     *value = v;
     return true;
 }
+
+}  // namespace
 
 const char kHtmlUsage[] = "OUT [--title T] [--type 0-2] [--path 0-1] [--width 0-4] FILE...";
 
@@ -94,6 +97,8 @@ int indexCommand(const QStringList &args, Context &context) {
 const char kCatalogUsage[] = "OUT [--type bmp|jpg] [--replace] [--title T] [--align 0-2] "
                              "[--box WxH] [--per-line N] [--bg RRGGBB] [--quality Q] FILE...";
 
+namespace {
+
 // The save dialog's rule: the chosen type's extension is added unless the name ends with it.
 QString withCatalogExtension(const QString &path, int fileType) {
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -101,6 +106,8 @@ QString withCatalogExtension(const QString &path, int fileType) {
         return suffix == u"bmp"_s ? path : path + u".bmp"_s;
     return suffix == u"jpg"_s || suffix == u"jpeg"_s ? path : path + u".jpg"_s;
 }
+
+}  // namespace
 
 int catalogCommand(const QStringList &args, Context &context) {
     const QString usage = u"catalog "_s + QString::fromUtf8(kCatalogUsage);
@@ -228,16 +235,4 @@ int copytreeCommand(const QStringList &args, Context &context) {
     return failed == 0 ? 0 : 2;
 }
 
-const CliCommand htmlRegistration("html", kHtmlUsage, "writes an image-list page", &htmlCommand);
-const CliCommand indexRegistration("index", kIndexUsage, "writes the folder index page(s)",
-                                   &indexCommand);
-const CliCommand
-    catalogRegistration("catalog", kCatalogUsage,
-                        "draws the thumbnail catalog as BMP or JPEG by OUT's extension",
-                        &catalogCommand);
-const CliCommand copytreeRegistration("copytree", "SRC DST",
-                                      "copies the folder structure without its files",
-                                      &copytreeCommand);
-
-} // namespace
 } // namespace velmora::cli

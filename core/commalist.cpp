@@ -1,4 +1,4 @@
-#include "app/commalist.h"
+#include "core/commalist.h"
 
 namespace velmora {
 

@@ -1,8 +1,8 @@
 // velmora-cli join: the automatic join of an extract log without the window.
-#include "app/clicommand.h"
+#include "cli/commands.h"
+#include "core/progress.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
-#include "platform/progress.h"
 #include "tools/newsextractor/newsextractorasker.h"
 #include "tools/newsextractor/newsextractorsession.h"
 
@@ -20,6 +20,8 @@ public:
 private:
     QTextStream &m_err;
 };
+
+}  // namespace
 
 int joinCommand(const QStringList &args, Context &context) {
     const QString usage = QStringLiteral("join LOG [--from-dir] [--subject-names]");
@@ -50,11 +52,5 @@ int joinCommand(const QStringList &args, Context &context) {
     // Every line was read and every listed part was joined into its file.
     return session.loadFaults().isEmpty() && session.rows().isEmpty() ? 0 : 1;
 }
-
-const CliCommand registration("join", "LOG [--from-dir] [--subject-names]",
-                              "joins the complete series of split parts listed in an extract log; prints the report",
-                              &joinCommand);
-
-}  // namespace
 
 }  // namespace velmora::cli

@@ -1,7 +1,7 @@
 #pragma once
 
-// Sub-commands of velmora-cli. Each folder's cli file registers its commands with a static
-// CliCommand object; the file is compiled into velmora-cli (velmora_cli_sources()).
+// What every command of velmora-cli works with: the context it runs in and the option parser.
+// The commands themselves are listed in commands.cpp.
 
 #include <QString>
 #include <QStringList>
@@ -19,11 +19,6 @@ struct Context {
 };
 
 using Handler = int (*)(const QStringList &args, Context &context);
-
-struct CliCommand {
-    // name: the sub-command word; usage: its argument synopsis; summary: one line for --help.
-    CliCommand(const char *name, const char *usage, const char *summary, Handler handler);
-};
 
 // Splits "--name value" / "--name=value" options from positional arguments.
 // Returns false (and sets *problem) for an option not in `withValue` or `flags`.
