@@ -8,8 +8,8 @@
 #include "main/fileinfo.h"
 #include "main/filelistmodel.h"
 #include "main/loadimage.h"
-#include "main/loadimagethread.h"
 #include "main/picturefiledialog.h"
+#include "main/previewpane.h"
 #include "main/windowplacement.h"
 #include "platform/filename.h"
 #include "platform/fileops.h"
@@ -180,14 +180,6 @@ TFormMain::TFormMain(haldex::IHaldexServer *server, QWidget *parent) : QMainWind
     qApp->installEventFilter(new HelpKey(this));
     resize(589, 363 + 80);  // a 589 x 363 client area plus menu, toolbar and status bar
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(400);
-    Timer1->setSingleShot(false);
-    connect(Timer1, &QTimer::timeout, this, &TFormMain::Timer1Timer);
-    m_previewPool = new QThreadPool(this);
-    m_previewPool->setMaxThreadCount(4);
-
     DropDst1 = new TDropDst(this);
     DropDst1->setObjectName(QStringLiteral("DropDst1"));
     DropDst1->SetTarget(htForm);
@@ -208,7 +200,7 @@ TFormMain::TFormMain(haldex::IHaldexServer *server, QWidget *parent) : QMainWind
 }
 
 TFormMain::~TFormMain() {
-    Timer1->stop();
+    m_preview->stopTimer();
     waitForPreviewLoads();
     FormDestroy();
     if (FormMain == this)
@@ -497,14 +489,7 @@ void TFormMain::createLayout() {
     targetButtons->addWidget(BtnDeleteTarget);
     targetColumn->addWidget(panel3);
 
-    ScrollBox1 = new QScrollArea(VSplitter);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    Image1 = new QLabel;
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ScrollBox1->setWidget(Image1);
-    ScrollBox1->setWidgetResizable(false);
-    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_preview = new TPreviewPane(m_model, FileList->selectionModel(), VSplitter);
 
     VSplitter->setStretchFactor(0, 0);
     VSplitter->setStretchFactor(1, 1);
@@ -529,6 +514,7 @@ void TFormMain::createStatusBar() {
     m_panel1->setMinimumWidth(50);
     bar->addWidget(m_panel0, 0);
     bar->addWidget(m_panel1, 1);
+    m_preview->setStatusPanel(m_panel1);
     StatusProgressBar1 = new TStatusProgressBar(this);
     StatusProgressBar1->setObjectName(QStringLiteral("StatusProgressBar1"));
     StatusProgressBar1->setRange(0, 100);
@@ -713,7 +699,7 @@ QString TFormMain::ResolveLongName(const QString &path) {
 }
 
 void TFormMain::FileListChange() {
-    Timer1->start();  // restarts the 400 ms
+    m_preview->restart();
     // While a batch runs its own deselection must not re-enable the commands.
     UpdateControls(m_batchDepth == 0);
 }
@@ -723,60 +709,24 @@ void TFormMain::FileListColumnClick(int column) { SetSortType(column); }
 // ---- the preview ----
 
 TFileInfo *TFormMain::previewTarget() const {
-    QItemSelectionModel *selection = FileList->selectionModel();
-    if (!selection->hasSelection())
-        return nullptr;
-    const QModelIndex current = selection->currentIndex();
-    if (current.isValid())
-        return m_model->entryAt(current.row());
-    int first = -1;
-    for (const QItemSelectionRange &range : selection->selection())
-        if (first < 0 || range.top() < first)
-            first = range.top();
-    return m_model->entryAt(first);
+    return m_preview->previewTarget();
 }
 
 void TFormMain::Timer1Timer() {
-    Timer1->stop();
-    if (TFileInfo *target = previewTarget()) {
-        ++m_previewLoads;
-        m_previewPool->start(new TLoadImageThread(this, target->FullPath));
-    } else {
-        // Nothing to preview: no picture, and no size of a picture that is gone.
-        Image1->clear();
-        Image1->resize(0, 0);
-        m_panel1->clear();
-    }
+    m_preview->Timer1Timer();
 }
 
 void TFormMain::ShowImage(const QString &sourcePath, bool loaded, QImage image, int height, int width) {
-    if (!FileList->selectionModel()->hasSelection()) {
-        Image1->clear();
-        Image1->resize(0, 0);
-        m_panel1->clear();
-        return;
-    }
-    // A result for a file that is no longer the one to preview is dropped, also when its
-    // load failed: it must not wipe the newer file's preview. Paths compare exactly, since
-    // a.jpg and A.jpg are two files here.
-    const TFileInfo *target = previewTarget();
-    if (!target || target->FullPath != sourcePath)
-        return;
-    if (!loaded) {
-        Image1->clear();
-        Image1->resize(0, 0);
-        m_panel1->setText(QString::fromUtf8("ロードできません."));
-        return;
-    }
-    Image1->setPixmap(QPixmap::fromImage(std::move(image)));
-    Image1->adjustSize();
-    // A new picture starts at its top-left corner.
-    ScrollBox1->horizontalScrollBar()->setValue(0);
-    ScrollBox1->verticalScrollBar()->setValue(0);
-    m_panel1->setText(QStringLiteral("H:%1 W:%2").arg(height).arg(width));
+    m_preview->ShowImage(sourcePath, loaded, std::move(image), height, width);
 }
 
-void TFormMain::waitForPreviewLoads() { m_previewPool->waitForDone(); }
+void TFormMain::waitForPreviewLoads() {
+    m_preview->waitForPreviewLoads();
+}
+
+int TFormMain::previewLoadsStarted() const {
+    return m_preview->previewLoadsStarted();
+}
 
 void TFormMain::AcExitExecute() { close(); }
 

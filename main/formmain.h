@@ -36,6 +36,7 @@ namespace velmora {
 
 class FileListModel;
 class TFileInfo;
+class TPreviewPane;
 class TDropDst;
 class TSHBrowseForFolderEx;
 class TStatusProgressBar;
@@ -59,7 +60,7 @@ public:
     haldex::IHaldexServer *server() const { return m_server; }
 
     FileListModel *fileListModel() const { return m_model; }
-    int previewLoadsStarted() const { return m_previewLoads; }
+    int previewLoadsStarted() const;
 
     // A batch disables the commands until it ends (nested batches count).
     void beginBatch();
@@ -225,9 +226,7 @@ private:
     QPushButton *BtnDeleteTarget = nullptr;
     QSplitter *HSplitter = nullptr;
     QSplitter *VSplitter = nullptr;
-    QScrollArea *ScrollBox1 = nullptr;
-    QLabel *Image1 = nullptr;
-    QTimer *Timer1 = nullptr; // the preview's 400 ms debounce
+    TPreviewPane *m_preview = nullptr; // ScrollBox1, with Image1 and the debounce Timer1
     TDropDst *DropDst1 = nullptr;
     TSHBrowseForFolderEx *SelectDir = nullptr;
     TStatusProgressBar *StatusProgressBar1 = nullptr;
@@ -279,9 +278,7 @@ private:
     // ---- end of classes and moving ----
 
     FileListModel *m_model = nullptr;
-    QThreadPool *m_previewPool = nullptr;
     int m_batchDepth = 0;
-    int m_previewLoads = 0;
     bool m_closeAfterBatch = false;
     QStringList m_droppedDuringBatch;  // added when the running batch ends
     bool m_destroyed = false;

@@ -1,14 +1,14 @@
 #include "main/loadimagethread.h"
 
-#include "main/formmain.h"
 #include "main/loadimage.h"
+#include "main/previewpane.h"
 
 #include <QMetaObject>
 
 namespace velmora {
 
-TLoadImageThread::TLoadImageThread(TFormMain *form, const QString &sourcePath)
-    : SourcePath(sourcePath), m_form(form) {
+TLoadImageThread::TLoadImageThread(TPreviewPane *pane, const QString &sourcePath)
+    : SourcePath(sourcePath), m_pane(pane) {
     setAutoDelete(true);
 }
 
@@ -20,14 +20,13 @@ void TLoadImageThread::run() {
     ImageWidth = 0;
     const bool ok = LoadImageFile(SourcePath, &TempImage, ImageHeight, ImageWidth, false);
     // A queued call: when the window is gone before it runs, Qt drops it.
-    TFormMain *form = m_form.data();
-    if (!form)
+    TPreviewPane *pane = m_pane.data();
+    if (!pane)
         return;
     QMetaObject::invokeMethod(
-        form,
-        [form, path = SourcePath, ok, image = std::move(TempImage), h = ImageHeight, w = ImageWidth]() mutable {
-            form->ShowImage(path, ok, std::move(image), h, w);
-        },
+        pane,
+        [pane, path = SourcePath, ok, image = std::move(TempImage), h = ImageHeight,
+         w = ImageWidth]() mutable { pane->ShowImage(path, ok, std::move(image), h, w); },
         Qt::QueuedConnection);
 }
 

@@ -7,13 +7,13 @@
 
 namespace velmora {
 
-class TFormMain;
+class TPreviewPane;
 
-// Loads one preview picture off the user-interface thread and hands it to the main window,
+// Loads one preview picture off the user-interface thread and hands it to the preview pane,
 // which shows it only if its file is still the one to preview. Deletes itself when done.
 class TLoadImageThread final : public QRunnable {
 public:
-    TLoadImageThread(TFormMain *form, const QString &sourcePath);
+    TLoadImageThread(TPreviewPane *pane, const QString &sourcePath);
     void run() override;  // the thread body
 
     const QString SourcePath;
@@ -21,7 +21,7 @@ public:
     int ImageHeight = 0;
 
 private:
-    QPointer<TFormMain> m_form;
+    QPointer<TPreviewPane> m_pane;
 };
 
 }  // namespace velmora
