@@ -1,6 +1,7 @@
 #include "main/formmain.h"
 
 #include "components/dropdst.h"
+#include "components/japaneserowdelegate.h"
 #include "components/shbrowseforfolderex.h"
 #include "components/statusprogressbar.h"
 #include "components/textroom.h"
@@ -411,6 +412,7 @@ void TFormMain::createLayout() {
     FileList->setObjectName(QStringLiteral("FileList"));
     FileList->setRootIsDecorated(false);
     FileList->setUniformRowHeights(true);
+    FileList->setItemDelegate(new JapaneseRowDelegate(FileList));
     FileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FileList->setContextMenuPolicy(Qt::CustomContextMenu);
     FileList->setAllColumnsShowFocus(true);

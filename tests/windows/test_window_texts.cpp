@@ -13,6 +13,7 @@
 #include "main/loadimage.h"
 #include "main/otherfolderdialog.h"
 #include "main/picturefiledialog.h"
+#include "platform/codepage.h"
 #include "platform/haldexbinding.h"
 #include "tests/support/testsupport.h"
 #include "tests/windows/textfit.h"
@@ -339,14 +340,14 @@ TEST_F(Windows, ListEditor) {
         QString list;
         const char *name;
     };
-    // A CRC list as the program writes it, with what it was made for.
-    const QByteArray line = "IMG_20240812_153045.jpg     3456789   320 x  240  00000000  \r\n";
-    const QString crc =
-        test::writeFile(path(QStringLiteral("写真/list.crc")),
-                        "Generated for: kyoto trip 2024\r\n\r\n"
-                        "Filename   Filesize      W x H      CRC-32   Description\r\n"
-                        "--------  ----------  -----------  --------  \r\n" +
-                            line + "--------  ----------  -----------  --------  \r\n");
+    // A CRC list as the program writes it, with what it was made for; its columns are as
+    // wide as their dashes.
+    const QByteArray rule = QByteArray(23, '-') + "  ----------  -----------  --------  \r\n";
+    const QString crc = test::writeFile(
+        path(QStringLiteral("写真/list.crc")),
+        "Generated for: kyoto trip 2024\r\n\r\n"
+        "Filename                 Filesize      W x H      CRC-32   Description\r\n" +
+            rule + "IMG_20240812_153045.jpg     3456789   320 x  240  00000000  \r\n" + rule);
     const Case cases[] = {{TFormEditCSV::ModeImportCSV, csv, "FormEditCSV_ImportCSV"},
                           {TFormEditCSV::ModeImportCRC, crc, "FormEditCSV_ImportCRC"},
                           {TFormEditCSV::ModeExportCSV, QString(), "FormEditCSV_ExportCSV"},
@@ -359,6 +360,7 @@ TEST_F(Windows, ListEditor) {
         form.show();
         waitFilled(form);
         ASSERT_TRUE(form.isFilled()) << c.name;
+        EXPECT_GT(form.CSVFileList->topLevelItemCount(), 0) << c.name;
         // The row whose result text is the longest.
         for (int i = 0; i < form.CSVFileList->topLevelItemCount(); ++i) {
             if (form.CSVFileList->topLevelItem(i)->icon(0).isNull())
@@ -492,9 +494,17 @@ TEST_F(Windows, NewsExtractor) {
         {"kyoto autumn leaves (2024) [2/3]", "taro@example.jp", "kyoto_autumn.jpg.002"},
         {"kyoto autumn leaves (2024) [3/3]", "taro@example.jp", "kyoto_autumn.jpg.003"},
         {"night view [1/2]", "hanako <hanako@example.ne.jp>", "night_view_0123.jpg.001"},
-        {"night view [2/2]", "hanako <hanako@example.ne.jp>", "night_view_0123.jpg.002"}};
+        {"night view [2/2]", "hanako <hanako@example.ne.jp>", "night_view_0123.jpg.002"},
+        {"京都の紅葉・嵐山 [1/2]", "jiro@example.jp", "嵐山_紅葉.jpg.001"},
+        {"京都の紅葉・嵐山 [2/2]", "jiro@example.jp", "嵐山_紅葉.jpg.002"}};
+    // The log in the code page News Extractor writes.
+    const TextCodec cp932(TextCodec::Cp932);
     for (const auto &row : rows) {
-        log += QByteArray(row[0]) + '\t' + row[1] + '\t' + row[2] + "\r\n";
+        for (const char *field : row) {
+            const std::optional<QByteArray> bytes = cp932.encode(QString::fromUtf8(field));
+            ASSERT_TRUE(bytes.has_value()) << field;
+            log += *bytes + (field == row[2] ? QByteArray("\r\n") : QByteArray("\t"));
+        }
     }
     // Only the first post's parts are there: it is joined, the other stays listed.
     for (int i = 0; i < 3; ++i)

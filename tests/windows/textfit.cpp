@@ -336,6 +336,22 @@ public:
         }
     }
 
+    // Rows as tall as their texts: a row of Japanese text drawn with a taller fallback font
+    // must not lose the bottom of its letters to a row height taken from Latin text.
+    void rowHeights(QAbstractItemView *view) {
+        const QAbstractItemModel *model = view->model();
+        for (int row = 0; row < model->rowCount(view->rootIndex()) && row < 200; ++row) {
+            const QModelIndex index = model->index(row, 0, view->rootIndex());
+            const QRect shown = view->visualRect(index);
+            if (shown.isEmpty() || shown.top() > view->viewport()->height())
+                continue;
+            const int need = view->sizeHintForRow(row);
+            if (need > shown.height())
+                add(view, index.data().toString(),
+                    QStringLiteral("row needs a height of %1, has %2").arg(need).arg(shown.height()));
+        }
+    }
+
     void listView(QListView *view) {
         if (!view->model() || view->viewMode() != QListView::ListMode ||
             view->model()->rowCount() == 0)
@@ -409,8 +425,11 @@ QStringList textFitFaults(QWidget *window, const QStringList &mayElide) {
             collector.tabBar(t);
         else if (auto *m = qobject_cast<QMenuBar *>(w))
             collector.menuBar(m);
-        else if (auto *v = qobject_cast<QTreeView *>(w))
+        else if (auto *v = qobject_cast<QTreeView *>(w)) {
             collector.treeView(v);
+            if (v->model())
+                collector.rowHeights(v);
+        }
         else if (auto *v = qobject_cast<QListView *>(w))
             collector.listView(v);
     }

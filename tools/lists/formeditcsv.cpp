@@ -1,5 +1,6 @@
 #include "tools/lists/formeditcsv.h"
 
+#include "components/japaneserowdelegate.h"
 #include "components/textroom.h"
 #include "platform/filename.h"
 #include "platform/haldexbinding.h"
@@ -108,6 +109,7 @@ TFormEditCSV::TFormEditCSV(int mode, QStringList &files, const QString &listFile
     CSVFileList->setObjectName(QStringLiteral("CSVFileList"));
     CSVFileList->setRootIsDecorated(false);
     CSVFileList->setUniformRowHeights(true);
+    CSVFileList->setItemDelegate(new JapaneseRowDelegate(CSVFileList));
     CSVFileList->setSelectionMode(QAbstractItemView::SingleSelection);
     CSVFileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     CSVFileList->setIconSize(QSize(16, 16));

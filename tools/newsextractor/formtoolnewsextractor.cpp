@@ -1,5 +1,6 @@
 #include "tools/newsextractor/formtoolnewsextractor.h"
 
+#include "components/japaneserowdelegate.h"
 #include "components/statusprogressbar.h"
 #include "components/textroom.h"
 #include "core/progress.h"
@@ -100,6 +101,7 @@ void TFormToolNewsExtractor::buildControls() {
                                  QString::fromUtf8("番号"), QString::fromUtf8("分割数")});
     ExtractLog->setRootIsDecorated(false);
     ExtractLog->setUniformRowHeights(true);
+    ExtractLog->setItemDelegate(new JapaneseRowDelegate(ExtractLog));
     ExtractLog->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ExtractLog->setSelectionBehavior(QAbstractItemView::SelectRows);
     ExtractLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
