@@ -3,6 +3,7 @@
 // $VELMORA_SCREENSHOT_DIR (else screenshots/ in the working folder) for a person to look at.
 #include "app/formabout.h"
 #include "app/formsplash.h"
+#include "app/translations.h"
 #include "app/programdialogs.h"
 #include "components/folderbrowserdialog.h"
 #include "core/versionstring.h"
@@ -146,6 +147,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
+        // Qt's own dialogs and buttons speak Japanese in the program, and are measured so.
+        ASSERT_TRUE(installJapaneseQtTranslations()) << "Qt's Japanese catalogue is missing (qt6-translations-l10n)";
         ASSERT_NE(server, nullptr) << "the image component did not load (VELMORA_HALDEX)";
         setHaldexServer(server);
     }
