@@ -39,6 +39,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -217,10 +218,13 @@ TEST_F(Windows, CutTextsAreFound) {
     tree->header()->resizeSection(1, 40);
     tree->header()->setStretchLastSection(false);
     tree->setGeometry(150, 0, 250, 100);
+    auto *group = new QGroupBox(QStringLiteral("同名ファイルが存在する場合の動作"), &window);
+    group->setObjectName(QStringLiteral("Group"));
+    group->setGeometry(0, 230, 90, 50);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QString faults = test::textFitFaults(&window).join(u'\n');
-    for (const char *name : {"Narrow", "Wrapped", "Button", "Check", "Edit", "List",
+    for (const char *name : {"Narrow", "Wrapped", "Button", "Check", "Edit", "List", "Group",
                              "Tree \"画像サイズ\"", "Tree \" 320 x  240\""})
         EXPECT_TRUE(faults.contains(QStringLiteral("Probe: ") + QString::fromUtf8(name)))
             << name << " in\n"
@@ -468,6 +472,13 @@ TEST_F(Windows, FileDialogs) {
                                                   path(QStringLiteral("写真"))});
         },
         waitForEntries);
+}
+
+TEST_F(Windows, FontAndColourDialogs) {
+    QFont font(QStringLiteral("Noto Sans CJK JP"), 12);
+    QColor colour(Qt::black);
+    checkModal(QStringLiteral("FontDialog"), [&] { dialogPrompts().chooseFont(nullptr, font, colour); });
+    checkModal(QStringLiteral("ColourDialog"), [&] { dialogPrompts().chooseColor(nullptr, colour); });
 }
 
 TEST_F(Windows, OutputWindows) {

@@ -246,7 +246,8 @@ public:
         const QRect label =
             g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, g);
         const int need = QFontMetrics(g->font()).horizontalAdvance(shownText(title));
-        if (label.left() < 0 || label.right() > g->rect().right() || label.width() < need)
+        // The title is drawn from the label's left edge; the box must hold it from there.
+        if (label.left() < 0 || label.left() + need > g->width())
             add(g, title,
                 QStringLiteral("title needs %1 from %2, the box is %3 wide")
                     .arg(need)
