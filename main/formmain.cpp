@@ -6,6 +6,7 @@
 #include "components/statusprogressbar.h"
 #include "components/textroom.h"
 #include "haldex/ihaldexserver.h"
+#include "main/classpanel.h"
 #include "main/fileinfo.h"
 #include "main/filelistmodel.h"
 #include "main/loadimage.h"
@@ -462,34 +463,8 @@ void TFormMain::createLayout() {
     VSplitter->setHandleWidth(3);
     VSplitter->setChildrenCollapsible(false);
 
-    auto *panelTargetList = new QWidget(VSplitter);
-    panelTargetList->setObjectName(QStringLiteral("PanelTargetList"));
-    auto *targetColumn = new QVBoxLayout(panelTargetList);
-    targetColumn->setContentsMargins(0, 0, 0, 0);
-    targetColumn->setSpacing(2);
-    TargetDirList = new QTreeWidget(panelTargetList);
-    TargetDirList->setObjectName(QStringLiteral("TargetDirList"));
-    TargetDirList->setRootIsDecorated(false);
-    TargetDirList->setHeaderLabels({tr8("分類"), tr8("フォルダ名")});
-    TargetDirList->setColumnWidth(0, 100);
-    TargetDirList->setColumnWidth(1, 150);
-    targetColumn->addWidget(TargetDirList, 1);
-    auto *panel3 = new QWidget(panelTargetList);
-    panel3->setObjectName(QStringLiteral("Panel3"));
-    auto *targetButtons = new QHBoxLayout(panel3);
-    targetButtons->setContentsMargins(0, 0, 0, 0);
-    BtnAddTarget = new QPushButton(tr8("追加"), panel3);
-    BtnAddTarget->setObjectName(QStringLiteral("BtnAddTarget"));
-    BtnEditTarget = new QPushButton(tr8("編集"), panel3);
-    BtnEditTarget->setObjectName(QStringLiteral("BtnEditTarget"));
-    BtnEditTarget->setEnabled(false);
-    BtnDeleteTarget = new QPushButton(tr8("削除"), panel3);
-    BtnDeleteTarget->setObjectName(QStringLiteral("BtnDeleteTarget"));
-    BtnDeleteTarget->setEnabled(false);
-    targetButtons->addWidget(BtnAddTarget);
-    targetButtons->addWidget(BtnEditTarget);
-    targetButtons->addWidget(BtnDeleteTarget);
-    targetColumn->addWidget(panel3);
+    m_classes = new TClassPanel(VSplitter);
+    TargetDirList = m_classes->targetDirList();
 
     m_preview = new TPreviewPane(m_model, FileList->selectionModel(), VSplitter);
 
@@ -854,12 +829,12 @@ void TFormMain::FormCreate() {
         QMessageBox::critical(this, QStringLiteral("Velmora"), error);
         // The classes are read all the same: every change of the class list rewrites the
         // whole stored list, so a list left unread would wipe the stored classes.
-        LoadTargetList();
+        m_classes->LoadTargetList();
         // The list sorts by the type that was read, even though its mark is not set.
         sortList();
         return;
     }
-    LoadTargetList();  // the classes (formmain_move.cpp)
+    m_classes->LoadTargetList(); // the classes (formmain_move.cpp)
     AcDeleteAfterPerform->setChecked(m_settings.DeleteAfterPerform);
     const int stored = m_settings.SortType;
     m_settings.SortType = -1;  // so the stored type is applied, not taken as "already active"

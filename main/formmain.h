@@ -37,6 +37,7 @@ namespace velmora {
 class FileListModel;
 class TFileInfo;
 class TPreviewPane;
+class TClassPanel;
 class TDropDst;
 class TSHBrowseForFolderEx;
 class TStatusProgressBar;
@@ -116,20 +117,9 @@ public:
     void applyFileResults(const QList<struct FileResult> &results);
 
     // ---- classes, moving, deleting and renaming (formmain_move.cpp) ----
-    // The classes: the target list's commands, each of which rewrites the stored list.
-    void BtnAddTargetClick();
-    void BtnEditTargetClick();
-    void BtnDeleteTargetClick();
+    // The classes (TClassPanel); a change of the chosen class updates the commands.
     void TargetDirListChange();
-    void SaveTargetList();
-    // Migrates the legacy class file, then lists the stored classes (start-up).
-    void LoadTargetList();
     void addTargetRow(const QString &name, const QString &folder);
-    // Shows a class whose folder is not there now (a disk or share not mounted) greyed, with the
-    // reason as its tool tip, and a class whose folder is there as usual; true when it is there.
-    // The class stays listed and stored either way.
-    bool refreshTargetRow(QTreeWidgetItem *item);
-    void refreshTargetAvailability();  // every class (when the window becomes active)
 
     // Moving, deleting and renaming the selected files.
     void BtnMoveClick();
@@ -218,12 +208,10 @@ private:
     QMenu *PmMove = nullptr;
     QMenu *PmToolBar = nullptr;
     QTreeView *FileList = nullptr;
-    QTreeWidget *TargetDirList = nullptr;
+    TClassPanel *m_classes = nullptr;
+    QTreeWidget *TargetDirList = nullptr; // the panel's list
     QPushButton *BtnMove = nullptr;
     QPushButton *BtnDeleteFile = nullptr;
-    QPushButton *BtnAddTarget = nullptr;
-    QPushButton *BtnEditTarget = nullptr;
-    QPushButton *BtnDeleteTarget = nullptr;
     QSplitter *HSplitter = nullptr;
     QSplitter *VSplitter = nullptr;
     TPreviewPane *m_preview = nullptr; // ScrollBox1, with Image1 and the debounce Timer1

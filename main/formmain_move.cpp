@@ -1,14 +1,12 @@
 // The main window's classes, and moving, deleting and renaming the listed files.
+#include "main/classpanel.h"
 #include "main/filelistmodel.h"
 #include "main/formdeleteprompt.h"
-#include "main/formeditclass.h"
 #include "main/formmain.h"
 #include "main/formoverwriteprompt.h"
 #include "main/movebatch.h"
 #include "main/movefile.h"
 #include "main/otherfolderdialog.h"
-#include "main/targetlist.h"
-#include "platform/codepage.h"
 #include "platform/filename.h"
 #include "platform/fileops.h"
 #include "platform/registry.h"
@@ -112,17 +110,19 @@ private:
 // next time the user comes back to the window.
 class ActivationWatcher final : public QObject {
 public:
-    explicit ActivationWatcher(TFormMain *form) : QObject(form), m_form(form) {}
+    ActivationWatcher(TFormMain *form, TClassPanel *classes)
+        : QObject(form), m_form(form), m_classes(classes) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched == m_form && event->type() == QEvent::WindowActivate)
-            m_form->refreshTargetAvailability();
+            m_classes->refreshTargetAvailability();
         return QObject::eventFilter(watched, event);
     }
 
 private:
     TFormMain *m_form;
+    TClassPanel *m_classes;
 };
 
 QString unavailableFolderText(const QString &folder) {
@@ -135,11 +135,7 @@ void TFormMain::connectMoveActions() {
     m_windowAskers = new WindowAskers(this);
     BatchView &view = *this; // a private base: converted here, where it is accessible
     m_moveBatch = std::make_unique<MoveBatch>(*m_model, *FileList->selectionModel(), view);
-    TargetDirList->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(BtnAddTarget, &QPushButton::clicked, this, &TFormMain::BtnAddTargetClick);
-    connect(BtnEditTarget, &QPushButton::clicked, this, &TFormMain::BtnEditTargetClick);
-    connect(BtnDeleteTarget, &QPushButton::clicked, this, &TFormMain::BtnDeleteTargetClick);
-    connect(TargetDirList, &QTreeWidget::itemSelectionChanged, this, &TFormMain::TargetDirListChange);
+    connect(m_classes, &TClassPanel::classChosen, this, &TFormMain::TargetDirListChange);
     connect(BtnMove, &QPushButton::clicked, this, &TFormMain::BtnMoveClick);
     // Rows leave the list in many ways (a move, a rename that takes over another listed
     // path, a tool's results): the count follows each of them.
@@ -154,7 +150,7 @@ void TFormMain::connectMoveActions() {
     for (QWidget *w : {static_cast<QWidget *>(FileList), FileList->viewport(), static_cast<QWidget *>(TargetDirList),
                        TargetDirList->viewport()})
         w->installEventFilter(guard);
-    installEventFilter(new ActivationWatcher(this));
+    installEventFilter(new ActivationWatcher(this, m_classes));
     // The edit is committed from inside the item view; the rename (which may ask) runs after
     // it, and finds its entry again by path in case the entry went meanwhile.
     connect(m_model, &FileListModel::renameRequested, this, [this](TFileInfo *entry, const QString &text) {
@@ -215,98 +211,10 @@ FileOps &TFormMain::fileOps() { return m_fileOps ? *m_fileOps : FileOps::system(
 // ---- the classes ----
 
 void TFormMain::addTargetRow(const QString &name, const QString &folder) {
-    auto *item = new QTreeWidgetItem(TargetDirList, {name, folder});
-    item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
-    refreshTargetRow(item);
-}
-
-bool TFormMain::refreshTargetRow(QTreeWidgetItem *item) {
-    const QString folder = item->text(1);
-    const bool available = isClassFolderAvailable(folder);
-    // An unavailable class stays selectable, so that moving to it can say why nothing moves.
-    const QVariant grey =
-        available ? QVariant() : QVariant(TargetDirList->palette().color(QPalette::Disabled, QPalette::Text));
-    const QString reason =
-        available ? QString() : QString::fromUtf8("フォルダが見つかりません: %1").arg(displayFileName(folder));
-    for (int column = 0; column < 2; ++column) {
-        item->setData(column, Qt::ForegroundRole, grey);
-        item->setToolTip(column, reason);
-    }
-    return available;
-}
-
-void TFormMain::refreshTargetAvailability() {
-    for (int i = 0; i < TargetDirList->topLevelItemCount(); ++i)
-        refreshTargetRow(TargetDirList->topLevelItem(i));
-}
-
-void TFormMain::SaveTargetList() {
-    QList<TargetClass> classes;
-    for (int i = 0; i < TargetDirList->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = TargetDirList->topLevelItem(i);
-        classes.append({item->text(0), item->text(1)});
-    }
-    try {
-        Registry registry;
-        saveTargetList(registry, classes);
-    } catch (const RegistryError &e) {
-        QMessageBox::critical(this, QStringLiteral("Velmora"), e.message());
-    }
-}
-
-void TFormMain::LoadTargetList() {
-    try {
-        Registry registry;
-        migrateLegacyDirList(registry, QDir::currentPath() + QStringLiteral("/DirList"), TextCodec::storedCodePage());
-        for (const TargetClass &c : loadTargetList(registry))
-            addTargetRow(c.name, c.folder);
-    } catch (const RegistryError &e) {
-        QMessageBox::critical(this, QStringLiteral("Velmora"), e.message());
-    }
-}
-
-void TFormMain::BtnAddTargetClick() {
-    {
-        TFormEditClass dialog(this);
-        if (dialog.exec() == QDialog::Accepted)
-            addTargetRow(dialog.EditClass->text(), dialog.EditFolder->text());
-    }
-    SaveTargetList();  // also after Cancel: the store always equals the list
-}
-
-void TFormMain::BtnEditTargetClick() {
-    const QList<QTreeWidgetItem *> selected = TargetDirList->selectedItems();
-    if (selected.isEmpty())
-        return;
-    QTreeWidgetItem *item = selected.first();
-    {
-        TFormEditClass dialog(this);
-        dialog.EditClass->setText(item->text(0));
-        dialog.EditFolder->setText(item->text(1));
-        if (dialog.exec() == QDialog::Accepted) {
-            item->setText(0, dialog.EditClass->text());
-            item->setText(1, dialog.EditFolder->text());
-        }
-    }
-    refreshTargetRow(item);
-    SaveTargetList();
-}
-
-void TFormMain::BtnDeleteTargetClick() {
-    const QList<QTreeWidgetItem *> selected = TargetDirList->selectedItems();
-    if (selected.isEmpty())
-        return;
-    delete selected.first();  // the folder on disk stays
-    SaveTargetList();
+    m_classes->addTargetRow(name, folder);
 }
 
 void TFormMain::TargetDirListChange() {
-    const QList<QTreeWidgetItem *> items = TargetDirList->selectedItems();
-    const bool selected = !items.isEmpty();
-    if (selected)
-        refreshTargetRow(items.first());  // the chosen class shows whether its folder is there now
-    BtnEditTarget->setEnabled(selected);
-    BtnDeleteTarget->setEnabled(selected);
     // A class chosen with the arrow keys while a batch runs must not re-enable its commands.
     UpdateControls(!batchRunning());
 }
@@ -325,7 +233,7 @@ void TFormMain::BtnMoveClick() {
     if (selected.isEmpty())
         return;
     QTreeWidgetItem *item = selected.first();
-    if (!refreshTargetRow(item)) {
+    if (!m_classes->refreshTargetRow(item)) {
         // A disk or share not mounted (or a folder gone): nothing moves, and the user learns why.
         statusPanel(1)->setText(unavailableFolderText(item->text(1)));
         return;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QWidget>
+
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace velmora {
+
+// The main window's classes: the list of names and their folders, with the buttons that add,
+// edit and remove one. Every change rewrites the stored list, so the store always equals the
+// list.
+class TClassPanel final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TClassPanel)
+
+public:
+    explicit TClassPanel(QWidget *parent);
+
+    QTreeWidget *targetDirList() const { return TargetDirList; }
+    // The chosen class, or null.
+    QTreeWidgetItem *selectedClass() const;
+
+    void addTargetRow(const QString &name, const QString &folder);
+    // Shows a class whose folder is not there now (a disk or share not mounted) greyed, with the
+    // reason as its tool tip, and a class whose folder is there as usual; true when it is there.
+    // The class stays listed and stored either way.
+    bool refreshTargetRow(QTreeWidgetItem *item);
+    void refreshTargetAvailability(); // every class (when the window becomes active)
+    void SaveTargetList();
+    // Migrates the legacy class file, then lists the stored classes (start-up).
+    void LoadTargetList();
+
+    void BtnAddTargetClick();
+    void BtnEditTargetClick();
+    void BtnDeleteTargetClick();
+    void TargetDirListChange();
+
+signals:
+    // Another class (or none) was chosen.
+    void classChosen();
+
+private:
+    QTreeWidget *TargetDirList;
+    QPushButton *BtnAddTarget;
+    QPushButton *BtnEditTarget;
+    QPushButton *BtnDeleteTarget;
+};
+
+} // namespace velmora
