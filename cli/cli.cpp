@@ -48,16 +48,17 @@ int Context::usageError(const QString &usage, const QString &problem) {
     return 2;
 }
 
-bool parseArgs(const QStringList &args, const QStringList &withValue, const QStringList &flags,
-               ParsedArgs *parsed, QString *problem) {
+Result<ParsedArgs> parseArgs(const QStringList &args, const QStringList &withValue,
+                             const QStringList &flags) {
+    ParsedArgs parsed;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
         if (!arg.startsWith(QLatin1String("--")) || arg == QLatin1String("--")) {
             if (arg == QLatin1String("--")) {
-                parsed->positional += args.mid(i + 1);
-                return true;
+                parsed.positional += args.mid(i + 1);
+                return parsed;
             }
-            parsed->positional << arg;
+            parsed.positional << arg;
             continue;
         }
         QString name = arg.mid(2);
@@ -70,21 +71,18 @@ bool parseArgs(const QStringList &args, const QStringList &withValue, const QStr
         }
         if (withValue.contains(name)) {
             if (!inlineValue) {
-                if (i + 1 >= args.size()) {
-                    *problem = QStringLiteral("option --%1 needs a value").arg(name);
-                    return false;
-                }
+                if (i + 1 >= args.size())
+                    return Failure(QStringLiteral("option --%1 needs a value").arg(name));
                 value = args.at(++i);
             }
-            parsed->values.insert(name, value);
+            parsed.values.insert(name, value);
         } else if (flags.contains(name) && !inlineValue) {
-            parsed->flags << name;
+            parsed.flags << name;
         } else {
-            *problem = QStringLiteral("unknown option --%1").arg(name);
-            return false;
+            return Failure(QStringLiteral("unknown option --%1").arg(name));
         }
     }
-    return true;
+    return parsed;
 }
 
 } // namespace velmora::cli

@@ -36,11 +36,11 @@ int crc16Command(const QStringList &args, Context &context) {
 }
 
 int crc32Command(const QStringList &args, Context &context) {
-    ParsedArgs parsed;
-    QString problem;
     const QString usage = QStringLiteral("crc32 FILE...");
-    if (!parseArgs(args, {}, {}, &parsed, &problem))
-        return context.usageError(usage, problem);
+    const Result<ParsedArgs> parsedArgs = parseArgs(args, {}, {});
+    if (!parsedArgs)
+        return context.usageError(usage, parsedArgs.error());
+    const ParsedArgs &parsed = *parsedArgs;
     if (parsed.positional.isEmpty())
         return context.usageError(usage, QStringLiteral("no files given"));
     int status = 0;
@@ -71,11 +71,11 @@ private:
 int exportList(const QStringList &args, Context &context, bool crcList) {
     const QString usage = crcList ? QStringLiteral("export-crc OUT [--for TEXT] FILE...")
                                   : QStringLiteral("export-csv OUT FILE...");
-    ParsedArgs parsed;
-    QString problem;
     const QStringList withValue = crcList ? QStringList{QStringLiteral("for")} : QStringList{};
-    if (!parseArgs(args, withValue, {}, &parsed, &problem))
-        return context.usageError(usage, problem);
+    const Result<ParsedArgs> parsedArgs = parseArgs(args, withValue, {});
+    if (!parsedArgs)
+        return context.usageError(usage, parsedArgs.error());
+    const ParsedArgs &parsed = *parsedArgs;
     if (parsed.positional.size() < 2)
         return context.usageError(
             usage, QStringLiteral("an output file and at least one file are needed"));
@@ -155,10 +155,10 @@ private:
 
 int verifyCommand(const QStringList &args, Context &context) {
     const QString usage = QStringLiteral("verify LIST");
-    ParsedArgs parsed;
-    QString problem;
-    if (!parseArgs(args, {}, {}, &parsed, &problem))
-        return context.usageError(usage, problem);
+    const Result<ParsedArgs> parsedArgs = parseArgs(args, {}, {});
+    if (!parsedArgs)
+        return context.usageError(usage, parsedArgs.error());
+    const ParsedArgs &parsed = *parsedArgs;
     if (parsed.positional.size() != 1)
         return context.usageError(usage, QStringLiteral("one list file is needed"));
     const QString list = absoluteFileName(parsed.positional.first());

@@ -33,11 +33,13 @@ private:
 
 int namesCommand(const QStringList &args, Context &context) {
     const QString usage = QStringLiteral("names ") + QString::fromUtf8(kNamesUsage);
-    ParsedArgs parsed;
-    QString problem;
-    if (!parseArgs(args, {QStringLiteral("flags"), QStringLiteral("delete-ext"), QStringLiteral("convert-ext")},
-                   {QStringLiteral("apply")}, &parsed, &problem))
-        return context.usageError(usage, problem);
+    const Result<ParsedArgs> parsedArgs = parseArgs(
+        args,
+        {QStringLiteral("flags"), QStringLiteral("delete-ext"), QStringLiteral("convert-ext")},
+        {QStringLiteral("apply")});
+    if (!parsedArgs)
+        return context.usageError(usage, parsedArgs.error());
+    const ParsedArgs &parsed = *parsedArgs;
     if (parsed.positional.isEmpty())
         return context.usageError(usage, QStringLiteral("no files given"));
 
@@ -89,10 +91,11 @@ int namesCommand(const QStringList &args, Context &context) {
 
 int seriesCommand(const QStringList &args, Context &context) {
     const QString usage = QStringLiteral("series ") + QString::fromUtf8(kSeriesUsage);
-    ParsedArgs parsed;
-    QString problem;
-    if (!parseArgs(args, {QStringLiteral("numeric"), QStringLiteral("suffix")}, {}, &parsed, &problem))
-        return context.usageError(usage, problem);
+    const Result<ParsedArgs> parsedArgs =
+        parseArgs(args, {QStringLiteral("numeric"), QStringLiteral("suffix")}, {});
+    if (!parsedArgs)
+        return context.usageError(usage, parsedArgs.error());
+    const ParsedArgs &parsed = *parsedArgs;
     SeriesRules rules;
     if (parsed.values.contains(QStringLiteral("numeric")))
         rules.asNumericChar = parsed.values.value(QStringLiteral("numeric"));

@@ -25,10 +25,11 @@ private:
 
 int joinCommand(const QStringList &args, Context &context) {
     const QString usage = QStringLiteral("join LOG [--from-dir] [--subject-names]");
-    ParsedArgs parsed;
-    QString problem;
-    if (!parseArgs(args, {}, {QStringLiteral("from-dir"), QStringLiteral("subject-names")}, &parsed, &problem))
-        return context.usageError(usage, problem);
+    const Result<ParsedArgs> parsedArgs =
+        parseArgs(args, {}, {QStringLiteral("from-dir"), QStringLiteral("subject-names")});
+    if (!parsedArgs)
+        return context.usageError(usage, parsedArgs.error());
+    const ParsedArgs &parsed = *parsedArgs;
     if (parsed.positional.size() != 1)
         return context.usageError(usage);
 

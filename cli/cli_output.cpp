@@ -17,20 +17,29 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Reads an integer option within [low, high]; a missing option keeps *value.
-bool optionInRange(const ParsedArgs &parsed, const QString &name, int low, int high, int *value,
-                   QString *problem) {
-    const auto it = parsed.values.constFind(name);
-    if (it == parsed.values.cend())
-        return true;
-    bool ok = false;
-    const int v = it->toInt(&ok);
-    if (!ok || v < low || v > high) {
-        *problem = u"--%1 takes a number from %2 to %3"_s.arg(name).arg(low).arg(high);
-        return false;
+// An integer option within [low, high], and where its value goes.
+struct IntOption {
+    QString name;
+    int low, high;
+    int *value;
+};
+
+// Reads the integer options in order; a missing option keeps its value. Stops at the first
+// that is out of its range, saying which.
+Result<void> optionsInRange(const ParsedArgs &parsed, std::initializer_list<IntOption> options) {
+    for (const IntOption &option : options) {
+        const auto it = parsed.values.constFind(option.name);
+        if (it == parsed.values.cend())
+            continue;
+        bool ok = false;
+        const int v = it->toInt(&ok);
+        if (!ok || v < option.low || v > option.high)
+            return Failure(u"--%1 takes a number from %2 to %3"_s.arg(option.name)
+                               .arg(option.low)
+                               .arg(option.high));
+        *option.value = v;
     }
-    *value = v;
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -39,18 +48,21 @@ const char kHtmlUsage[] = "OUT [--title T] [--type 0-2] [--path 0-1] [--width 0-
 
 int htmlCommand(const QStringList &args, Context &context) {
     const QString usage = u"html "_s + QString::fromUtf8(kHtmlUsage);
-    ParsedArgs parsed;
-    QString problem;
-    if (!parseArgs(args, {u"title"_s, u"type"_s, u"path"_s, u"width"_s}, {}, &parsed, &problem))
-        return context.usageError(usage, problem);
+    const Result<ParsedArgs> parsedArgs =
+        parseArgs(args, {u"title"_s, u"type"_s, u"path"_s, u"width"_s}, {});
+    if (!parsedArgs)
+        return context.usageError(usage, parsedArgs.error());
+    const ParsedArgs &parsed = *parsedArgs;
     if (parsed.positional.size() < 2)
         return context.usageError(usage, u"an output file and at least one file are needed"_s);
     THTMLProperty property;
     property.Title = parsed.values.value(u"title"_s);
-    if (!optionInRange(parsed, u"type"_s, 0, 2, &property.OutputType, &problem) ||
-        !optionInRange(parsed, u"path"_s, 0, 1, &property.LinkPathType, &problem) ||
-        !optionInRange(parsed, u"width"_s, 0, 4, &property.PreviewSize, &problem))
-        return context.usageError(usage, problem);
+    if (const Result<void> ranged =
+            optionsInRange(parsed, {{u"type"_s, 0, 2, &property.OutputType},
+                                    {u"path"_s, 0, 1, &property.LinkPathType},
+                                    {u"width"_s, 0, 4, &property.PreviewSize}});
+        !ranged)
+        return context.usageError(usage, ranged.error());
     // The save dialog's extension rule, so that "html *.jpg" never writes over a picture.
     const QString out = applyHtmlExtensionRule(absoluteFileName(parsed.positional.first()), true);
     for (const QString &file : parsed.positional.mid(1)) {
@@ -70,19 +82,22 @@ const char kIndexUsage[] = "DIR OUT [--title T] [--link 0-2] [--path 0-1] [--wid
 
 int indexCommand(const QStringList &args, Context &context) {
     const QString usage = u"index "_s + QString::fromUtf8(kIndexUsage);
-    ParsedArgs parsed;
-    QString problem;
-    if (!parseArgs(args, {u"title"_s, u"link"_s, u"path"_s, u"width"_s}, {}, &parsed, &problem))
-        return context.usageError(usage, problem);
+    const Result<ParsedArgs> parsedArgs =
+        parseArgs(args, {u"title"_s, u"link"_s, u"path"_s, u"width"_s}, {});
+    if (!parsedArgs)
+        return context.usageError(usage, parsedArgs.error());
+    const ParsedArgs &parsed = *parsedArgs;
     if (parsed.positional.size() != 2)
         return context.usageError(usage, u"a folder and an output file are needed"_s);
     THTMLProperty property;
     property.OutputType = 2;
     property.Title = parsed.values.value(u"title"_s);
-    if (!optionInRange(parsed, u"link"_s, 0, 2, &property.LinkFile, &problem) ||
-        !optionInRange(parsed, u"path"_s, 0, 1, &property.LinkPathType, &problem) ||
-        !optionInRange(parsed, u"width"_s, 0, 4, &property.PreviewSize, &problem))
-        return context.usageError(usage, problem);
+    if (const Result<void> ranged =
+            optionsInRange(parsed, {{u"link"_s, 0, 2, &property.LinkFile},
+                                    {u"path"_s, 0, 1, &property.LinkPathType},
+                                    {u"width"_s, 0, 4, &property.PreviewSize}});
+        !ranged)
+        return context.usageError(usage, ranged.error());
     const QString folder = absoluteFileName(parsed.positional.at(0));
     const QString out = applyHtmlExtensionRule(absoluteFileName(parsed.positional.at(1)), true);
     const Result<FolderPictures> index =
@@ -111,13 +126,12 @@ QString withCatalogExtension(const QString &path, int fileType) {
 
 int catalogCommand(const QStringList &args, Context &context) {
     const QString usage = u"catalog "_s + QString::fromUtf8(kCatalogUsage);
-    ParsedArgs parsed;
-    QString problem;
-    if (!parseArgs(
-            args,
-            {u"type"_s, u"title"_s, u"align"_s, u"box"_s, u"per-line"_s, u"bg"_s, u"quality"_s},
-            {u"replace"_s}, &parsed, &problem))
-        return context.usageError(usage, problem);
+    const Result<ParsedArgs> parsedArgs = parseArgs(
+        args, {u"type"_s, u"title"_s, u"align"_s, u"box"_s, u"per-line"_s, u"bg"_s, u"quality"_s},
+        {u"replace"_s});
+    if (!parsedArgs)
+        return context.usageError(usage, parsedArgs.error());
+    const ParsedArgs &parsed = *parsedArgs;
     if (parsed.positional.isEmpty())
         return context.usageError(usage, u"an output file is needed"_s);
     const ThumbnailSettings defaults;
@@ -127,9 +141,10 @@ int catalogCommand(const QStringList &args, Context &context) {
     options.textColor = colorFromWindowsValue(defaults.fontColor);
     options.background = colorFromWindowsValue(defaults.bgColor);
     int quality = defaults.jpegQuality;
-    if (!optionInRange(parsed, u"align"_s, 0, 2, &options.alignment, &problem) ||
-        !optionInRange(parsed, u"quality"_s, 1, 99, &quality, &problem))
-        return context.usageError(usage, problem);
+    if (const Result<void> ranged = optionsInRange(
+            parsed, {{u"align"_s, 0, 2, &options.alignment}, {u"quality"_s, 1, 99, &quality}});
+        !ranged)
+        return context.usageError(usage, ranged.error());
     if (parsed.values.contains(u"box"_s)) {
         static const QRegularExpression box(u"^([0-9]+)x([0-9]+)$"_s);
         const auto match = box.match(parsed.values.value(u"box"_s));
@@ -217,10 +232,10 @@ int catalogCommand(const QStringList &args, Context &context) {
 
 int copytreeCommand(const QStringList &args, Context &context) {
     const QString usage = u"copytree SRC DST"_s;
-    ParsedArgs parsed;
-    QString problem;
-    if (!parseArgs(args, {}, {}, &parsed, &problem))
-        return context.usageError(usage, problem);
+    const Result<ParsedArgs> parsedArgs = parseArgs(args, {}, {});
+    if (!parsedArgs)
+        return context.usageError(usage, parsedArgs.error());
+    const ParsedArgs &parsed = *parsedArgs;
     if (parsed.positional.size() != 2)
         return context.usageError(usage, u"a source and a destination folder are needed"_s);
     const QString source = parsed.positional.at(0), dest = parsed.positional.at(1);

@@ -3,6 +3,8 @@
 // What every command of velmora-cli works with: the context it runs in and the option parser.
 // The commands themselves are listed in commands.cpp.
 
+#include "platform/result.h"
+
 #include <QString>
 #include <QStringList>
 #include <QHash>
@@ -21,14 +23,14 @@ struct Context {
 using Handler = int (*)(const QStringList &args, Context &context);
 
 // Splits "--name value" / "--name=value" options from positional arguments.
-// Returns false (and sets *problem) for an option not in `withValue` or `flags`.
+// Fails, saying why, for an option not in `withValue` or `flags` or one without its value.
 struct ParsedArgs {
     QStringList positional;
     QHash<QString, QString> values;  // option name without dashes -> value
     QStringList flags;               // options without value that were given
     bool has(const QString &flag) const { return flags.contains(flag); }
 };
-bool parseArgs(const QStringList &args, const QStringList &withValue, const QStringList &flags,
-               ParsedArgs *parsed, QString *problem);
+Result<ParsedArgs> parseArgs(const QStringList &args, const QStringList &withValue,
+                             const QStringList &flags);
 
 }  // namespace velmora::cli

@@ -66,6 +66,41 @@ TEST_F(CliOutput, HtmlIsWhatTheWindowWrites) {
     EXPECT_FALSE(QFile::exists(path(u"q.html"_s)));
 }
 
+// An option the command does not know, one without its value and a number out of its range
+// are refused with a line saying which, before anything is written; the first one wrong is
+// the one named.
+TEST_F(CliOutput, RefusedOptionsSayWhy) {
+    const QString picture = path(u"a.jpg"_s);
+    const struct {
+        QStringList args;
+        const char *said;
+    } cases[] = {
+        {{u"html"_s, path(u"q.html"_s), u"--bogus"_s, picture}, "unknown option --bogus"},
+        {{u"html"_s, path(u"q.html"_s), picture, u"--title"_s}, "option --title needs a value"},
+        {{u"html"_s, path(u"q.html"_s), u"--type=3"_s, picture},
+         "--type takes a number from 0 to 2"},
+        {{u"html"_s, path(u"q.html"_s), u"--width"_s, u"9"_s, u"--type"_s, u"x"_s, picture},
+         "--type takes a number from 0 to 2"},
+        {{u"index"_s, path(u"top"_s), path(u"q.html"_s), u"--link"_s, u"3"_s},
+         "--link takes a number from 0 to 2"},
+        {{u"catalog"_s, path(u"q.bmp"_s), u"--quality"_s, u"0"_s, picture},
+         "--quality takes a number from 1 to 99"},
+        {{u"catalog"_s, path(u"q.bmp"_s), u"--replace=yes"_s, picture}, "unknown option --replace"},
+        {{u"copytree"_s, path(u"top"_s), path(u"copy"_s), u"--x"_s}, "unknown option --x"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const CliRun refused = cli(c.args);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_TRUE(refused.err.startsWith(QByteArray("velmora-cli: ") + c.said + '\n'))
+            << refused.err.constData();
+        EXPECT_TRUE(refused.err.contains("usage: velmora-cli " + c.args.first().toUtf8()));
+    }
+    EXPECT_FALSE(QFile::exists(path(u"q.html"_s)));
+    EXPECT_FALSE(QFile::exists(path(u"q.bmp"_s)));
+    EXPECT_FALSE(QFile::exists(path(u"copy"_s)));
+}
+
 TEST_F(CliOutput, IndexWritesEveryLevelOrFails) {
     test::writeFile(path(u"top/a/x.jpg"_s), "x");
     test::writeFile(path(u"top/a/b/y.gif"_s), "y");
