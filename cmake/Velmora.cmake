@@ -2,8 +2,8 @@
 #
 # velmora_toolchain   INTERFACE: warnings and the sanitizer or fuzzer instrumentation; every
 #                     target built here links it (the PCX plug-in only this one).
-# velmora_settings    INTERFACE: velmora_toolchain, the source root as include folder, C++20;
-#                     every target of the program and its tests links it.
+# velmora_settings    INTERFACE: velmora_toolchain, the source root as include folder, C++20,
+#                     Qt's strictness macros; every target of the program and its tests links it.
 #
 # velmora_core_library(name src...)  logic library: Qt6::Core + Qt6::Gui only (a widget include
 #                                    fails the build, see cmake/corefence).
@@ -39,13 +39,15 @@ add_library(velmora_settings INTERFACE)
 target_link_libraries(velmora_settings INTERFACE velmora_toolchain)
 target_compile_features(velmora_settings INTERFACE cxx_std_20)
 target_include_directories(velmora_settings INTERFACE ${PROJECT_SOURCE_DIR})
+# Qt's strictness on every target: no implicit conversion of 8-bit text (each text says
+# whether it is UTF-8, Latin-1 or a file name), no narrowing in connections, no deprecated calls.
+target_compile_definitions(velmora_settings INTERFACE ${VELMORA_STRICT_DEFS})
 
 function(velmora_core_library name)
   add_library(${name} STATIC ${ARGN})
   target_link_libraries(${name} PUBLIC velmora_settings Qt6::Core Qt6::Gui)
   # The fence goes before Qt's include folders: see cmake/corefence.
   target_include_directories(${name} BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/cmake/corefence)
-  target_compile_definitions(${name} PRIVATE ${VELMORA_STRICT_DEFS})
 endfunction()
 
 function(velmora_ui_library name)

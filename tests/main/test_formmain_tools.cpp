@@ -24,6 +24,7 @@
 #include <memory>
 
 using namespace velmora;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -89,21 +90,21 @@ INSTANTIATE_TEST_SUITE_P(
     Overlaps, RenumberThroughMainWindow,
     ::testing::Values(
         RenumberCase{"ShiftUpOntoOwnNames",
-                     {"01.jpg", "02.jpg", "03.jpg"},
+                     {u"01.jpg"_s, u"02.jpg"_s, u"03.jpg"_s},
                      2,
                      -1,
-                     {"02.jpg=01.jpg", "03.jpg=02.jpg", "04.jpg=03.jpg"}},
+                     {u"02.jpg=01.jpg"_s, u"03.jpg=02.jpg"_s, u"04.jpg=03.jpg"_s}},
         RenumberCase{"ShiftDownOntoOwnNames",
-                     {"02.jpg", "03.jpg", "04.jpg"},
+                     {u"02.jpg"_s, u"03.jpg"_s, u"04.jpg"_s},
                      1,
                      -1,
-                     {"01.jpg=02.jpg", "02.jpg=03.jpg", "03.jpg=04.jpg"}},
+                     {u"01.jpg=02.jpg"_s, u"02.jpg=03.jpg"_s, u"03.jpg=04.jpg"_s}},
         RenumberCase{"SwapTwoNames",
-                     {"01.jpg", "02.jpg", "03.jpg"},
+                     {u"01.jpg"_s, u"02.jpg"_s, u"03.jpg"_s},
                      1,
                      0,
-                     {"01.jpg=02.jpg", "02.jpg=01.jpg", "03.jpg=03.jpg"}},
-        RenumberCase{"NoOverlap", {"a.jpg", "b.gif"}, 5, -1, {"05.jpg=a.jpg", "06.gif=b.gif"}}),
+                     {u"01.jpg=02.jpg"_s, u"02.jpg=01.jpg"_s, u"03.jpg=03.jpg"_s}},
+        RenumberCase{"NoOverlap", {u"a.jpg"_s, u"b.gif"_s}, 5, -1, {u"05.jpg=a.jpg"_s, u"06.gif=b.gif"_s}}),
     [](const ::testing::TestParamInfo<RenumberCase> &info) {
         return std::string(info.param.label);
     });
