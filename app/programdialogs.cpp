@@ -25,4 +25,4 @@ ProgramDialogs programDialogs() {
     return dialogs;
 }
 
-}  // namespace velmora
+} // namespace velmora

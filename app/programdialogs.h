@@ -8,4 +8,4 @@ namespace velmora {
 // opens them.
 ProgramDialogs programDialogs();
 
-}  // namespace velmora
+} // namespace velmora

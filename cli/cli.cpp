@@ -32,7 +32,7 @@ const Command *findCommand(const QString &name) {
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 int versionCommand(const QStringList &args, Context &context) {
     if (!args.isEmpty())

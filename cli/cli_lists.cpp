@@ -21,7 +21,7 @@ QString readFailure(const FileChecksum &sum) {
     return sum.error.isEmpty() ? FileOps::errorText(ENOENT) : sum.error;
 }
 
-}  // namespace
+} // namespace
 
 int crc16Command(const QStringList &args, Context &context) {
     if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
@@ -123,7 +123,7 @@ int exportList(const QStringList &args, Context &context, bool crcList) {
     return filled.missing.isEmpty() ? 0 : 2;
 }
 
-}  // namespace
+} // namespace
 
 int exportCsvCommand(const QStringList &args, Context &context) {
     return exportList(args, context, false);
@@ -151,7 +151,7 @@ private:
     QTextStream &m_err;
 };
 
-}  // namespace
+} // namespace
 
 int verifyCommand(const QStringList &args, Context &context) {
     const QString usage = QStringLiteral("verify LIST");

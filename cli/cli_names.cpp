@@ -29,7 +29,7 @@ private:
     QTextStream &m_err;
 };
 
-}  // namespace
+} // namespace
 
 int namesCommand(const QStringList &args, Context &context) {
     const QString usage = QStringLiteral("names ") + QString::fromUtf8(kNamesUsage);

@@ -21,7 +21,7 @@ private:
     QTextStream &m_err;
 };
 
-}  // namespace
+} // namespace
 
 int joinCommand(const QStringList &args, Context &context) {
     const QString usage = QStringLiteral("join LOG [--from-dir] [--subject-names]");

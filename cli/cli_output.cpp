@@ -42,7 +42,7 @@ Result<void> optionsInRange(const ParsedArgs &parsed, std::initializer_list<IntO
     return {};
 }
 
-}  // namespace
+} // namespace
 
 const char kHtmlUsage[] = "OUT [--title T] [--type 0-2] [--path 0-1] [--width 0-4] FILE...";
 
@@ -122,7 +122,7 @@ QString withCatalogExtension(const QString &path, int fileType) {
     return suffix == u"jpg"_s || suffix == u"jpeg"_s ? path : path + u".jpg"_s;
 }
 
-}  // namespace
+} // namespace
 
 int catalogCommand(const QStringList &args, Context &context) {
     const QString usage = u"catalog "_s + QString::fromUtf8(kCatalogUsage);

@@ -35,8 +35,10 @@ static_assert(std::is_sorted(std::begin(kCommands), std::end(kCommands),
                                  return std::string_view(a.name) < std::string_view(b.name);
                              }));
 
-}  // namespace
+} // namespace
 
-std::span<const Command> commandTable() { return kCommands; }
+std::span<const Command> commandTable() {
+    return kCommands;
+}
 
-}  // namespace velmora::cli
+} // namespace velmora::cli

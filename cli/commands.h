@@ -11,9 +11,9 @@
 namespace velmora::cli {
 
 struct Command {
-    const char *name;     // the command word
-    const char *usage;    // its argument synopsis
-    const char *summary;  // one line for --help
+    const char *name;    // the command word
+    const char *usage;   // its argument synopsis
+    const char *summary; // one line for --help
     Handler handler;
 };
 
@@ -41,4 +41,4 @@ int catalogCommand(const QStringList &args, Context &context);
 int copytreeCommand(const QStringList &args, Context &context);
 int joinCommand(const QStringList &args, Context &context);
 
-}  // namespace velmora::cli
+} // namespace velmora::cli

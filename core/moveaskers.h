@@ -19,4 +19,4 @@ public:
     virtual bool AskDelete(const QString &path, int &state) = 0;
 };
 
-}  // namespace velmora
+} // namespace velmora

@@ -17,7 +17,7 @@ namespace velmora {
 
 // One toolbar button as the toolbar chooser lists it.
 struct ToolBarButtonRow {
-    QString caption;  // the short part of the button's hint
+    QString caption; // the short part of the button's hint
     QIcon image;
     bool visible;
 };
@@ -31,4 +31,4 @@ struct ProgramDialogs {
         chooseToolBarButtons;
 };
 
-}  // namespace velmora
+} // namespace velmora

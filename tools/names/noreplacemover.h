@@ -17,4 +17,4 @@ private:
     FileOps &m_ops;
 };
 
-}  // namespace velmora
+} // namespace velmora
