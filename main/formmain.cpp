@@ -1,5 +1,7 @@
 #include "main/formmain.h"
 
+#include "main/commandtable.h"
+
 #include "components/dropdst.h"
 #include "components/japaneserowdelegate.h"
 #include "components/shbrowseforfolderex.h"
@@ -19,25 +21,23 @@
 #include "platform/registry.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QFileIconProvider>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -110,57 +110,6 @@ namespace {
 
 QString tr8(const char *text) { return QString::fromUtf8(text); }
 
-// The toolbar's image list, by the image index each command is given in createActions().
-QIcon toolBarImage(QStyle *style, int index) {
-    static const QStyle::StandardPixmap kPixmaps[] = {
-        QStyle::SP_FileIcon,                // 0 select file
-        QStyle::SP_DirOpenIcon,             // 1 select folder
-        QStyle::SP_DialogDiscardButton,     // 2 remove from list
-        QStyle::SP_FileDialogDetailedView,  // 3 file-name batch
-        QStyle::SP_FileDialogNewFolder,     // 4 classify by name
-        QStyle::SP_FileDialogListView,      // 5 renumber
-        QStyle::SP_DirLinkIcon,             // 6 copy folder tree
-        QStyle::SP_FileDialogContentsView,  // 7 folder index HTML
-        QStyle::SP_DriveNetIcon,            // 8 News Extractor
-        QStyle::SP_CustomBase,              // 9-12 sorts: drawn below
-        QStyle::SP_CustomBase,
-        QStyle::SP_CustomBase,
-        QStyle::SP_CustomBase,
-        QStyle::SP_FileDialogInfoView,      // 13 options
-        QStyle::SP_DriveHDIcon,             // 14 shell extension settings
-        QStyle::SP_DialogHelpButton,        // 15 help contents
-        QStyle::SP_DesktopIcon,             // 16 thumbnail catalog
-    };
-    if (index < 0 || index > 16)
-        return {};
-    if (index >= 9 && index <= 12) {
-        // Sort buttons: a letter over a small ascending bar chart.
-        static const char kLetters[] = {'N', 'S', 'D', 'F'};
-        QPixmap pixmap(16, 16);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setPen(QColor(40, 70, 140));
-        for (int i = 0; i < 3; ++i)
-            p.fillRect(9 + i * 2, 14 - (i + 1) * 4, 1, (i + 1) * 4, QColor(40, 70, 140));
-        QFont font = p.font();
-        font.setPixelSize(11);
-        font.setBold(true);
-        p.setFont(font);
-        p.drawText(QRect(0, 0, 9, 16), Qt::AlignCenter, QString(QLatin1Char(kLetters[index - 9])));
-        return QIcon(pixmap);
-    }
-    return style->standardIcon(kPixmaps[index]);
-}
-
-struct ActionDef {
-    QAction *TFormMain::*member;
-    const char *name;
-    const char *caption;
-    const char *hint;  // long part; empty: none
-    QKeySequence shortcut;
-    int image;
-};
-
 // By the path's bytes, so a list file whose name is not UTF-8 is still found.
 bool isExistingFile(const QString &path) {
     const FileStat st = FileOps::system().stat(path);
@@ -173,9 +122,8 @@ TFormMain::TFormMain(haldex::IHaldexServer *server, QWidget *parent) : QMainWind
     setObjectName(QStringLiteral("FormMain"));
     setProperty("helpTopic", 1);
     setWindowTitle(tr8("画像整理ユーティリティ Velmora"));
-    createActions();
-    createMenus();
-    createToolBar();
+    m_commands = std::make_unique<CommandTable>(this);
+    connectCommands();
     createLayout();
     createStatusBar();
     connectMoveActions();  // formmain_move.cpp: needs the lists and buttons
@@ -209,193 +157,29 @@ TFormMain::~TFormMain() {
         FormMain = nullptr;
 }
 
-void TFormMain::createActions() {
-    static const ActionDef kActions[] = {
-        {&TFormMain::AcSelectFile, "AcSelectFile", "ファイルの選択", "ファイルを選択してリストに加えます", {}, 0},
-        {&TFormMain::AcSelectFolder, "AcSelectFolder", "フォルダの選択", "", {}, 1},
-        {&TFormMain::AcDelete, "AcDelete", "リストから削除", "リストからファイルを削除します",
-         QKeySequence(Qt::SHIFT | Qt::Key_Delete), 2},
-        {&TFormMain::AcSelectAll, "AcSelectAll", "すべて選択", "リストにあるファイルをすべて選択します",
-         QKeySequence(Qt::CTRL | Qt::Key_A), -1},
-        {&TFormMain::AcRename, "AcRename", "名前の変更", "ファイル名を変更します", QKeySequence(Qt::Key_F2), -1},
-        {&TFormMain::AcDeleteFile, "AcDeleteFile", "ファイルを削除", "ファイルを削除します", {}, -1},
-        {&TFormMain::AcCRC, "AcCRC", "CRC計算", "16bitのCRCを表示します", {}, -1},
-        {&TFormMain::AcImportCSV, "AcImportCSV", "CSVリスト", "CSVファイルからリストをインポートします", {}, -1},
-        {&TFormMain::AcImportCRC, "AcImportCRC", "CRCリスト", "CRCファイルからリストをインポートします", {}, -1},
-        {&TFormMain::AcExportCSV, "AcExportCSV", "CSVリスト", "CSVファイルを作成します", {}, -1},
-        {&TFormMain::AcExportCRC, "AcExportCRC", "CRCリスト", "CRCファイルを作成します", {}, -1},
-        {&TFormMain::AcExit, "AcExit", "終了", "Velmoraを終了します", {}, -1},
-        {&TFormMain::AcSortName, "AcSortName", "ファイル名順", "ファイル名順に並べ替えます", {}, 9},
-        {&TFormMain::AcSortSize, "AcSortSize", "サイズ順", "ファイルのサイズ順に並べ替えます", {}, 10},
-        {&TFormMain::AcSortDate, "AcSortDate", "日付順", "ファイルの日付順に表示します", {}, 11},
-        {&TFormMain::AcSortFolder, "AcSortFolder", "フォルダ順", "ファイルのフォルダ順に表示します", {}, 12},
-        {&TFormMain::AcToolBar, "AcToolBar", "ツールバー", "", {}, -1},
-        {&TFormMain::AcToolBarCustomize, "AcToolBarCustomize", "ツールバーのカスタマイズ",
-         "ツールバーに表示するボタンを選択できます", {}, -1},
-        {&TFormMain::AcToolFileName, "AcToolFileName", "ファイル名の一括処理", "ファイル名に一括処理を施します", {}, 3},
-        {&TFormMain::AcToolAutoClass, "AcToolAutoClass", "ファイル名による自動分類",
-         "ファイル名により、自動的にファイルを分離します", {}, 4},
-        {&TFormMain::AcRenumber, "AcRenumber", "ファイル名のリナンバリング", "ファイル名のリナンバリングを行います", {}, 5},
-        {&TFormMain::AcGenerateThumbnail, "AcGenerateThumbnail", "サムネイル画像の生成",
-         "選択した画像の縮小して一覧画像を作成します", {}, 16},
-        {&TFormMain::AcExportHTML, "AcExportHTML", "イメージリストのHTML出力",
-         "選択した画像を表示するためのHTMLを生成します", {}, -1},
-        {&TFormMain::AcCopyTree, "AcCopyTree", "フォルダ構造のコピー",
-         "ファイルをコピーせず、フォルダ構造のみをコピーします", {}, 6},
-        {&TFormMain::AcIndexHTML, "AcIndexHTML", "フォルダのインデックスHTML作成",
-         "フォルダ内の画像を一覧表示するHTMLを生成します", {}, 7},
-        {&TFormMain::AcNewsExtractor, "AcNewsExtractor", "News Extractor支援",
-         "News Extractorの分割UUEncodeファイル復元を支援します", {}, 8},
-        {&TFormMain::AcDeleteAfterPerform, "AcDeleteAfterPerform", "一括処理後、リストから削除",
-         "一括処理を行ったファイルをリストから削除します", {}, -1},
-        {&TFormMain::AcCOMOption, "AcCOMOption", "シェル拡張の設定", "シェル拡張機能の設定を行います", {}, 14},
-        {&TFormMain::AcOption, "AcOption", "オプション", "Velmoraの動作に関する設定を行います", {}, 13},
-        {&TFormMain::AcContents, "AcContents", "目次", "ヘルプファイルを表示します", {}, 15},
-        {&TFormMain::AcKeyword, "AcKeyword", "キーワード", "ヘルプからキーワードを検索します", {}, -1},
-        {&TFormMain::AcHomePage, "AcHomePage", "ホームページ", "このプログラムの最新版を入手できます", {}, -1},
-        {&TFormMain::AcReadme, "AcReadme", "Readme.txt", "はじめにお読みください", {}, -1},
-        {&TFormMain::AcAbout, "AcAbout", "About...", "Velmoraについて", {}, -1},
-    };
-    for (const ActionDef &def : kActions) {
-        auto *action = new QAction(tr8(def.caption), this);
-        action->setObjectName(QString::fromLatin1(def.name));
-        // Every hint has two parts, "short|long": the caption is the tool tip, the long part
-        // goes to status panel 1 through ShowHint.
-        const QString longHint = tr8(def.hint);
-        action->setToolTip(action->text());
-        action->setStatusTip(longHint);
-        action->setProperty("hint", action->text() + QLatin1Char('|') + longHint);
-        if (!def.shortcut.isEmpty())
-            action->setShortcut(def.shortcut);
-        if (def.image >= 0) {
-            action->setIcon(toolBarImage(style(), def.image));
-            action->setProperty("imageIndex", def.image);
-        }
-        this->*def.member = action;
-        addAction(action);
-    }
-    m_sortGroup = new QActionGroup(this);
-    m_sortGroup->setExclusive(true);
-    for (QAction *a : {AcSortName, AcSortSize, AcSortDate, AcSortFolder}) {
-        a->setCheckable(true);
-        m_sortGroup->addAction(a);
-    }
-    AcSortName->setChecked(true);
-    AcToolBar->setCheckable(true);
-    AcToolBar->setChecked(true);
-    AcDeleteAfterPerform->setCheckable(true);
-
-    connect(AcExit, &QAction::triggered, this, &TFormMain::AcExitExecute);
-    connect(AcSelectFile, &QAction::triggered, this, &TFormMain::AcSelectFileExecute);
-    connect(AcSelectFolder, &QAction::triggered, this, &TFormMain::AcSelectFolderExecute);
-    connect(AcDelete, &QAction::triggered, this, &TFormMain::AcDeleteExecute);
-    connect(AcSelectAll, &QAction::triggered, this, &TFormMain::AcSelectAllExecute);
-    connect(AcSortName, &QAction::triggered, this, &TFormMain::AcSortNameExecute);
-    connect(AcSortSize, &QAction::triggered, this, &TFormMain::AcSortSizeExecute);
-    connect(AcSortDate, &QAction::triggered, this, &TFormMain::AcSortDateExecute);
-    connect(AcSortFolder, &QAction::triggered, this, &TFormMain::AcSortFolderExecute);
-    connect(AcToolBar, &QAction::triggered, this, &TFormMain::AcToolBarExecute);
-    connect(AcToolBarCustomize, &QAction::triggered, this, &TFormMain::AcToolBarCustomizeExecute);
-    connect(AcDeleteAfterPerform, &QAction::triggered, this, &TFormMain::AcDeleteAfterPerformExecute);
-    connect(AcCOMOption, &QAction::triggered, this, &TFormMain::AcCOMOptionExecute);
-    connect(AcContents, &QAction::triggered, this, &TFormMain::AcContentsExecute);
-    connect(AcKeyword, &QAction::triggered, this, &TFormMain::AcKeywordExecute);
-    connect(AcHomePage, &QAction::triggered, this, &TFormMain::AcHomePageExecute);
-    connect(AcReadme, &QAction::triggered, this, &TFormMain::AcReadmeExecute);
-    connect(AcAbout, &QAction::triggered, this, &TFormMain::AcAboutExecute);
+void TFormMain::connectCommands() {
+    connect(m_commands->AcExit, &QAction::triggered, this, &TFormMain::AcExitExecute);
+    connect(m_commands->AcSelectFile, &QAction::triggered, this, &TFormMain::AcSelectFileExecute);
+    connect(m_commands->AcSelectFolder, &QAction::triggered, this,
+            &TFormMain::AcSelectFolderExecute);
+    connect(m_commands->AcDelete, &QAction::triggered, this, &TFormMain::AcDeleteExecute);
+    connect(m_commands->AcSelectAll, &QAction::triggered, this, &TFormMain::AcSelectAllExecute);
+    connect(m_commands->AcSortName, &QAction::triggered, this, &TFormMain::AcSortNameExecute);
+    connect(m_commands->AcSortSize, &QAction::triggered, this, &TFormMain::AcSortSizeExecute);
+    connect(m_commands->AcSortDate, &QAction::triggered, this, &TFormMain::AcSortDateExecute);
+    connect(m_commands->AcSortFolder, &QAction::triggered, this, &TFormMain::AcSortFolderExecute);
+    connect(m_commands->AcToolBar, &QAction::triggered, this, &TFormMain::AcToolBarExecute);
+    connect(m_commands->AcToolBarCustomize, &QAction::triggered, this,
+            &TFormMain::AcToolBarCustomizeExecute);
+    connect(m_commands->AcDeleteAfterPerform, &QAction::triggered, this,
+            &TFormMain::AcDeleteAfterPerformExecute);
+    connect(m_commands->AcCOMOption, &QAction::triggered, this, &TFormMain::AcCOMOptionExecute);
+    connect(m_commands->AcContents, &QAction::triggered, this, &TFormMain::AcContentsExecute);
+    connect(m_commands->AcKeyword, &QAction::triggered, this, &TFormMain::AcKeywordExecute);
+    connect(m_commands->AcHomePage, &QAction::triggered, this, &TFormMain::AcHomePageExecute);
+    connect(m_commands->AcReadme, &QAction::triggered, this, &TFormMain::AcReadmeExecute);
+    connect(m_commands->AcAbout, &QAction::triggered, this, &TFormMain::AcAboutExecute);
     connectToolActions();
-}
-
-void TFormMain::createMenus() {
-    QMenuBar *bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu *file = bar->addMenu(tr8("ファイル"));
-    file->setObjectName(QStringLiteral("MnFile"));
-    file->addActions({AcSelectFile, AcSelectFolder});
-    file->addSeparator();
-    file->addActions({AcDelete, AcSelectAll});
-    file->addSeparator();
-    file->addActions({AcRename, AcDeleteFile, AcCRC});
-    file->addSeparator();
-    MnImport = file->addMenu(tr8("インポート"));
-    MnImport->setObjectName(QStringLiteral("MnImport"));
-    MnImport->addActions({AcImportCSV, AcImportCRC});
-    MnExport = file->addMenu(tr8("エクスポート"));
-    MnExport->setObjectName(QStringLiteral("MnExport"));
-    MnExport->addActions({AcExportCSV, AcExportCRC});
-    file->addSeparator();
-    file->addAction(AcExit);
-
-    QMenu *tools = bar->addMenu(tr8("ツール"));
-    tools->setObjectName(QStringLiteral("MnTool"));
-    tools->addActions({AcToolFileName, AcToolAutoClass, AcRenumber, AcGenerateThumbnail, AcExportHTML});
-    tools->addSeparator();
-    tools->addActions({AcCopyTree, AcIndexHTML, AcNewsExtractor});
-    tools->addSeparator();
-    tools->addActions({AcDeleteAfterPerform, AcCOMOption, AcOption});
-
-    QMenu *view = bar->addMenu(tr8("表示"));
-    view->setObjectName(QStringLiteral("MnView"));
-    view->addActions({AcSortName, AcSortSize, AcSortDate, AcSortFolder});
-    view->addSeparator();
-    view->addActions({AcToolBar, AcToolBarCustomize});
-
-    QMenu *help = bar->addMenu(tr8("ヘルプ"));
-    help->setObjectName(QStringLiteral("MnHelp"));
-    help->addActions({AcContents, AcKeyword});
-    help->addSeparator();
-    help->addActions({AcHomePage, AcReadme});
-    help->addSeparator();
-    help->addAction(AcAbout);
-
-    PmFileList = new QMenu(this);
-    PmFileList->setObjectName(QStringLiteral("PmFileList"));
-    PmFileList->addAction(AcDelete);
-    PmFileList->addSeparator();
-    PmMove = PmFileList->addMenu(tr8("移動"));
-    PmMove->setObjectName(QStringLiteral("PmMove"));
-    PmFileList->addActions({AcDeleteFile, AcRename, AcCRC});
-}
-
-void TFormMain::createToolBar() {
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setContextMenuPolicy(Qt::CustomContextMenu);
-    addToolBar(Qt::TopToolBarArea, ToolBar1);
-    PmToolBar = new QMenu(this);
-    PmToolBar->setObjectName(QStringLiteral("PmToolBar"));
-    PmToolBar->addAction(AcToolBarCustomize);
-    connect(ToolBar1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PmToolBar->popup(ToolBar1->mapToGlobal(pos)); });
-
-    struct ButtonDef {
-        const char *name;
-        QAction *action;  // null: separator
-    };
-    const ButtonDef kButtons[kToolBarButtonCount] = {
-        {"BtnSelectFile", AcSelectFile}, {"BtnSelectFolder", AcSelectFolder}, {"BtnDelete", AcDelete},
-        {"", nullptr}, {"BtnToolFilename", AcToolFileName}, {"BtnToolAutoClass", AcToolAutoClass},
-        {"BtnRenumber", AcRenumber}, {"BtnGenerateThumbnail", AcGenerateThumbnail}, {"", nullptr},
-        {"BtnCopyTree", AcCopyTree}, {"BtnIndexHTML", AcIndexHTML}, {"BtnNewsExtractor", AcNewsExtractor},
-        {"", nullptr}, {"BtnSortFileName", AcSortName}, {"BtnSortSize", AcSortSize}, {"BtnSortDate", AcSortDate},
-        {"BtnSortFolder", AcSortFolder}, {"", nullptr}, {"BtnOption", AcOption}, {"BtnCOMOption", AcCOMOption},
-        {"BtnHelp", AcContents},
-    };
-    for (const ButtonDef &def : kButtons) {
-        if (!def.action) {
-            m_toolBarItems << ToolBar1->addSeparator();
-            continue;
-        }
-        auto *button = new QToolButton(ToolBar1);
-        button->setObjectName(QString::fromLatin1(def.name));
-        button->setDefaultAction(def.action);
-        button->setAutoRaise(true);
-        m_toolBarButtons << button;
-        m_toolBarItems << ToolBar1->addWidget(button);
-        m_buttonItems << m_toolBarItems.last();
-    }
 }
 
 void TFormMain::createLayout() {
@@ -432,8 +216,9 @@ void TFormMain::createLayout() {
     connect(FileList->header(), &QHeaderView::sectionClicked, this, &TFormMain::FileListColumnClick);
     connect(FileList->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFormMain::FileListChange);
     connect(FileList->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFormMain::FileListChange);
-    connect(FileList, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PmFileList->popup(FileList->viewport()->mapToGlobal(pos)); });
+    connect(FileList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        m_commands->PmFileList->popup(FileList->viewport()->mapToGlobal(pos));
+    });
     fileRow->addWidget(FileList, 1);
 
     auto *panel2 = new QWidget(panelFileList);
@@ -446,10 +231,11 @@ void TFormMain::createLayout() {
     BtnMove = new QPushButton(tr8("移動"), panel2);
     BtnMove->setObjectName(QStringLiteral("BtnMove"));
     BtnMove->setEnabled(false);
-    BtnDeleteFile = new QPushButton(AcDeleteFile->text(), panel2);
+    BtnDeleteFile = new QPushButton(m_commands->AcDeleteFile->text(), panel2);
     BtnDeleteFile->setObjectName(QStringLiteral("BtnDeleteFile"));
-    connect(BtnDeleteFile, &QPushButton::clicked, AcDeleteFile, &QAction::trigger);
-    connect(AcDeleteFile, &QAction::changed, BtnDeleteFile, [this] { BtnDeleteFile->setEnabled(AcDeleteFile->isEnabled()); });
+    connect(BtnDeleteFile, &QPushButton::clicked, m_commands->AcDeleteFile, &QAction::trigger);
+    connect(m_commands->AcDeleteFile, &QAction::changed, BtnDeleteFile,
+            [this] { BtnDeleteFile->setEnabled(m_commands->AcDeleteFile->isEnabled()); });
     auto *spaceLabel = new QLabel(tr8("[Space]:移動"), panel2);
     spaceLabel->setObjectName(QStringLiteral("LbSpaceMove"));
     buttons->addWidget(BtnMove);
@@ -529,20 +315,26 @@ void TFormMain::ShowHint(const QString &longHint) { m_panel1->setText(longHint);
 void TFormMain::UpdateControls(bool enable) {
     const bool items = FileList->model() && FileList->model()->rowCount() > 0;
     const bool rows = FileList->selectionModel() && FileList->selectionModel()->hasSelection();
-    for (QAction *a : {AcSelectFile, AcSelectFolder, AcCopyTree, AcIndexHTML, AcNewsExtractor, AcDeleteAfterPerform,
-                       AcOption, AcCOMOption, AcImportCSV, AcImportCRC})
+    for (QAction *a : {m_commands->AcSelectFile, m_commands->AcSelectFolder, m_commands->AcCopyTree,
+                       m_commands->AcIndexHTML, m_commands->AcNewsExtractor,
+                       m_commands->AcDeleteAfterPerform, m_commands->AcOption,
+                       m_commands->AcCOMOption, m_commands->AcImportCSV, m_commands->AcImportCRC})
         a->setEnabled(enable);
-    MnImport->setEnabled(enable);
-    AcSelectAll->setEnabled(enable && items);
-    for (QAction *a : {AcDelete, AcRename, AcCRC, AcDeleteFile, AcToolFileName, AcToolAutoClass, AcExportHTML,
-                       AcRenumber, AcGenerateThumbnail, AcExportCSV, AcExportCRC})
+    m_commands->MnImport->setEnabled(enable);
+    m_commands->AcSelectAll->setEnabled(enable && items);
+    for (QAction *a :
+         {m_commands->AcDelete, m_commands->AcRename, m_commands->AcCRC, m_commands->AcDeleteFile,
+          m_commands->AcToolFileName, m_commands->AcToolAutoClass, m_commands->AcExportHTML,
+          m_commands->AcRenumber, m_commands->AcGenerateThumbnail, m_commands->AcExportCSV,
+          m_commands->AcExportCRC})
         a->setEnabled(enable && rows);
-    MnExport->setEnabled(enable && rows);
+    m_commands->MnExport->setEnabled(enable && rows);
     BtnMove->setEnabled(enable && rows && !TargetDirList->selectedItems().isEmpty());
 }
 
 void TFormMain::SetSortType(int type) {
-    QAction *const kSorts[] = {AcSortName, AcSortSize, AcSortDate, AcSortFolder};
+    QAction *const kSorts[] = {m_commands->AcSortName, m_commands->AcSortSize,
+                               m_commands->AcSortDate, m_commands->AcSortFolder};
     if (type >= 0 && type <= 3)
         kSorts[type]->setChecked(true);
     if (type == m_settings.SortType)
@@ -709,29 +501,30 @@ void TFormMain::AcExitExecute() { close(); }
 
 void TFormMain::AcToolBarExecute() {
     // The action toggles its own check mark; the toolbar follows it.
-    ToolBar1->setVisible(AcToolBar->isChecked());
+    m_commands->ToolBar1->setVisible(m_commands->AcToolBar->isChecked());
 }
 
 void TFormMain::AcToolBarCustomizeExecute() {
     if (!m_programDialogs.chooseToolBarButtons)
         return;
     QList<ToolBarButtonRow> rows;
-    for (QToolButton *button : m_toolBarButtons) {
+    for (QToolButton *button : m_commands->toolBarButtons) {
         QAction *action = button->defaultAction();
         const QString hint = action->property("hint").toString();
-        rows.append({hint.section(QLatin1Char('|'), 0, 0), action->icon(), m_buttonItems.at(rows.size())->isVisible()});
+        rows.append({hint.section(QLatin1Char('|'), 0, 0), action->icon(),
+                     m_commands->buttonItems.at(rows.size())->isVisible()});
     }
     const std::optional<QList<bool>> chosen = m_programDialogs.chooseToolBarButtons(this, rows);
     if (!chosen)
         return;
     const QList<bool> &checks = *chosen;
-    for (qsizetype i = 0; i < m_toolBarButtons.size() && i < checks.size(); ++i)
-        m_buttonItems.at(i)->setVisible(checks.at(i));
+    for (qsizetype i = 0; i < m_commands->toolBarButtons.size() && i < checks.size(); ++i)
+        m_commands->buttonItems.at(i)->setVisible(checks.at(i));
 }
 
 void TFormMain::AcDeleteAfterPerformExecute() {
     m_settings.DeleteAfterPerform = !m_settings.DeleteAfterPerform;
-    AcDeleteAfterPerform->setChecked(m_settings.DeleteAfterPerform);
+    m_commands->AcDeleteAfterPerform->setChecked(m_settings.DeleteAfterPerform);
 }
 
 void TFormMain::AcCOMOptionExecute() {
@@ -818,7 +611,7 @@ void TFormMain::FormCreate() {
             if (const auto toolBar = loadToolBarState(registry)) {
                 m_settings.ToolBar = *toolBar;
                 for (int i = 0; i < kToolBarButtonCount; ++i)
-                    m_toolBarItems.at(i)->setVisible(toolBar->at(i) != 0);
+                    m_commands->toolBarItems.at(i)->setVisible(toolBar->at(i) != 0);
             }
         } catch (const RegistryError &e) {
             error = e.message();
@@ -835,7 +628,7 @@ void TFormMain::FormCreate() {
         return;
     }
     m_classes->LoadTargetList(); // the classes (formmain_move.cpp)
-    AcDeleteAfterPerform->setChecked(m_settings.DeleteAfterPerform);
+    m_commands->AcDeleteAfterPerform->setChecked(m_settings.DeleteAfterPerform);
     const int stored = m_settings.SortType;
     m_settings.SortType = -1;  // so the stored type is applied, not taken as "already active"
     SetSortType(stored);
@@ -859,8 +652,8 @@ void TFormMain::applySettingsToWindow() {
                                                     cellWidthFor(FileList, longest[i])}));
     for (int i = 0; i < s.DirListColumn.size(); ++i)
         TargetDirList->setColumnWidth(i, s.DirListColumn.at(i));
-    AcToolBar->setChecked(s.ShowToolBar);
-    ToolBar1->setVisible(s.ShowToolBar);
+    m_commands->AcToolBar->setChecked(s.ShowToolBar);
+    m_commands->ToolBar1->setVisible(s.ShowToolBar);
     int fileListHeight = s.HSplitter;
     int targetListWidth = s.VSplitter;
     if (s.WindowTop || s.WindowLeft || s.WindowHeight || s.WindowWidth) {
@@ -946,9 +739,9 @@ void TFormMain::captureWindowIntoSettings() {
         s.FileListColumn[i] = FileList->header()->sectionSize(i);
     for (int i = 0; i < s.DirListColumn.size(); ++i)
         s.DirListColumn[i] = TargetDirList->columnWidth(i);
-    s.ShowToolBar = !ToolBar1->isHidden();
+    s.ShowToolBar = !m_commands->ToolBar1->isHidden();
     for (int i = 0; i < kToolBarButtonCount; ++i)
-        s.ToolBar[i] = m_toolBarItems.at(i)->isVisible() ? 1 : 0;
+        s.ToolBar[i] = m_commands->toolBarItems.at(i)->isVisible() ? 1 : 0;
 }
 
 void TFormMain::closeEvent(QCloseEvent *event) {

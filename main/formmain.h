@@ -37,6 +37,7 @@ namespace velmora {
 class FileListModel;
 class TFileInfo;
 class TPreviewPane;
+class CommandTable;
 class TClassPanel;
 class TDropDst;
 class TSHBrowseForFolderEx;
@@ -195,18 +196,7 @@ private:
     // The window's controls, found by their names (objectName) from outside.
     // Status bar panels: 0 the number of files, 1 hints, progress texts and the preview size.
     QLabel *statusPanel(int index) const;
-    QAction *AcSelectFile, *AcSelectFolder, *AcDelete, *AcSelectAll, *AcRename, *AcDeleteFile,
-        *AcCRC, *AcImportCSV, *AcImportCRC, *AcExportCSV, *AcExportCRC, *AcExit, *AcSortName,
-        *AcSortSize, *AcSortDate, *AcSortFolder, *AcToolBar, *AcToolBarCustomize, *AcToolFileName,
-        *AcToolAutoClass, *AcRenumber, *AcGenerateThumbnail, *AcExportHTML, *AcCopyTree,
-        *AcIndexHTML, *AcNewsExtractor, *AcDeleteAfterPerform, *AcCOMOption, *AcOption, *AcContents,
-        *AcKeyword, *AcHomePage, *AcReadme, *AcAbout;
-    QToolBar *ToolBar1 = nullptr;
-    QMenu *MnImport = nullptr;
-    QMenu *MnExport = nullptr;
-    QMenu *PmFileList = nullptr;
-    QMenu *PmMove = nullptr;
-    QMenu *PmToolBar = nullptr;
+    std::unique_ptr<CommandTable> m_commands; // the actions, menus and toolbar
     QTreeView *FileList = nullptr;
     TClassPanel *m_classes = nullptr;
     QTreeWidget *TargetDirList = nullptr; // the panel's list
@@ -220,9 +210,7 @@ private:
     TStatusProgressBar *StatusProgressBar1 = nullptr;
     QString OpenDialogFilter; // the picture file dialog's filter, with the component's patterns
 
-    void createActions();
-    void createMenus();
-    void createToolBar();
+    void connectCommands(); // each command to its handler
     void createLayout();
     void createStatusBar();
     void applySettingsToWindow();
@@ -241,10 +229,6 @@ private:
 
     haldex::IHaldexServer *m_server;
     MainSettings m_settings;
-    QActionGroup *m_sortGroup = nullptr;
-    QList<QAction *> m_toolBarItems;
-    QList<QToolButton *> m_toolBarButtons;
-    QList<QAction *> m_buttonItems;  // toolbar items of the buttons, separators left out
     QLabel *m_panel0 = nullptr;
     QLabel *m_panel1 = nullptr;
     void showFileCount();

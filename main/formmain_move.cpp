@@ -1,5 +1,6 @@
 // The main window's classes, and moving, deleting and renaming the listed files.
 #include "main/classpanel.h"
+#include "main/commandtable.h"
 #include "main/filelistmodel.h"
 #include "main/formdeleteprompt.h"
 #include "main/formmain.h"
@@ -141,9 +142,9 @@ void TFormMain::connectMoveActions() {
     // path, a tool's results): the count follows each of them.
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TFormMain::showFileCount);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TFormMain::showFileCount);
-    connect(PmFileList, &QMenu::aboutToShow, this, &TFormMain::PmFileListPopup);
-    connect(AcDeleteFile, &QAction::triggered, this, &TFormMain::AcDeleteFileExecute);
-    connect(AcRename, &QAction::triggered, this, &TFormMain::AcRenameExecute);
+    connect(m_commands->PmFileList, &QMenu::aboutToShow, this, &TFormMain::PmFileListPopup);
+    connect(m_commands->AcDeleteFile, &QAction::triggered, this, &TFormMain::AcDeleteFileExecute);
+    connect(m_commands->AcRename, &QAction::triggered, this, &TFormMain::AcRenameExecute);
     FileList->installEventFilter(new FileListKeys(this, FileList));
     // Installed last, so it sees the events first.
     auto *guard = new BatchInputGuard(this);
@@ -269,25 +270,26 @@ bool TFormMain::FileListKeyDown(int key) {
 }
 
 void TFormMain::PmFileListPopup() {
-    PmMove->clear();
+    m_commands->PmMove->clear();
     const int count = TargetDirList->topLevelItemCount();
     for (int i = 0; i < count; ++i) {
         const QString name = TargetDirList->topLevelItem(i)->text(0);
-        auto *item = new QAction(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")), PmMove);
+        auto *item = new QAction(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")),
+                                 m_commands->PmMove);
         item->setData(name);
         item->setToolTip(name);
         item->setStatusTip(name);
         connect(item, &QAction::triggered, this, [this, item] { PmMoveToClassClick(item); });
-        PmMove->addAction(item);
+        m_commands->PmMove->addAction(item);
     }
     if (count > 0)
-        PmMove->addSeparator();
-    auto *other = new QAction(QString::fromUtf8("その他のフォルダ"), PmMove);
+        m_commands->PmMove->addSeparator();
+    auto *other = new QAction(QString::fromUtf8("その他のフォルダ"), m_commands->PmMove);
     other->setObjectName(QStringLiteral("PmMoveToOther"));
     other->setStatusTip(QString::fromUtf8("登録されていないほかのフォルダに移動します"));
     connect(other, &QAction::triggered, this, &TFormMain::PmMoveToOtherClick);
-    PmMove->addAction(other);
-    PmMove->setEnabled(!batchRunning());
+    m_commands->PmMove->addAction(other);
+    m_commands->PmMove->setEnabled(!batchRunning());
 }
 
 void TFormMain::PmMoveToClassClick(QAction *item) {

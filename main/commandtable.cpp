@@ -1,0 +1,366 @@
+#include "main/commandtable.h"
+
+#include "core/mainsettings.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace velmora {
+
+namespace {
+
+QString tr8(const char *text) {
+    return QString::fromUtf8(text);
+}
+
+// The toolbar's image list, by the image index each command is given in createActions().
+QIcon toolBarImage(QStyle *style, int index) {
+    static const QStyle::StandardPixmap kPixmaps[] = {
+        QStyle::SP_FileIcon,               // 0 select file
+        QStyle::SP_DirOpenIcon,            // 1 select folder
+        QStyle::SP_DialogDiscardButton,    // 2 remove from list
+        QStyle::SP_FileDialogDetailedView, // 3 file-name batch
+        QStyle::SP_FileDialogNewFolder,    // 4 classify by name
+        QStyle::SP_FileDialogListView,     // 5 renumber
+        QStyle::SP_DirLinkIcon,            // 6 copy folder tree
+        QStyle::SP_FileDialogContentsView, // 7 folder index HTML
+        QStyle::SP_DriveNetIcon,           // 8 News Extractor
+        QStyle::SP_CustomBase,             // 9-12 sorts: drawn below
+        QStyle::SP_CustomBase,
+        QStyle::SP_CustomBase,
+        QStyle::SP_CustomBase,
+        QStyle::SP_FileDialogInfoView, // 13 options
+        QStyle::SP_DriveHDIcon,        // 14 shell extension settings
+        QStyle::SP_DialogHelpButton,   // 15 help contents
+        QStyle::SP_DesktopIcon,        // 16 thumbnail catalog
+    };
+    if (index < 0 || index > 16)
+        return {};
+    if (index >= 9 && index <= 12) {
+        // Sort buttons: a letter over a small ascending bar chart.
+        static const char kLetters[] = {'N', 'S', 'D', 'F'};
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setPen(QColor(40, 70, 140));
+        for (int i = 0; i < 3; ++i)
+            p.fillRect(9 + i * 2, 14 - (i + 1) * 4, 1, (i + 1) * 4, QColor(40, 70, 140));
+        QFont font = p.font();
+        font.setPixelSize(11);
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(QRect(0, 0, 9, 16), Qt::AlignCenter, QString(QLatin1Char(kLetters[index - 9])));
+        return QIcon(pixmap);
+    }
+    return style->standardIcon(kPixmaps[index]);
+}
+
+struct ActionDef {
+    QAction *CommandTable::*member;
+    const char *name;
+    const char *caption;
+    const char *hint; // long part; empty: none
+    QKeySequence shortcut;
+    int image;
+};
+
+} // namespace
+
+CommandTable::CommandTable(QMainWindow *window) {
+    createActions(window);
+    createMenus(window);
+    createToolBar(window);
+}
+
+void CommandTable::createActions(QMainWindow *window) {
+    static const ActionDef kActions[] = {
+        {&CommandTable::AcSelectFile,
+         "AcSelectFile",
+         "ファイルの選択",
+         "ファイルを選択してリストに加えます",
+         {},
+         0},
+        {&CommandTable::AcSelectFolder, "AcSelectFolder", "フォルダの選択", "", {}, 1},
+        {&CommandTable::AcDelete, "AcDelete", "リストから削除", "リストからファイルを削除します",
+         QKeySequence(Qt::SHIFT | Qt::Key_Delete), 2},
+        {&CommandTable::AcSelectAll, "AcSelectAll", "すべて選択",
+         "リストにあるファイルをすべて選択します", QKeySequence(Qt::CTRL | Qt::Key_A), -1},
+        {&CommandTable::AcRename, "AcRename", "名前の変更", "ファイル名を変更します",
+         QKeySequence(Qt::Key_F2), -1},
+        {&CommandTable::AcDeleteFile,
+         "AcDeleteFile",
+         "ファイルを削除",
+         "ファイルを削除します",
+         {},
+         -1},
+        {&CommandTable::AcCRC, "AcCRC", "CRC計算", "16bitのCRCを表示します", {}, -1},
+        {&CommandTable::AcImportCSV,
+         "AcImportCSV",
+         "CSVリスト",
+         "CSVファイルからリストをインポートします",
+         {},
+         -1},
+        {&CommandTable::AcImportCRC,
+         "AcImportCRC",
+         "CRCリスト",
+         "CRCファイルからリストをインポートします",
+         {},
+         -1},
+        {&CommandTable::AcExportCSV, "AcExportCSV", "CSVリスト", "CSVファイルを作成します", {}, -1},
+        {&CommandTable::AcExportCRC, "AcExportCRC", "CRCリスト", "CRCファイルを作成します", {}, -1},
+        {&CommandTable::AcExit, "AcExit", "終了", "Velmoraを終了します", {}, -1},
+        {&CommandTable::AcSortName,
+         "AcSortName",
+         "ファイル名順",
+         "ファイル名順に並べ替えます",
+         {},
+         9},
+        {&CommandTable::AcSortSize,
+         "AcSortSize",
+         "サイズ順",
+         "ファイルのサイズ順に並べ替えます",
+         {},
+         10},
+        {&CommandTable::AcSortDate, "AcSortDate", "日付順", "ファイルの日付順に表示します", {}, 11},
+        {&CommandTable::AcSortFolder,
+         "AcSortFolder",
+         "フォルダ順",
+         "ファイルのフォルダ順に表示します",
+         {},
+         12},
+        {&CommandTable::AcToolBar, "AcToolBar", "ツールバー", "", {}, -1},
+        {&CommandTable::AcToolBarCustomize,
+         "AcToolBarCustomize",
+         "ツールバーのカスタマイズ",
+         "ツールバーに表示するボタンを選択できます",
+         {},
+         -1},
+        {&CommandTable::AcToolFileName,
+         "AcToolFileName",
+         "ファイル名の一括処理",
+         "ファイル名に一括処理を施します",
+         {},
+         3},
+        {&CommandTable::AcToolAutoClass,
+         "AcToolAutoClass",
+         "ファイル名による自動分類",
+         "ファイル名により、自動的にファイルを分離します",
+         {},
+         4},
+        {&CommandTable::AcRenumber,
+         "AcRenumber",
+         "ファイル名のリナンバリング",
+         "ファイル名のリナンバリングを行います",
+         {},
+         5},
+        {&CommandTable::AcGenerateThumbnail,
+         "AcGenerateThumbnail",
+         "サムネイル画像の生成",
+         "選択した画像の縮小して一覧画像を作成します",
+         {},
+         16},
+        {&CommandTable::AcExportHTML,
+         "AcExportHTML",
+         "イメージリストのHTML出力",
+         "選択した画像を表示するためのHTMLを生成します",
+         {},
+         -1},
+        {&CommandTable::AcCopyTree,
+         "AcCopyTree",
+         "フォルダ構造のコピー",
+         "ファイルをコピーせず、フォルダ構造のみをコピーします",
+         {},
+         6},
+        {&CommandTable::AcIndexHTML,
+         "AcIndexHTML",
+         "フォルダのインデックスHTML作成",
+         "フォルダ内の画像を一覧表示するHTMLを生成します",
+         {},
+         7},
+        {&CommandTable::AcNewsExtractor,
+         "AcNewsExtractor",
+         "News Extractor支援",
+         "News Extractorの分割UUEncodeファイル復元を支援します",
+         {},
+         8},
+        {&CommandTable::AcDeleteAfterPerform,
+         "AcDeleteAfterPerform",
+         "一括処理後、リストから削除",
+         "一括処理を行ったファイルをリストから削除します",
+         {},
+         -1},
+        {&CommandTable::AcCOMOption,
+         "AcCOMOption",
+         "シェル拡張の設定",
+         "シェル拡張機能の設定を行います",
+         {},
+         14},
+        {&CommandTable::AcOption,
+         "AcOption",
+         "オプション",
+         "Velmoraの動作に関する設定を行います",
+         {},
+         13},
+        {&CommandTable::AcContents, "AcContents", "目次", "ヘルプファイルを表示します", {}, 15},
+        {&CommandTable::AcKeyword,
+         "AcKeyword",
+         "キーワード",
+         "ヘルプからキーワードを検索します",
+         {},
+         -1},
+        {&CommandTable::AcHomePage,
+         "AcHomePage",
+         "ホームページ",
+         "このプログラムの最新版を入手できます",
+         {},
+         -1},
+        {&CommandTable::AcReadme, "AcReadme", "Readme.txt", "はじめにお読みください", {}, -1},
+        {&CommandTable::AcAbout, "AcAbout", "About...", "Velmoraについて", {}, -1},
+    };
+    for (const ActionDef &def : kActions) {
+        auto *action = new QAction(tr8(def.caption), window);
+        action->setObjectName(QString::fromLatin1(def.name));
+        // Every hint has two parts, "short|long": the caption is the tool tip, the long part
+        // goes to status panel 1 through ShowHint.
+        const QString longHint = tr8(def.hint);
+        action->setToolTip(action->text());
+        action->setStatusTip(longHint);
+        action->setProperty("hint", action->text() + QLatin1Char('|') + longHint);
+        if (!def.shortcut.isEmpty())
+            action->setShortcut(def.shortcut);
+        if (def.image >= 0) {
+            action->setIcon(toolBarImage(window->style(), def.image));
+            action->setProperty("imageIndex", def.image);
+        }
+        this->*def.member = action;
+        window->addAction(action);
+    }
+    m_sortGroup = new QActionGroup(window);
+    m_sortGroup->setExclusive(true);
+    for (QAction *a : {AcSortName, AcSortSize, AcSortDate, AcSortFolder}) {
+        a->setCheckable(true);
+        m_sortGroup->addAction(a);
+    }
+    AcSortName->setChecked(true);
+    AcToolBar->setCheckable(true);
+    AcToolBar->setChecked(true);
+    AcDeleteAfterPerform->setCheckable(true);
+}
+
+void CommandTable::createMenus(QMainWindow *window) {
+    QMenuBar *bar = window->menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu *file = bar->addMenu(tr8("ファイル"));
+    file->setObjectName(QStringLiteral("MnFile"));
+    file->addActions({AcSelectFile, AcSelectFolder});
+    file->addSeparator();
+    file->addActions({AcDelete, AcSelectAll});
+    file->addSeparator();
+    file->addActions({AcRename, AcDeleteFile, AcCRC});
+    file->addSeparator();
+    MnImport = file->addMenu(tr8("インポート"));
+    MnImport->setObjectName(QStringLiteral("MnImport"));
+    MnImport->addActions({AcImportCSV, AcImportCRC});
+    MnExport = file->addMenu(tr8("エクスポート"));
+    MnExport->setObjectName(QStringLiteral("MnExport"));
+    MnExport->addActions({AcExportCSV, AcExportCRC});
+    file->addSeparator();
+    file->addAction(AcExit);
+
+    QMenu *tools = bar->addMenu(tr8("ツール"));
+    tools->setObjectName(QStringLiteral("MnTool"));
+    tools->addActions(
+        {AcToolFileName, AcToolAutoClass, AcRenumber, AcGenerateThumbnail, AcExportHTML});
+    tools->addSeparator();
+    tools->addActions({AcCopyTree, AcIndexHTML, AcNewsExtractor});
+    tools->addSeparator();
+    tools->addActions({AcDeleteAfterPerform, AcCOMOption, AcOption});
+
+    QMenu *view = bar->addMenu(tr8("表示"));
+    view->setObjectName(QStringLiteral("MnView"));
+    view->addActions({AcSortName, AcSortSize, AcSortDate, AcSortFolder});
+    view->addSeparator();
+    view->addActions({AcToolBar, AcToolBarCustomize});
+
+    QMenu *help = bar->addMenu(tr8("ヘルプ"));
+    help->setObjectName(QStringLiteral("MnHelp"));
+    help->addActions({AcContents, AcKeyword});
+    help->addSeparator();
+    help->addActions({AcHomePage, AcReadme});
+    help->addSeparator();
+    help->addAction(AcAbout);
+
+    PmFileList = new QMenu(window);
+    PmFileList->setObjectName(QStringLiteral("PmFileList"));
+    PmFileList->addAction(AcDelete);
+    PmFileList->addSeparator();
+    PmMove = PmFileList->addMenu(tr8("移動"));
+    PmMove->setObjectName(QStringLiteral("PmMove"));
+    PmFileList->addActions({AcDeleteFile, AcRename, AcCRC});
+}
+
+void CommandTable::createToolBar(QMainWindow *window) {
+    ToolBar1 = new QToolBar(window);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setContextMenuPolicy(Qt::CustomContextMenu);
+    window->addToolBar(Qt::TopToolBarArea, ToolBar1);
+    PmToolBar = new QMenu(window);
+    PmToolBar->setObjectName(QStringLiteral("PmToolBar"));
+    PmToolBar->addAction(AcToolBarCustomize);
+    QObject::connect(ToolBar1, &QWidget::customContextMenuRequested, ToolBar1,
+                     [menu = PmToolBar, bar = ToolBar1](const QPoint &pos) {
+                         menu->popup(bar->mapToGlobal(pos));
+                     });
+
+    struct ButtonDef {
+        const char *name;
+        QAction *action; // null: separator
+    };
+    const ButtonDef kButtons[kToolBarButtonCount] = {
+        {"BtnSelectFile", AcSelectFile},
+        {"BtnSelectFolder", AcSelectFolder},
+        {"BtnDelete", AcDelete},
+        {"", nullptr},
+        {"BtnToolFilename", AcToolFileName},
+        {"BtnToolAutoClass", AcToolAutoClass},
+        {"BtnRenumber", AcRenumber},
+        {"BtnGenerateThumbnail", AcGenerateThumbnail},
+        {"", nullptr},
+        {"BtnCopyTree", AcCopyTree},
+        {"BtnIndexHTML", AcIndexHTML},
+        {"BtnNewsExtractor", AcNewsExtractor},
+        {"", nullptr},
+        {"BtnSortFileName", AcSortName},
+        {"BtnSortSize", AcSortSize},
+        {"BtnSortDate", AcSortDate},
+        {"BtnSortFolder", AcSortFolder},
+        {"", nullptr},
+        {"BtnOption", AcOption},
+        {"BtnCOMOption", AcCOMOption},
+        {"BtnHelp", AcContents},
+    };
+    for (const ButtonDef &def : kButtons) {
+        if (!def.action) {
+            toolBarItems << ToolBar1->addSeparator();
+            continue;
+        }
+        auto *button = new QToolButton(ToolBar1);
+        button->setObjectName(QString::fromLatin1(def.name));
+        button->setDefaultAction(def.action);
+        button->setAutoRaise(true);
+        toolBarButtons << button;
+        toolBarItems << ToolBar1->addWidget(button);
+        buttonItems << toolBarItems.last();
+    }
+}
+
+} // namespace velmora
