@@ -65,6 +65,7 @@ FileStat FileOps::stat(const QString &path) {
         return result;
     result.exists = true;
     result.isDir = S_ISDIR(st.st_mode);
+    result.isSpecial = !S_ISREG(st.st_mode) && !result.isDir;
     result.size = qint64(st.st_size);
     result.mtimeMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     result.device = quint64(st.st_dev);

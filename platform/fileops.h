@@ -8,6 +8,7 @@ namespace velmora {
 struct FileStat {
     bool exists = false;
     bool isDir = false;
+    bool isSpecial = false; // neither a regular file nor a folder: a FIFO, a device, a socket
     qint64 size = -1;
     qint64 mtimeMs = 0; // milliseconds since the epoch
     quint64 device = 0;

@@ -5,14 +5,16 @@
 //     writing those bytes, without per-series files, renames and deletions)
 //   - the window: opened on the log (loading it and filling the list) and shown, until its
 //     automatic run has joined every series and the list is empty
-//   - the session: loading the log and its automatic run, without a window
+//   - the session: loading the log and its automatic run, without a window (and the loading
+//     alone)
 // and prints the best of the rounds and the ratios to cat. The parts lie in TMPDIR: put it on
 // /dev/shm to leave out the disk's flushes, on a disk to count them.
 //
-//   build/bench/newsextractor/bench_newsextractor [--rounds N] [lines...]   (default 32000 200000, 3 rounds)
+//   build/bench/newsextractor/bench_newsextractor [--rounds N] [--only cat|window|session] [lines...]
+//   (default 32000 200000, 3 rounds; --only runs one of them, for a profiler)
+#include "core/progress.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
-#include "platform/progress.h"
 #include "tools/newsextractor/formtoolnewsextractor.h"
 #include "tools/newsextractor/newsextractorsession.h"
 #include "tools/newsextractor/newsextractorwindowasker.h"
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -108,17 +111,19 @@ double timeWindow(const QString &folder) {
     return seconds(timer);
 }
 
-double timeSession(const QString &folder) {
+// The whole time, and the part of it spent loading the log.
+std::pair<double, double> timeSession(const QString &folder) {
     QuietAsker asker;
     QElapsedTimer timer;
     timer.start();
     NewsExtractorSession session(FileOps::system());
     if (!session.LoadExtractLog(folder + QStringLiteral("/extract.lst"), TextCodec(TextCodec::Utf8), noProgress()))
         fail("cannot load the log");
+    const double load = seconds(timer);
     session.autoCombine(asker, noProgress());
     if (!session.rows().isEmpty())
         fail("the session left rows unjoined");
-    return seconds(timer);
+    return {seconds(timer), load};
 }
 
 }  // namespace
@@ -130,11 +135,14 @@ int main(int argc, char **argv) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QApplication app(argc, argv);
     int rounds = 3;
+    QString only;
     QList<int> sizes;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--rounds") && i + 1 < args.size())
             rounds = std::max(1, args.at(++i).toInt());
+        else if (args.at(i) == QLatin1String("--only") && i + 1 < args.size())
+            only = args.at(++i);
         else
             sizes << args.at(i).toInt();
     }
@@ -143,25 +151,40 @@ int main(int argc, char **argv) {
 
     QTemporaryDir work;
     const QString folder = work.path() + QStringLiteral("/join");
-    std::printf("%-8s %10s %10s %10s %8s %8s\n", "lines", "cat", "window", "session", "window×", "session×");
+    std::printf("%-8s %10s %10s %10s %10s %8s %8s\n", "lines", "cat", "window", "session", "(loading)", "window×",
+                "session×");
     for (const int lines : sizes) {
+        const double none = std::numeric_limits<double>::quiet_NaN();
         double cat = std::numeric_limits<double>::max();
         double window = cat;
         double session = cat;
+        double load = cat;
+        const auto runs = [&](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
         for (int round = 0; round < rounds; ++round) {
-            makeParts(folder, lines);
-            cat = std::min(cat, timeCat(folder, lines));
-            makeParts(folder, lines);
-            window = std::min(window, timeWindow(folder));
-            if (countParts(folder) != 0)
-                fail("the window left parts unjoined");
-            makeParts(folder, lines);
-            session = std::min(session, timeSession(folder));
-            if (countParts(folder) != 0)
-                fail("the session left parts unjoined");
+            if (runs("cat")) {
+                makeParts(folder, lines);
+                cat = std::min(cat, timeCat(folder, lines));
+            }
+            if (runs("window")) {
+                makeParts(folder, lines);
+                window = std::min(window, timeWindow(folder));
+                if (countParts(folder) != 0)
+                    fail("the window left parts unjoined");
+            }
+            if (runs("session")) {
+                makeParts(folder, lines);
+                const auto [whole, loading] = timeSession(folder);
+                session = std::min(session, whole);
+                load = std::min(load, loading);
+                if (countParts(folder) != 0)
+                    fail("the session left parts unjoined");
+            }
         }
-        std::printf("%-8d %9.2fs %9.2fs %9.2fs %8.2f %8.2f\n", lines, cat, window, session, window / cat,
-                    session / cat);
+        for (double *figure : {&cat, &window, &session, &load})
+            if (*figure == std::numeric_limits<double>::max())
+                *figure = none;
+        std::printf("%-8d %9.2fs %9.2fs %9.2fs %9.2fs %8.2f %8.2f\n", lines, cat, window, session, load,
+                    window / cat, session / cat);
         std::fflush(stdout);
     }
     return 0;

@@ -186,6 +186,107 @@ TEST_F(JoinFilesTest, APartThatCannotBeDeletedAfterTheJoinStaysBehind) {
     EXPECT_FALSE(files.contains(QStringLiteral("img0003.dat")));
 }
 
+// Many series are joined and then made durable together.
+TEST_F(JoinFilesTest, ACommitRenamesEverySeriesBeforeItDeletesAnyPart) {
+    const QString a1 = writeFile(path("a1"), "a1;");
+    const QString a2 = writeFile(path("a2"), "a2;");
+    const QString b1 = writeFile(path("b1.dat"), "b1;");
+    const QString b2 = writeFile(path("b2"), "b2;");
+    ScriptedFileOps ops;
+    PartJoiner joiner(ops);
+    ASSERT_TRUE(joiner.add({a1, a2}).ok);
+    ASSERT_TRUE(joiner.add({b1, b2}).ok);
+    EXPECT_EQ(joiner.pendingCount(), 2);
+    EXPECT_EQ(joiner.pendingBytes(), 12);
+    // Until the commit only the working files are new.
+    EXPECT_EQ(snapshot(dir.path()),
+              (QMap<QString, QByteArray>{{QStringLiteral("a1"), "a1;"},
+                                         {QStringLiteral("a1.new"), "a1;a2;"},
+                                         {QStringLiteral("a2"), "a2;"},
+                                         {QStringLiteral("b1.dat"), "b1;"},
+                                         {QStringLiteral("b1.new"), "b1;b2;"},
+                                         {QStringLiteral("b2"), "b2;"}}));
+    EXPECT_TRUE(ops.calls.isEmpty());
+
+    const QList<JoinOutcome> results = joiner.commit();
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_TRUE(results.at(0).ok);
+    EXPECT_TRUE(results.at(1).ok);
+    EXPECT_EQ(snapshot(dir.path()),
+              (QMap<QString, QByteArray>{{QStringLiteral("a1"), "a1;a2;"}, {QStringLiteral("b1.dat"), "b1;b2;"}}));
+    EXPECT_EQ(ops.calls, (QStringList{QStringLiteral("rename a1.new a1"), QStringLiteral("rename b1.new b1.dat"),
+                                      QStringLiteral("remove a2"), QStringLiteral("remove b2")}));
+    EXPECT_EQ(joiner.pendingCount(), 0);
+    EXPECT_EQ(joiner.pendingBytes(), 0);
+}
+
+TEST_F(JoinFilesTest, ASeriesWhoseRenameFailsInACommitKeepsItsPartsAndTheOthersAreJoined) {
+    const QString a1 = writeFile(path("a1"), "a1;");
+    const QString a2 = writeFile(path("a2"), "a2;");
+    const QString b1 = writeFile(path("b1"), "b1;");
+    const QString b2 = writeFile(path("b2"), "b2;");
+    ScriptedFileOps ops;
+    ops.onRename = [](const QString &, const QString &to) { return to.endsWith(QLatin1String("/a1")) ? EACCES : 0; };
+    PartJoiner joiner(ops);
+    ASSERT_TRUE(joiner.add({a1, a2}).ok);
+    ASSERT_TRUE(joiner.add({b1, b2}).ok);
+    const QList<JoinOutcome> results = joiner.commit();
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_FALSE(results.at(0).ok);
+    EXPECT_EQ(results.at(0).message, QString::fromUtf8(kJoinFailed));
+    EXPECT_FALSE(results.at(0).sharedFailure);
+    EXPECT_TRUE(results.at(1).ok);
+    EXPECT_EQ(snapshot(dir.path()), (QMap<QString, QByteArray>{{QStringLiteral("a1"), "a1;"},
+                                                               {QStringLiteral("a2"), "a2;"},
+                                                               {QStringLiteral("b1"), "b1;b2;"}}));
+}
+
+TEST_F(JoinFilesTest, SeriesNotCommittedLeaveNothingBehind) {
+    const QStringList parts = threeParts();
+    const QMap<QString, QByteArray> before = snapshot(dir.path());
+    ScriptedFileOps ops;
+    {
+        PartJoiner joiner(ops);
+        ASSERT_TRUE(joiner.add(parts).ok);
+    }
+    EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+// Joining b's parts while a waits could put b's result where a's commit deletes a part.
+TEST_F(JoinFilesTest, ASeriesUsingAFileOfAWaitingSeriesWaitsForTheCommit) {
+    const QString a1 = writeFile(path("a1"), "a1;");
+    const QString a2 = writeFile(path("a2"), "a2;");
+    const QString b2 = writeFile(path("b2"), "b2;");
+    ScriptedFileOps ops;
+    PartJoiner joiner(ops);
+    ASSERT_TRUE(joiner.add({a1, a2}).ok);
+    const QMap<QString, QByteArray> waiting = snapshot(dir.path());
+    for (const QStringList &other : {QStringList{a2, b2}, QStringList{b2, a1}, QStringList{b2, path("a1.new")}}) {
+        const JoinOutcome result = joiner.add(other);
+        EXPECT_FALSE(result.ok) << qPrintable(other.join(u' '));
+        EXPECT_TRUE(result.waitsForCommit) << qPrintable(other.join(u' '));
+        EXPECT_EQ(snapshot(dir.path()), waiting);
+    }
+    EXPECT_EQ(joiner.pendingCount(), 1);
+    EXPECT_EQ(joiner.commit().size(), 1);
+    EXPECT_EQ(readFile(a1), "a1;a2;");
+    EXPECT_EQ(readFile(b2), "b2;");
+}
+
+// A series of more parts than are kept open at once reads the rest by name again.
+TEST_F(JoinFilesTest, ASeriesOfManyPartsIsJoinedInOrder) {
+    QStringList parts;
+    QByteArray expected;
+    for (int i = 0; i < 150; ++i) {
+        const QByteArray data = QByteArray::number(i) + ';';
+        parts << writeFile(path(QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')).toUtf8().constData()), data);
+        expected += data;
+    }
+    ScriptedFileOps ops;
+    ASSERT_TRUE(JoinFiles(parts, ops).ok());
+    EXPECT_EQ(snapshot(dir.path()), (QMap<QString, QByteArray>{{QStringLiteral("p000"), expected}}));
+}
+
 }  // namespace
 }  // namespace velmora
 

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <functional>
 #include <thread>
 
@@ -314,6 +315,45 @@ TEST_F(SessionTest, TheAutomaticRunJoinsEverySeriesAmongOthersInListOrder) {
     EXPECT_EQ(readFile(path(QStringLiteral("s47_1"))), "s47_1;s47_2;");
     EXPECT_TRUE(session.report().isEmpty());
     EXPECT_EQ(session.selectedCount(), 0);
+}
+
+// The joins of a run are made durable together; a part that a later series shares with an
+// earlier one must see the earlier join first, as it would one series at a time.
+TEST_F(SessionTest, ASeriesSharingAPartWithAnEarlierOneSeesThatJoinDone) {
+    load({QStringLiteral("a [1/2]\tbob\ta1"), QStringLiteral("a [2/2]\tbob\ta2"), QStringLiteral("b [1/2]\tbob\ta2"),
+          QStringLiteral("b [2/2]\tbob\tb2")});
+    session.autoCombine(asker, noProgress());
+    EXPECT_EQ(readFile(path(QStringLiteral("a1"))), "a1;a2;");
+    EXPECT_EQ(readFile(path(QStringLiteral("b2"))), "b2;");
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("a2"))));
+    const QString prefix = QString::fromUtf8("ファイルが見つからない: ");
+    EXPECT_EQ(session.report(), (QStringList{prefix + path(QStringLiteral("a2")), prefix + path(QStringLiteral("b2"))}));
+    EXPECT_EQ(fileNames(), (QStringList{QStringLiteral("a2"), QStringLiteral("b2")}));
+}
+
+TEST_F(SessionTest, ASeriesWhoseCommitFailsIsToldAndStaysListed) {
+    struct RefusingOps : FileOps {
+        int rename(const QString &from, const QString &to) override {
+            return to.endsWith(QLatin1String("/b1")) ? EACCES : FileOps::rename(from, to);
+        }
+    } ops;
+    NewsExtractorSession refusing{ops};
+    load({QStringLiteral("a [1/2]\tbob\ta1"), QStringLiteral("a [2/2]\tbob\ta2"), QStringLiteral("b [1/2]\tbob\tb1"),
+          QStringLiteral("b [2/2]\tbob\tb2"), QStringLiteral("c [1/2]\tbob\tc1"), QStringLiteral("c [2/2]\tbob\tc2")});
+    ASSERT_TRUE(refusing.LoadExtractLog(path(QStringLiteral("extract.lst")), TextCodec(TextCodec::Utf8), noProgress()));
+    refusing.autoCombine(asker, noProgress());
+    EXPECT_EQ(asker.notices, QStringList{QString::fromUtf8("結合中にエラーが発生しました.")});
+    QStringList listed;
+    for (const ExtractLogEntry &row : refusing.rows())
+        listed << row.fileName;
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("b1"), QStringLiteral("b2")}));
+    EXPECT_EQ(refusing.selectedCount(), 0);
+    EXPECT_EQ(readFile(path(QStringLiteral("a1"))), "a1;a2;");
+    EXPECT_EQ(readFile(path(QStringLiteral("c1"))), "c1;c2;");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("a1"), QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("c1"),
+                           QStringLiteral("extract.lst")}));
+    EXPECT_EQ(readFile(path(QStringLiteral("b1"))), "b1;");
 }
 
 TEST_F(SessionTest, StopEndsTheAutomaticRunAfterTheCurrentRow) {

@@ -120,6 +120,7 @@ QList<ExtractLogEntry> ParseExtractLog(const QByteArray &data, const TextCodec &
                                        QStringList *faults) {
     QStringList lines;
     const QList<QByteArray> raw = splitLines(data);
+    lines.reserve(raw.size());
     for (qsizetype n = 0; n < raw.size(); ++n) {
         if (std::optional<QString> text = codec.decode(raw.at(n)))
             lines << *text;
@@ -134,6 +135,7 @@ QList<ExtractLogEntry> ParseExtractLog(const QByteArray &data, const TextCodec &
     QList<ExtractLogEntry> rows;
     quint64 nextId = 1;
     const qsizetype count = lines.size();
+    rows.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
         const QString &line = lines.at(i);
         const qsizetype tab1 = line.indexOf(u'\t');
@@ -151,7 +153,7 @@ QList<ExtractLogEntry> ParseExtractLog(const QByteArray &data, const TextCodec &
             entry.dataWord = SubjectDataWord(entry.subject);
             if (ParsePartGroup(entry.subject, entry.part, entry.total) >= 2) {
                 entry.id = nextId++;
-                rows << entry;
+                rows << std::move(entry);
             }
         }
         progress.setPosition(int(qint64(i) * 100 / count));

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -41,18 +42,30 @@ QPushButton *makeButton(QWidget *parent, const char *name, const char *caption) 
 
 }  // namespace
 
-// The window's progress bar; after each row of the automatic run pending input is handled,
-// so BtnStop can be pressed. The list itself follows when the run ends: bringing 200,000 rows
-// up to date after every row would make the run quadratic.
+// The window's progress bar; during the automatic run pending input is handled after the
+// first row and then every few milliseconds, so BtnStop can be pressed and the window paints.
+// (Handling it after every row cost more than joining a small series.) The list itself
+// follows when the run ends: bringing 200,000 rows up to date after every row would make the
+// run quadratic.
 class TFormToolNewsExtractor::WindowProgress final : public ProgressSink {
 public:
     explicit WindowProgress(TFormToolNewsExtractor *form) : m_form(form) {}
-    void begin(int maximum) override { m_form->ProgressBar1->setRange(0, maximum); }
+    void begin(int maximum) override {
+        m_form->ProgressBar1->setRange(0, maximum);
+        m_sinceEvents.invalidate();
+    }
     void setPosition(int position) override { m_form->ProgressBar1->setValue(position); }
-    void step() override { QCoreApplication::processEvents(); }
+    void step() override {
+        if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < kEventIntervalMs)
+            return;
+        QCoreApplication::processEvents();
+        m_sinceEvents.start();
+    }
 
 private:
+    static constexpr qint64 kEventIntervalMs = 15;
     TFormToolNewsExtractor *m_form;
+    QElapsedTimer m_sinceEvents;
 };
 
 TFormToolNewsExtractor::TFormToolNewsExtractor(QWidget *owner, const QString &logPath, NewsExtractorWindowAsker *asker)

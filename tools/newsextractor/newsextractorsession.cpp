@@ -13,6 +13,16 @@
 
 namespace velmora {
 
+namespace {
+
+// The automatic run commits its joins after this many series or bytes: each commit flushes
+// the disk twice, which costs as much as a great many small joins, while the working files
+// waiting for it stay few.
+constexpr qsizetype kCommitSeries = 1024;
+constexpr qint64 kCommitBytes = qint64(64) << 20;
+
+}  // namespace
+
 NewsExtractorSession::NewsExtractorSession(FileOps &ops) : m_ops(ops) {}
 
 Result<void> NewsExtractorSession::LoadExtractLog(const QString &path, const TextCodec &codec,
@@ -79,7 +89,15 @@ bool NewsExtractorSession::CombineSelected(bool manual, NewsExtractorAsker &aske
     for (qsizetype i = 0; i < m_rows.size(); ++i)
         if (m_rows.at(i).selected)
             selected << i;
-    if (!combineRows(selected, manual, asker)) {
+    PartJoiner joiner(m_ops);
+    bool ok = combineRows(selected, manual, asker, joiner) == Combined::Waiting;
+    if (ok) {
+        const JoinOutcome result = joiner.commit().constFirst();
+        if (!result.ok)
+            asker.notify(result.message);
+        ok = result.ok;
+    }
+    if (!ok) {
         clearSelection();
         return false;
     }
@@ -87,7 +105,8 @@ bool NewsExtractorSession::CombineSelected(bool manual, NewsExtractorAsker &aske
     return true;
 }
 
-bool NewsExtractorSession::combineRows(const QList<qsizetype> &rows, bool manual, NewsExtractorAsker &asker) {
+NewsExtractorSession::Combined NewsExtractorSession::combineRows(const QList<qsizetype> &rows, bool manual,
+                                                                NewsExtractorAsker &asker, PartJoiner &joiner) {
     const QString folder = ExtractLogFolder(m_logPath);
     QList<PartFile> parts;
     QStringList texts;
@@ -100,7 +119,7 @@ bool NewsExtractorSession::combineRows(const QList<qsizetype> &rows, bool manual
         parts << PartFile{path.value_or(QString()), row.dataWord};
     }
     if (parts.size() < 2)
-        return false;
+        return Combined::Refused;
 
     // A row whose path would leave the log's folder is treated as a part that is not there.
     const int code = refused ? int(PartMissing) : CheckParts(parts, subjectNaming, m_ops);
@@ -114,17 +133,20 @@ bool NewsExtractorSession::combineRows(const QList<qsizetype> &rows, bool manual
     if (!message.isEmpty()) {
         for (const QString &text : std::as_const(texts))
             m_report << message + QLatin1String(": ") + text;
-        return false;
+        return Combined::Refused;
     }
 
     QStringList paths;
     for (const PartFile &part : std::as_const(parts))
         paths << part.path;
-    if (const Result<void> joined = JoinFiles(paths, m_ops); !joined) {
-        asker.notify(joined.error());
-        return false;
+    const JoinOutcome result = joiner.add(paths);
+    if (result.waitsForCommit)
+        return Combined::AfterCommit;
+    if (!result.ok) {
+        asker.notify(result.message);
+        return Combined::Refused;
     }
-    return true;
+    return Combined::Waiting;
 }
 
 namespace {
@@ -202,17 +224,51 @@ void NewsExtractorSession::autoCombine(NewsExtractorAsker &asker, ProgressSink &
         }
     };
     qsizetype i = 0;
+
+    // A joined series' rows are marked at once; a series whose commit fails is listed again.
+    PartJoiner joiner(m_ops);
+    QList<qsizetype> waiting;  // the series in the joiner, in the order they were added
+    auto commit = [&] {
+        const QList<JoinOutcome> results = joiner.commit();
+        bool sharedTold = false;
+        for (qsizetype k = 0; k < results.size(); ++k) {
+            const JoinOutcome &result = results.at(k);
+            if (result.ok)
+                continue;
+            if (!result.sharedFailure || !sharedTold)
+                asker.notify(result.message);
+            sharedTold = sharedTold || result.sharedFailure;
+            for (const qsizetype r : std::as_const(series.at(waiting.at(k)).rows)) {
+                joined[r] = false;
+                ++listed;
+                // The current row keeps its place.
+                if (r < position) {
+                    ++before;
+                    ++i;
+                }
+            }
+        }
+        waiting.clear();
+    };
+
     seek(i);
     while (i < listed && !m_stop) {
-        Series &s = series[seriesOf.at(position)];
+        const qsizetype current = seriesOf.at(position);
+        Series &s = series[current];
         if (s.complete && !s.handled) {
             s.handled = true;
             for (const qsizetype r : std::as_const(s.rows))
                 m_rows[r].selected = true;
-            const bool ok = combineRows(s.rows, false, asker);
+            Combined outcome = combineRows(s.rows, false, asker, joiner);
+            if (outcome == Combined::AfterCommit) {
+                commit();
+                outcome = combineRows(s.rows, false, asker, joiner);
+            }
+            const bool ok = outcome == Combined::Waiting;
             for (const qsizetype r : std::as_const(s.rows))
                 m_rows[r].selected = false;
             if (ok) {
+                waiting << current;
                 for (const qsizetype r : std::as_const(s.rows)) {
                     joined[r] = true;
                     if (r < position)
@@ -222,6 +278,8 @@ void NewsExtractorSession::autoCombine(NewsExtractorAsker &asker, ProgressSink &
             } else {
                 i += s.rows.size();
             }
+            if (joiner.pendingCount() >= kCommitSeries || joiner.pendingBytes() >= kCommitBytes)
+                commit();
         } else {
             if (!s.handled && isDuplicatedSeries(s.rows)) {
                 // The same part listed twice is never joined; say so once for the series.
@@ -237,6 +295,7 @@ void NewsExtractorSession::autoCombine(NewsExtractorAsker &asker, ProgressSink &
         progress.setPosition(int(i));
         progress.step();
     }
+    commit();
     qsizetype r = 0;
     m_rows.removeIf([&](const ExtractLogEntry &) { return joined.at(r++); });
     progress.setPosition(0);

@@ -6,6 +6,8 @@
 #include "platform/result.h"
 
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -59,16 +61,75 @@ enum CheckPartsCode {
 // is no regular file (reading a FIFO waits for a writer, a device never ends) is refused.
 int CheckParts(const QList<PartFile> &parts, bool subjectNaming, FileOps &ops);
 
+// What PartJoiner tells of one series.
+struct JoinOutcome {
+    bool ok = false;
+    QString message;  // for the user when the join failed; empty on success
+    // The flush that every series of one commit shares failed: each of them failed alike, so
+    // one notice tells it.
+    bool sharedFailure = false;
+    // PartJoiner::add only: a part is a file that a series added before uses (a part or its
+    // working file). Nothing was done; commit, then add the series again.
+    bool waitsForCommit = false;
+};
+
 // The working file's name for a first part: its extension replaced by ".new" (or ".new"
 // added); when that name is taken, ".1.new", ".2.new", ... Only a name that does not exist
 // is ever used, so no file, a part included, can be overwritten by it.
 QString JoinWorkingFileCandidate(const QString &firstPath, int attempt);
 
-// Joins the parts, byte after byte, in order into a new working file beside the first part,
-// flushes it to disk, renames it over the first part, and only then deletes the other parts.
-// When anything fails before the rename, every part is left as it was and the working file
-// is removed. A part that is not a regular file fails the join before anything is written. Renames
-// and deletions go through ops. A failed join carries the message for the user.
+// Joins series of parts and makes their results durable together. add() joins the parts of one
+// series, byte after byte, in order into a new working file beside the first part; nothing
+// else changes yet. commit() flushes every working file added since the last commit to disk
+// (once per file system, not once per file: a flush costs as much as thousands of small
+// joins), renames each over its first part, flushes those renames, and only then deletes the
+// other parts. So a series either ends joined or with every part as it was, and no part is
+// deleted before its joined file and its name are on disk. Renames and deletions go through
+// ops.
+class PartJoiner {
+public:
+    explicit PartJoiner(FileOps &ops);
+    ~PartJoiner();  // the series not committed are dropped: their working files are removed
+    PartJoiner(const PartJoiner &) = delete;
+    PartJoiner &operator=(const PartJoiner &) = delete;
+
+    // Checks every part first: a part that cannot be opened, is not a regular file (reading a
+    // FIFO waits for a writer, a device never ends), or is the same file as another part
+    // (joined into itself, then deleted as a "part") fails the series before its working file
+    // exists. When anything fails, the working file is removed and the parts stay. A part that
+    // a series waiting for the commit uses is not touched (see JoinOutcome::waitsForCommit):
+    // that commit could delete it, or the file joined into it.
+    JoinOutcome add(const QStringList &paths);
+    qsizetype pendingCount() const { return m_pending.size(); }
+    qint64 pendingBytes() const { return m_pendingBytes; }
+    // One result per series added (and not failed) since the last commit, in that order. A
+    // failed series keeps its parts and leaves no working file. When a rename cannot be made
+    // sure to be on disk, the joined file stands but the other parts of its series stay.
+    QList<JoinOutcome> commit();
+
+private:
+    struct Pending {
+        QStringList paths;
+        QString working;
+        quint64 device = 0;
+    };
+    struct SyncHandle {
+        quint64 device = 0;
+        int fd = -1;  // a working file of this commit on that file system, open before its writes
+        bool wholeFileSystem = false;  // flushed by one syncfs(); else each file and folder by itself
+    };
+    void drop();
+
+    FileOps &m_ops;
+    QList<Pending> m_pending;
+    QSet<QPair<quint64, quint64>> m_pendingFiles;  // device and inode of every file they use
+    QList<SyncHandle> m_handles;
+    qint64 m_pendingBytes = 0;
+    QByteArray m_buffer;
+};
+
+// Joins the parts of one series and commits it at once (see PartJoiner). A failed join carries
+// the message for the user.
 Result<void> JoinFiles(const QStringList &paths, FileOps &ops);
 
 }  // namespace velmora
