@@ -107,15 +107,19 @@ bool NewsExtractorSession::CombineSelected(bool manual, NewsExtractorAsker &aske
 
 NewsExtractorSession::Combined NewsExtractorSession::combineRows(const QList<qsizetype> &rows, bool manual,
                                                                 NewsExtractorAsker &asker, PartJoiner &joiner) {
-    const QString folder = ExtractLogFolder(m_logPath);
+    // The log's folder, found once for a run of many series.
+    if (m_logFolderOf != m_logPath || m_logFolder.isEmpty()) {
+        m_logFolder = ExtractLogFolder(m_logPath);
+        m_logFolderOf = m_logPath;
+    }
+    const QString &folder = m_logFolder;
     QList<PartFile> parts;
-    QStringList texts;
+    parts.reserve(rows.size());
     bool refused = false;
     for (const qsizetype i : rows) {
         const ExtractLogEntry &row = m_rows.at(i);
         const std::optional<QString> path = PartFilePath(row, folder, fromDir);
         refused = refused || !path;
-        texts << PartFilePathText(row, folder, fromDir);
         parts << PartFile{path.value_or(QString()), row.dataWord};
     }
     if (parts.size() < 2)
@@ -131,12 +135,13 @@ NewsExtractorSession::Combined NewsExtractorSession::combineRows(const QList<qsi
     else if (code == PartsNotSplit && !manual)
         message = messageNotSplit();
     if (!message.isEmpty()) {
-        for (const QString &text : std::as_const(texts))
-            m_report << message + QLatin1String(": ") + text;
+        for (const qsizetype i : rows)
+            m_report << message + QLatin1String(": ") + PartFilePathText(m_rows.at(i), folder, fromDir);
         return Combined::Refused;
     }
 
     QStringList paths;
+    paths.reserve(parts.size());
     for (const PartFile &part : std::as_const(parts))
         paths << part.path;
     const JoinOutcome result = joiner.add(paths);

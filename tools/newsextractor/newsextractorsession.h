@@ -75,6 +75,8 @@ private:
 
     FileOps &m_ops;
     QString m_logPath;
+    QString m_logFolder;    // ExtractLogFolder(m_logFolderOf)
+    QString m_logFolderOf;
     QList<ExtractLogEntry> m_rows;
     QStringList m_loadFaults;
     QStringList m_report;

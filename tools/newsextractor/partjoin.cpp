@@ -6,10 +6,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cerrno>
 #include <utility>
-#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -184,15 +184,15 @@ void PartJoiner::drop() {
 JoinOutcome PartJoiner::add(const QStringList &paths) {
     if (paths.isEmpty())
         return {false, messageJoinFailed()};
-    QList<OpenedPart> parts(paths.size());
+    QVarLengthArray<OpenedPart, 8> parts(paths.size());
     const auto closeParts = [&] {
         for (OpenedPart &part : parts)
             if (part.fd >= 0)
                 ::close(std::exchange(part.fd, -1));
     };
     // Every part is opened and looked at before the working file exists.
-    std::vector<std::pair<quint64, quint64>> identities;
-    identities.reserve(size_t(paths.size()));
+    QVarLengthArray<std::pair<quint64, quint64>, 8> identities;
+    identities.reserve(paths.size());
     // A part that cannot be opened fails the copy below (a folder or a FIFO fails here).
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const PartOpen opened = openPart(paths.at(i), parts[i]);
