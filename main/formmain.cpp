@@ -52,6 +52,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <utility>
 
 namespace velmora {
@@ -86,19 +87,20 @@ QString helpPageOfTopic(int topic) {
 // F1 reaches the window that has the focus, modal dialogs included.
 class HelpKey final : public QObject {
 public:
-    explicit HelpKey(TFormMain *form) : QObject(form), m_form(form) {}
+    HelpKey(QObject *parent, std::function<void(const QWidget *)> showHelp)
+        : QObject(parent), m_showHelp(std::move(showHelp)) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_F1 ||
             static_cast<QKeyEvent *>(event)->modifiers() != Qt::NoModifier || !watched->isWidgetType())
             return QObject::eventFilter(watched, event);
-        m_form->showHelpFor(static_cast<QWidget *>(watched));
+        m_showHelp(static_cast<QWidget *>(watched));
         return true;
     }
 
 private:
-    TFormMain *m_form;
+    std::function<void(const QWidget *)> m_showHelp;
 };
 
 }  // namespace
@@ -127,7 +129,8 @@ TFormMain::TFormMain(haldex::IHaldexServer *server, QWidget *parent) : QMainWind
     createLayout();
     createStatusBar();
     connectMoveActions();  // formmain_move.cpp: needs the lists and buttons
-    qApp->installEventFilter(new HelpKey(this));
+    qApp->installEventFilter(
+        new HelpKey(this, [this](const QWidget *focus) { showHelpFor(focus); }));
     resize(589, 363 + 80);  // a 589 x 363 client area plus menu, toolbar and status bar
 
     DropDst1 = new TDropDst(this);

@@ -13,19 +13,11 @@
 #include <QMainWindow>
 
 class QAction;
-class QActionGroup;
 class QLabel;
-class QMenu;
 class QPushButton;
-class QScrollArea;
 class QSplitter;
-class QToolBar;
-class QToolButton;
 class QTreeView;
 class QTreeWidget;
-class QTreeWidgetItem;
-class QThreadPool;
-class QTimer;
 class QUrl;
 
 namespace haldex {
@@ -73,14 +65,10 @@ public:
     void AddFiles(const QStringList &paths);
     // The selected rows' paths in display order, each with its entry; deselects them.
     int CollectSelectedFiles(QStringList &files, QList<TFileInfo *> *entries = nullptr);
-    // The focused row's entry, or the first selected one when no row has the focus.
-    TFileInfo *previewTarget() const;
     // Publishes a loaded preview if its file is still the one to show.
     void ShowImage(const QString &sourcePath, bool loaded, QImage image, int height, int width);
     // Blocks until every preview load has finished (before the component goes away).
     void waitForPreviewLoads();
-    // The path as the file system names it, made absolute when it exists.
-    static QString ResolveLongName(const QString &path);
 
     // Handlers.
     void AcSelectFileExecute();
@@ -109,13 +97,6 @@ public:
     void AcOptionExecute();
     // Opens the list editor on a CSV list and adds the files it accepts ("/CSV" too).
     void ImportCSVList(const QString &listFile);
-    void ShowNewsExtractorSupport(const QString &extractLog);
-    // The selected rows' entries in display order, rows left selected.
-    QList<TFileInfo *> selectedEntries() const;
-    // The selected rows' paths in display order, rows left selected.
-    QStringList selectedPaths() const;
-    // Follows a name tool's results: rows leave, take new paths or are deselected.
-    void applyFileResults(const QList<struct FileResult> &results);
 
     // ---- classes, moving, deleting and renaming (formmain_move.cpp) ----
     // The classes (TClassPanel); a change of the chosen class updates the commands.
@@ -144,9 +125,6 @@ public:
     void setMoveAskers(class OverwriteAsker *overwrite, class DeleteAsker *deleteAsker);
     void setFileOps(class FileOps *ops);
     void setOtherFolderPicker(std::function<QString()> picker);
-    OverwriteAsker &overwriteAsker();
-    DeleteAsker &deleteAsker();
-    FileOps &fileOps();
     // ---- end of classes and moving ----
 
     void AcExitExecute();
@@ -154,9 +132,6 @@ public:
     void AcToolBarCustomizeExecute();
     void AcDeleteAfterPerformExecute();
     void AcCOMOptionExecute();
-    // F1 anywhere in the program: the manual at the page of the window (or page of a tab) that
-    // has the focus, found by the "helpTopic" (number) or "helpPage" (anchor) property.
-    void showHelpFor(const QWidget *focus);
     void AcContentsExecute();
     void AcKeywordExecute();
     void AcHomePageExecute();
@@ -193,6 +168,24 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The focused row's entry, or the first selected one when no row has the focus.
+    TFileInfo *previewTarget() const;
+    // The path as the file system names it, made absolute when it exists.
+    static QString ResolveLongName(const QString &path);
+    void ShowNewsExtractorSupport(const QString &extractLog);
+    // The selected rows' entries in display order, rows left selected.
+    QList<TFileInfo *> selectedEntries() const;
+    // The selected rows' paths in display order, rows left selected.
+    QStringList selectedPaths() const;
+    // Follows a name tool's results: rows leave, take new paths or are deselected.
+    void applyFileResults(const QList<struct FileResult> &results);
+    OverwriteAsker &overwriteAsker();
+    DeleteAsker &deleteAsker();
+    FileOps &fileOps();
+    // F1 anywhere in the program: the manual at the page of the window (or page of a tab) that
+    // has the focus, found by the "helpTopic" (number) or "helpPage" (anchor) property.
+    void showHelpFor(const QWidget *focus);
+
     // The window's controls, found by their names (objectName) from outside.
     // Status bar panels: 0 the number of files, 1 hints, progress texts and the preview size.
     QLabel *statusPanel(int index) const;
