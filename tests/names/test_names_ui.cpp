@@ -2,6 +2,7 @@
 #include "platform/filename.h"
 #include "platform/registry.h"
 #include "tests/support/modalanswer.h"
+#include "tests/support/namedchild.h"
 #include "tests/support/testsupport.h"
 #include "tools/names/formoption.h"
 #include "tools/names/formrenumber.h"
@@ -34,13 +35,6 @@ using namespace velmora::test;
 
 namespace {
 
-template <typename T>
-T *child(QWidget *parent, const char *name) {
-    T *widget = parent->findChild<T *>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
-
 QStringList items(QListWidget *list) {
     QStringList out;
     for (int i = 0; i < list->count(); ++i)
@@ -64,29 +58,34 @@ TEST(FormOption, FilledFromTheOptionsAndGivesThemBack) {
     options.deleteCharCount = 7;
     TFormOption form(options);
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("動作の設定"));
-    auto *pages = child<QTabWidget>(&form, "PageControl1");
+    auto *pages = test::namedChild<QTabWidget>(&form, "PageControl1");
     ASSERT_EQ(pages->count(), 3);
     EXPECT_EQ(pages->tabText(0), QString::fromUtf8("動作"));
     EXPECT_EQ(pages->tabText(1), QString::fromUtf8("一括処理"));
     EXPECT_EQ(pages->tabText(2), QString::fromUtf8("自動分類"));
-    EXPECT_TRUE(child<QRadioButton>(&form, "RgSameNameAction_1")->isChecked());
-    EXPECT_EQ(child<QRadioButton>(&form, "RgSameNameAction_2")->text(),
+    EXPECT_TRUE(test::namedChild<QRadioButton>(&form, "RgSameNameAction_1")->isChecked());
+    EXPECT_EQ(test::namedChild<QRadioButton>(&form, "RgSameNameAction_2")->text(),
               QString::fromUtf8("サイズと内容を比較し、同じなら上書き、違うなら確認 （低速）"));
-    EXPECT_TRUE(child<QRadioButton>(&form, "RgCodePage_1")->isChecked());
-    EXPECT_EQ(child<QGroupBox>(&form, "RgCodePage")->title(), QString::fromUtf8("テキストファイルの文字コード"));
-    EXPECT_TRUE(child<QCheckBox>(&form, "ChkDeleteWithExtension")->isChecked());
-    EXPECT_FALSE(child<QCheckBox>(&form, "ChkRemoveParentheses")->isChecked());
-    EXPECT_EQ(child<QCheckBox>(&form, "ChkRemoveHyphen")->text(), QString::fromUtf8("ハイフンつき数字を除去"));
-    EXPECT_EQ(items(child<QListWidget>(&form, "DeleteExtension")), Options::defaultDeleteExtension());
-    EXPECT_EQ(items(child<QListWidget>(&form, "ConvertExtension")), Options::defaultConvertExtension());
-    EXPECT_EQ(child<QLineEdit>(&form, "EditAsNumericChar")->text(), QStringLiteral("_-"));
-    EXPECT_EQ(child<QSpinBox>(&form, "EditDeleteCharCount")->value(), 7);
+    EXPECT_TRUE(test::namedChild<QRadioButton>(&form, "RgCodePage_1")->isChecked());
+    EXPECT_EQ(test::namedChild<QGroupBox>(&form, "RgCodePage")->title(),
+              QString::fromUtf8("テキストファイルの文字コード"));
+    EXPECT_TRUE(test::namedChild<QCheckBox>(&form, "ChkDeleteWithExtension")->isChecked());
+    EXPECT_FALSE(test::namedChild<QCheckBox>(&form, "ChkRemoveParentheses")->isChecked());
+    EXPECT_EQ(test::namedChild<QCheckBox>(&form, "ChkRemoveHyphen")->text(),
+              QString::fromUtf8("ハイフンつき数字を除去"));
+    EXPECT_EQ(items(test::namedChild<QListWidget>(&form, "DeleteExtension")),
+              Options::defaultDeleteExtension());
+    EXPECT_EQ(items(test::namedChild<QListWidget>(&form, "ConvertExtension")),
+              Options::defaultConvertExtension());
+    EXPECT_EQ(test::namedChild<QLineEdit>(&form, "EditAsNumericChar")->text(),
+              QStringLiteral("_-"));
+    EXPECT_EQ(test::namedChild<QSpinBox>(&form, "EditDeleteCharCount")->value(), 7);
     EXPECT_EQ(form.options(), options);
 
-    child<QCheckBox>(&form, "ChkForceLowerCase")->setChecked(true);
-    child<QCheckBox>(&form, "ChkSearchSubFolder")->setChecked(false);
-    child<QRadioButton>(&form, "RgSameNameAction_3")->setChecked(true);
-    child<QRadioButton>(&form, "RgCodePage_0")->setChecked(true);
+    test::namedChild<QCheckBox>(&form, "ChkForceLowerCase")->setChecked(true);
+    test::namedChild<QCheckBox>(&form, "ChkSearchSubFolder")->setChecked(false);
+    test::namedChild<QRadioButton>(&form, "RgSameNameAction_3")->setChecked(true);
+    test::namedChild<QRadioButton>(&form, "RgCodePage_0")->setChecked(true);
     const Options edited = form.options();
     EXPECT_EQ(edited.flags, FlagDeleteWithExtension | FlagForceLowerCase | FlagOverwriteWithValidImage);
     EXPECT_EQ(edited.sameNameAction, 3);
@@ -102,10 +101,10 @@ TEST(FormOption, FilledFromTheOptionsAndGivesThemBack) {
 
 TEST(FormOption, ListEditing) {
     TFormOption form{Options{}};
-    auto *edit = child<QLineEdit>(&form, "EditExtension");
-    auto *add = child<QPushButton>(&form, "BtnAddExtension");
-    auto *list = child<QListWidget>(&form, "DeleteExtension");
-    auto *remove = child<QPushButton>(&form, "BtnDeleteExtension");
+    auto *edit = test::namedChild<QLineEdit>(&form, "EditExtension");
+    auto *add = test::namedChild<QPushButton>(&form, "BtnAddExtension");
+    auto *list = test::namedChild<QListWidget>(&form, "DeleteExtension");
+    auto *remove = test::namedChild<QPushButton>(&form, "BtnDeleteExtension");
     EXPECT_FALSE(add->isEnabled());
     EXPECT_FALSE(remove->isEnabled());
     edit->setText(QStringLiteral(" jpg "));
@@ -126,10 +125,10 @@ TEST(FormOption, ListEditing) {
     EXPECT_FALSE(remove->isEnabled());
     EXPECT_FALSE(items(list).contains(QStringLiteral(".doc")));
 
-    auto *from = child<QLineEdit>(&form, "EditTargetExt");
-    auto *to = child<QLineEdit>(&form, "EditNewExt");
-    auto *add2 = child<QPushButton>(&form, "BtnAddExtension2");
-    auto *map = child<QListWidget>(&form, "ConvertExtension");
+    auto *from = test::namedChild<QLineEdit>(&form, "EditTargetExt");
+    auto *to = test::namedChild<QLineEdit>(&form, "EditNewExt");
+    auto *add2 = test::namedChild<QPushButton>(&form, "BtnAddExtension2");
+    auto *map = test::namedChild<QListWidget>(&form, "ConvertExtension");
     from->setText(QStringLiteral("jpeg"));
     EXPECT_FALSE(add2->isEnabled());
     to->setText(QStringLiteral("jpg"));
@@ -145,9 +144,9 @@ TEST(FormOption, ListEditing) {
     map->setCurrentRow(3);
     EXPECT_EQ(from->text(), QStringLiteral(".htm"));
     EXPECT_EQ(to->text(), QStringLiteral(".html"));
-    child<QPushButton>(&form, "BtnDeleteExtension2")->click();
+    test::namedChild<QPushButton>(&form, "BtnDeleteExtension2")->click();
     EXPECT_EQ(map->count(), 4);
-    EXPECT_FALSE(child<QPushButton>(&form, "BtnDeleteExtension2")->isEnabled());
+    EXPECT_FALSE(test::namedChild<QPushButton>(&form, "BtnDeleteExtension2")->isEnabled());
 }
 
 TEST(SeriesList, SortedMergedAndRenamed) {
@@ -158,8 +157,8 @@ TEST(SeriesList, SortedMergedAndRenamed) {
     RecordingMessages messages;
     TFormSeriesList form(groups, nullptr, &messages);
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("シリーズの再分類"));
-    auto *list = child<QTreeWidget>(&form, "SeriesList");
-    auto *combine = child<QPushButton>(&form, "BtnCombine");
+    auto *list = test::namedChild<QTreeWidget>(&form, "SeriesList");
+    auto *combine = test::namedChild<QPushButton>(&form, "BtnCombine");
     EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("C"), QStringLiteral("d")}));
     EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")}));
     EXPECT_FALSE(combine->isEnabled());
@@ -195,14 +194,14 @@ TEST(SeriesList, SeriesFromACp932NameIsShownReadably) {
     SeriesGroups groups = {{series, {{QStringLiteral("x1"), 0}}}, {QStringLiteral("z"), {{QStringLiteral("z1"), 1}}}};
     RecordingMessages messages;
     TFormSeriesList form(groups, nullptr, &messages);
-    auto *list = child<QTreeWidget>(&form, "SeriesList");
+    auto *list = test::namedChild<QTreeWidget>(&form, "SeriesList");
     EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("z"), QString::fromUtf8("表紙")}));
     form.SeriesListEdited(list->topLevelItem(1), QString::fromUtf8("表紙"));
     EXPECT_TRUE(messages.messages.isEmpty());
     EXPECT_EQ(groups[0].name, series);
     list->topLevelItem(1)->setSelected(true);
     list->topLevelItem(0)->setSelected(true);
-    child<QPushButton>(&form, "BtnCombine")->click();
+    test::namedChild<QPushButton>(&form, "BtnCombine")->click();
     EXPECT_EQ(column(list, 1), QStringList{QStringLiteral("2")});
     ASSERT_EQ(groups.size(), 1);
 }
@@ -213,7 +212,7 @@ TEST(SeriesList, InPlaceEditRenamesOrRefuses) {
     RecordingMessages messages;
     TFormSeriesList form(groups, nullptr, &messages);
     form.show();
-    auto *list = child<QTreeWidget>(&form, "SeriesList");
+    auto *list = test::namedChild<QTreeWidget>(&form, "SeriesList");
     auto edit = [&](int row, const QString &text) {
         list->editItem(list->topLevelItem(row), 0);
         auto *editor = list->viewport()->findChild<QLineEdit *>();
@@ -258,10 +257,11 @@ TEST_F(Renumber, ColumnsFitTheirTextsAtTheInitialSize) {
                                make(QStringLiteral("summer_holiday_beach_0002.jpg"), "b"),
                                make(QStringLiteral("b.jpg"), "c")};
     TFormRenumber form(files);
-    child<QLineEdit>(&form, "EditBaseName")->setText(QStringLiteral("trip_to_the_northern_coast_"));
+    test::namedChild<QLineEdit>(&form, "EditBaseName")
+        ->setText(QStringLiteral("trip_to_the_northern_coast_"));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    auto *list = child<QTreeWidget>(&form, "FileList");
+    auto *list = test::namedChild<QTreeWidget>(&form, "FileList");
     const QFontMetrics metrics(list->font());
     QHeaderView *header = list->header();
     const int visible = list->viewport()->width();
@@ -281,18 +281,18 @@ TEST_F(Renumber, NamesFollowTheParametersAndOkRenames) {
                                make(QStringLiteral("c.JPG"), "c")};
     TFormRenumber form(files);
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("ファイル名のリナンバリング"));
-    auto *list = child<QTreeWidget>(&form, "FileList");
+    auto *list = test::namedChild<QTreeWidget>(&form, "FileList");
     EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("b.jpg"), QStringLiteral("a.gif"), QStringLiteral("c.JPG")}));
     EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("01.jpg"), QStringLiteral("02.gif"), QStringLiteral("03.JPG")}));
-    child<QLineEdit>(&form, "EditBaseName")->setText(QStringLiteral("trip"));
+    test::namedChild<QLineEdit>(&form, "EditBaseName")->setText(QStringLiteral("trip"));
     EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("trip01.jpg"), QStringLiteral("trip02.gif"), QStringLiteral("trip03.JPG")}));
-    child<QLineEdit>(&form, "EditExtension")->setText(QStringLiteral("jpg"));
-    child<QCheckBox>(&form, "ChkExtension")->click();
+    test::namedChild<QLineEdit>(&form, "EditExtension")->setText(QStringLiteral("jpg"));
+    test::namedChild<QCheckBox>(&form, "ChkExtension")->click();
     EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("trip01jpg"), QStringLiteral("trip02jpg"), QStringLiteral("trip03jpg")}));
-    child<QCheckBox>(&form, "ChkExtension")->click();
-    child<QSpinBox>(&form, "EditStart")->setValue(100);
+    test::namedChild<QCheckBox>(&form, "ChkExtension")->click();
+    test::namedChild<QSpinBox>(&form, "EditStart")->setValue(100);
     EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("trip100.jpg"), QStringLiteral("trip101.gif"), QStringLiteral("trip102.JPG")}));
-    child<QSpinBox>(&form, "EditStart")->setValue(1);
+    test::namedChild<QSpinBox>(&form, "EditStart")->setValue(1);
 
     form.accept();
     const auto renamed = form.renamed();
@@ -312,7 +312,7 @@ TEST_F(Renumber, NameInCp932IsShownReadablyAndRenamed) {
     ASSERT_EQ(::write(fd, "p", 1), 1);
     ::close(fd);
     TFormRenumber form({velmora::decodeFileName(raw)});
-    auto *list = child<QTreeWidget>(&form, "FileList");
+    auto *list = test::namedChild<QTreeWidget>(&form, "FileList");
     EXPECT_EQ(column(list, 0), QStringList{QString::fromUtf8("表紙.jpg")});
     EXPECT_EQ(column(list, 1), QStringList{QStringLiteral("01.jpg")});
     form.accept();
@@ -324,9 +324,9 @@ TEST_F(Renumber, OrderButtonsLeaveTheColumnUntilTheNextChange) {
     const QStringList files = {make(QStringLiteral("b.jpg"), "b"), make(QStringLiteral("a.gif"), "a"),
                                make(QStringLiteral("c.png"), "c")};
     TFormRenumber form(files);
-    auto *list = child<QTreeWidget>(&form, "FileList");
-    auto *up = child<QPushButton>(&form, "BtnUp");
-    auto *remove = child<QPushButton>(&form, "BtnDelete");
+    auto *list = test::namedChild<QTreeWidget>(&form, "FileList");
+    auto *up = test::namedChild<QPushButton>(&form, "BtnUp");
+    auto *remove = test::namedChild<QPushButton>(&form, "BtnDelete");
     EXPECT_FALSE(up->isEnabled());
     list->setCurrentItem(list->topLevelItem(1));
     EXPECT_TRUE(up->isEnabled());
@@ -334,13 +334,13 @@ TEST_F(Renumber, OrderButtonsLeaveTheColumnUntilTheNextChange) {
     EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("a.gif"), QStringLiteral("b.jpg"), QStringLiteral("c.png")}));
     EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("01.jpg"), QStringLiteral("02.gif"), QStringLiteral("03.png")}));
     EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
-    child<QPushButton>(&form, "BtnDown")->click();
-    child<QPushButton>(&form, "BtnDown")->click();
+    test::namedChild<QPushButton>(&form, "BtnDown")->click();
+    test::namedChild<QPushButton>(&form, "BtnDown")->click();
     EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("b.jpg"), QStringLiteral("c.png"), QStringLiteral("a.gif")}));
     list->setCurrentItem(list->topLevelItem(1));
     remove->click();
     EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("01.jpg"), QStringLiteral("03.png")}));
-    child<QLineEdit>(&form, "EditBaseName")->setText(QStringLiteral("x"));
+    test::namedChild<QLineEdit>(&form, "EditBaseName")->setText(QStringLiteral("x"));
     EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("x01.jpg"), QStringLiteral("x02.gif")}));
 
     // The renaming uses the column as shown; the removed file keeps its name.
@@ -357,12 +357,13 @@ TEST_F(Renumber, TwelveRowsNeedTwoDigits) {
     for (int i = 0; i < 12; ++i)
         files.append(make(QStringLiteral("f%1.jpg").arg(QChar(u'a' + i)), "x"));
     TFormRenumber form(files);
-    auto *width = child<QSpinBox>(&form, "EditWidth");
+    auto *width = test::namedChild<QSpinBox>(&form, "EditWidth");
     EXPECT_EQ(width->minimum(), 2);
     width->setValue(1);
     EXPECT_EQ(width->value(), 2);
     width->setValue(3);
-    EXPECT_EQ(child<QTreeWidget>(&form, "FileList")->topLevelItem(11)->text(1), QStringLiteral("012.jpg"));
+    EXPECT_EQ(test::namedChild<QTreeWidget>(&form, "FileList")->topLevelItem(11)->text(1),
+              QStringLiteral("012.jpg"));
 }
 
 TEST_F(Renumber, FileOutsideTheBatchKeepsTheBatchFileOnItsTemporaryName) {
@@ -370,8 +371,8 @@ TEST_F(Renumber, FileOutsideTheBatchKeepsTheBatchFileOnItsTemporaryName) {
     make(QStringLiteral("pic03.jpg"), "outsider");
     TFormRenumber form(files);
     form.setTickCounter([] { return quint32(0xABC); });
-    child<QLineEdit>(&form, "EditBaseName")->setText(QStringLiteral("pic"));
-    child<QSpinBox>(&form, "EditStart")->setValue(2);
+    test::namedChild<QLineEdit>(&form, "EditBaseName")->setText(QStringLiteral("pic"));
+    test::namedChild<QSpinBox>(&form, "EditStart")->setValue(2);
     form.accept();
     const auto renamed = form.renamed();
     ASSERT_EQ(renamed.size(), 2);
@@ -413,19 +414,19 @@ TEST(OptionDialog, CancelStoresNothingAndOkStoresTheValues) {
     Registry registry(home.storeFile());
     Options fields;
     test::answerNextModal([](QWidget *dialog) {
-        child<QCheckBox>(dialog, "ChkRemoveHyphen")->setChecked(true);
-        child<QPushButton>(dialog, "BtnCancel")->click();
+        test::namedChild<QCheckBox>(dialog, "ChkRemoveHyphen")->setChecked(true);
+        test::namedChild<QPushButton>(dialog, "BtnCancel")->click();
     });
     EXPECT_FALSE(executeOptionDialog(nullptr, fields, registry));
     EXPECT_EQ(fields, Options{});
     EXPECT_FALSE(registry.keyExists(kProductKey));
 
     test::answerNextModal([](QWidget *dialog) {
-        child<QCheckBox>(dialog, "ChkRemoveHyphen")->setChecked(true);
-        child<QRadioButton>(dialog, "RgCodePage_1")->setChecked(true);
-        child<QLineEdit>(dialog, "EditExtension")->setText(QStringLiteral("a,b"));
-        child<QPushButton>(dialog, "BtnAddExtension")->click();
-        child<QPushButton>(dialog, "BtnOK")->click();
+        test::namedChild<QCheckBox>(dialog, "ChkRemoveHyphen")->setChecked(true);
+        test::namedChild<QRadioButton>(dialog, "RgCodePage_1")->setChecked(true);
+        test::namedChild<QLineEdit>(dialog, "EditExtension")->setText(QStringLiteral("a,b"));
+        test::namedChild<QPushButton>(dialog, "BtnAddExtension")->click();
+        test::namedChild<QPushButton>(dialog, "BtnOK")->click();
     });
     EXPECT_TRUE(executeOptionDialog(nullptr, fields, registry));
     EXPECT_EQ(fields.flags, FlagRemoveParentheses | FlagRemoveHyphen);

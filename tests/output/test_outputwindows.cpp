@@ -10,6 +10,7 @@
 #include "tests/output/recordingprogress.h"
 #include "tests/output/scriptedprompts.h"
 #include "tests/support/modalanswer.h"
+#include "tests/support/namedchild.h"
 #include "tests/support/testsupport.h"
 
 #include <QApplication>
@@ -39,12 +40,6 @@ using namespace Qt::StringLiterals;
 
 const QString kProductKey = u"\\Software\\Drosk\\Velmora"_s;
 
-template <typename T> T *child(QWidget *parent, const char *name) {
-    T *widget = parent->findChild<T *>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
-
 int storedInteger(const QString &key, const QString &name) {
     Registry registry;
     if (!registry.openKey(key, false) || !registry.valueExists(name))
@@ -55,23 +50,23 @@ int storedInteger(const QString &key, const QString &name) {
 TEST(FormExportHTML, VariantsAndOkButton) {
     test::ScopedConfigHome home;
     TFormExportHTML list(nullptr, false);
-    EXPECT_TRUE(child<QWidget>(&list, "PanelFolder")->isHidden());
-    EXPECT_TRUE(child<QPushButton>(&list, "BtnOK")->isEnabled());
+    EXPECT_TRUE(test::namedChild<QWidget>(&list, "PanelFolder")->isHidden());
+    EXPECT_TRUE(test::namedChild<QPushButton>(&list, "BtnOK")->isEnabled());
     EXPECT_EQ(list.windowTitle(), u"イメージリストの出力"_s);
     list.show();
-    EXPECT_TRUE(child<QGroupBox>(&list, "RdOutputType")->isVisible());
-    EXPECT_FALSE(child<QGroupBox>(&list, "RdLinkFile")->isVisible());
+    EXPECT_TRUE(test::namedChild<QGroupBox>(&list, "RdOutputType")->isVisible());
+    EXPECT_FALSE(test::namedChild<QGroupBox>(&list, "RdLinkFile")->isVisible());
 
     TFormExportHTML index(nullptr, true);
     index.show();
-    EXPECT_TRUE(child<QWidget>(&index, "PanelFolder")->isVisible());
-    EXPECT_TRUE(child<QGroupBox>(&index, "RdLinkFile")->isVisible());
-    EXPECT_FALSE(child<QGroupBox>(&index, "RdOutputType")->isVisible());
-    auto *ok = child<QPushButton>(&index, "BtnOK");
+    EXPECT_TRUE(test::namedChild<QWidget>(&index, "PanelFolder")->isVisible());
+    EXPECT_TRUE(test::namedChild<QGroupBox>(&index, "RdLinkFile")->isVisible());
+    EXPECT_FALSE(test::namedChild<QGroupBox>(&index, "RdOutputType")->isVisible());
+    auto *ok = test::namedChild<QPushButton>(&index, "BtnOK");
     EXPECT_FALSE(ok->isEnabled());
-    child<QLineEdit>(&index, "EditFolder")->setText(u"/x"_s);
+    test::namedChild<QLineEdit>(&index, "EditFolder")->setText(u"/x"_s);
     EXPECT_TRUE(ok->isEnabled());
-    child<QLineEdit>(&index, "EditFolder")->clear();
+    test::namedChild<QLineEdit>(&index, "EditFolder")->clear();
     EXPECT_FALSE(ok->isEnabled());
 }
 
@@ -91,8 +86,8 @@ TEST(FormExportHTML, SettingsReadAndWrittenOnCancel) {
         EXPECT_EQ(dialog.linkPathType(), 1);
         EXPECT_EQ(dialog.previewSize(), 0);
         EXPECT_EQ(dialog.linkFile(), 1);
-        TFormExportHTML::setItemIndex(child<QGroupBox>(&dialog, "RdPreviewSize"), 3);
-        child<QPushButton>(&dialog, "BtnCancel")->click();
+        TFormExportHTML::setItemIndex(test::namedChild<QGroupBox>(&dialog, "RdPreviewSize"), 3);
+        test::namedChild<QPushButton>(&dialog, "BtnCancel")->click();
     }
     EXPECT_EQ(storedInteger(kProductKey, u"HTMLPreviewSize"_s), 3);
     EXPECT_EQ(storedInteger(kProductKey, u"HTMLOutputType"_s), 2);
@@ -107,9 +102,9 @@ TEST(OutputActions, ExportImageListWritesPageWithHtmlExtension) {
     prompts.saveAnswers = {SaveFileAnswer{true, dir.filePath(u"page.txt"_s), 1}};
     test::RecordingProgress progress;
     test::answerNextModal([](QWidget *dialog) {
-        child<QLineEdit>(dialog, "EditTitle")->setText(u"Pics"_s);
-        TFormExportHTML::setItemIndex(child<QGroupBox>(dialog, "RdOutputType"), 1);
-        child<QPushButton>(dialog, "BtnOK")->click();
+        test::namedChild<QLineEdit>(dialog, "EditTitle")->setText(u"Pics"_s);
+        TFormExportHTML::setItemIndex(test::namedChild<QGroupBox>(dialog, "RdOutputType"), 1);
+        test::namedChild<QPushButton>(dialog, "BtnOK")->click();
     });
     EXPECT_TRUE(ExportImageListHTML(nullptr, files, progress, TextCodec::Utf8, &prompts));
     const QByteArray page = test::readFile(dir.filePath(u"page.txt.html"_s));
@@ -126,8 +121,8 @@ TEST(OutputActions, CancelledOptionsWriteNothingButKeepSettings) {
     test::ScriptedPrompts prompts;
     prompts.saveAnswers = {SaveFileAnswer{true, dir.filePath(u"page.html"_s), 1}};
     test::answerNextModal([](QWidget *dialog) {
-        TFormExportHTML::setItemIndex(child<QGroupBox>(dialog, "RdLinkPathType"), 1);
-        child<QPushButton>(dialog, "BtnCancel")->click();
+        TFormExportHTML::setItemIndex(test::namedChild<QGroupBox>(dialog, "RdLinkPathType"), 1);
+        test::namedChild<QPushButton>(dialog, "BtnCancel")->click();
     });
     EXPECT_FALSE(ExportImageListHTML(nullptr, {dir.filePath(u"a.jpg"_s)}, noProgress(),
                                      TextCodec::Utf8, &prompts));
@@ -146,9 +141,9 @@ TEST(OutputActions, IndexStartsInChosenFolderAndWritesEveryLevel) {
     test::ScriptedPrompts prompts;
     prompts.saveAnswers = {SaveFileAnswer{true, top + u"/index"_s, 1}};
     test::answerNextModal([top](QWidget *dialog) {
-        child<QLineEdit>(dialog, "EditFolder")->setText(top);
-        TFormExportHTML::setItemIndex(child<QGroupBox>(dialog, "RdLinkFile"), 2);
-        child<QPushButton>(dialog, "BtnOK")->click();
+        test::namedChild<QLineEdit>(dialog, "EditFolder")->setText(top);
+        TFormExportHTML::setItemIndex(test::namedChild<QGroupBox>(dialog, "RdLinkFile"), 2);
+        test::namedChild<QPushButton>(dialog, "BtnOK")->click();
     });
     EXPECT_TRUE(MakeIndexHTML(nullptr, noProgress(), TextCodec::Utf8, &prompts));
     ASSERT_EQ(prompts.saveRequests.size(), 1);
@@ -186,36 +181,36 @@ protected:
 TEST_F(ThumbnailDialog, DefaultsAndOkButtonRule) {
     TFormGenerateThumbnail dialog(nullptr, m_files, &m_prompts);
     EXPECT_EQ(dialog.windowTitle(), u"サムネイル画像の生成"_s);
-    EXPECT_EQ(child<QLineEdit>(&dialog, "EditImageWidth")->text(), u"120"_s);
-    EXPECT_EQ(child<QLineEdit>(&dialog, "EditImageHeight")->text(), u"120"_s);
-    EXPECT_EQ(child<QLineEdit>(&dialog, "EditImagePerLine")->text(), u"5"_s);
-    EXPECT_EQ(child<QLabel>(&dialog, "LbQuality")->text(), u"90"_s);
+    EXPECT_EQ(test::namedChild<QLineEdit>(&dialog, "EditImageWidth")->text(), u"120"_s);
+    EXPECT_EQ(test::namedChild<QLineEdit>(&dialog, "EditImageHeight")->text(), u"120"_s);
+    EXPECT_EQ(test::namedChild<QLineEdit>(&dialog, "EditImagePerLine")->text(), u"5"_s);
+    EXPECT_EQ(test::namedChild<QLabel>(&dialog, "LbQuality")->text(), u"90"_s);
     EXPECT_EQ(dialog.GetAlignment(), 0);
-    auto *ok = child<QPushButton>(&dialog, "BtnOK");
+    auto *ok = test::namedChild<QPushButton>(&dialog, "BtnOK");
     EXPECT_TRUE(ok->isEnabled());
     for (const char *text : {"0", "-3", "abc", ""}) {
-        child<QLineEdit>(&dialog, "EditImageHeight")->setText(QString::fromUtf8(text));
+        test::namedChild<QLineEdit>(&dialog, "EditImageHeight")->setText(QString::fromUtf8(text));
         EXPECT_FALSE(ok->isEnabled()) << text;
     }
-    child<QLineEdit>(&dialog, "EditImageHeight")->setText(u"64"_s);
+    test::namedChild<QLineEdit>(&dialog, "EditImageHeight")->setText(u"64"_s);
     EXPECT_TRUE(ok->isEnabled());
-    child<QLineEdit>(&dialog, "EditImagePerLine")->setText(u"x"_s); // takes no part
+    test::namedChild<QLineEdit>(&dialog, "EditImagePerLine")->setText(u"x"_s); // takes no part
     EXPECT_TRUE(ok->isEnabled());
-    child<QSlider>(&dialog, "JPEGQuality")->setValue(42);
-    EXPECT_EQ(child<QLabel>(&dialog, "LbQuality")->text(), u"42"_s);
-    child<QLineEdit>(&dialog, "EditTitle")->setText(u"Trip"_s);
-    EXPECT_EQ(child<QLabel>(&dialog, "TitleSample")->text(), u"Trip"_s);
+    test::namedChild<QSlider>(&dialog, "JPEGQuality")->setValue(42);
+    EXPECT_EQ(test::namedChild<QLabel>(&dialog, "LbQuality")->text(), u"42"_s);
+    test::namedChild<QLineEdit>(&dialog, "EditTitle")->setText(u"Trip"_s);
+    EXPECT_EQ(test::namedChild<QLabel>(&dialog, "TitleSample")->text(), u"Trip"_s);
     dialog.SetAlignment(2);
-    EXPECT_TRUE(child<QToolButton>(&dialog, "BtnAlignRight")->isChecked());
+    EXPECT_TRUE(test::namedChild<QToolButton>(&dialog, "BtnAlignRight")->isChecked());
     EXPECT_EQ(dialog.GetAlignment(), 2);
     dialog.SetAlignment(7);
     EXPECT_EQ(dialog.GetAlignment(), 2);
-    EXPECT_EQ(child<QLabel>(&dialog, "TitleSample")->font(), dialog.font());
+    EXPECT_EQ(test::namedChild<QLabel>(&dialog, "TitleSample")->font(), dialog.font());
     m_prompts.fontAccepted = true;
     m_prompts.fontAnswer = QFont(u"DejaVu Serif"_s, 20);
-    child<QPushButton>(&dialog, "BtnFont")->click();
-    EXPECT_EQ(child<QLabel>(&dialog, "TitleSample")->font().pointSize(), 12);
-    EXPECT_EQ(child<QLabel>(&dialog, "TitleSample")->font().family(), u"DejaVu Serif"_s);
+    test::namedChild<QPushButton>(&dialog, "BtnFont")->click();
+    EXPECT_EQ(test::namedChild<QLabel>(&dialog, "TitleSample")->font().pointSize(), 12);
+    EXPECT_EQ(test::namedChild<QLabel>(&dialog, "TitleSample")->font().family(), u"DejaVu Serif"_s);
 }
 
 TEST_F(ThumbnailDialog, StoredValuesAreRead) {
@@ -228,19 +223,19 @@ TEST_F(ThumbnailDialog, StoredValuesAreRead) {
         registry.writeInteger(u"JPEGQuality"_s, 33);
     }
     TFormGenerateThumbnail dialog(nullptr, m_files, &m_prompts);
-    EXPECT_EQ(child<QLineEdit>(&dialog, "EditTitle")->text(), u"Stored"_s);
-    EXPECT_EQ(child<QLabel>(&dialog, "TitleSample")->text(), u"Stored"_s);
+    EXPECT_EQ(test::namedChild<QLineEdit>(&dialog, "EditTitle")->text(), u"Stored"_s);
+    EXPECT_EQ(test::namedChild<QLabel>(&dialog, "TitleSample")->text(), u"Stored"_s);
     EXPECT_EQ(dialog.GetAlignment(), 0);
-    EXPECT_EQ(child<QLineEdit>(&dialog, "EditImagePerLine")->text(), u"8"_s);
-    EXPECT_EQ(child<QLabel>(&dialog, "LbQuality")->text(), u"33"_s);
+    EXPECT_EQ(test::namedChild<QLineEdit>(&dialog, "EditImagePerLine")->text(), u"8"_s);
+    EXPECT_EQ(test::namedChild<QLabel>(&dialog, "LbQuality")->text(), u"33"_s);
 }
 
 TEST_F(ThumbnailDialog, RefusedPerLineKeepsDialogOpen) {
     TFormGenerateThumbnail dialog(nullptr, m_files, &m_prompts);
     dialog.show();
     for (const char *text : {"0", "-2", "five"}) {
-        child<QLineEdit>(&dialog, "EditImagePerLine")->setText(QString::fromUtf8(text));
-        child<QPushButton>(&dialog, "BtnOK")->click();
+        test::namedChild<QLineEdit>(&dialog, "EditImagePerLine")->setText(QString::fromUtf8(text));
+        test::namedChild<QPushButton>(&dialog, "BtnOK")->click();
         EXPECT_TRUE(dialog.isVisible()) << text;
     }
     EXPECT_EQ(m_prompts.errors, QStringList(3, perLineRefusedMessage()));
@@ -258,10 +253,10 @@ TEST_F(ThumbnailDialog, SavesCatalogAndStoresSettings) {
     m_prompts.fontAnswer.setItalic(true);
     m_prompts.fontColorAnswer = QColor(0xFF, 0, 0);
     TFormGenerateThumbnail dialog(nullptr, m_files, &m_prompts);
-    child<QLineEdit>(&dialog, "EditImagePerLine")->setText(u"2"_s);
-    child<QPushButton>(&dialog, "BtnSelectBGColor")->click();
-    child<QPushButton>(&dialog, "BtnFont")->click();
-    child<QPushButton>(&dialog, "BtnOK")->click();
+    test::namedChild<QLineEdit>(&dialog, "EditImagePerLine")->setText(u"2"_s);
+    test::namedChild<QPushButton>(&dialog, "BtnSelectBGColor")->click();
+    test::namedChild<QPushButton>(&dialog, "BtnFont")->click();
+    test::namedChild<QPushButton>(&dialog, "BtnOK")->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(m_prompts.errors.isEmpty());
     ASSERT_EQ(m_prompts.saveRequests.size(), 1);
@@ -286,7 +281,7 @@ TEST_F(ThumbnailDialog, SavesCatalogAndStoresSettings) {
 TEST_F(ThumbnailDialog, FailedSaveIsReportedAndSettingsStored) {
     m_prompts.saveAnswers = {SaveFileAnswer{true, m_dir.filePath(u"missing/c.jpg"_s), 2}};
     TFormGenerateThumbnail dialog(nullptr, m_files, &m_prompts);
-    child<QPushButton>(&dialog, "BtnOK")->click();
+    test::namedChild<QPushButton>(&dialog, "BtnOK")->click();
     EXPECT_EQ(m_prompts.errors, QStringList({u"保存に失敗しました"_s}));
     EXPECT_EQ(storedInteger(thumbnailSettingsKey(), u"FilterIndex"_s), 2);
 }
@@ -302,7 +297,7 @@ TEST_F(ThumbnailDialog, NameWithoutExtensionGetsTheChosenTypes) {
     for (const Case &c : {Case{"plain", 1, "plain.bmp", "BM"}, Case{"photo", 2, "photo.jpg", "\xFF\xD8"}}) {
         m_prompts.saveAnswers = {SaveFileAnswer{true, m_dir.filePath(QString::fromUtf8(c.typed)), c.filterIndex}};
         TFormGenerateThumbnail dialog(nullptr, m_files, &m_prompts);
-        child<QPushButton>(&dialog, "BtnOK")->click();
+        test::namedChild<QPushButton>(&dialog, "BtnOK")->click();
         EXPECT_TRUE(m_prompts.errors.isEmpty());
         EXPECT_FALSE(QFile::exists(m_dir.filePath(QString::fromUtf8(c.typed)))) << c.typed;
         EXPECT_EQ(test::readFile(m_dir.filePath(QString::fromUtf8(c.written))).left(2), c.magic) << c.written;
@@ -325,8 +320,8 @@ TEST_F(ThumbnailDialog, DrawingStopsOnCancelWritingNothing) {
         m_prompts.saveAnswers = {SaveFileAnswer{true, out, 1}};
         TFormGenerateThumbnail dialog(nullptr, files, &m_prompts);
         dialog.show();
-        auto *bar = child<QProgressBar>(&dialog, "StatusProgressBar1");
-        auto *stop = child<QPushButton>(&dialog, "BtnStop");
+        auto *bar = test::namedChild<QProgressBar>(&dialog, "StatusProgressBar1");
+        auto *stop = test::namedChild<QPushButton>(&dialog, "BtnStop");
         EXPECT_FALSE(stop->isVisible());
         EXPECT_EQ(stop->text(), u"キャンセル"_s);
         int furthest = 0;
@@ -340,14 +335,14 @@ TEST_F(ThumbnailDialog, DrawingStopsOnCancelWritingNothing) {
             QTimer::singleShot(0, &dialog, [&] {
                 EXPECT_TRUE(dialog.isDrawing());
                 EXPECT_TRUE(stop->isVisible());
-                EXPECT_FALSE(child<QPushButton>(&dialog, "BtnOK")->isEnabled());
+                EXPECT_FALSE(test::namedChild<QPushButton>(&dialog, "BtnOK")->isEnabled());
                 if (byEsc)
                     QTest::keyClick(&dialog, Qt::Key_Escape);
                 else
                     QTest::mouseClick(stop, Qt::LeftButton);
             });
         });
-        child<QPushButton>(&dialog, "BtnOK")->click();
+        test::namedChild<QPushButton>(&dialog, "BtnOK")->click();
         EXPECT_TRUE(asked);
         EXPECT_EQ(bar->maximum(), 60);
         EXPECT_GE(furthest, 10);
@@ -357,7 +352,7 @@ TEST_F(ThumbnailDialog, DrawingStopsOnCancelWritingNothing) {
         EXPECT_TRUE(dialog.isVisible()); // open again with its values
         EXPECT_FALSE(dialog.isDrawing());
         EXPECT_FALSE(stop->isVisible());
-        EXPECT_TRUE(child<QPushButton>(&dialog, "BtnOK")->isEnabled());
+        EXPECT_TRUE(test::namedChild<QPushButton>(&dialog, "BtnOK")->isEnabled());
         Registry registry;
         EXPECT_FALSE(registry.openKey(thumbnailSettingsKey(), false));
     }
@@ -365,7 +360,7 @@ TEST_F(ThumbnailDialog, DrawingStopsOnCancelWritingNothing) {
 
 TEST_F(ThumbnailDialog, CancelledSaveStoresNothing) {
     TFormGenerateThumbnail dialog(nullptr, m_files, &m_prompts);
-    child<QPushButton>(&dialog, "BtnOK")->click();
+    test::namedChild<QPushButton>(&dialog, "BtnOK")->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     Registry registry;
     EXPECT_FALSE(registry.openKey(thumbnailSettingsKey(), false));
@@ -378,9 +373,9 @@ TEST(FormCopyTree, StartRuleAndRun) {
     test::ScriptedPrompts prompts;
     TFormCopyTree dialog(nullptr, &prompts);
     EXPECT_EQ(dialog.windowTitle(), u"フォルダ・ツリー構造のコピー"_s);
-    auto *start = child<QPushButton>(&dialog, "BtnStart");
-    auto *source = child<QLineEdit>(&dialog, "EditSource");
-    auto *dest = child<QLineEdit>(&dialog, "EditDest");
+    auto *start = test::namedChild<QPushButton>(&dialog, "BtnStart");
+    auto *source = test::namedChild<QLineEdit>(&dialog, "EditSource");
+    auto *dest = test::namedChild<QLineEdit>(&dialog, "EditDest");
     EXPECT_FALSE(start->isEnabled());
     source->setText(dir.filePath(u"src"_s));
     EXPECT_FALSE(start->isEnabled());
@@ -389,7 +384,7 @@ TEST(FormCopyTree, StartRuleAndRun) {
     dest->setText(dir.filePath(u"dst"_s));
     EXPECT_TRUE(start->isEnabled());
     start->click();
-    auto *list = child<QListWidget>(&dialog, "ProgressList");
+    auto *list = test::namedChild<QListWidget>(&dialog, "ProgressList");
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), u"A :作成"_s);
     EXPECT_EQ(list->item(1)->text(), u"A/A1 :作成"_s);
@@ -399,10 +394,10 @@ TEST(FormCopyTree, StartRuleAndRun) {
 
     // Run again, every folder exists: each line gives the reason, the message the count.
     TFormCopyTree again(nullptr, &prompts);
-    child<QLineEdit>(&again, "EditSource")->setText(dir.filePath(u"src"_s));
-    child<QLineEdit>(&again, "EditDest")->setText(dir.filePath(u"dst"_s));
-    child<QPushButton>(&again, "BtnStart")->click();
-    auto *lines = child<QListWidget>(&again, "ProgressList");
+    test::namedChild<QLineEdit>(&again, "EditSource")->setText(dir.filePath(u"src"_s));
+    test::namedChild<QLineEdit>(&again, "EditDest")->setText(dir.filePath(u"dst"_s));
+    test::namedChild<QPushButton>(&again, "BtnStart")->click();
+    auto *lines = test::namedChild<QListWidget>(&again, "ProgressList");
     ASSERT_EQ(lines->count(), 2);
     EXPECT_EQ(lines->item(0)->text(), u"A :失敗 ("_s + FileOps::errorText(EEXIST) + u')');
     EXPECT_EQ(prompts.informations.last(), u"終了しました. 2 個のフォルダを作成できませんでした."_s);
