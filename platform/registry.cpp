@@ -1017,13 +1017,13 @@ struct Registry::Impl {
 
 Registry::Registry() : Registry(defaultStoreFile()) {}
 
-Registry::Registry(const QString &storeFile) : d(new Impl) {
+Registry::Registry(const QString &storeFile) : d(std::make_unique<Impl>()) {
     d->file = QFileInfo(storeFile).absoluteFilePath();
 }
 
 Registry::Registry(const QString &storeFile, FileOps &ops) : Registry(storeFile) { d->ops = &ops; }
 
-Registry::~Registry() { delete d; }
+Registry::~Registry() = default;
 
 QString Registry::defaultStoreFile() { return defaultStorePath(); }
 
