@@ -75,7 +75,7 @@ int runVelmora(const QStringList &arguments, StartupHost &host) {
     try {
         // Read the store before anything else does, so that a damaged or unreadable store is
         // reported here, before the splash, and not found unnoticed by the main window.
-        Registry().keyExists(QStringLiteral("\\Software\\Drosk\\Velmora"));
+        Registry().keyExists(settingsKeyPath(SettingsKey::Product));
         if (const QString report = Registry::takeDamageReport(); !report.isEmpty())
             host.showMessage(report);
         TFormSplash *splash = new TFormSplash(versionString());

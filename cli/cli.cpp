@@ -1,5 +1,6 @@
 // velmora-cli: the program's logic without windows.
 #include "cli/commands.h"
+#include "core/mainsettings.h"
 #include "core/versionstring.h"
 #include "platform/codepage.h"
 #include "platform/filename.h"
@@ -133,7 +134,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     if (codePage == 0)
-        codePage = velmora::TextCodec::storedCodePage();
+        codePage = velmora::storedCodePage();
     // Reading the stored code page may be what finds a damaged settings file.
     if (const QString report = velmora::Registry::takeDamageReport(); !report.isEmpty())
         err << report << '\n';

@@ -44,10 +44,9 @@ int namesCommand(const QStringList &args, Context &context) {
         return context.usageError(usage, QStringLiteral("no files given"));
 
     NameBatchSettings settings;
-    settings.rules.flags = FlagRemoveParentheses;
     settings.rules.deleteExtension = Options::defaultDeleteExtension();
     settings.rules.convertExtension = Options::defaultConvertExtension();
-    settings.sameNameAction = 0;  // nobody to ask: a taken name skips the file
+    settings.sameNameAction = SameNameSkip;  // nobody to ask: a taken name skips the file
     if (parsed.values.contains(QStringLiteral("flags"))) {
         bool ok = false;
         const int flags = parsed.values.value(QStringLiteral("flags")).toInt(&ok, 0);

@@ -1,131 +1,90 @@
 #include "core/mainsettings.h"
 
-#include "core/commalist.h"
+#include "core/scopedkey.h"
 #include "platform/registry.h"
 
 namespace velmora {
 
-namespace {
-
-// Reads each value only when it exists; a wrong type throws RegistryError.
-struct Reader {
-    Registry &reg;
-    void text(const char *name, QString &field) {
-        const QString n = QString::fromLatin1(name);
-        if (reg.valueExists(n))
-            field = reg.readString(n);
-    }
-    void integer(const char *name, int &field) {
-        const QString n = QString::fromLatin1(name);
-        if (reg.valueExists(n))
-            field = reg.readInteger(n);
-    }
-    void integer(const char *name, std::optional<int> &field) {
-        const QString n = QString::fromLatin1(name);
-        if (reg.valueExists(n))
-            field = reg.readInteger(n);
-    }
-    void boolean(const char *name, bool &field) {
-        const QString n = QString::fromLatin1(name);
-        if (reg.valueExists(n))
-            field = reg.readBool(n);
-    }
-    void list(const char *name, QStringList &field) {
-        const QString n = QString::fromLatin1(name);
-        if (reg.valueExists(n))
-            field = parseCommaList(reg.readString(n));
-    }
-    void widths(const char *name, QList<int> &field) {
-        const QString n = QString::fromLatin1(name);
-        if (reg.valueExists(n))
-            applyColumnWidths(field, reg.readString(n));
-    }
-};
-
-}  // namespace
+QString storedHomePage(Registry &registry) {
+    // A wrong-typed value falls back to the built-in address.
+    return ScopedKey(registry, SettingsKey::Product, ScopedKey::OpenExisting).value(settings::HomePage);
+}
 
 QString storedHomePage() {
-    try {
-        Registry registry;
-        if (registry.openKey(kProductKey, false) && registry.valueExists(QStringLiteral("HomePage")))
-            return registry.readString(QStringLiteral("HomePage"));
-    } catch (const RegistryError &) {
-        // A wrong-typed value falls back to the built-in address.
-    }
-    return QStringLiteral("https://velmora.example.org/");
+    Registry registry;
+    return storedHomePage(registry);
 }
 
-QString loadMainSettings(Registry &registry, MainSettings &s) {
-    if (!registry.openKey(kProductKey, false))
-        return {};
-    try {
-        Reader r{registry};
-        r.text("DefaultDir", s.DefaultDir);
-        r.integer("Flags", s.Flags);
-        r.integer("SameNameAction", s.SameNameAction);
-        r.text("AsNumericChar", s.AsNumericChar);
-        r.boolean("DeleteAfterPerform", s.DeleteAfterPerform);
-        r.list("DeleteExtension", s.DeleteExtension);
-        r.list("ConvertExtension", s.ConvertExtension);
-        r.integer("DeleteCharCount", s.DeleteCharCount);
-        r.integer("SortType", s.SortType);
-        r.widths("FileListColumn", s.FileListColumn);
-        r.widths("DirListColumn", s.DirListColumn);
-        r.boolean("ShowToolBar", s.ShowToolBar);
-        r.integer("WindowX", s.WindowTop);
-        r.integer("WindowY", s.WindowLeft);
-        r.integer("WindowHeight", s.WindowHeight);
-        r.integer("WindowWidth", s.WindowWidth);
-        r.boolean("WindowState", s.WindowState);
-        r.integer("VSplitter", s.VSplitter);
-        r.integer("HSplitter", s.HSplitter);
-    } catch (const RegistryError &error) {
-        registry.closeKey();
-        return error.message();
-    }
-    registry.closeKey();
-    return {};
+int storedCodePage(Registry &registry) {
+    const int stored = ScopedKey(registry, SettingsKey::Product, ScopedKey::OpenExisting).value(settings::CodePage);
+    return stored == kCodePageUtf8 ? kCodePageUtf8 : kCodePageShiftJis;
 }
 
-std::optional<QByteArray> loadToolBarState(Registry &registry) {
-    if (!registry.openKey(kProductKey, false))
-        return std::nullopt;
-    std::optional<QByteArray> result;
-    const QString name = QStringLiteral("ToolBar");
-    if (registry.valueExists(name)) {
-        const QByteArray bytes = registry.readBinary(name);
-        if (bytes.size() == kToolBarButtonCount)
-            result = bytes;
-    }
-    registry.closeKey();
-    return result;
+int storedCodePage() {
+    Registry registry;
+    return storedCodePage(registry);
 }
 
-void saveMainSettings(Registry &registry, const MainSettings &s) {
-    registry.openKey(kProductKey, true);
-    registry.writeString(QStringLiteral("DefaultDir"), s.DefaultDir);
-    registry.writeInteger(QStringLiteral("SortType"), s.SortType);
-    registry.writeInteger(QStringLiteral("VSplitter"), s.VSplitter);
-    registry.writeInteger(QStringLiteral("HSplitter"), s.HSplitter);
-    registry.writeBool(QStringLiteral("WindowState"), s.WindowState);
-    if (!s.WindowState) {
-        if (s.WindowTop)
-            registry.writeInteger(QStringLiteral("WindowX"), *s.WindowTop);
-        if (s.WindowLeft)
-            registry.writeInteger(QStringLiteral("WindowY"), *s.WindowLeft);
-        if (s.WindowHeight)
-            registry.writeInteger(QStringLiteral("WindowHeight"), *s.WindowHeight);
-        if (s.WindowWidth)
-            registry.writeInteger(QStringLiteral("WindowWidth"), *s.WindowWidth);
+Result<void> loadMainSettings(Registry &registry, MainSettings &s) {
+    ScopedKey key(registry, SettingsKey::Product, ScopedKey::OpenExisting);
+    key.read(settings::DefaultDir, s.DefaultDir);
+    key.read(settings::Flags, s.Flags);
+    key.read(settings::SameNameAction, s.SameNameAction);
+    key.read(settings::AsNumericChar, s.AsNumericChar);
+    key.read(settings::DeleteAfterPerform, s.DeleteAfterPerform);
+    key.read(settings::DeleteExtension, s.DeleteExtension);
+    key.read(settings::ConvertExtension, s.ConvertExtension);
+    key.read(settings::DeleteCharCount, s.DeleteCharCount);
+    key.read(settings::SortType, s.SortType);
+    key.read(settings::FileListColumn, s.FileListColumn);
+    key.read(settings::DirListColumn, s.DirListColumn);
+    key.read(settings::ShowToolBar, s.ShowToolBar);
+    key.read(settings::WindowX, s.WindowTop);
+    key.read(settings::WindowY, s.WindowLeft);
+    key.read(settings::WindowHeight, s.WindowHeight);
+    key.read(settings::WindowWidth, s.WindowWidth);
+    key.read(settings::WindowState, s.WindowState);
+    key.read(settings::VSplitter, s.VSplitter);
+    key.read(settings::HSplitter, s.HSplitter);
+    return key.status();
+}
+
+Result<std::optional<QByteArray>> loadToolBarState(Registry &registry) {
+    ScopedKey key(registry, SettingsKey::Product, ScopedKey::OpenExisting);
+    QByteArray bytes;
+    const bool stored = key.read(settings::ToolBar, bytes);
+    if (!key.status().ok())
+        return key.status().failure();
+    if (!stored || bytes.size() != kToolBarButtonCount)
+        return std::optional<QByteArray>();
+    return std::optional<QByteArray>(bytes);
+}
+
+Result<void> saveMainSettings(Registry &registry, const MainSettings &s) {
+    {
+        ScopedKey key(registry, SettingsKey::Product, ScopedKey::Create);
+        key.write(settings::DefaultDir, s.DefaultDir);
+        key.write(settings::SortType, s.SortType);
+        key.write(settings::VSplitter, s.VSplitter);
+        key.write(settings::HSplitter, s.HSplitter);
+        key.write(settings::WindowState, s.WindowState);
+        if (!s.WindowState) {
+            key.write(settings::WindowX, s.WindowTop);
+            key.write(settings::WindowY, s.WindowLeft);
+            key.write(settings::WindowHeight, s.WindowHeight);
+            key.write(settings::WindowWidth, s.WindowWidth);
+        }
+        key.write(settings::FileListColumn, s.FileListColumn);
+        key.write(settings::DirListColumn, s.DirListColumn);
+        key.write(settings::ShowToolBar, s.ShowToolBar);
+        key.write(settings::DeleteAfterPerform, s.DeleteAfterPerform);
+        if (!key.status().ok())
+            return key.status();
     }
-    registry.writeString(QStringLiteral("FileListColumn"), formatColumnWidths(s.FileListColumn));
-    registry.writeString(QStringLiteral("DirListColumn"), formatColumnWidths(s.DirListColumn));
-    registry.writeBool(QStringLiteral("ShowToolBar"), s.ShowToolBar);
-    registry.writeBool(QStringLiteral("DeleteAfterPerform"), s.DeleteAfterPerform);
-    registry.closeKey();
-    registry.openKey(kProductKey, true);
-    registry.writeBinary(QStringLiteral("ToolBar"), s.ToolBar);
-    registry.closeKey();
+    // The toolbar goes in a second pass over the key, as the settings were always written.
+    ScopedKey key(registry, SettingsKey::Product, ScopedKey::Create);
+    key.write(settings::ToolBar, s.ToolBar);
+    return key.status();
 }
 
 }  // namespace velmora

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/settingstable.h"
+
 #include <QString>
 
 namespace velmora {
 
 // Asks whether a file being moved may replace the file already at its destination. May change
-// the batch action for the rest of the batch: 0 skip all, 3 overwrite all, -1 cancel.
+// the batch action (a SameNamePolicy value) for the rest of the batch: SameNameSkip for skip
+// all, SameNameOverwrite for overwrite all, SameNameCancel for cancel.
 class OverwriteAsker {
 public:
     virtual ~OverwriteAsker() = default;

@@ -1,5 +1,6 @@
 #include "main/classpanel.h"
 
+#include "core/mainsettings.h"
 #include "main/formeditclass.h"
 #include "main/targetlist.h"
 #include "platform/codepage.h"
@@ -26,8 +27,8 @@ TClassPanel::TClassPanel(QWidget *parent) : QWidget(parent) {
     TargetDirList->setObjectName(QStringLiteral("TargetDirList"));
     TargetDirList->setRootIsDecorated(false);
     TargetDirList->setHeaderLabels({QString::fromUtf8("分類"), QString::fromUtf8("フォルダ名")});
-    TargetDirList->setColumnWidth(0, 100);
-    TargetDirList->setColumnWidth(1, 150);
+    for (int i = 0; i < settings::DirListColumn.fallback.size(); ++i)
+        TargetDirList->setColumnWidth(i, settings::DirListColumn.fallback.at(i));
     TargetDirList->setSelectionMode(QAbstractItemView::SingleSelection);
     targetColumn->addWidget(TargetDirList, 1);
     auto *panel3 = new QWidget(this);
@@ -93,24 +94,21 @@ void TClassPanel::SaveTargetList() {
         const QTreeWidgetItem *item = TargetDirList->topLevelItem(i);
         classes.append({item->text(0), item->text(1)});
     }
-    try {
-        Registry registry;
-        saveTargetList(registry, classes);
-    } catch (const RegistryError &e) {
-        QMessageBox::critical(window(), QStringLiteral("Velmora"), e.message());
-    }
+    Registry registry;
+    if (const Result<void> saved = saveTargetList(registry, classes); !saved.ok())
+        QMessageBox::critical(window(), QStringLiteral("Velmora"), saved.error());
 }
 
 void TClassPanel::LoadTargetList() {
-    try {
-        Registry registry;
-        migrateLegacyDirList(registry, QDir::currentPath() + QStringLiteral("/DirList"),
-                             TextCodec::storedCodePage());
-        for (const TargetClass &c : loadTargetList(registry))
-            addTargetRow(c.name, c.folder);
-    } catch (const RegistryError &e) {
-        QMessageBox::critical(window(), QStringLiteral("Velmora"), e.message());
+    Registry registry;
+    const Result<void> migrated =
+        migrateLegacyDirList(registry, QDir::currentPath() + QStringLiteral("/DirList"), storedCodePage(registry));
+    if (!migrated.ok()) {
+        QMessageBox::critical(window(), QStringLiteral("Velmora"), migrated.error());
+        return;
     }
+    for (const TargetClass &c : loadTargetList(registry))
+        addTargetRow(c.name, c.folder);
 }
 
 void TClassPanel::BtnAddTargetClick() {

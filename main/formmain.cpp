@@ -211,9 +211,9 @@ void TFormMain::createLayout() {
     });
     m_model = new FileListModel(this);
     FileList->setModel(m_model);
-    const int kColumnWidths[] = {165, 100, 100, 100};
-    for (int i = 0; i < 4; ++i)
-        FileList->header()->resizeSection(i, kColumnWidths[i]);
+    const QList<int> &columnWidths = settings::FileListColumn.fallback;
+    for (int i = 0; i < columnWidths.size(); ++i)
+        FileList->header()->resizeSection(i, columnWidths.at(i));
     FileList->header()->setSectionsClickable(true);
     FileList->header()->setStretchLastSection(false);
     connect(FileList->header(), &QHeaderView::sectionClicked, this, &TFormMain::FileListColumnClick);
@@ -338,11 +338,11 @@ void TFormMain::UpdateControls(bool enable) {
 void TFormMain::SetSortType(int type) {
     QAction *const kSorts[] = {m_commands->AcSortName, m_commands->AcSortSize,
                                m_commands->AcSortDate, m_commands->AcSortFolder};
-    if (type >= 0 && type <= 3)
+    if (type >= SortByName && type <= SortByFolder)
         kSorts[type]->setChecked(true);
     if (type == m_settings.SortType)
         return;
-    m_settings.SortType = type;
+    m_settings.SortType = static_cast<SortKey>(type);
     sortList();
 }
 
@@ -607,17 +607,16 @@ void TFormMain::AcAboutExecute() {
 
 void TFormMain::FormCreate() {
     Registry registry;
-    QString error = loadMainSettings(registry, m_settings);
+    QString error = loadMainSettings(registry, m_settings).error();
     applySettingsToWindow();
     if (error.isEmpty()) {
-        try {
-            if (const auto toolBar = loadToolBarState(registry)) {
-                m_settings.ToolBar = *toolBar;
-                for (int i = 0; i < kToolBarButtonCount; ++i)
-                    m_commands->toolBarItems.at(i)->setVisible(toolBar->at(i) != 0);
-            }
-        } catch (const RegistryError &e) {
-            error = e.message();
+        const Result<std::optional<QByteArray>> toolBar = loadToolBarState(registry);
+        if (!toolBar.ok()) {
+            error = toolBar.error();
+        } else if (const std::optional<QByteArray> &bytes = toolBar.value()) {
+            m_settings.ToolBar = *bytes;
+            for (int i = 0; i < kToolBarButtonCount; ++i)
+                m_commands->toolBarItems.at(i)->setVisible(bytes->at(i) != 0);
         }
     }
     if (!error.isEmpty()) {
@@ -632,8 +631,9 @@ void TFormMain::FormCreate() {
     }
     m_classes->LoadTargetList(); // the classes (formmain_move.cpp)
     m_commands->AcDeleteAfterPerform->setChecked(m_settings.DeleteAfterPerform);
-    const int stored = m_settings.SortType;
-    m_settings.SortType = -1;  // so the stored type is applied, not taken as "already active"
+    const SortKey stored = m_settings.SortType;
+    // So the stored type is applied, not taken as "already active".
+    m_settings.SortType = static_cast<SortKey>(-1);
     SetSortType(stored);
     UpdateControls(true);
 }
@@ -798,12 +798,9 @@ void TFormMain::FormDestroy() {
         return;
     m_destroyed = true;
     captureWindowIntoSettings();
-    try {
-        Registry registry;
-        saveMainSettings(registry, m_settings);
-    } catch (const RegistryError &e) {
-        QMessageBox::critical(nullptr, QStringLiteral("Velmora"), e.message());
-    }
+    Registry registry;
+    if (const Result<void> saved = saveMainSettings(registry, m_settings); !saved.ok())
+        QMessageBox::critical(nullptr, QStringLiteral("Velmora"), saved.error());
 }
 
 }  // namespace velmora

@@ -117,7 +117,7 @@ public:
     // The prompt windows behind the window's askers.
     bool AskOverwrite(const QString &source, const QString &destination, int &action);
     bool AskDelete(const QString &path, int &state);
-    int PromptPreviewFlags = 0;  // 1 new-file preview, 2 existing-file preview, 4 delete preview
+    int PromptPreviewFlags = 0;  // PromptPreviewFlag bits
 
     // Seams of the batches: the askers (null: the prompt windows), the file operations (null:
     // the real file system) and the folder picker of "その他のフォルダ" (empty answer: cancel).
@@ -137,10 +137,10 @@ public:
     void AcHomePageExecute();
     void AcReadmeExecute();
     void AcAboutExecute();
-    void AcSortNameExecute() { SetSortType(0); }
-    void AcSortSizeExecute() { SetSortType(1); }
-    void AcSortDateExecute() { SetSortType(2); }
-    void AcSortFolderExecute() { SetSortType(3); }
+    void AcSortNameExecute() { SetSortType(SortByName); }
+    void AcSortSizeExecute() { SetSortType(SortBySize); }
+    void AcSortDateExecute() { SetSortType(SortByDate); }
+    void AcSortFolderExecute() { SetSortType(SortByFolder); }
 
     // Arguments after the program name; handled once when the window is first shown.
     void setCommandLine(const QStringList &arguments) { m_commandLine = arguments; }

@@ -383,29 +383,30 @@ bool TFormMain::AskOverwrite(const QString &source, const QString &destination, 
         prompt.OldFile = destination;
         const bool validOnly = (m_settings.Flags & FlagOverwriteWithValidImage) != 0;
         // Checking a box loads its picture; a picture that fails disables its box.
-        if ((PromptPreviewFlags & 1) || validOnly)
+        if ((PromptPreviewFlags & PreviewNewFile) || validOnly)
             prompt.ChkNewPreview->setChecked(true);
-        if ((PromptPreviewFlags & 2) || validOnly)
+        if ((PromptPreviewFlags & PreviewExistingFile) || validOnly)
             prompt.ChkOldPreview->setChecked(true);
         // A new file that did not decode is not offered: it is skipped without a question.
         if (prompt.ChkNewPreview->isEnabled()) {
             prompt.exec();
             answer = prompt.Answer;
         }
-        PromptPreviewFlags = (PromptPreviewFlags & ~3) | (prompt.ChkNewPreview->isChecked() ? 1 : 0) |
-                             (prompt.ChkOldPreview->isChecked() ? 2 : 0);
+        PromptPreviewFlags = (PromptPreviewFlags & ~(PreviewNewFile | PreviewExistingFile)) |
+                             (prompt.ChkNewPreview->isChecked() ? PreviewNewFile : 0) |
+                             (prompt.ChkOldPreview->isChecked() ? PreviewExistingFile : 0);
     }
     switch (answer) {
     case 1:
-        action = 0;
+        action = SameNameSkip;
         return false;
     case 2:
         return true;
     case 3:
-        action = 3;
+        action = SameNameOverwrite;
         return true;
     case 4:
-        action = -1;
+        action = SameNameCancel;
         return false;
     default:
         return false;
@@ -418,11 +419,12 @@ bool TFormMain::AskDelete(const QString &path, int &state) {
         TFormDeletePrompt prompt(this);
         prompt.FileName = path;
         prompt.Answer = -1;
-        if (PromptPreviewFlags & 4)
+        if (PromptPreviewFlags & PreviewDeletedFile)
             prompt.ChkPreview->setChecked(true);
         prompt.exec();
         answer = prompt.Answer;
-        PromptPreviewFlags = (PromptPreviewFlags & ~4) | (prompt.ChkPreview->isChecked() ? 4 : 0);
+        PromptPreviewFlags =
+            (PromptPreviewFlags & ~PreviewDeletedFile) | (prompt.ChkPreview->isChecked() ? PreviewDeletedFile : 0);
     }
     switch (answer) {
     case 0:

@@ -77,7 +77,7 @@ void TFormMain::ImportCSVList(const QString &listFile) {
     QStringList files;
     {
         ToolRun run(this, StatusProgressBar1, m_panel1);
-        files = velmora::ImportCSVList(this, listFile, run.progress, TextCodec::storedCodePage());
+        files = velmora::ImportCSVList(this, listFile, run.progress, storedCodePage());
     }
     AddFiles(files);
 }
@@ -88,7 +88,7 @@ void TFormMain::AcImportCRCExecute() {
     QStringList files;
     {
         ToolRun run(this, StatusProgressBar1, m_panel1);
-        files = velmora::ImportCRCList(this, QString(), run.progress, TextCodec::storedCodePage());
+        files = velmora::ImportCRCList(this, QString(), run.progress, storedCodePage());
     }
     AddFiles(files);
 }
@@ -97,41 +97,16 @@ void TFormMain::AcExportCSVExecute() {
     ToolRun run(this, StatusProgressBar1, m_panel1);
     QStringList files;
     CollectSelectedFiles(files);
-    ExportCSVList(this, files, run.progress, TextCodec::storedCodePage());
+    ExportCSVList(this, files, run.progress, storedCodePage());
 }
 
 void TFormMain::AcExportCRCExecute() {
     ToolRun run(this, StatusProgressBar1, m_panel1);
     QStringList files;
     CollectSelectedFiles(files);
-    ExportCRCList(this, files, run.progress, TextCodec::storedCodePage(), homePageAddress());
+    ExportCRCList(this, files, run.progress, storedCodePage(), homePageAddress());
 }
 // ---- the file-name tools ----
-
-namespace {
-
-Options optionsOf(const MainSettings &s) {
-    Options o;
-    o.flags = s.Flags;
-    o.sameNameAction = s.SameNameAction;
-    o.asNumericChar = s.AsNumericChar;
-    o.deleteExtension = s.DeleteExtension;
-    o.convertExtension = s.ConvertExtension;
-    o.deleteCharCount = s.DeleteCharCount;
-    o.codePage = TextCodec::storedCodePage();
-    return o;
-}
-
-void takeOptions(MainSettings &s, const Options &o) {
-    s.Flags = o.flags;
-    s.SameNameAction = o.sameNameAction;
-    s.AsNumericChar = o.asNumericChar;
-    s.DeleteExtension = o.deleteExtension;
-    s.ConvertExtension = o.convertExtension;
-    s.DeleteCharCount = o.deleteCharCount;
-}
-
-}  // namespace
 
 QStringList TFormMain::selectedPaths() const {
     QStringList paths;
@@ -190,7 +165,7 @@ void TFormMain::AcToolFileNameExecute() {
     {
         ToolRun run(this, StatusProgressBar1, m_panel1);
         PolicyMover mover(overwriteAsker(), fileOps());
-        results = executeFileNameTool(this, files, optionsOf(m_settings), m_settings.DeleteAfterPerform, mover,
+        results = executeFileNameTool(this, files, m_settings, m_settings.DeleteAfterPerform, mover,
                                       run.progress, &fileOps());
     }
     applyFileResults(results);
@@ -208,7 +183,7 @@ void TFormMain::AcToolAutoClassExecute() {
             SelectDir->SetSelectFolderName(start);
             return SelectDir->Execute() ? SelectDir->FolderName() : QString();
         };
-        results = executeAutoClassTool(this, files, optionsOf(m_settings), m_settings.DefaultDir,
+        results = executeAutoClassTool(this, files, m_settings, m_settings.DefaultDir,
                                        m_settings.DeleteAfterPerform, mover, run.progress, pickFolder, &fileOps());
     }
     applyFileResults(results);
@@ -242,7 +217,7 @@ void TFormMain::AcExportHTMLExecute() {
     QStringList files;
     for (const TFileInfo *entry : selectedEntries())
         files << entry->FullPath;
-    ExportImageListHTML(this, files, run.progress, TextCodec::storedCodePage(), nullptr,
+    ExportImageListHTML(this, files, run.progress, storedCodePage(), nullptr,
                         [this] { FileList->selectionModel()->clearSelection(); });
 }
 
@@ -253,22 +228,17 @@ void TFormMain::AcCopyTreeExecute() {
 
 void TFormMain::AcIndexHTMLExecute() {
     ToolRun run(this, StatusProgressBar1, m_panel1);
-    MakeIndexHTML(this, run.progress, TextCodec::storedCodePage());
+    MakeIndexHTML(this, run.progress, storedCodePage());
 }
 
 void TFormMain::AcNewsExtractorExecute() { ShowNewsExtractorSupport(QString()); }
 void TFormMain::AcOptionExecute() {
-    Options options = optionsOf(m_settings);
     Registry registry;
-    // The fields take the dialog's values before they are stored, so a failing store
-    // still leaves the program running with what the user chose.
-    try {
-        if (executeOptionDialog(this, options, registry))
-            takeOptions(m_settings, options);
-    } catch (...) {
-        takeOptions(m_settings, options);
-        throw;
-    }
+    Options options;
+    static_cast<NameOptions &>(options) = m_settings;
+    options.codePage = storedCodePage(registry);
+    if (executeOptionDialog(this, options, registry))
+        static_cast<NameOptions &>(m_settings) = options;
 }
 void TFormMain::ShowNewsExtractorSupport(const QString &extractLog) {
     ToolRun run(this, StatusProgressBar1, m_panel1);

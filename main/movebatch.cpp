@@ -77,7 +77,7 @@ void MoveBatch::moveTo(const QString &folder, int sameNameAction, OverwriteAsker
         const bool moved = MoveFileWithPolicy(entry->FullPath, target + entry->fileName(), action,
                                               askers, ops, &error);
         failures.add(error);
-        stop = !moved && action == -1;
+        stop = !moved && action == SameNameCancel;
         return moved;
     });
     failures.report(m_view, "件のファイルを移動できませんでした");

@@ -136,15 +136,15 @@ MoveResult moveFile(const QString &source, const QString &destination, int &acti
     }
     bool overwrite = false;
     switch (action) {
-    case 0:
+    case SameNameSkip:
         return MoveResult::Skipped;
-    case 1:
+    case SameNameCompareSize:
         overwrite = from.size == to.size || asker.AskOverwrite(source, destination, action);
         break;
-    case 2:
+    case SameNameCompareContents:
         overwrite = sameFileContents(source, destination) || asker.AskOverwrite(source, destination, action);
         break;
-    case 3:
+    case SameNameOverwrite:
         overwrite = true;
         break;
     default:

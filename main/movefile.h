@@ -15,8 +15,8 @@ enum class MoveResult {
     Failed,   // the source is missing or the file system refused; nothing was lost
 };
 
-// Moves or renames one file under the same-name action of the batch (0 skip, 1 compare sizes,
-// 2 compare contents, 3 overwrite, 4 ask; any other value asks). Never called with -1.
+// Moves or renames one file under the same-name action of the batch (a SameNamePolicy value;
+// any value that is none of them asks). Never called with SameNameCancel.
 //  - One path: nothing is touched. The same file under a name that differs only in case
 //    (a case-insensitive mount): renamed in place.
 //  - A different file at the destination follows the action; replacing it is atomic

@@ -1,5 +1,6 @@
 #include "main/targetlist.h"
 
+#include "core/scopedkey.h"
 #include "platform/codepage.h"
 #include "platform/registry.h"
 #include "platform/textlines.h"
@@ -13,13 +14,11 @@ namespace velmora {
 
 namespace {
 
-QString subKey(const QString &name) { return kDirListKey + QLatin1Char('\\') + name; }
-
-void writeClass(Registry &registry, const QString &name, const QString &folder) {
-    if (!registry.openKey(subKey(name), true))
-        return;  // a name the store cannot hold (a line break): nothing to write under
-    registry.writeString(QString(), folder);
-    registry.closeKey();
+// A name the store cannot hold (a line break) leaves no key to write under: nothing written.
+Result<void> writeClass(Registry &registry, const QString &name, const QString &folder) {
+    ScopedKey key(registry, SettingsKey::DirList, name, ScopedKey::Create);
+    key.write(settings::ClassFolder, folder);
+    return key.status();
 }
 
 }  // namespace
@@ -33,29 +32,32 @@ bool isAcceptableClass(const QString &name, const QString &folder) {
     return isValidClassName(name) && !folder.isEmpty() && QFileInfo(folder).isDir();
 }
 
-void saveTargetList(Registry &registry, const QList<TargetClass> &classes) {
-    registry.deleteKey(kDirListKey);
+Result<void> saveTargetList(Registry &registry, const QList<TargetClass> &classes) {
+    if (Result<void> removed = removeSettingsKey(registry, SettingsKey::DirList); !removed.ok())
+        return removed;
     for (const TargetClass &c : classes)
-        writeClass(registry, c.name, c.folder);
+        if (Result<void> written = writeClass(registry, c.name, c.folder); !written.ok())
+            return written;
+    return {};
 }
 
-void migrateLegacyDirList(Registry &registry, const QString &legacyFile, int codePage, FileOps &ops) {
+Result<void> migrateLegacyDirList(Registry &registry, const QString &legacyFile, int codePage, FileOps &ops) {
     QFile file(legacyFile);
     if (!file.exists())
-        return;
+        return {};
     // A file that cannot be read stays where it is: deleting it would lose its classes.
     const int fd = ops.openRead(legacyFile);
     if (fd < 0)
-        return;
+        return {};
     QFile data;
     if (!data.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return;
+        return {};
     }
     const TextCodec codec(codePage);
     const QByteArray content = data.readAll();
     if (data.error() != QFileDevice::NoError)
-        return;
+        return {};
     data.close();
     const QList<QByteArray> lines = splitLines(content);
     for (const QByteArray &line : lines) {
@@ -69,30 +71,22 @@ void migrateLegacyDirList(Registry &registry, const QString &legacyFile, int cod
         const QString folder = text->mid(eq + 1);
         if (!isValidClassName(name) || folder.isEmpty())
             continue;
-        writeClass(registry, name, folder);
+        if (Result<void> written = writeClass(registry, name, folder); !written.ok())
+            return written;
     }
     file.remove();
+    return {};
 }
 
 QList<TargetClass> loadTargetList(Registry &registry) {
     QList<TargetClass> classes;
-    if (!registry.openKey(kDirListKey, false))
-        return classes;
-    const QStringList names = registry.getKeyNames();
-    registry.closeKey();
+    const QStringList names = ScopedKey(registry, SettingsKey::DirList, ScopedKey::OpenExisting).subKeyNames();
     for (const QString &name : names) {
-        if (!registry.openKey(subKey(name), false))
-            continue;
+        ScopedKey key(registry, SettingsKey::DirList, name, ScopedKey::OpenExisting);
         QString folder;
-        try {
-            folder = registry.readString(QString());
-        } catch (const RegistryError &) {
-            // No folder (a key nested by an old name with "\") or another type: not a class.
-            registry.closeKey();
-            continue;
-        }
-        registry.closeKey();
-        classes.append({name, folder});
+        // No folder (a key nested by an old name with "\") or another type: not a class.
+        if (key.readIfValid(settings::ClassFolder, folder))
+            classes.append({name, folder});
     }
     return classes;
 }

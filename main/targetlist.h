@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/result.h"
+#include "core/settingstable.h"
 #include "platform/fileops.h"
 
 #include <QList>
@@ -11,7 +13,7 @@ class Registry;
 
 // The store key of the classes: one sub-key per class, named by the class, whose default
 // value holds the folder.
-inline const QString kDirListKey = QStringLiteral("\\Software\\Drosk\\Velmora\\DirList");
+inline const QString kDirListKey = settingsKeyPath(SettingsKey::DirList);
 
 // One class of the target list: a name and the folder files of that class go to.
 struct TargetClass {
@@ -30,15 +32,15 @@ bool isAcceptableClass(const QString &name, const QString &folder);
 
 // Rewrites the stored classes from the list: the key goes with all its sub-keys, then one
 // sub-key per row in list order (equal names share a sub-key: the later row's folder stays).
-// Throws RegistryError when the store cannot be written.
-void saveTargetList(Registry &registry, const QList<TargetClass> &classes);
+// The first change that cannot be written ends the rewriting.
+Result<void> saveTargetList(Registry &registry, const QList<TargetClass> &classes);
 
 // Moves the classes of a legacy class file (lines "name=folder" in the text code page) into
 // the store, skipping lines with an empty or unstorable name or an empty folder, then deletes
 // the file. A folder that does not exist now (a disk not mounted) is kept like any other.
 // Does nothing when the file does not exist. A file that cannot be read (opened through ops)
-// stays, untouched.
-void migrateLegacyDirList(Registry &registry, const QString &legacyFile, int codePage,
+// stays, untouched; so does one whose classes cannot all be written.
+Result<void> migrateLegacyDirList(Registry &registry, const QString &legacyFile, int codePage,
                           FileOps &ops = FileOps::system());
 
 // The stored classes in the store's enumeration order, whether or not their folders exist

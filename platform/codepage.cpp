@@ -1,7 +1,6 @@
 #include "platform/codepage.h"
 
 #include "platform/filename.h"
-#include "platform/registry.h"
 
 #include <QStringDecoder>
 
@@ -211,19 +210,6 @@ QString TextCodec::firstUnencodable(const QString &text) const {
         return text.mid(i, 1);
     }
     return {};
-}
-
-int TextCodec::storedCodePage() {
-    try {
-        Registry registry;
-        if (!registry.openKey(QStringLiteral("\\Software\\Drosk\\Velmora"), false))
-            return Cp932;
-        if (!registry.valueExists(QStringLiteral("CodePage")))
-            return Cp932;
-        return registry.readInteger(QStringLiteral("CodePage")) == Utf8 ? Utf8 : Cp932;
-    } catch (const RegistryError &) {
-        return Cp932;
-    }
 }
 
 QString TextCodec::unencodableMessage(const QString &text) {

@@ -25,8 +25,6 @@ public:
     // The first character that cannot be encoded (for messages), or an empty string.
     QString firstUnencodable(const QString &text) const;
 
-    // The "CodePage" value of the product key, 932 when absent or unreadable.
-    static int storedCodePage();
     // The message for text that the code page cannot hold.
     static QString unencodableMessage(const QString &text);
 

@@ -162,7 +162,7 @@ int main(int argc, char **argv) {
             contenders[(round + i) % 3]();
     // Every other file stays (its name is taken, policy "skip"): scattered rows leave.
     double bestScattered = 1e9;
-    form->settings().SameNameAction = 0;
+    form->settings().SameNameAction = SameNameSkip;
     for (int round = 0; round < std::max(1, rounds / 2); ++round) {
         const QStringList paths = makeFiles(source, files);
         freshTarget();

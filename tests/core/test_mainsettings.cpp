@@ -12,7 +12,7 @@ TEST(MainSettings, FirstRunKeepsDefaultsAndCreatesNothing) {
     test::ScopedConfigHome home;
     Registry registry;
     MainSettings s;
-    EXPECT_TRUE(loadMainSettings(registry, s).isEmpty());
+    EXPECT_TRUE(loadMainSettings(registry, s).ok());
     EXPECT_EQ(s.Flags, 2);
     EXPECT_EQ(s.SameNameAction, 4);
     EXPECT_EQ(s.SortType, 0);
@@ -20,7 +20,7 @@ TEST(MainSettings, FirstRunKeepsDefaultsAndCreatesNothing) {
     EXPECT_EQ(s.AsNumericChar, QStringLiteral("_()~[]"));
     EXPECT_EQ(s.FileListColumn, (QList<int>{165, 100, 100, 100}));
     EXPECT_FALSE(s.WindowTop.has_value());
-    EXPECT_FALSE(loadToolBarState(registry).has_value());
+    EXPECT_FALSE(loadToolBarState(registry).value().has_value());
     EXPECT_FALSE(QFileInfo::exists(home.storeFile()));
 }
 
@@ -28,7 +28,7 @@ TEST(MainSettings, ValuesWrittenAtExitReadBack) {
     test::ScopedConfigHome home;
     MainSettings written;
     written.DefaultDir = QStringLiteral("/home/u/写真");
-    written.SortType = 2;
+    written.SortType = SortByDate;
     written.VSplitter = 300;
     written.HSplitter = 150;
     written.WindowTop = 40;    // stored as "WindowX"
@@ -41,14 +41,14 @@ TEST(MainSettings, ValuesWrittenAtExitReadBack) {
     written.ToolBar[4] = 0;
     {
         Registry registry;
-        saveMainSettings(registry, written);
+        ASSERT_TRUE(saveMainSettings(registry, written).ok());
         registry.openKey(kProductKey, false);
         EXPECT_EQ(registry.readInteger(QStringLiteral("WindowX")), 40);  // the top edge
         EXPECT_EQ(registry.readInteger(QStringLiteral("WindowY")), 700);
     }
     Registry registry;
     MainSettings read;
-    EXPECT_TRUE(loadMainSettings(registry, read).isEmpty());
+    EXPECT_TRUE(loadMainSettings(registry, read).ok());
     EXPECT_EQ(read.DefaultDir, written.DefaultDir);
     EXPECT_EQ(read.SortType, 2);
     EXPECT_EQ(read.VSplitter, 300);
@@ -58,7 +58,7 @@ TEST(MainSettings, ValuesWrittenAtExitReadBack) {
     EXPECT_EQ(read.FileListColumn, written.FileListColumn);
     EXPECT_FALSE(read.ShowToolBar);
     EXPECT_TRUE(read.DeleteAfterPerform);
-    EXPECT_EQ(loadToolBarState(registry), written.ToolBar);
+    EXPECT_EQ(loadToolBarState(registry).value(), written.ToolBar);
 }
 
 TEST(MainSettings, MaximisedExitKeepsTheRestoredGeometry) {
@@ -69,15 +69,15 @@ TEST(MainSettings, MaximisedExitKeepsTheRestoredGeometry) {
     s.WindowHeight = 300;
     s.WindowWidth = 400;
     Registry registry;
-    saveMainSettings(registry, s);
+    ASSERT_TRUE(saveMainSettings(registry, s).ok());
     s.WindowState = true;
     s.WindowTop = 0;
     s.WindowLeft = 0;
     s.WindowHeight = 1080;
     s.WindowWidth = 1920;
-    saveMainSettings(registry, s);
+    ASSERT_TRUE(saveMainSettings(registry, s).ok());
     MainSettings read;
-    loadMainSettings(registry, read);
+    ASSERT_TRUE(loadMainSettings(registry, read).ok());
     EXPECT_TRUE(read.WindowState);
     EXPECT_EQ(read.WindowTop, 10);
     EXPECT_EQ(read.WindowWidth, 400);
@@ -93,7 +93,7 @@ TEST(MainSettings, WrongTypeStopsReadingAndKeepsWhatWasRead) {
     registry.writeString(QStringLiteral("FileListColumn"), QStringLiteral("80,x"));
     registry.closeKey();
     MainSettings s;
-    EXPECT_FALSE(loadMainSettings(registry, s).isEmpty());
+    EXPECT_FALSE(loadMainSettings(registry, s).ok());
     EXPECT_EQ(s.DefaultDir, QStringLiteral("/data"));  // read before the fault
     EXPECT_EQ(s.SortType, 0);                          // after it: defaults
     EXPECT_EQ(s.FileListColumn, (QList<int>{165, 100, 100, 100}));
@@ -112,9 +112,9 @@ TEST(MainSettings, OptionValuesAndToolBarOfWrongLength) {
     registry.writeString(QStringLiteral("FileListColumn"), QStringLiteral("80,x"));
     registry.closeKey();
     MainSettings read;
-    loadMainSettings(registry, read);
+    ASSERT_TRUE(loadMainSettings(registry, read).ok());
     EXPECT_EQ(read.Flags, 0x7F);
     EXPECT_EQ(read.DeleteExtension, s.DeleteExtension);
     EXPECT_EQ(read.FileListColumn, (QList<int>{80, 50, 100, 100}));
-    EXPECT_FALSE(loadToolBarState(registry).has_value());  // 20 bytes for 21 buttons: ignored
+    EXPECT_FALSE(loadToolBarState(registry).value().has_value());  // 20 bytes for 21 buttons: ignored
 }

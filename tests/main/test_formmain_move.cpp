@@ -429,11 +429,11 @@ TEST_F(MoveWindowFixture, CaseOnlyRenameKeepsTheRowsPlace) {
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("A.JPG"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
     EXPECT_EQ(files(QString()), (QStringList{QStringLiteral("A.JPG"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
     // A rename onto another file follows the policy: skipped without a question, or asked.
-    form->settings().SameNameAction = 0;
+    form->settings().SameNameAction = SameNameSkip;
     form->FileListEdited(model()->entryAt(1), QStringLiteral("c.jpg"));
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("A.JPG"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
     EXPECT_TRUE(askers.asked.isEmpty());
-    form->settings().SameNameAction = 4;
+    form->settings().SameNameAction = SameNameAsk;
     askers.answers = {{false, INT_MIN}};
     form->FileListEdited(model()->entryAt(1), QStringLiteral("c.jpg"));
     EXPECT_EQ(askers.asked, QStringList{QStringLiteral("b.jpg")});
@@ -547,7 +547,7 @@ TEST_F(MoveWindowFixture, ClassCommandsKeepTheStoreEqualToTheList) {
     form->addTargetRow(QStringLiteral("keep"), a);
     {
         Registry registry;  // a stale class the list does not show
-        saveTargetList(registry, {{QStringLiteral("stale"), b}});
+        ASSERT_TRUE(saveTargetList(registry, {{QStringLiteral("stale"), b}}).ok());
     }
     test::answerNextModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
     ui().button("BtnAddTarget")->click();
@@ -627,7 +627,7 @@ TEST_F(MoveWindowFixture, ClassWhoseFolderIsMissingStaysAndComesBackWhenItAppear
     const QString usb = path(QStringLiteral("usb/photos"));
     {
         Registry registry;
-        saveTargetList(registry, {{QStringLiteral("cats"), cats}, {QStringLiteral("usb"), usb}});
+        ASSERT_TRUE(saveTargetList(registry, {{QStringLiteral("cats"), cats}, {QStringLiteral("usb"), usb}}).ok());
     }
     startWindow();
     ASSERT_EQ(classNames(), (QStringList{QStringLiteral("cats"), QStringLiteral("usb")}));
@@ -740,7 +740,7 @@ TEST_F(MoveWindowFixture, ScatteredRowsLeavingTogetherDoNotEndTheBatch) {
                 ops.refused << sources.last();
         }
         test::writeFile(target + QStringLiteral("/070.dat"), "taken");
-        form->settings().SameNameAction = 4;
+        form->settings().SameNameAction = SameNameAsk;
         askers.asked.clear();
         askers.answers = {{c.answer == 3, c.answer}};
         form->AddFiles(sources);
@@ -761,7 +761,7 @@ TEST_F(MoveWindowFixture, KeysAndClicksDuringABatchLeaveItsSelectionAlone) {
     for (const char *name : {"1.png", "2.png", "3.png", "4.png", "5.png", "6.png"})
         sources << picture(QStringLiteral("in/") + QString::fromLatin1(name));
     picture(QStringLiteral("cats/2.png"));
-    form->settings().SameNameAction = 4;
+    form->settings().SameNameAction = SameNameAsk;
     form->show();
     form->AddFiles(sources);
     form->AcSelectAllExecute();
@@ -803,7 +803,7 @@ TEST_F(MoveWindowFixture, FilesDroppedDuringABatchAreAddedWhenItEnds) {
     picture(QStringLiteral("class/2.png"));
     picture(QStringLiteral("drop/x.png"));
     const QString z = picture(QStringLiteral("z.png"));
-    form->settings().SameNameAction = 4;
+    form->settings().SameNameAction = SameNameAsk;
     form->show();  // the window takes drops once it is on screen
     form->AddFiles(sources);
     form->AcSelectAllExecute();
@@ -848,7 +848,7 @@ TEST_F(MoveWindowFixture, FilesLeftBehindByABatchAreCountedWithTheFirstReason) {
         sources << picture(QStringLiteral("in/") + QString::fromLatin1(name));
     picture(QStringLiteral("class/5.png"));  // skipped by the policy: no failure
     ops.refused = {sources.at(1), sources.at(3)};
-    form->settings().SameNameAction = 0;
+    form->settings().SameNameAction = SameNameSkip;
     form->AddFiles(sources);
     ui().statusPanel(1)->setText(QString());
     form->AcSelectAllExecute();
@@ -978,7 +978,7 @@ TEST_F(MoveWindowFixture, FileCountEqualsTheRowsWhenEachOperationEnds) {
          "file(s)"},
         {"renaming onto another listed file",
          [&] {
-             form->settings().SameNameAction = 3;
+             form->settings().SameNameAction = SameNameOverwrite;
              form->FileListEdited(model()->find(path(QStringLiteral("a/3.png"))), QStringLiteral("4.png"));
          },
          "file(s)"},

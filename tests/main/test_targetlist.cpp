@@ -34,7 +34,7 @@ TEST_F(TargetListFixture, SavedClassesComeBackInTheStoresOrder) {
     const QString a = folder(QStringLiteral("a")), b = folder(QStringLiteral("表")), c = folder(QStringLiteral("c"));
     {
         Registry registry;
-        saveTargetList(registry, {{QStringLiteral("zeta"), a}, {QStringLiteral(" 風景 "), b}, {QStringLiteral("Alpha"), c}});
+        ASSERT_TRUE(saveTargetList(registry, {{QStringLiteral("zeta"), a}, {QStringLiteral(" 風景 "), b}, {QStringLiteral("Alpha"), c}}).ok());
     }
     // Sub-keys enumerate without regard to case; blanks stay part of the name.
     EXPECT_EQ(reload(), (QList<TargetClass>{{QStringLiteral(" 風景 "), b}, {QStringLiteral("Alpha"), c},
@@ -45,7 +45,7 @@ TEST_F(TargetListFixture, NamesEqualButForCaseLeaveTheLaterFolder) {
     const QString a = folder(QStringLiteral("a")), b = folder(QStringLiteral("b"));
     {
         Registry registry;
-        saveTargetList(registry, {{QStringLiteral("Cats"), a}, {QStringLiteral("cats"), b}});
+        ASSERT_TRUE(saveTargetList(registry, {{QStringLiteral("Cats"), a}, {QStringLiteral("cats"), b}}).ok());
     }
     const QList<TargetClass> classes = reload();
     ASSERT_EQ(classes.size(), 1);
@@ -57,7 +57,7 @@ TEST_F(TargetListFixture, NamesEqualButForCaseLeaveTheLaterFolder) {
 TEST_F(TargetListFixture, MissingFoldersAreKeptAndAnEmptyListDeletesTheKey) {
     const QString a = folder(QStringLiteral("a")), gone = folder(QStringLiteral("gone"));
     Registry registry;
-    saveTargetList(registry, {{QStringLiteral("a"), a}, {QStringLiteral("gone"), gone}});
+    ASSERT_TRUE(saveTargetList(registry, {{QStringLiteral("a"), a}, {QStringLiteral("gone"), gone}}).ok());
     QDir(gone).removeRecursively();
     const QByteArray stored = test::readFile(home.storeFile());
     const QList<TargetClass> classes = reload();
@@ -65,9 +65,9 @@ TEST_F(TargetListFixture, MissingFoldersAreKeptAndAnEmptyListDeletesTheKey) {
     EXPECT_TRUE(isClassFolderAvailable(a));
     EXPECT_FALSE(isClassFolderAvailable(gone));
     EXPECT_FALSE(isClassFolderAvailable(QString()));
-    saveTargetList(registry, classes);
+    ASSERT_TRUE(saveTargetList(registry, classes).ok());
     EXPECT_EQ(test::readFile(home.storeFile()), stored);
-    saveTargetList(registry, {});
+    ASSERT_TRUE(saveTargetList(registry, {}).ok());
     EXPECT_FALSE(registry.keyExists(kDirListKey));
     EXPECT_TRUE(reload().isEmpty());
 }
@@ -98,7 +98,7 @@ TEST_F(TargetListFixture, LegacyFileIsMigratedLineByLineAndDeleted) {
     test::writeFile(legacy, content);
     {
         Registry registry;
-        migrateLegacyDirList(registry, legacy, TextCodec::Cp932);
+        ASSERT_TRUE(migrateLegacyDirList(registry, legacy, TextCodec::Cp932).ok());
     }
     EXPECT_FALSE(QFile::exists(legacy));
     EXPECT_EQ(reload(), (QList<TargetClass>{{QStringLiteral("cats"), a},
@@ -114,7 +114,7 @@ TEST_F(TargetListFixture, UnreadableLegacyFileIsKept) {
     ops.refuse.insert(legacy, EACCES);
     {
         Registry registry;
-        migrateLegacyDirList(registry, legacy, TextCodec::Cp932, ops);
+        ASSERT_TRUE(migrateLegacyDirList(registry, legacy, TextCodec::Cp932, ops).ok());
     }
     EXPECT_EQ(ops.refused, 1);
     EXPECT_TRUE(QFile::exists(legacy));

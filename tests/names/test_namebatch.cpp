@@ -113,7 +113,7 @@ TEST_F(NameBatch, VanishedFileLeavesTheListSilently) {
 }
 
 TEST_F(NameBatch, CollisionFollowsThePolicy) {
-    settings.sameNameAction = 0;  // skip
+    settings.sameNameAction = SameNameSkip;  // skip
     const FileResults results = run({make(QStringLiteral("a (1).jpg"), "1"), make(QStringLiteral("a (2).jpg"), "2")});
     EXPECT_EQ(results[0].outcome, FileOutcome::Moved);
     EXPECT_EQ(results[1].outcome, FileOutcome::Kept);
@@ -124,7 +124,7 @@ TEST_F(NameBatch, CollisionFollowsThePolicy) {
 }
 
 TEST_F(NameBatch, CancelEndsTheBatchAndLeavesTheRestSelected) {
-    settings.sameNameAction = 4;
+    settings.sameNameAction = SameNameAsk;
     mover.answers = {AnswerCancel};
     make(QStringLiteral("a.jpg"), "old");
     const FileResults results =
@@ -142,7 +142,7 @@ TEST_F(NameBatch, CancelEndsTheBatchAndLeavesTheRestSelected) {
 
 TEST_F(NameBatch, DeleteAfterPerformDropsEveryHandledFile) {
     settings.deleteAfterPerform = true;
-    settings.sameNameAction = 0;
+    settings.sameNameAction = SameNameSkip;
     make(QStringLiteral("taken.jpg"));
     const FileResults results = run({make(QStringLiteral("same.jpg")), make(QStringLiteral("x (3).jpg")),
                                      make(QStringLiteral("taken (1).jpg"))});

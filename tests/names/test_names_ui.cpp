@@ -51,11 +51,11 @@ QStringList column(QTreeWidget *tree, int col) {
 
 TEST(FormOption, FilledFromTheOptionsAndGivesThemBack) {
     Options options;
-    options.flags = FlagDeleteWithExtension | FlagSearchSubFolder | FlagOverwriteWithValidImage;
-    options.sameNameAction = 1;
+    options.Flags = FlagDeleteWithExtension | FlagSearchSubFolder | FlagOverwriteWithValidImage;
+    options.SameNameAction = SameNameCompareSize;
     options.codePage = 65001;
-    options.asNumericChar = QStringLiteral("_-");
-    options.deleteCharCount = 7;
+    options.AsNumericChar = QStringLiteral("_-");
+    options.DeleteCharCount = 7;
     TFormOption form(options);
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("動作の設定"));
     auto *pages = test::namedChild<QTabWidget>(&form, "PageControl1");
@@ -87,16 +87,16 @@ TEST(FormOption, FilledFromTheOptionsAndGivesThemBack) {
     test::namedChild<QRadioButton>(&form, "RgSameNameAction_3")->setChecked(true);
     test::namedChild<QRadioButton>(&form, "RgCodePage_0")->setChecked(true);
     const Options edited = form.options();
-    EXPECT_EQ(edited.flags, FlagDeleteWithExtension | FlagForceLowerCase | FlagOverwriteWithValidImage);
-    EXPECT_EQ(edited.sameNameAction, 3);
+    EXPECT_EQ(edited.Flags, FlagDeleteWithExtension | FlagForceLowerCase | FlagOverwriteWithValidImage);
+    EXPECT_EQ(edited.SameNameAction, 3);
     EXPECT_EQ(edited.codePage, 932);
 
     Options outOfRange;
-    outOfRange.sameNameAction = 9;
-    outOfRange.flags = 0xFF;
+    outOfRange.SameNameAction = static_cast<SameNamePolicy>(9);
+    outOfRange.Flags = 0xFF;
     TFormOption repaired(outOfRange);
-    EXPECT_EQ(repaired.options().sameNameAction, 4);
-    EXPECT_EQ(repaired.options().flags, FlagAllOptions);  // all seven bits are rebuilt
+    EXPECT_EQ(repaired.options().SameNameAction, 4);
+    EXPECT_EQ(repaired.options().Flags, FlagAllOptions);  // all seven bits are rebuilt
 }
 
 TEST(FormOption, ListEditing) {
@@ -429,7 +429,7 @@ TEST(OptionDialog, CancelStoresNothingAndOkStoresTheValues) {
         test::namedChild<QPushButton>(dialog, "BtnOK")->click();
     });
     EXPECT_TRUE(executeOptionDialog(nullptr, fields, registry));
-    EXPECT_EQ(fields.flags, FlagRemoveParentheses | FlagRemoveHyphen);
+    EXPECT_EQ(fields.Flags, FlagRemoveParentheses | FlagRemoveHyphen);
     Registry reread(home.storeFile());
     ASSERT_TRUE(reread.openKey(kProductKey, false));
     EXPECT_EQ(reread.readInteger(QStringLiteral("Flags")), 0x22);

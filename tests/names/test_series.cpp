@@ -189,7 +189,7 @@ TEST_F(Classify, FolderThatCannotBeMadeSkipsItsFiles) {
 }
 
 TEST_F(Classify, CancelInThePromptEndsAllSeries) {
-    settings.sameNameAction = 4;
+    settings.sameNameAction = SameNameAsk;
     mover.answers = {AnswerCancel};
     writeFile(root + QStringLiteral("a/a02.jpg"), "old");
     const QStringList files = {make(QStringLiteral("a01.jpg")), make(QStringLiteral("a02.jpg")),

@@ -133,7 +133,7 @@ TEST(ExtractLogWindowSettings, ColumnWidthsAndBoundsRoundTrip) {
     settings.left = 6;
     settings.height = 300;
     settings.width = 400;
-    WriteExtractLogWindowSettings(registry, settings);
+    ASSERT_TRUE(WriteExtractLogWindowSettings(registry, settings).ok());
     ASSERT_TRUE(registry.openKey(productKeyPath(), false));
     EXPECT_EQ(registry.readString(QStringLiteral("ExtractLogColumn")), QStringLiteral("10,20,30,40,60"));
     registry.closeKey();

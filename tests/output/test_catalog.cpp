@@ -361,7 +361,7 @@ TEST(ThumbnailSettingsStore, DefaultsRoundTripAndWrongTypes) {
     settings.filterIndex = 2;
     {
         Registry registry;
-        settings.store(registry);
+        ASSERT_TRUE(settings.store(registry).ok());
         ASSERT_TRUE(registry.openKey(thumbnailSettingsKey(), false));
         EXPECT_EQ(registry.getValueNames().size(), 15);
         registry.writeString(u"ImageHeight"_s, u"tall"_s); // wrong type: keeps the default

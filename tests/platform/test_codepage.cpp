@@ -1,5 +1,4 @@
 #include "platform/codepage.h"
-#include "platform/registry.h"
 #include "tests/support/testsupport.h"
 
 #include <QFileInfo>
@@ -248,40 +247,6 @@ TEST(TextCodec, UnencodableMessageNamesTheText) {
     EXPECT_EQ(TextCodec::unencodableMessage(QStringLiteral("café.jpg")),
               QStringLiteral("文字コードに変換できない文字が含まれています: café.jpg"));
 }
-
-struct StoredCase {
-    const char *name;
-    const char *storeText;  // nullptr: no store file
-    int expected;
-};
-
-class StoredCodePageTest : public ::testing::TestWithParam<StoredCase> {};
-
-TEST_P(StoredCodePageTest, ReadsTheSettingWithoutCreatingAnything) {
-    test::ScopedConfigHome home;
-    if (GetParam().storeText)
-        test::writeFile(home.storeFile(), GetParam().storeText);
-    const QByteArray before = test::readFile(home.storeFile());
-    EXPECT_EQ(TextCodec::storedCodePage(), GetParam().expected);
-    EXPECT_EQ(test::readFile(home.storeFile()), before);
-    EXPECT_EQ(QFileInfo::exists(home.storeFile()), GetParam().storeText != nullptr);
-    Registry::takeDamageReport();
-}
-
-#define STORE_HEAD "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\r\n"
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StoredCodePageTest,
-    ::testing::Values(StoredCase{"no_file", nullptr, 932},
-                      StoredCase{"no_value", STORE_HEAD "\"Flags\"=dword:00000002\r\n", 932},
-                      StoredCase{"utf8", STORE_HEAD "\"CodePage\"=dword:0000fde9\r\n", 65001},
-                      StoredCase{"cp932", STORE_HEAD "\"CodePage\"=dword:000003a4\r\n", 932},
-                      StoredCase{"other_number", STORE_HEAD "\"CodePage\"=dword:000004e4\r\n", 932},
-                      StoredCase{"wrong_type", STORE_HEAD "\"CodePage\"=\"65001\"\r\n", 932},
-                      StoredCase{"other_key_only", "Windows Registry Editor Version 5.00\r\n\r\n"
-                                                   "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
-                                                   "\"CodePage\"=dword:0000fde9\r\n",
-                                 932}),
-    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmora

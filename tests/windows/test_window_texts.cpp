@@ -270,7 +270,7 @@ TEST_F(Windows, Splash) {
 
 TEST_F(Windows, Option) {
     Options options;
-    options.flags |= FlagDeleteWithExtension | FlagConvertExtension;
+    options.Flags |= FlagDeleteWithExtension | FlagConvertExtension;
     TFormOption form(options);
     form.show();
     // The longest entries chosen, so that both edits show what the lists hold.

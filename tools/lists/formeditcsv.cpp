@@ -89,7 +89,7 @@ private:
 TFormEditCSV::TFormEditCSV(int mode, QStringList &files, const QString &listFileName,
                            QWidget *parent, EditCSVPrompts *prompts)
     : QDialog(parent), Mode(mode), Files(files), ListFileName(listFileName),
-      m_codec(TextCodec::storedCodePage()), m_homePage(storedHomePage()) {
+      m_codec(storedCodePage()), m_homePage(storedHomePage()) {
     setObjectName(QStringLiteral("FormEditCSV"));
     setProperty("helpTopic", 26);
     setWindowTitle(QStringLiteral("CSV/CRCの編集"));

@@ -4,6 +4,7 @@
 // it needs from the main window as parameters; the main window adds the returned files to its
 // list (AddFiles) and disables its commands around the call.
 
+#include "core/mainsettings.h"
 #include "core/progress.h"
 #include "platform/codepage.h"
 
@@ -21,22 +22,22 @@ class EditCSVPrompts;
 // closed with OK, else an empty list.
 QStringList ImportCSVList(QWidget *parent, const QString &listFile,
                           ProgressSink &progress = noProgress(),
-                          int codePage = TextCodec::storedCodePage(),
+                          int codePage = storedCodePage(),
                           EditCSVPrompts *prompts = nullptr);
 
 // AcImportCRC: the same in mode 2 for a CRC list.
 QStringList ImportCRCList(QWidget *parent, const QString &listFile,
                           ProgressSink &progress = noProgress(),
-                          int codePage = TextCodec::storedCodePage(),
+                          int codePage = storedCodePage(),
                           EditCSVPrompts *prompts = nullptr);
 
 // AcExportCSV / AcExportCRC: the editor in mode 1 or 3 on the selected files (full paths in
 // display order, from CollectSelectedFiles). homePage: the "Find it at: " address (empty: the
 // stored "HomePage" value or the program's default).
 void ExportCSVList(QWidget *parent, const QStringList &files, ProgressSink &progress = noProgress(),
-                   int codePage = TextCodec::storedCodePage(), EditCSVPrompts *prompts = nullptr);
+                   int codePage = storedCodePage(), EditCSVPrompts *prompts = nullptr);
 void ExportCRCList(QWidget *parent, const QStringList &files, ProgressSink &progress = noProgress(),
-                   int codePage = TextCodec::storedCodePage(), const QString &homePage = QString(),
+                   int codePage = storedCodePage(), const QString &homePage = QString(),
                    EditCSVPrompts *prompts = nullptr);
 
 // AcCRC: shows the 16-bit CRC of the file (the first selected one) as a plain notice whose whole

@@ -73,25 +73,25 @@ TFormOption::TFormOption(const Options &options, QWidget *parent) : QDialog(pare
 
     // Fill from the options. A stored policy out of range shows as "ask": left unchecked it
     // would come back as -1, which every batch reads as "cancel".
-    QAbstractButton *policy = m_sameNameAction->button(options.sameNameAction);
-    (policy ? policy : m_sameNameAction->button(4))->setChecked(true);
-    m_codePage->button(options.codePage == 65001 ? 1 : 0)->setChecked(true);
-    m_deleteWithExtension->setChecked(options.flags & FlagDeleteWithExtension);
-    m_removeParentheses->setChecked(options.flags & FlagRemoveParentheses);
-    m_convertExtension->setChecked(options.flags & FlagConvertExtension);
-    m_searchSubFolder->setChecked(options.flags & FlagSearchSubFolder);
-    m_forceLowerCase->setChecked(options.flags & FlagForceLowerCase);
-    m_removeHyphen->setChecked(options.flags & FlagRemoveHyphen);
-    m_overwriteWithValidImage->setChecked(options.flags & FlagOverwriteWithValidImage);
-    m_deleteExtension->addItems(options.deleteExtension);
-    m_convertExtensionList->addItems(options.convertExtension);
-    m_asNumericChar->setText(options.asNumericChar);
-    m_deleteCharCount->setValue(options.deleteCharCount);
+    QAbstractButton *policy = m_sameNameAction->button(options.SameNameAction);
+    (policy ? policy : m_sameNameAction->button(SameNameAsk))->setChecked(true);
+    m_codePage->button(options.codePage == kCodePageUtf8 ? 1 : 0)->setChecked(true);
+    m_deleteWithExtension->setChecked(options.Flags & FlagDeleteWithExtension);
+    m_removeParentheses->setChecked(options.Flags & FlagRemoveParentheses);
+    m_convertExtension->setChecked(options.Flags & FlagConvertExtension);
+    m_searchSubFolder->setChecked(options.Flags & FlagSearchSubFolder);
+    m_forceLowerCase->setChecked(options.Flags & FlagForceLowerCase);
+    m_removeHyphen->setChecked(options.Flags & FlagRemoveHyphen);
+    m_overwriteWithValidImage->setChecked(options.Flags & FlagOverwriteWithValidImage);
+    m_deleteExtension->addItems(options.DeleteExtension);
+    m_convertExtensionList->addItems(options.ConvertExtension);
+    m_asNumericChar->setText(options.AsNumericChar);
+    m_deleteCharCount->setValue(options.DeleteCharCount);
 
     // The extension boxes and lists hold their longest entry whole (".mpeg=.mpg" and the
     // like); a box is never narrower than a four-letter extension.
     QString longestExtension = QStringLiteral(".jpeg");
-    for (const QString &item : options.deleteExtension + options.convertExtension) {
+    for (const QString &item : options.DeleteExtension + options.ConvertExtension) {
         for (const QString &part : item.split(QLatin1Char('='))) {
             if (m_editExtension->fontMetrics().horizontalAdvance(part) >
                 m_editExtension->fontMetrics().horizontalAdvance(longestExtension))
@@ -290,13 +290,14 @@ Options TFormOption::options() const {
         flags |= FlagRemoveHyphen;
     if (m_overwriteWithValidImage->isChecked())
         flags |= FlagOverwriteWithValidImage;
-    result.flags = flags;
-    result.sameNameAction = m_sameNameAction->checkedId() < 0 ? 4 : m_sameNameAction->checkedId();
-    result.codePage = m_codePage->checkedId() == 1 ? 65001 : 932;
-    result.asNumericChar = m_asNumericChar->text();
-    result.deleteCharCount = m_deleteCharCount->value();
-    result.deleteExtension = listItems(m_deleteExtension);
-    result.convertExtension = listItems(m_convertExtensionList);
+    result.Flags = flags;
+    result.SameNameAction =
+        m_sameNameAction->checkedId() < 0 ? SameNameAsk : static_cast<SameNamePolicy>(m_sameNameAction->checkedId());
+    result.codePage = m_codePage->checkedId() == 1 ? kCodePageUtf8 : kCodePageShiftJis;
+    result.AsNumericChar = m_asNumericChar->text();
+    result.DeleteCharCount = m_deleteCharCount->value();
+    result.DeleteExtension = listItems(m_deleteExtension);
+    result.ConvertExtension = listItems(m_convertExtensionList);
     return result;
 }
 

@@ -3,7 +3,6 @@
 #include "components/textroom.h"
 #include "core/filemover.h"
 #include "platform/fileops.h"
-#include "platform/registry.h"
 #include "tools/names/formoption.h"
 #include "tools/names/formrenumber.h"
 #include "tools/names/formserieslist.h"
@@ -17,8 +16,11 @@ bool executeOptionDialog(QWidget *parent, Options &fields, Registry &registry) {
     TFormOption form(fields, parent);
     if (form.exec() != QDialog::Accepted)
         return false;
+    // The fields take the dialog's values before they are stored, so a failing store still
+    // leaves the program running with what the user chose.
     fields = form.options();
-    saveOptions(registry, fields);
+    if (const Result<void> saved = saveOptions(registry, fields); !saved.ok())
+        QMessageBox::critical(parent, QStringLiteral("Velmora"), saved.error());
     return true;
 }
 
@@ -31,14 +33,14 @@ bool SeriesListReviewer::reviewSeries(SeriesGroups &groups) {
     return form.exec() == QDialog::Accepted;
 }
 
-FileResults executeFileNameTool(QWidget *parent, const QStringList &selected, const Options &fields,
+FileResults executeFileNameTool(QWidget *parent, const QStringList &selected, const NameOptions &fields,
                                 bool deleteAfterPerform, FileMover &mover, ProgressSink &progress,
                                 FileOps *ops, MessageSink *messages) {
     NameBatchSettings settings;
-    settings.rules.flags = fields.flags;
-    settings.rules.deleteExtension = fields.deleteExtension;
-    settings.rules.convertExtension = fields.convertExtension;
-    settings.sameNameAction = fields.sameNameAction;
+    settings.rules.flags = fields.Flags;
+    settings.rules.deleteExtension = fields.DeleteExtension;
+    settings.rules.convertExtension = fields.ConvertExtension;
+    settings.sameNameAction = fields.SameNameAction;
     settings.deleteAfterPerform = deleteAfterPerform;
     MessageBoxSink boxes(parent);
     MessageSink &sink = messages ? *messages : static_cast<MessageSink &>(boxes);
@@ -57,7 +59,7 @@ QString pickAutoClassFolder(QWidget *parent, const QString &defaultDir) {
     return dialog.selectedFiles().first();
 }
 
-FileResults executeAutoClassTool(QWidget *parent, const QStringList &selected, const Options &fields,
+FileResults executeAutoClassTool(QWidget *parent, const QStringList &selected, const NameOptions &fields,
                                  const QString &defaultDir, bool deleteAfterPerform, FileMover &mover,
                                  ProgressSink &progress, const FolderPicker &pickFolder, FileOps *ops,
                                  SeriesReviewer *reviewer) {
@@ -70,8 +72,8 @@ FileResults executeAutoClassTool(QWidget *parent, const QStringList &selected, c
         return {};
     if (!root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');
-    SeriesRules rules{fields.asNumericChar, fields.deleteCharCount};
-    DistributionSettings settings{fields.sameNameAction, deleteAfterPerform};
+    SeriesRules rules{fields.AsNumericChar, fields.DeleteCharCount};
+    DistributionSettings settings{fields.SameNameAction, deleteAfterPerform};
     SeriesListReviewer window(parent);
     SeriesReviewer &review = reviewer ? *reviewer : static_cast<SeriesReviewer &>(window);
     return classifyBySeries(selected, root, rules, settings, review, mover,

@@ -29,11 +29,11 @@ class Registry;
 
 // AcOptionExecute: shows TFormOption filled from `fields`; on OK copies the dialog's values
 // into `fields`, then stores them (saveOptions). Returns whether OK was chosen. A store that
-// cannot be written throws RegistryError after the fields were taken over.
+// cannot be written is reported in an error box on `parent`; the fields keep the new values.
 bool executeOptionDialog(QWidget *parent, Options &fields, Registry &registry);
 
 // AcToolFileNameExecute. messages: null shows each message in a message box on `parent`.
-FileResults executeFileNameTool(QWidget *parent, const QStringList &selected, const Options &fields,
+FileResults executeFileNameTool(QWidget *parent, const QStringList &selected, const NameOptions &fields,
                                 bool deleteAfterPerform, FileMover &mover, ProgressSink &progress,
                                 FileOps *ops = nullptr, MessageSink *messages = nullptr);
 
@@ -49,7 +49,7 @@ QString pickAutoClassFolder(QWidget *parent, const QString &defaultDir);
 // AcToolAutoClassExecute: asks for the destination root (cancel: returns no results and
 // nothing has changed), groups the files into series, shows TFormSeriesList, and moves the
 // files on OK. reviewer: null shows TFormSeriesList on `parent`.
-FileResults executeAutoClassTool(QWidget *parent, const QStringList &selected, const Options &fields,
+FileResults executeAutoClassTool(QWidget *parent, const QStringList &selected, const NameOptions &fields,
                                  const QString &defaultDir, bool deleteAfterPerform, FileMover &mover,
                                  ProgressSink &progress, const FolderPicker &pickFolder,
                                  FileOps *ops = nullptr, SeriesReviewer *reviewer = nullptr);

@@ -44,7 +44,7 @@ FileResults runNameBatch(const QStringList &files, const NameBatchSettings &sett
         if (moved == MoveOutcome::Moved) {
             result.outcome = FileOutcome::Moved;
             result.path = decision.newPath;
-        } else if (batchAction == -1) {
+        } else if (batchAction == SameNameCancel) {
             break;  // cancelled: this file and the rest stay selected
         } else {
             result.outcome = FileOutcome::Kept;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/settingstable.h"
 #include "tools/names/batchresult.h"
 #include "tools/names/namerules.h"
 
@@ -14,7 +15,7 @@ class ProgressSink;
 
 struct NameBatchSettings {
     NameRuleSettings rules;
-    int sameNameAction = 4;
+    SameNamePolicy sameNameAction = settings::SameNameAction.fallback;
     bool deleteAfterPerform = false;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settingstable.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -36,7 +38,7 @@ bool RemoveHyphenNumber(QString &baseName);
 
 // The switches and lists of the batch name rules.
 struct NameRuleSettings {
-    int flags = 0x02;
+    int flags = settings::Flags.fallback;
     QStringList deleteExtension;   // ".txt", ...
     QStringList convertExtension;  // ".jpeg=.jpg", ...
 };

@@ -1,24 +1,19 @@
 #include "tools/names/options.h"
 
-#include "core/commalist.h"
-#include "platform/registry.h"
+#include "core/scopedkey.h"
 
 namespace velmora {
 
-// The defaults are the main window's.
-QStringList Options::defaultDeleteExtension() { return MainSettings{}.DeleteExtension; }
-QStringList Options::defaultConvertExtension() { return MainSettings{}.ConvertExtension; }
-
-void saveOptions(Registry &registry, const Options &options) {
-    registry.openKey(kProductKey, true);
-    registry.writeInteger(QStringLiteral("Flags"), options.flags);
-    registry.writeInteger(QStringLiteral("SameNameAction"), options.sameNameAction);
-    registry.writeString(QStringLiteral("AsNumericChar"), options.asNumericChar);
-    registry.writeString(QStringLiteral("DeleteExtension"), formatCommaList(options.deleteExtension));
-    registry.writeString(QStringLiteral("ConvertExtension"), formatCommaList(options.convertExtension));
-    registry.writeInteger(QStringLiteral("DeleteCharCount"), options.deleteCharCount);
-    registry.writeInteger(QStringLiteral("CodePage"), options.codePage == 65001 ? 65001 : 932);
-    registry.closeKey();
+Result<void> saveOptions(Registry &registry, const Options &options) {
+    ScopedKey key(registry, SettingsKey::Product, ScopedKey::Create);
+    key.write(settings::Flags, options.Flags);
+    key.write(settings::SameNameAction, options.SameNameAction);
+    key.write(settings::AsNumericChar, options.AsNumericChar);
+    key.write(settings::DeleteExtension, options.DeleteExtension);
+    key.write(settings::ConvertExtension, options.ConvertExtension);
+    key.write(settings::DeleteCharCount, options.DeleteCharCount);
+    key.write(settings::CodePage, options.codePage == kCodePageUtf8 ? kCodePageUtf8 : kCodePageShiftJis);
+    return key.status();
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/mainsettings.h"
+#include "platform/result.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,27 +10,21 @@ namespace velmora {
 
 class Registry;
 
-// The values the option dialog edits. The main window keeps them in its fields; the dialog
-// gets a copy and hands back the edited copy on OK.
-struct Options {
-    int flags = FlagRemoveParentheses;
-    int sameNameAction = 4;
-    QString asNumericChar = QStringLiteral("_()~[]");
-    QStringList deleteExtension = defaultDeleteExtension();
-    QStringList convertExtension = defaultConvertExtension();
-    int deleteCharCount = 3;
-    int codePage = 932;  // code page of the text files: 932 or 65001
+// The values the option dialog edits: the main window's option fields, and the code page of
+// the text files, which is read from the store whenever it is used.
+struct Options : NameOptions {
+    int codePage = kCodePageShiftJis;  // 932 or 65001
 
-    static QStringList defaultDeleteExtension();
-    static QStringList defaultConvertExtension();
+    static QStringList defaultDeleteExtension() { return settings::DeleteExtension.fallback; }
+    static QStringList defaultConvertExtension() { return settings::ConvertExtension.fallback; }
     bool operator==(const Options &) const = default;
 };
 
 // Stores the options on OK of the option dialog: opens the product key (creating it) and
 // writes "Flags", "SameNameAction", "AsNumericChar", "DeleteExtension", "ConvertExtension",
-// "DeleteCharCount" in this order, then "CodePage". Throws RegistryError when the store
-// cannot be written.
-void saveOptions(Registry &registry, const Options &options);
+// "DeleteCharCount" in this order, then "CodePage". The first value that cannot be written
+// ends the writing.
+Result<void> saveOptions(Registry &registry, const Options &options);
 
 }  // namespace velmora
 

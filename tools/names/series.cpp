@@ -175,7 +175,7 @@ void distributeSeries(const SeriesGroups &groups, const QString &root,
                 if (moved == MoveOutcome::Moved) {
                     result.outcome = FileOutcome::Moved;
                     result.path = destination;
-                } else if (batchAction == -1) {
+                } else if (batchAction == SameNameCancel) {
                     progress.end();
                     return;
                 }

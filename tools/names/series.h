@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/settingstable.h"
 #include "platform/result.h"
 #include "tools/names/batchresult.h"
 
@@ -15,8 +16,8 @@ class ProgressSink;
 
 // The parameters of the name analysis.
 struct SeriesRules {
-    QString asNumericChar = QStringLiteral("_()~[]");  // characters that count as digits
-    int deleteCharCount = 3;  // trailing non-numeric runs shorter than this are dropped
+    QString asNumericChar = settings::AsNumericChar.fallback;  // characters that count as digits
+    int deleteCharCount = settings::DeleteCharCount.fallback;  // trailing non-numeric runs shorter than this are dropped
 };
 
 bool IsNumericChar(QChar c, const QString &asNumericChar);
@@ -65,7 +66,7 @@ Result<void> renameSeries(SeriesGroups &groups, const QString &oldName, const QS
 QString seriesFolder(const QString &root, const QString &seriesName);
 
 struct DistributionSettings {
-    int sameNameAction = 4;
+    SameNamePolicy sameNameAction = settings::SameNameAction.fallback;
     bool deleteAfterPerform = false;
 };
 

@@ -3,6 +3,7 @@
 #include "components/japaneserowdelegate.h"
 #include "components/statusprogressbar.h"
 #include "components/textroom.h"
+#include "core/mainsettings.h"
 #include "core/progress.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
@@ -92,12 +93,9 @@ TFormToolNewsExtractor::~TFormToolNewsExtractor() {
     settings.left = m_shown ? x() : m_storedLeft;
     settings.height = height();
     settings.width = width();
-    try {
-        Registry registry;
-        WriteExtractLogWindowSettings(registry, settings);
-    } catch (const RegistryError &) {
-        // Nothing to tell at this point: the window is gone and its values are only a comfort.
-    }
+    // A failure is not told at this point: the window is gone and its values are only a comfort.
+    Registry registry;
+    (void)WriteExtractLogWindowSettings(registry, settings);
 }
 
 void TFormToolNewsExtractor::buildControls() {
@@ -203,20 +201,15 @@ void TFormToolNewsExtractor::buildControls() {
 }
 
 void TFormToolNewsExtractor::FormCreate() {
-    NewsExtractorOptions options;
-    try {
-        Registry registry;
-        const ExtractLogWindowSettings settings = ReadExtractLogWindowSettings(registry);
-        for (int i = 0; i < settings.columnWidths.size(); ++i)
-            ExtractLog->header()->resizeSection(i, settings.columnWidths.at(i));
-        m_storedTop = settings.top.value_or(0);
-        m_storedLeft = settings.left.value_or(0);
-        if (settings.width || settings.height)
-            resize(settings.width.value_or(width()), settings.height.value_or(height()));
-        options = ReadNewsExtractorOptions(registry, *m_asker);
-    } catch (const RegistryError &error) {
-        m_asker->notify(error.message());
-    }
+    Registry registry;
+    const ExtractLogWindowSettings settings = ReadExtractLogWindowSettings(registry);
+    for (int i = 0; i < settings.columnWidths.size(); ++i)
+        ExtractLog->header()->resizeSection(i, settings.columnWidths.at(i));
+    m_storedTop = settings.top.value_or(0);
+    m_storedLeft = settings.left.value_or(0);
+    if (settings.width || settings.height)
+        resize(settings.width.value_or(width()), settings.height.value_or(height()));
+    const NewsExtractorOptions options = ReadNewsExtractorOptions(registry, *m_asker);
     if (!options.outDir.isEmpty())
         OpenDialog1->setDirectory(options.outDir);
     m_session.fromDir = options.fromDir;
@@ -272,7 +265,7 @@ void TFormToolNewsExtractor::done(int result) {
 
 void TFormToolNewsExtractor::loadExtractLog(const QString &path) {
     ProgressBar1->setRange(0, 100);
-    if (!m_session.LoadExtractLog(path, TextCodec(TextCodec::storedCodePage()), *m_progress))
+    if (!m_session.LoadExtractLog(path, TextCodec(storedCodePage()), *m_progress))
         return;
     fillList();
     // A log given at opening is loaded before the window is shown: its faults wait for it.

@@ -1,95 +1,70 @@
 #include "tools/newsextractor/newsextractorsettings.h"
 
-#include "core/commalist.h"
-
-#include "platform/registry.h"
+#include "core/scopedkey.h"
 #include "tools/newsextractor/newsextractorasker.h"
 
-#include <QStringList>
-
-#include <functional>
 
 namespace velmora {
 
 namespace {
 
-
-// Reads one value if it exists; one of the wrong type keeps the default, as a missing one does.
-template <typename T>
-std::optional<T> readIfPresent(Registry &registry, const QString &name, T (Registry::*read)(const QString &) const) {
-    if (!registry.valueExists(name))
-        return std::nullopt;
-    try {
-        return (registry.*read)(name);
-    } catch (const RegistryError &) {
-        return std::nullopt;
-    }
-}
-
-void writeNewsExtractorValue(NewsExtractorAsker &asker, const std::function<void()> &write) {
-    try {
-        write();
-        asker.notify(noticeSettingsChanged());
-    } catch (const RegistryError &error) {
-        asker.notify(error.message());
-    }
+void writeNewsExtractorValue(NewsExtractorAsker &asker, const Result<void> &written) {
+    asker.notify(written.ok() ? noticeSettingsChanged() : written.error());
 }
 
 }  // namespace
 
 ExtractLogWindowSettings ReadExtractLogWindowSettings(Registry &registry) {
+    // A value of the wrong type keeps its default, as a missing one does.
     ExtractLogWindowSettings settings;
-    if (!registry.openKey(productKeyPath(), false))
-        return settings;
-    if (std::optional<QString> columns = readIfPresent(registry, QStringLiteral("ExtractLogColumn"), &Registry::readString))
-        applyColumnWidths(settings.columnWidths, *columns);
-    settings.top = readIfPresent(registry, QStringLiteral("ExtractLogTop"), &Registry::readInteger);
-    settings.left = readIfPresent(registry, QStringLiteral("ExtractLogLeft"), &Registry::readInteger);
-    settings.height = readIfPresent(registry, QStringLiteral("ExtractLogHeight"), &Registry::readInteger);
-    settings.width = readIfPresent(registry, QStringLiteral("ExtractLogWidth"), &Registry::readInteger);
-    registry.closeKey();
+    const ScopedKey key(registry, SettingsKey::Product, ScopedKey::OpenExisting);
+    key.readIfValid(settings::ExtractLogColumn, settings.columnWidths);
+    key.readIfValid(settings::ExtractLogTop, settings.top);
+    key.readIfValid(settings::ExtractLogLeft, settings.left);
+    key.readIfValid(settings::ExtractLogHeight, settings.height);
+    key.readIfValid(settings::ExtractLogWidth, settings.width);
     return settings;
 }
 
-void WriteExtractLogWindowSettings(Registry &registry, const ExtractLogWindowSettings &settings) {
-    if (!registry.openKey(productKeyPath(), true))
-        return;
-    registry.writeString(QStringLiteral("ExtractLogColumn"), formatColumnWidths(settings.columnWidths));
-    const auto writeBound = [&](const char *name, const std::optional<int> &value) {
-        if (value)
-            registry.writeInteger(QString::fromLatin1(name), *value);
-    };
-    writeBound("ExtractLogTop", settings.top);
-    writeBound("ExtractLogLeft", settings.left);
-    writeBound("ExtractLogHeight", settings.height);
-    writeBound("ExtractLogWidth", settings.width);
-    registry.closeKey();
+Result<void> WriteExtractLogWindowSettings(Registry &registry, const ExtractLogWindowSettings &settings) {
+    ScopedKey key(registry, SettingsKey::Product, ScopedKey::Create);
+    key.write(settings::ExtractLogColumn, settings.columnWidths);
+    key.write(settings::ExtractLogTop, settings.top);
+    key.write(settings::ExtractLogLeft, settings.left);
+    key.write(settings::ExtractLogHeight, settings.height);
+    key.write(settings::ExtractLogWidth, settings.width);
+    return key.status();
 }
 
 NewsExtractorOptions ReadNewsExtractorOptions(Registry &registry, NewsExtractorAsker &asker) {
     NewsExtractorOptions options;
-    if (!registry.openKey(newsExtractorKeyPath(), false))
+    ScopedKey key(registry, SettingsKey::NewsExtractor, ScopedKey::OpenExisting);
+    if (!key.isOpen())
         return options;
-    options.outDir = readIfPresent(registry, QStringLiteral("OutDir"), &Registry::readString).value_or(QString());
-    options.fromDir = readIfPresent(registry, QStringLiteral("From-Dir"), &Registry::readBool).value_or(false);
-    options.subjectNaming = readIfPresent(registry, QStringLiteral("File-Name"), &Registry::readInteger) == 2;
+    // Values of the wrong type count as absent.
+    options.outDir = key.value(settings::newsExtractor::OutDir);
+    options.fromDir = key.value(settings::newsExtractor::FromDir);
+    int naming = settings::newsExtractor::FileName.fallback;
+    options.subjectNaming = key.readIfValid(settings::newsExtractor::FileName, naming) && naming == 2;
 
-    const std::optional<QString> separator = readIfPresent(registry, QStringLiteral("Separater"), &Registry::readString);
-    if (separator && *separator != QLatin1String("\t") && *separator != QLatin1String("\\t")) {
+    QString separator;
+    if (key.readIfValid(settings::newsExtractor::Separator, separator) && separator != QLatin1String("\t") &&
+        separator != QLatin1String("\\t")) {
         if (!asker.askYesNo(questionSeparatorContinue()))
             options.closeRequested = true;
-        if (asker.askYesNo(questionSeparatorFix()))
-            writeNewsExtractorValue(asker,
-                                    [&] { registry.writeString(QStringLiteral("Separater"), QStringLiteral("\\t")); });
+        if (asker.askYesNo(questionSeparatorFix())) {
+            key.write(settings::newsExtractor::Separator, QStringLiteral("\\t"));
+            writeNewsExtractorValue(asker, key.status());
+        }
     }
-    if (!options.closeRequested &&
-        readIfPresent(registry, QStringLiteral("Dblquort"), &Registry::readBool).value_or(false)) {
+    if (!options.closeRequested && key.value(settings::newsExtractor::DoubleQuote)) {
         if (!asker.askYesNo(questionQuoteContinue()))
             options.closeRequested = true;
-        if (asker.askYesNo(questionQuoteFix()))
-            writeNewsExtractorValue(asker, [&] { registry.writeBool(QStringLiteral("Dblquort"), false); });
+        if (asker.askYesNo(questionQuoteFix())) {
+            key.write(settings::newsExtractor::DoubleQuote, false);
+            writeNewsExtractorValue(asker, key.status());
+        }
     }
-    registry.closeKey();
     return options;
 }
 

@@ -3,7 +3,8 @@
 // Settings of the News Extractor support: the window's own values under the product key, and
 // News Extractor's values that say where its part files lie and how its log is written.
 
-#include "core/mainsettings.h"
+#include "core/settingstable.h"
+#include "platform/result.h"
 
 #include <QList>
 #include <QString>
@@ -15,20 +16,20 @@ namespace velmora {
 class NewsExtractorAsker;
 class Registry;
 
-inline QString productKeyPath() { return kProductKey; }
-inline QString newsExtractorKeyPath() { return QStringLiteral("\\Software\\Kisora\\NewsExtr\\FILE"); }
+inline QString productKeyPath() { return settingsKeyPath(SettingsKey::Product); }
+inline QString newsExtractorKeyPath() { return settingsKeyPath(SettingsKey::NewsExtractor); }
 
 struct ExtractLogWindowSettings {
-    QList<int> columnWidths{240, 120, 100, 40, 50};
+    QList<int> columnWidths = settings::ExtractLogColumn.fallback;
     std::optional<int> top, left, height, width;
 };
 
 // Reads the values that exist (only when the product key exists); a value of the wrong type
 // keeps its default.
 ExtractLogWindowSettings ReadExtractLogWindowSettings(Registry &registry);
-// Writes every value, creating the key when missing. Throws RegistryError when the store
-// cannot be written.
-void WriteExtractLogWindowSettings(Registry &registry, const ExtractLogWindowSettings &settings);
+// Writes every value, creating the key when missing. The first value that cannot be written
+// ends the writing.
+Result<void> WriteExtractLogWindowSettings(Registry &registry, const ExtractLogWindowSettings &settings);
 
 struct NewsExtractorOptions {
     QString outDir;              // "OutDir": initial folder of the open dialog

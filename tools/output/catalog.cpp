@@ -1,5 +1,6 @@
 #include "tools/output/catalog.h"
 
+#include "core/scopedkey.h"
 #include "platform/filename.h"
 #include "platform/registry.h"
 
@@ -51,7 +52,7 @@ quint32 windowsValueFromColor(const QColor &color) {
 }
 
 QString catalogDialogFontFace() {
-    return u"ＭＳ Ｐゴシック"_s;
+    return settings::thumbnail::FontFace.fallback;
 }
 
 QFont catalogCaptionFont() {
@@ -61,68 +62,49 @@ QFont catalogCaptionFont() {
 }
 
 QString thumbnailSettingsKey() {
-    return u"\\Software\\Drosk\\Velmora\\Thumbnail"_s;
+    return settingsKeyPath(SettingsKey::Thumbnail);
 }
-
-namespace {
-
-template <typename Read, typename T>
-void readIfPresent(Registry &registry, const QString &name, T &field, Read read) {
-    if (!registry.valueExists(name))
-        return;
-    try {
-        field = T(read(name));
-    } catch (const RegistryError &) {
-        // A value of another type than expected keeps the default.
-    }
-}
-
-} // namespace
 
 bool ThumbnailSettings::load(Registry &registry) {
-    if (!registry.openKey(thumbnailSettingsKey(), false))
+    const ScopedKey key(registry, SettingsKey::Thumbnail, ScopedKey::OpenExisting);
+    if (!key.isOpen())
         return false;
-    auto integer = [&](const QString &n) { return registry.readInteger(n); };
-    auto string = [&](const QString &n) { return registry.readString(n); };
-    auto boolean = [&](const QString &n) { return registry.readBool(n); };
-    readIfPresent(registry, u"Title"_s, title, string);
-    readIfPresent(registry, u"TextAlign"_s, textAlign, integer);
-    readIfPresent(registry, u"ImageWidth"_s, imageWidth, integer);
-    readIfPresent(registry, u"ImageHeight"_s, imageHeight, integer);
-    readIfPresent(registry, u"ImagePerLine"_s, imagePerLine, integer);
-    readIfPresent(registry, u"BGColor"_s, bgColor, integer);
-    readIfPresent(registry, u"FontFace"_s, fontFace, string);
-    readIfPresent(registry, u"FontSize"_s, fontSize, integer);
-    readIfPresent(registry, u"FontColor"_s, fontColor, integer);
-    readIfPresent(registry, u"FontStyleBold"_s, fontBold, boolean);
-    readIfPresent(registry, u"FontStyleItalic"_s, fontItalic, boolean);
-    readIfPresent(registry, u"FontStyleUnderline"_s, fontUnderline, boolean);
-    readIfPresent(registry, u"FontStyleStrikeOut"_s, fontStrikeOut, boolean);
-    readIfPresent(registry, u"JPEGQuality"_s, jpegQuality, integer);
-    readIfPresent(registry, u"FilterIndex"_s, filterIndex, integer);
-    registry.closeKey();
+    key.readIfValid(settings::thumbnail::Title, title);
+    key.readIfValid(settings::thumbnail::TextAlign, textAlign);
+    key.readIfValid(settings::thumbnail::ImageWidth, imageWidth);
+    key.readIfValid(settings::thumbnail::ImageHeight, imageHeight);
+    key.readIfValid(settings::thumbnail::ImagePerLine, imagePerLine);
+    key.readIfValid(settings::thumbnail::BGColor, bgColor);
+    key.readIfValid(settings::thumbnail::FontFace, fontFace);
+    key.readIfValid(settings::thumbnail::FontSize, fontSize);
+    key.readIfValid(settings::thumbnail::FontColor, fontColor);
+    key.readIfValid(settings::thumbnail::FontStyleBold, fontBold);
+    key.readIfValid(settings::thumbnail::FontStyleItalic, fontItalic);
+    key.readIfValid(settings::thumbnail::FontStyleUnderline, fontUnderline);
+    key.readIfValid(settings::thumbnail::FontStyleStrikeOut, fontStrikeOut);
+    key.readIfValid(settings::thumbnail::JPEGQuality, jpegQuality);
+    key.readIfValid(settings::thumbnail::FilterIndex, filterIndex);
     return true;
 }
 
-void ThumbnailSettings::store(Registry &registry) const {
-    if (!registry.openKey(thumbnailSettingsKey(), true))
-        return;
-    registry.writeString(u"Title"_s, title);
-    registry.writeInteger(u"TextAlign"_s, textAlign);
-    registry.writeInteger(u"ImageWidth"_s, imageWidth);
-    registry.writeInteger(u"ImageHeight"_s, imageHeight);
-    registry.writeInteger(u"ImagePerLine"_s, imagePerLine);
-    registry.writeInteger(u"BGColor"_s, int(bgColor));
-    registry.writeString(u"FontFace"_s, fontFace);
-    registry.writeInteger(u"FontSize"_s, fontSize);
-    registry.writeInteger(u"FontColor"_s, int(fontColor));
-    registry.writeBool(u"FontStyleBold"_s, fontBold);
-    registry.writeBool(u"FontStyleItalic"_s, fontItalic);
-    registry.writeBool(u"FontStyleUnderline"_s, fontUnderline);
-    registry.writeBool(u"FontStyleStrikeOut"_s, fontStrikeOut);
-    registry.writeInteger(u"JPEGQuality"_s, jpegQuality);
-    registry.writeInteger(u"FilterIndex"_s, filterIndex);
-    registry.closeKey();
+Result<void> ThumbnailSettings::store(Registry &registry) const {
+    ScopedKey key(registry, SettingsKey::Thumbnail, ScopedKey::Create);
+    key.write(settings::thumbnail::Title, title);
+    key.write(settings::thumbnail::TextAlign, textAlign);
+    key.write(settings::thumbnail::ImageWidth, imageWidth);
+    key.write(settings::thumbnail::ImageHeight, imageHeight);
+    key.write(settings::thumbnail::ImagePerLine, imagePerLine);
+    key.write(settings::thumbnail::BGColor, bgColor);
+    key.write(settings::thumbnail::FontFace, fontFace);
+    key.write(settings::thumbnail::FontSize, fontSize);
+    key.write(settings::thumbnail::FontColor, fontColor);
+    key.write(settings::thumbnail::FontStyleBold, fontBold);
+    key.write(settings::thumbnail::FontStyleItalic, fontItalic);
+    key.write(settings::thumbnail::FontStyleUnderline, fontUnderline);
+    key.write(settings::thumbnail::FontStyleStrikeOut, fontStrikeOut);
+    key.write(settings::thumbnail::JPEGQuality, jpegQuality);
+    key.write(settings::thumbnail::FilterIndex, filterIndex);
+    return key.status();
 }
 
 QFont ThumbnailSettings::titleFont() const {

@@ -4,6 +4,7 @@
 // its file name under it, below an optional title line; and the dialog's stored settings.
 
 #include "core/progress.h"
+#include "core/settingstable.h"
 #include "platform/haldexbinding.h"
 #include "platform/result.h"
 
@@ -28,28 +29,29 @@ constexpr quint32 kWindowTextColor = 0x80000008u;
 QString catalogDialogFontFace();
 QFont catalogCaptionFont();
 
-// The settings under "\Software\Drosk\Velmora\Thumbnail", with the dialog's defaults.
+// The settings under the "Thumbnail" key, with the dialog's defaults.
 struct ThumbnailSettings {
-    QString title;
-    int textAlign = 0;
-    int imageWidth = 120;
-    int imageHeight = 120;
-    int imagePerLine = 5;
-    quint32 bgColor = 0x00FFFFFFu;
-    QString fontFace = catalogDialogFontFace();
-    int fontSize = 9; // points; 9 points is the 12-pixel default at 96 dots per inch
-    quint32 fontColor = kWindowTextColor;
-    bool fontBold = false;
-    bool fontItalic = false;
-    bool fontUnderline = false;
-    bool fontStrikeOut = false;
-    int jpegQuality = 90;
-    int filterIndex = 1; // 1 Windows bitmap, 2 JPEG
+    QString title = settings::thumbnail::Title.fallback;
+    int textAlign = settings::thumbnail::TextAlign.fallback;
+    int imageWidth = settings::thumbnail::ImageWidth.fallback;
+    int imageHeight = settings::thumbnail::ImageHeight.fallback;
+    int imagePerLine = settings::thumbnail::ImagePerLine.fallback;
+    quint32 bgColor = settings::thumbnail::BGColor.fallback;
+    QString fontFace = settings::thumbnail::FontFace.fallback;
+    int fontSize = settings::thumbnail::FontSize.fallback; // points
+    quint32 fontColor = settings::thumbnail::FontColor.fallback;
+    bool fontBold = settings::thumbnail::FontStyleBold.fallback;
+    bool fontItalic = settings::thumbnail::FontStyleItalic.fallback;
+    bool fontUnderline = settings::thumbnail::FontStyleUnderline.fallback;
+    bool fontStrikeOut = settings::thumbnail::FontStyleStrikeOut.fallback;
+    int jpegQuality = settings::thumbnail::JPEGQuality.fallback;
+    int filterIndex = settings::thumbnail::FilterIndex.fallback;
 
     // Reads the values that exist (key not created); a value of the wrong type keeps its
     // default. Returns false when the key does not exist.
     bool load(Registry &registry);
-    void store(Registry &registry) const; // all fifteen values, key created if missing
+    // All fifteen values, key created if missing; the first that cannot be written ends it.
+    Result<void> store(Registry &registry) const;
 
     QFont titleFont() const;
     void setTitleFont(const QFont &font); // face, size and style (not the colour)

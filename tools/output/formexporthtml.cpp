@@ -1,5 +1,6 @@
 #include "tools/output/formexporthtml.h"
 
+#include "core/scopedkey.h"
 #include "components/shbrowseforfolderex.h"
 #include "platform/registry.h"
 #include "tools/output/outputprompts.h"
@@ -19,8 +20,6 @@ namespace velmora {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-const QString kProductKey = u"\\Software\\Drosk\\Velmora"_s;
 
 QGroupBox *makeRadioGroup(QWidget *parent, const QString &name, const QString &caption,
                           const QStringList &items) {
@@ -138,13 +137,9 @@ TFormExportHTML::TFormExportHTML(QWidget *owner, bool folderIndex, OutputPrompts
 }
 
 TFormExportHTML::~TFormExportHTML() {
-    if (!m_settingsWritten) {
-        try {
-            writeSettings();
-        } catch (...) {
-            // Nothing can be shown from a destructor; done() reports write failures.
-        }
-    }
+    // Nothing can be shown from a destructor; done() reports write failures.
+    if (!m_settingsWritten)
+        (void)writeSettings();
 }
 
 QString TFormExportHTML::title() const {
@@ -167,11 +162,8 @@ int TFormExportHTML::linkFile() const {
 }
 
 void TFormExportHTML::done(int result) {
-    try {
-        writeSettings();
-    } catch (const RegistryError &error) {
-        m_prompts->showError(this, error.message());
-    }
+    if (const Result<void> written = writeSettings(); !written.ok())
+        m_prompts->showError(this, written.error());
     QDialog::done(result);
 }
 
@@ -187,33 +179,28 @@ void TFormExportHTML::BtnBrowseClick() {
 
 void TFormExportHTML::readSettings() {
     Registry registry;
-    if (!registry.openKey(kProductKey, false))
-        return;
-    const std::pair<const char *, QGroupBox *> values[] = {{"HTMLOutputType", RdOutputType},
-                                                           {"HTMLLinkPathType", RdLinkPathType},
-                                                           {"HTMLPreviewSize", RdPreviewSize},
-                                                           {"HTMLLinkFile", RdLinkFile}};
-    for (const auto &[name, group] : values) {
-        const QString valueName = QString::fromLatin1(name);
-        if (!registry.valueExists(valueName))
-            continue;
-        try {
-            // A value outside the group's choices keeps the default choice.
-            setItemIndex(group, registry.readInteger(valueName));
-        } catch (const RegistryError &) {
-        }
+    const ScopedKey key(registry, SettingsKey::Product, ScopedKey::OpenExisting);
+    const std::pair<const Setting<int> &, QGroupBox *> values[] = {{settings::HTMLOutputType, RdOutputType},
+                                                                   {settings::HTMLLinkPathType, RdLinkPathType},
+                                                                   {settings::HTMLPreviewSize, RdPreviewSize},
+                                                                   {settings::HTMLLinkFile, RdLinkFile}};
+    for (const auto &[setting, group] : values) {
+        // A value outside the group's choices, or of another type, keeps the default choice.
+        int index = 0;
+        if (key.readIfValid(setting, index))
+            setItemIndex(group, index);
     }
 }
 
-void TFormExportHTML::writeSettings() {
+Result<void> TFormExportHTML::writeSettings() {
     m_settingsWritten = true;
     Registry registry;
-    if (!registry.openKey(kProductKey, true))
-        return;
-    registry.writeInteger(u"HTMLOutputType"_s, itemIndex(RdOutputType));
-    registry.writeInteger(u"HTMLLinkPathType"_s, itemIndex(RdLinkPathType));
-    registry.writeInteger(u"HTMLPreviewSize"_s, itemIndex(RdPreviewSize));
-    registry.writeInteger(u"HTMLLinkFile"_s, itemIndex(RdLinkFile));
+    ScopedKey key(registry, SettingsKey::Product, ScopedKey::Create);
+    key.write(settings::HTMLOutputType, itemIndex(RdOutputType));
+    key.write(settings::HTMLLinkPathType, itemIndex(RdLinkPathType));
+    key.write(settings::HTMLPreviewSize, itemIndex(RdPreviewSize));
+    key.write(settings::HTMLLinkFile, itemIndex(RdLinkFile));
+    return key.status();
 }
 
 } // namespace velmora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/result.h"
+
 #include <QDialog>
 
 class QGroupBox;
@@ -40,7 +42,7 @@ private:
     void EditFolderChange();
     void BtnBrowseClick();
     void readSettings();
-    void writeSettings();
+    Result<void> writeSettings();
 
     bool m_folderIndex;
     OutputPrompts *m_prompts;

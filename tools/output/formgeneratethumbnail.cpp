@@ -346,12 +346,9 @@ bool TFormGenerateThumbnail::FormClose() {
     m_settings.imageHeight = options.boxHeight;
     m_settings.imagePerLine = perLine;
     m_settings.jpegQuality = JPEGQuality->value();
-    try {
-        Registry registry;
-        m_settings.store(registry);
-    } catch (const RegistryError &error) {
-        m_prompts->showError(this, error.message());
-    }
+    Registry registry;
+    if (const Result<void> stored = m_settings.store(registry); !stored.ok())
+        m_prompts->showError(this, stored.error());
     return true;
 }
 

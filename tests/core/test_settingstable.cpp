@@ -1,0 +1,271 @@
+#include "core/mainsettings.h"
+#include "core/scopedkey.h"
+#include "core/settingstable.h"
+#include "platform/registry.h"
+#include "tests/support/testsupport.h"
+#include "tests/support/unreadableops.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <tuple>
+
+namespace velmora {
+namespace {
+
+template <typename Visit>
+void forEachSetting(Visit visit) {
+    std::apply([&](const auto &...setting) { (visit(setting), ...); }, settings::all());
+}
+
+// A value of every stored type that differs from each entry's default.
+template <typename T>
+T otherValue(const Setting<T> &setting) {
+    if constexpr (std::is_same_v<T, bool>)
+        return !setting.fallback;
+    else if constexpr (std::is_same_v<T, std::optional<int>>)
+        return -7;
+    else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>)
+        return static_cast<T>(static_cast<int>(setting.fallback) + 1);
+    else if constexpr (std::is_same_v<T, QString>)
+        return setting.fallback + QStringLiteral("、\"x, y\"");
+    else if constexpr (std::is_same_v<T, QStringList>)
+        return setting.fallback + QStringList{QStringLiteral("a b"), QStringLiteral("\"q\"")};
+    else if constexpr (std::is_same_v<T, QList<int>>)
+        return QList<int>(setting.fallback.size(), 77);
+    else
+        return QByteArray(setting.fallback.size(), '\0') + "\x7f";
+}
+
+TEST(SettingsTable, KeyPaths) {
+    EXPECT_EQ(settingsKeyPath(SettingsKey::Product), QStringLiteral("\\Software\\Drosk\\Velmora"));
+    EXPECT_EQ(settingsKeyPath(SettingsKey::DirList), QStringLiteral("\\Software\\Drosk\\Velmora\\DirList"));
+    EXPECT_EQ(settingsKeyPath(SettingsKey::Thumbnail), QStringLiteral("\\Software\\Drosk\\Velmora\\Thumbnail"));
+    EXPECT_EQ(settingsKeyPath(SettingsKey::NewsExtractor), QStringLiteral("\\Software\\Kisora\\NewsExtr\\FILE"));
+    EXPECT_EQ(classKeyPath(QStringLiteral("風景")), QStringLiteral("\\Software\\Drosk\\Velmora\\DirList\\風景"));
+    EXPECT_EQ(kProductKey, settingsKeyPath(SettingsKey::Product));
+}
+
+TEST(SettingsTable, EveryNameIsUniqueWithinItsKey) {
+    QSet<QString> seen;
+    int count = 0;
+    forEachSetting([&](const auto &setting) {
+        const QString id = settingsKeyPath(setting.key) + u'|' + setting.valueName().toCaseFolded();
+        EXPECT_FALSE(seen.contains(id)) << qPrintable(id);
+        seen.insert(id);
+        ++count;
+    });
+    EXPECT_EQ(count, 52);
+}
+
+// The values the product key holds and their defaults, as stored files know them.
+TEST(SettingsTable, DefaultsOfTheMainWindow) {
+    const MainSettings s;
+    EXPECT_EQ(s.DefaultDir, QString());
+    EXPECT_EQ(s.Flags, 2);
+    EXPECT_EQ(s.SameNameAction, 4);
+    EXPECT_EQ(s.AsNumericChar, QStringLiteral("_()~[]"));
+    EXPECT_FALSE(s.DeleteAfterPerform);
+    EXPECT_EQ(s.DeleteExtension, (QStringList{QStringLiteral(".txt"), QStringLiteral(".doc"), QStringLiteral(".htm"),
+                                              QStringLiteral(".html"), QStringLiteral(".mid")}));
+    EXPECT_EQ(s.ConvertExtension, (QStringList{QStringLiteral(".jpeg=.jpg"), QStringLiteral(".jpe=.jpg"),
+                                               QStringLiteral(".mpeg=.mpg"), QStringLiteral(".htm=.html")}));
+    EXPECT_EQ(s.DeleteCharCount, 3);
+    EXPECT_EQ(s.SortType, 0);
+    EXPECT_EQ(s.FileListColumn, (QList<int>{165, 100, 100, 100}));
+    EXPECT_EQ(s.DirListColumn, (QList<int>{100, 150}));
+    EXPECT_TRUE(s.ShowToolBar);
+    EXPECT_FALSE(s.WindowState);
+    EXPECT_EQ(s.VSplitter, 256);
+    EXPECT_EQ(s.HSplitter, 132);
+    EXPECT_EQ(s.ToolBar, QByteArray(21, '\1'));
+    EXPECT_EQ(settings::CodePage.fallback, 932);
+}
+
+// The stored numbers of the policies are the ones files already hold.
+TEST(SettingsTable, PolicyNumbers) {
+    EXPECT_EQ(SameNameCancel, -1);
+    EXPECT_EQ(SameNameSkip, 0);
+    EXPECT_EQ(SameNameCompareSize, 1);
+    EXPECT_EQ(SameNameCompareContents, 2);
+    EXPECT_EQ(SameNameOverwrite, 3);
+    EXPECT_EQ(SameNameAsk, 4);
+    EXPECT_EQ(SortByName, 0);
+    EXPECT_EQ(SortBySize, 1);
+    EXPECT_EQ(SortByDate, 2);
+    EXPECT_EQ(SortByFolder, 3);
+    EXPECT_EQ(PreviewNewFile, 1);
+    EXPECT_EQ(PreviewExistingFile, 2);
+    EXPECT_EQ(PreviewDeletedFile, 4);
+}
+
+TEST(SettingsTable, AnEmptyStoreGivesEveryDefaultAndStaysEmpty) {
+    test::ScopedConfigHome home;
+    Registry registry;
+    forEachSetting([&](const auto &setting) {
+        SCOPED_TRACE(qPrintable(setting.valueName()));
+        const ScopedKey key(registry, setting.key, ScopedKey::OpenExisting);
+        EXPECT_FALSE(key.isOpen());
+        EXPECT_EQ(key.value(setting), setting.fallback);
+    });
+    EXPECT_FALSE(QFileInfo::exists(home.storeFile()));
+}
+
+TEST(SettingsTable, EveryValueReadsBackWhatWasWritten) {
+    test::ScopedConfigHome home;
+    Registry registry;
+    forEachSetting([&](const auto &setting) {
+        SCOPED_TRACE(qPrintable(setting.valueName()));
+        const auto written = otherValue(setting);
+        {
+            ScopedKey key(registry, setting.key, ScopedKey::Create);
+            ASSERT_TRUE(key.isOpen());
+            EXPECT_TRUE(key.write(setting, written));
+            EXPECT_TRUE(key.status().ok());
+        }
+        Registry reread(home.storeFile());
+        ScopedKey key(reread, setting.key, ScopedKey::OpenExisting);
+        auto field = setting.fallback;
+        EXPECT_TRUE(key.read(setting, field));
+        EXPECT_EQ(field, written);
+        EXPECT_EQ(key.value(setting), written);
+    });
+}
+
+// The stored form of each type: what the store file holds for it.
+TEST(SettingsTable, StoredForms) {
+    test::ScopedConfigHome home;
+    Registry registry;
+    {
+        ScopedKey key(registry, SettingsKey::Product, ScopedKey::Create);
+        ASSERT_TRUE(key.write(settings::Flags, 0x22));
+        ASSERT_TRUE(key.write(settings::DeleteAfterPerform, true));
+        ASSERT_TRUE(key.write(settings::SameNameAction, SameNameCompareSize));
+        ASSERT_TRUE(key.write(settings::DeleteExtension, {QStringLiteral(".a b"), QStringLiteral(".c")}));
+        ASSERT_TRUE(key.write(settings::FileListColumn, {80, 90}));
+        ASSERT_TRUE(key.write(settings::ToolBar, QByteArray("\x01\x00", 2)));
+        ASSERT_TRUE(key.write(settings::WindowX, std::optional<int>()));  // writes nothing
+    }
+    ASSERT_TRUE(registry.openKey(kProductKey, false));
+    EXPECT_EQ(registry.readInteger(QStringLiteral("Flags")), 0x22);
+    EXPECT_EQ(registry.readInteger(QStringLiteral("DeleteAfterPerform")), 1);
+    EXPECT_EQ(registry.readInteger(QStringLiteral("SameNameAction")), 1);
+    EXPECT_EQ(registry.readString(QStringLiteral("DeleteExtension")), QStringLiteral("\".a b\",.c"));
+    EXPECT_EQ(registry.readString(QStringLiteral("FileListColumn")), QStringLiteral("80,90"));
+    EXPECT_EQ(registry.readBinary(QStringLiteral("ToolBar")), QByteArray("\x01\x00", 2));
+    EXPECT_FALSE(registry.valueExists(QStringLiteral("WindowX")));
+    registry.closeKey();
+}
+
+TEST(ScopedKey, ClosesItsKeyAndReopensTheOneBefore) {
+    test::ScopedConfigHome home;
+    Registry registry;
+    {
+        ScopedKey key(registry, SettingsKey::Product, ScopedKey::Create);
+        EXPECT_EQ(registry.currentPath(), kProductKey);
+    }
+    EXPECT_EQ(registry.currentPath(), QString());
+
+    ASSERT_TRUE(registry.openKey(kProductKey, false));
+    {
+        ScopedKey inner(registry, SettingsKey::Thumbnail, ScopedKey::Create);
+        EXPECT_EQ(registry.currentPath(), settingsKeyPath(SettingsKey::Thumbnail));
+    }
+    EXPECT_EQ(registry.currentPath(), kProductKey);
+    {
+        // A key that is not there leaves none open meanwhile, not the one before.
+        ScopedKey missing(registry, SettingsKey::NewsExtractor, ScopedKey::OpenExisting);
+        EXPECT_FALSE(missing.isOpen());
+        EXPECT_EQ(registry.currentPath(), QString());
+    }
+    EXPECT_EQ(registry.currentPath(), kProductKey);
+    registry.closeKey();
+}
+
+TEST(ScopedKey, AWrongTypeEndsStrictReadingButNotLenientReading) {
+    test::ScopedConfigHome home;
+    Registry registry;
+    ASSERT_TRUE(registry.openKey(kProductKey, true));
+    registry.writeString(QStringLiteral("Flags"), QStringLiteral("2"));
+    registry.writeInteger(QStringLiteral("DeleteCharCount"), 9);
+    registry.closeKey();
+
+    ScopedKey key(registry, SettingsKey::Product, ScopedKey::OpenExisting);
+    int flags = 5;
+    EXPECT_TRUE(key.readIfValid(settings::DeleteCharCount, flags));
+    EXPECT_EQ(flags, 9);
+    flags = 5;
+    EXPECT_FALSE(key.readIfValid(settings::Flags, flags));
+    EXPECT_EQ(flags, 5);
+    EXPECT_TRUE(key.status().ok());
+    EXPECT_EQ(key.value(settings::Flags), 2);  // the default
+
+    EXPECT_FALSE(key.read(settings::Flags, flags));
+    EXPECT_EQ(key.status().error(), QStringLiteral("'Flags' のデータ型が不正です"));
+    int count = 0;
+    EXPECT_FALSE(key.read(settings::DeleteCharCount, count));  // after the failure: nothing read
+    EXPECT_EQ(count, 0);
+}
+
+TEST(ScopedKey, AStoreThatCannotBeWrittenIsAFailureNotAnException) {
+    test::ScopedConfigHome home;
+    test::writeFile(home.storeFile(), "Windows Registry Editor Version 5.00\r\n\r\n"
+                                      "[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\r\n\"Flags\"=dword:00000002\r\n");
+    test::UnreadableOps ops;
+    ops.refuse.insert(home.storeFile(), EIO);
+    Registry registry(home.storeFile(), ops);
+    const QByteArray before = test::readFile(home.storeFile());
+    {
+        ScopedKey key(registry, SettingsKey::Thumbnail, ScopedKey::Create);
+        EXPECT_FALSE(key.isOpen());
+        EXPECT_FALSE(key.status().ok());
+        EXPECT_FALSE(key.write(settings::thumbnail::Title, QStringLiteral("x")));
+    }
+    MainSettings s;
+    s.DefaultDir = QStringLiteral("/data");
+    const Result<void> saved = saveMainSettings(registry, s);
+    EXPECT_FALSE(saved.ok());
+    EXPECT_TRUE(saved.error().contains(QStringLiteral("書き込みませんでした"))) << qPrintable(saved.error());
+    EXPECT_EQ(test::readFile(home.storeFile()), before);
+    EXPECT_EQ(registry.currentPath(), QString());
+    Registry::takeDamageReport();
+}
+
+struct StoredCase {
+    const char *name;
+    const char *storeText;  // nullptr: no store file
+    int expected;
+};
+
+class StoredCodePageTest : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(StoredCodePageTest, ReadsTheSettingWithoutCreatingAnything) {
+    test::ScopedConfigHome home;
+    if (GetParam().storeText)
+        test::writeFile(home.storeFile(), GetParam().storeText);
+    const QByteArray before = test::readFile(home.storeFile());
+    EXPECT_EQ(storedCodePage(), GetParam().expected);
+    EXPECT_EQ(test::readFile(home.storeFile()), before);
+    EXPECT_EQ(QFileInfo::exists(home.storeFile()), GetParam().storeText != nullptr);
+    Registry::takeDamageReport();
+}
+
+#define STORE_HEAD "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\r\n"
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredCodePageTest,
+    ::testing::Values(StoredCase{"no_file", nullptr, 932},
+                      StoredCase{"no_value", STORE_HEAD "\"Flags\"=dword:00000002\r\n", 932},
+                      StoredCase{"utf8", STORE_HEAD "\"CodePage\"=dword:0000fde9\r\n", 65001},
+                      StoredCase{"cp932", STORE_HEAD "\"CodePage\"=dword:000003a4\r\n", 932},
+                      StoredCase{"other_number", STORE_HEAD "\"CodePage\"=dword:000004e4\r\n", 932},
+                      StoredCase{"wrong_type", STORE_HEAD "\"CodePage\"=\"65001\"\r\n", 932},
+                      StoredCase{"other_key_only", "Windows Registry Editor Version 5.00\r\n\r\n"
+                                                   "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
+                                                   "\"CodePage\"=dword:0000fde9\r\n",
+                                 932}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velmora
