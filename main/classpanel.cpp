@@ -18,7 +18,7 @@
 
 namespace velmora {
 
-TClassPanel::TClassPanel(QWidget *parent) : QWidget(parent) {
+TClassPanel::TClassPanel(Registry &store, QWidget *parent) : QWidget(parent), m_store(store) {
     setObjectName(QStringLiteral("PanelTargetList"));
     auto *targetColumn = new QVBoxLayout(this);
     targetColumn->setContentsMargins(0, 0, 0, 0);
@@ -94,20 +94,18 @@ void TClassPanel::SaveTargetList() {
         const QTreeWidgetItem *item = TargetDirList->topLevelItem(i);
         classes.append({item->text(0), item->text(1)});
     }
-    Registry registry;
-    if (const Result<void> saved = saveTargetList(registry, classes); !saved.ok())
+    if (const Result<void> saved = saveTargetList(m_store, classes); !saved.ok())
         QMessageBox::critical(window(), QStringLiteral("Velmora"), saved.error());
 }
 
 void TClassPanel::LoadTargetList() {
-    Registry registry;
     const Result<void> migrated =
-        migrateLegacyDirList(registry, QDir::currentPath() + QStringLiteral("/DirList"), storedCodePage(registry));
+        migrateLegacyDirList(m_store, QDir::currentPath() + QStringLiteral("/DirList"), storedCodePage(m_store));
     if (!migrated.ok()) {
         QMessageBox::critical(window(), QStringLiteral("Velmora"), migrated.error());
         return;
     }
-    for (const TargetClass &c : loadTargetList(registry))
+    for (const TargetClass &c : loadTargetList(m_store))
         addTargetRow(c.name, c.folder);
 }
 

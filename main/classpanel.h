@@ -8,6 +8,8 @@ class QTreeWidgetItem;
 
 namespace velmora {
 
+class Registry;
+
 // The main window's classes: the list of names and their folders, with the buttons that add,
 // edit and remove one. Every change rewrites the stored list, so the store always equals the
 // list.
@@ -16,7 +18,8 @@ class TClassPanel final : public QWidget {
     Q_DISABLE_COPY_MOVE(TClassPanel)
 
 public:
-    explicit TClassPanel(QWidget *parent);
+    // The classes are read from and written to `store`, which outlives the panel.
+    TClassPanel(Registry &store, QWidget *parent);
 
     QTreeWidget *targetDirList() const { return TargetDirList; }
     // The chosen class, or null.
@@ -42,6 +45,7 @@ signals:
     void classChosen();
 
 private:
+    Registry &m_store;
     QTreeWidget *TargetDirList;
     QPushButton *BtnAddTarget;
     QPushButton *BtnEditTarget;

@@ -252,7 +252,7 @@ void TFormMain::createLayout() {
     VSplitter->setHandleWidth(3);
     VSplitter->setChildrenCollapsible(false);
 
-    m_classes = new TClassPanel(VSplitter);
+    m_classes = new TClassPanel(m_store, VSplitter);
     TargetDirList = m_classes->targetDirList();
 
     m_preview = new TPreviewPane(m_model, FileList->selectionModel(), VSplitter);
@@ -591,7 +591,7 @@ void TFormMain::AcKeywordExecute() {
                  QString::fromUtf8("ヘルプのキーワード"));
 }
 
-QString TFormMain::homePageAddress() const { return storedHomePage(); }
+QString TFormMain::homePageAddress() const { return storedHomePage(m_store); }
 
 void TFormMain::AcHomePageExecute() { openOrReport(QUrl(homePageAddress()), QString::fromUtf8("ホームページ")); }
 
@@ -606,11 +606,10 @@ void TFormMain::AcAboutExecute() {
 }
 
 void TFormMain::FormCreate() {
-    Registry registry;
-    QString error = loadMainSettings(registry, m_settings).error();
+    QString error = loadMainSettings(m_store, m_settings).error();
     applySettingsToWindow();
     if (error.isEmpty()) {
-        const Result<std::optional<QByteArray>> toolBar = loadToolBarState(registry);
+        const Result<std::optional<QByteArray>> toolBar = loadToolBarState(m_store);
         if (!toolBar.ok()) {
             error = toolBar.error();
         } else if (const std::optional<QByteArray> &bytes = toolBar.value()) {
@@ -798,8 +797,7 @@ void TFormMain::FormDestroy() {
         return;
     m_destroyed = true;
     captureWindowIntoSettings();
-    Registry registry;
-    if (const Result<void> saved = saveMainSettings(registry, m_settings); !saved.ok())
+    if (const Result<void> saved = saveMainSettings(m_store, m_settings); !saved.ok())
         QMessageBox::critical(nullptr, QStringLiteral("Velmora"), saved.error());
 }
 

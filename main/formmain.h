@@ -3,6 +3,7 @@
 #include "core/mainsettings.h"
 #include "main/movebatch.h"
 #include "main/programdialogs.h"
+#include "platform/registry.h"
 
 #include <QImage>
 
@@ -189,6 +190,9 @@ private:
     // The window's controls, found by their names (objectName) from outside.
     // Status bar panels: 0 the number of files, 1 hints, progress texts and the preview size.
     QLabel *statusPanel(int index) const;
+    // The settings store every read and write of the window and its tools goes to. Mutable:
+    // reading a value opens its key, which is the handle's state, not the window's.
+    mutable Registry m_store;
     std::unique_ptr<CommandTable> m_commands; // the actions, menus and toolbar
     QTreeView *FileList = nullptr;
     TClassPanel *m_classes = nullptr;

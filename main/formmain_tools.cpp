@@ -77,7 +77,7 @@ void TFormMain::ImportCSVList(const QString &listFile) {
     QStringList files;
     {
         ToolRun run(this, StatusProgressBar1, m_panel1);
-        files = velmora::ImportCSVList(this, listFile, run.progress, storedCodePage());
+        files = velmora::ImportCSVList(this, listFile, run.progress, storedCodePage(m_store));
     }
     AddFiles(files);
 }
@@ -88,7 +88,7 @@ void TFormMain::AcImportCRCExecute() {
     QStringList files;
     {
         ToolRun run(this, StatusProgressBar1, m_panel1);
-        files = velmora::ImportCRCList(this, QString(), run.progress, storedCodePage());
+        files = velmora::ImportCRCList(this, QString(), run.progress, storedCodePage(m_store));
     }
     AddFiles(files);
 }
@@ -97,14 +97,14 @@ void TFormMain::AcExportCSVExecute() {
     ToolRun run(this, StatusProgressBar1, m_panel1);
     QStringList files;
     CollectSelectedFiles(files);
-    ExportCSVList(this, files, run.progress, storedCodePage());
+    ExportCSVList(this, files, run.progress, storedCodePage(m_store));
 }
 
 void TFormMain::AcExportCRCExecute() {
     ToolRun run(this, StatusProgressBar1, m_panel1);
     QStringList files;
     CollectSelectedFiles(files);
-    ExportCRCList(this, files, run.progress, storedCodePage(), homePageAddress());
+    ExportCRCList(this, files, run.progress, storedCodePage(m_store), homePageAddress());
 }
 // ---- the file-name tools ----
 
@@ -217,7 +217,7 @@ void TFormMain::AcExportHTMLExecute() {
     QStringList files;
     for (const TFileInfo *entry : selectedEntries())
         files << entry->FullPath;
-    ExportImageListHTML(this, files, run.progress, storedCodePage(), nullptr,
+    ExportImageListHTML(this, files, run.progress, storedCodePage(m_store), nullptr,
                         [this] { FileList->selectionModel()->clearSelection(); });
 }
 
@@ -228,16 +228,15 @@ void TFormMain::AcCopyTreeExecute() {
 
 void TFormMain::AcIndexHTMLExecute() {
     ToolRun run(this, StatusProgressBar1, m_panel1);
-    MakeIndexHTML(this, run.progress, storedCodePage());
+    MakeIndexHTML(this, run.progress, storedCodePage(m_store));
 }
 
 void TFormMain::AcNewsExtractorExecute() { ShowNewsExtractorSupport(QString()); }
 void TFormMain::AcOptionExecute() {
-    Registry registry;
     Options options;
     static_cast<NameOptions &>(options) = m_settings;
-    options.codePage = storedCodePage(registry);
-    if (executeOptionDialog(this, options, registry))
+    options.codePage = storedCodePage(m_store);
+    if (executeOptionDialog(this, options, m_store))
         static_cast<NameOptions &>(m_settings) = options;
 }
 void TFormMain::ShowNewsExtractorSupport(const QString &extractLog) {
