@@ -44,7 +44,7 @@ QPixmap drawIcon(int size) {
     return pixmap;
 }
 
-}  // namespace
+} // namespace
 
 QIcon applicationIcon() {
     static const QIcon icon = [] {
@@ -56,4 +56,4 @@ QIcon applicationIcon() {
     return icon;
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -7,4 +7,4 @@ namespace velmora {
 // The application icon, drawn once: a framed picture with a sorting arrow.
 QIcon applicationIcon();
 
-}  // namespace velmora
+} // namespace velmora

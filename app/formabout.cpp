@@ -15,7 +15,8 @@ namespace velmora {
 QString TFormAbout::componentVersionText(quint32 version) {
     char buffer[256];
     std::snprintf(buffer, sizeof buffer, "Version %u.%u.%u Build %u", haldex::versionMajor(version),
-                  haldex::versionMinor(version), haldex::versionRelease(version), haldex::versionBuild(version));
+                  haldex::versionMinor(version), haldex::versionRelease(version),
+                  haldex::versionBuild(version));
     return QString::fromLatin1(buffer);
 }
 
@@ -66,4 +67,4 @@ TFormAbout::TFormAbout(haldex::IHaldexServer *server, QWidget *parent) : QDialog
     setMinimumSize(272, 109);
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -26,4 +26,4 @@ public:
     static QString componentVersionText(quint32 version);
 };
 
-}  // namespace velmora
+} // namespace velmora

@@ -9,11 +9,13 @@
 
 namespace velmora {
 
-TFormToolBarCustomize::TFormToolBarCustomize(const QList<Row> &rows, QWidget *parent) : QDialog(parent) {
+TFormToolBarCustomize::TFormToolBarCustomize(const QList<Row> &rows, QWidget *parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("FormToolBarCustomize"));
     setWindowTitle(QString::fromUtf8("ツールバーのカスタマイズ"));
     resize(283, 283);
-    Label1 = new QLabel(QString::fromUtf8("ツールバーに表示するボタンをチェックしてください"), this);
+    Label1 =
+        new QLabel(QString::fromUtf8("ツールバーに表示するボタンをチェックしてください"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     ButtonList = new QTreeWidget(this);
     ButtonList->setObjectName(QStringLiteral("ButtonList"));
@@ -53,4 +55,4 @@ QList<bool> TFormToolBarCustomize::checkedStates() const {
     return states;
 }
 
-}  // namespace velmora
+} // namespace velmora

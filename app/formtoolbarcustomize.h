@@ -19,7 +19,7 @@ public:
     using Row = ToolBarButtonRow;
     explicit TFormToolBarCustomize(const QList<Row> &rows, QWidget *parent = nullptr);
 
-    QList<bool> checkedStates() const;  // one per row, in order
+    QList<bool> checkedStates() const; // one per row, in order
 
     QLabel *Label1;
     QTreeWidget *ButtonList;
@@ -27,4 +27,4 @@ public:
     QPushButton *BtnCancel;
 };
 
-}  // namespace velmora
+} // namespace velmora

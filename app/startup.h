@@ -32,4 +32,4 @@ int runVelmora(const QStringList &arguments, StartupHost &host);
 // True for version words of 1.1 or later.
 bool componentVersionAccepted(quint32 version);
 
-}  // namespace velmora
+} // namespace velmora

@@ -16,7 +16,8 @@ bool installJapaneseQtTranslations() {
     auto *translator = new QTranslator(QCoreApplication::instance());
     // "qtbase" holds the dialogs and buttons of QtWidgets; the folder is the one Qt itself
     // was installed with.
-    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                          QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;
@@ -26,4 +27,4 @@ bool installJapaneseQtTranslations() {
     return true;
 }
 
-}  // namespace velmora
+} // namespace velmora

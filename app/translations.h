@@ -8,4 +8,4 @@ namespace velmora {
 // calls do nothing. Returns whether the catalogue is in place.
 bool installJapaneseQtTranslations();
 
-}  // namespace velmora
+} // namespace velmora

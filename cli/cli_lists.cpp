@@ -81,8 +81,8 @@ int exportList(const QStringList &args, Context &context, bool crcList) {
             usage, QStringLiteral("an output file and at least one file are needed"));
     // The save dialog's extension rule: "export-csv *.jpg" writes "first.jpg.csv", never over
     // the first picture.
-    const QString out = applyListExtension(absoluteFileName(parsed.positional.first()),
-                                           crcList ? 1 : 0);
+    const QString out =
+        applyListExtension(absoluteFileName(parsed.positional.first()), crcList ? 1 : 0);
     QStringList files;
     for (const QString &file : parsed.positional.mid(1))
         files << absoluteFileName(file);
@@ -118,8 +118,8 @@ int exportList(const QStringList &args, Context &context, bool crcList) {
     // The list holds the files that exist, as the window's does; a file asked for but left
     // out still makes the command fail, so a script never takes a short list for a whole one.
     for (const QString &missing : filled.missing)
-        context.err << "velmora-cli: " << displayFileName(missing) << ": " << FileOps::errorText(ENOENT)
-                    << '\n';
+        context.err << "velmora-cli: " << displayFileName(missing) << ": "
+                    << FileOps::errorText(ENOENT) << '\n';
     return filled.missing.isEmpty() ? 0 : 2;
 }
 

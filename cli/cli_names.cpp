@@ -46,18 +46,21 @@ int namesCommand(const QStringList &args, Context &context) {
     NameBatchSettings settings;
     settings.rules.deleteExtension = Options::defaultDeleteExtension();
     settings.rules.convertExtension = Options::defaultConvertExtension();
-    settings.sameNameAction = SameNameSkip;  // nobody to ask: a taken name skips the file
+    settings.sameNameAction = SameNameSkip; // nobody to ask: a taken name skips the file
     if (parsed.values.contains(QStringLiteral("flags"))) {
         bool ok = false;
         const int flags = parsed.values.value(QStringLiteral("flags")).toInt(&ok, 0);
         if (!ok || flags < 0 || flags > FlagAllOptions)
-            return context.usageError(usage, QStringLiteral("--flags takes a number from 0 to 127"));
+            return context.usageError(usage,
+                                      QStringLiteral("--flags takes a number from 0 to 127"));
         settings.rules.flags = flags;
     }
     if (parsed.values.contains(QStringLiteral("delete-ext")))
-        settings.rules.deleteExtension = parseCommaList(parsed.values.value(QStringLiteral("delete-ext")));
+        settings.rules.deleteExtension =
+            parseCommaList(parsed.values.value(QStringLiteral("delete-ext")));
     if (parsed.values.contains(QStringLiteral("convert-ext")))
-        settings.rules.convertExtension = parseCommaList(parsed.values.value(QStringLiteral("convert-ext")));
+        settings.rules.convertExtension =
+            parseCommaList(parsed.values.value(QStringLiteral("convert-ext")));
 
     QStringList files;
     for (const QString &file : parsed.positional)
@@ -69,21 +72,25 @@ int namesCommand(const QStringList &args, Context &context) {
         for (const QString &file : files) {
             const FileStat st = ops.stat(file);
             if (!st.exists || st.isDir)
-                continue;  // the batch drops such an entry without a word
+                continue; // the batch drops such an entry without a word
             const NameDecision decision = decideName(file, settings.rules);
-            context.out << file << tab << (decision.remove ? QStringLiteral("deleted") : decision.newPath) << '\n';
+            context.out << file << tab
+                        << (decision.remove ? QStringLiteral("deleted") : decision.newPath) << '\n';
         }
         return 0;
     }
 
     NoReplaceMover mover(FileOps::system());
     StderrMessages messages(context.err);
-    const FileResults results = runNameBatch(files, settings, mover, FileOps::system(), noProgress(), messages);
+    const FileResults results =
+        runNameBatch(files, settings, mover, FileOps::system(), noProgress(), messages);
     for (const FileResult &result : results) {
         if (result.outcome == FileOutcome::Vanished || result.outcome == FileOutcome::NotReached)
             continue;
         context.out << result.oldPath << tab
-                    << (result.outcome == FileOutcome::Deleted ? QStringLiteral("deleted") : result.path) << '\n';
+                    << (result.outcome == FileOutcome::Deleted ? QStringLiteral("deleted")
+                                                               : result.path)
+                    << '\n';
     }
     return 0;
 }
@@ -102,7 +109,8 @@ int seriesCommand(const QStringList &args, Context &context) {
         bool ok = false;
         rules.deleteCharCount = parsed.values.value(QStringLiteral("suffix")).toInt(&ok);
         if (!ok || rules.deleteCharCount < 0 || rules.deleteCharCount > 100)
-            return context.usageError(usage, QStringLiteral("--suffix takes a number from 0 to 100"));
+            return context.usageError(usage,
+                                      QStringLiteral("--suffix takes a number from 0 to 100"));
     }
     for (const QString &name : parsed.positional) {
         QString series;
@@ -114,4 +122,4 @@ int seriesCommand(const QStringList &args, Context &context) {
     return 0;
 }
 
-}  // namespace velmora::cli
+} // namespace velmora::cli

@@ -54,4 +54,4 @@ int joinCommand(const QStringList &args, Context &context) {
     return session.loadFaults().isEmpty() && session.rows().isEmpty() ? 0 : 1;
 }
 
-}  // namespace velmora::cli
+} // namespace velmora::cli

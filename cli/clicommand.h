@@ -5,17 +5,17 @@
 
 #include "platform/result.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QHash>
 #include <QTextStream>
 
 namespace velmora::cli {
 
 struct Context {
-    int codePage;        // 932 or 65001: the global --codepage, else the stored "CodePage"
-    QTextStream &out;    // stdout, UTF-8
-    QTextStream &err;    // stderr, UTF-8: the messages a window would show
+    int codePage;     // 932 or 65001: the global --codepage, else the stored "CodePage"
+    QTextStream &out; // stdout, UTF-8
+    QTextStream &err; // stderr, UTF-8: the messages a window would show
     // Prints "usage: velmora-cli <usage>" to err and returns exit status 2.
     int usageError(const QString &usage, const QString &problem = {});
 };
@@ -26,11 +26,11 @@ using Handler = int (*)(const QStringList &args, Context &context);
 // Fails, saying why, for an option not in `withValue` or `flags` or one without its value.
 struct ParsedArgs {
     QStringList positional;
-    QHash<QString, QString> values;  // option name without dashes -> value
-    QStringList flags;               // options without value that were given
+    QHash<QString, QString> values; // option name without dashes -> value
+    QStringList flags;              // options without value that were given
     bool has(const QString &flag) const { return flags.contains(flag); }
 };
 Result<ParsedArgs> parseArgs(const QStringList &args, const QStringList &withValue,
                              const QStringList &flags);
 
-}  // namespace velmora::cli
+} // namespace velmora::cli

@@ -30,7 +30,8 @@ bool chooseAction(QDropEvent *event) {
 // not (CP932 names from Windows archives are common).
 QString localPathOfUri(QByteArray uri) {
     uri = uri.trimmed();
-    if (uri.isEmpty() || uri.startsWith('#') || uri.size() < 5 || qstrnicmp(uri.constData(), "file:", 5) != 0)
+    if (uri.isEmpty() || uri.startsWith('#') || uri.size() < 5 ||
+        qstrnicmp(uri.constData(), "file:", 5) != 0)
         return QString();
     QByteArray rest = uri.mid(5);
     const qsizetype end = rest.indexOf('?') >= 0 ? rest.indexOf('?') : rest.indexOf('#');
@@ -46,7 +47,7 @@ QString localPathOfUri(QByteArray uri) {
         return QString();
     QByteArray bytes = QByteArray::fromPercentEncoding(rest);
     if (!host.isEmpty() && host.compare("localhost", Qt::CaseInsensitive) != 0)
-        bytes = "//" + QByteArray::fromPercentEncoding(host) + bytes;  // as QUrl::toLocalFile does
+        bytes = "//" + QByteArray::fromPercentEncoding(host) + bytes; // as QUrl::toLocalFile does
     return decodeFileName(bytes);
 }
 

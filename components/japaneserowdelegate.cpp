@@ -5,7 +5,8 @@
 
 namespace velmora {
 
-QSize JapaneseRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
+QSize JapaneseRowDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     // The same cell holding a sample of both scripts, with its icon and margins.
     QStyleOptionViewItem sample = option;
@@ -15,7 +16,8 @@ QSize JapaneseRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
     const QWidget *widget = option.widget;
     const QStyle *style = widget ? widget->style() : QApplication::style();
     size.setHeight(
-        qMax(size.height(), style->sizeFromContents(QStyle::CT_ItemViewItem, &sample, QSize(), widget).height()));
+        qMax(size.height(),
+             style->sizeFromContents(QStyle::CT_ItemViewItem, &sample, QSize(), widget).height()));
     return size;
 }
 

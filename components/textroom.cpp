@@ -107,9 +107,12 @@ public:
             if (!m_model) {
                 m_model = m_dialog->findChild<QFileSystemModel *>();
                 if (m_model) {
-                    connect(m_model, &QAbstractItemModel::rowsInserted, this, &FileDialogFitter::schedule);
-                    connect(m_model, &QAbstractItemModel::dataChanged, this, &FileDialogFitter::schedule);
-                    connect(m_model, &QFileSystemModel::directoryLoaded, this, &FileDialogFitter::schedule);
+                    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+                            &FileDialogFitter::schedule);
+                    connect(m_model, &QAbstractItemModel::dataChanged, this,
+                            &FileDialogFitter::schedule);
+                    connect(m_model, &QFileSystemModel::directoryLoaded, this,
+                            &FileDialogFitter::schedule);
                 }
             }
             fitFileDialog(m_dialog);

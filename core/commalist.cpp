@@ -11,7 +11,7 @@ bool needsQuotes(const QString &item) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 QString formatCommaList(const QStringList &items) {
     QString text;
@@ -88,4 +88,4 @@ QString formatColumnWidths(const QList<int> &widths) {
     return formatCommaList(items);
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -19,4 +19,4 @@ QStringList parseCommaList(const QString &text);
 void applyColumnWidths(QList<int> &widths, const QString &text);
 QString formatColumnWidths(const QList<int> &widths);
 
-}  // namespace velmora
+} // namespace velmora

@@ -6,9 +6,9 @@ namespace velmora {
 
 // What one move of a batch came to.
 enum class MoveOutcome {
-    Moved,    // the file is now at the destination (or source and destination were the same)
-    Skipped,  // the destination was taken and the same-name policy (or the user) kept the file
-    Failed,   // the file system refused, or the source had gone
+    Moved,   // the file is now at the destination (or source and destination were the same)
+    Skipped, // the destination was taken and the same-name policy (or the user) kept the file
+    Failed,  // the file system refused, or the source had gone
 };
 
 // Moves or renames one file under the same-name policy. batchAction starts as the stored
@@ -28,4 +28,4 @@ public:
     virtual void showMessage(const QString &text) = 0;
 };
 
-}  // namespace velmora
+} // namespace velmora

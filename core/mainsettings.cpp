@@ -7,7 +7,8 @@ namespace velmora {
 
 QString storedHomePage(Registry &registry) {
     // A wrong-typed value falls back to the built-in address.
-    return ScopedKey(registry, SettingsKey::Product, ScopedKey::OpenExisting).value(settings::HomePage);
+    return ScopedKey(registry, SettingsKey::Product, ScopedKey::OpenExisting)
+        .value(settings::HomePage);
 }
 
 QString storedHomePage() {
@@ -16,7 +17,8 @@ QString storedHomePage() {
 }
 
 int storedCodePage(Registry &registry) {
-    const int stored = ScopedKey(registry, SettingsKey::Product, ScopedKey::OpenExisting).value(settings::CodePage);
+    const int stored = ScopedKey(registry, SettingsKey::Product, ScopedKey::OpenExisting)
+                           .value(settings::CodePage);
     return stored == kCodePageUtf8 ? kCodePageUtf8 : kCodePageShiftJis;
 }
 
@@ -87,4 +89,4 @@ Result<void> saveMainSettings(Registry &registry, const MainSettings &s) {
     return key.status();
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/result.h"
 #include "core/settingstable.h"
+#include "platform/result.h"
 
 #include <QByteArray>
 #include <QList>
@@ -39,7 +39,7 @@ struct MainSettings : NameOptions {
     // Window placement: absent means the platform's default placement and size.
     // WindowTop is stored as "WindowX" and WindowLeft as "WindowY" (see the settings table).
     std::optional<int> WindowTop, WindowLeft, WindowHeight, WindowWidth;
-    bool WindowState = settings::WindowState.fallback;  // maximised
+    bool WindowState = settings::WindowState.fallback; // maximised
     int VSplitter = settings::VSplitter.fallback;
     int HSplitter = settings::HSplitter.fallback;
     QByteArray ToolBar = settings::ToolBar.fallback;
@@ -48,10 +48,10 @@ struct MainSettings : NameOptions {
 // The maker's home page: the "HomePage" value of the product key, else the built-in address.
 // Opened by the Help menu and written into CRC lists.
 QString storedHomePage(Registry &registry);
-QString storedHomePage();  // from the user's store
+QString storedHomePage(); // from the user's store
 // The code page of the text files: "CodePage" when it holds 65001, else 932.
 int storedCodePage(Registry &registry);
-int storedCodePage();  // from the user's store
+int storedCodePage(); // from the user's store
 
 // Reads the product key's values in their stored order, each only when it exists, without
 // creating anything. A value of the wrong type stops the reading there: the values read
@@ -65,4 +65,4 @@ Result<std::optional<QByteArray>> loadToolBarState(Registry &registry);
 // first value that cannot be written ends the writing.
 Result<void> saveMainSettings(Registry &registry, const MainSettings &settings);
 
-}  // namespace velmora
+} // namespace velmora

@@ -11,11 +11,11 @@ namespace velmora {
 class ProgressSink {
 public:
     virtual ~ProgressSink() = default;
-    virtual void begin(int maximum) { (void)maximum; }  // shows the bar with range 0..maximum
+    virtual void begin(int maximum) { (void)maximum; } // shows the bar with range 0..maximum
     virtual void setPosition(int position) { (void)position; }
-    virtual void setText(const QString &text) { (void)text; }  // status text (panel 1)
-    virtual void step() {}                                      // let pending events run
-    virtual void end() {}                                       // hides the bar
+    virtual void setText(const QString &text) { (void)text; } // status text (panel 1)
+    virtual void step() {}                                    // let pending events run
+    virtual void end() {}                                     // hides the bar
     // Whether the user asked to stop (a window's キャンセル or Esc, seen while step() lets
     // events run); a batch that can stop asks after each step.
     virtual bool cancelled() const { return false; }
@@ -27,4 +27,4 @@ inline ProgressSink &noProgress() {
     return sink;
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -32,7 +32,9 @@ void ScopedKey::open(const QString &path, Mode mode) {
         m_registry.closeKey();
 }
 
-QStringList ScopedKey::subKeyNames() const { return m_open ? m_registry.getKeyNames() : QStringList(); }
+QStringList ScopedKey::subKeyNames() const {
+    return m_open ? m_registry.getKeyNames() : QStringList();
+}
 
 ScopedKey::Outcome ScopedKey::readInteger(QStringView name, int &out, QString *error) const {
     const QString n = name.toString();
@@ -112,4 +114,4 @@ Result<void> removeSettingsKey(Registry &registry, SettingsKey key) {
     return {};
 }
 
-}  // namespace velmora
+} // namespace velmora

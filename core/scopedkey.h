@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/commalist.h"
-#include "platform/result.h"
 #include "core/settingstable.h"
+#include "platform/result.h"
 
 #include <QString>
 #include <QStringList>
@@ -41,24 +41,19 @@ public:
 
     // Reads a value that is stored into `field`; true when it was. One of another type is a
     // failure (status()); an absent one leaves `field` as it is.
-    template <typename T>
-    bool read(const Setting<T> &setting, T &field);
+    template <typename T> bool read(const Setting<T> &setting, T &field);
     // The same, but a value of another type is passed over like an absent one.
-    template <typename T>
-    bool readIfValid(const Setting<T> &setting, T &field) const;
+    template <typename T> bool readIfValid(const Setting<T> &setting, T &field) const;
     // The stored value, or the table's default when absent or of another type.
-    template <typename T>
-    T value(const Setting<T> &setting) const;
+    template <typename T> T value(const Setting<T> &setting) const;
 
     // Writes (creating or replacing) the value; false, with status() saying why, when the
     // store cannot be written. An unset optional writes nothing.
-    template <typename T>
-    bool write(const Setting<T> &setting, const T &value);
+    template <typename T> bool write(const Setting<T> &setting, const T &value);
 
 private:
     enum class Outcome { Absent, Taken, WrongType };
-    template <typename T>
-    Outcome take(const Setting<T> &setting, T &field, QString *error) const;
+    template <typename T> Outcome take(const Setting<T> &setting, T &field, QString *error) const;
     Outcome readInteger(QStringView name, int &out, QString *error) const;
     Outcome readText(QStringView name, QString &out, QString *error) const;
     Outcome readBinary(QStringView name, QByteArray &out, QString *error) const;
@@ -68,7 +63,7 @@ private:
     void open(const QString &path, Mode mode);
 
     Registry &m_registry;
-    QString m_previous;  // the key open before, reopened at the end
+    QString m_previous; // the key open before, reopened at the end
     bool m_open = false;
     std::optional<Failure> m_failure;
 };
@@ -115,8 +110,7 @@ ScopedKey::Outcome ScopedKey::take(const Setting<T> &setting, T &field, QString 
     }
 }
 
-template <typename T>
-bool ScopedKey::read(const Setting<T> &setting, T &field) {
+template <typename T> bool ScopedKey::read(const Setting<T> &setting, T &field) {
     if (!m_open || m_failure)
         return false;
     QString error;
@@ -126,23 +120,20 @@ bool ScopedKey::read(const Setting<T> &setting, T &field) {
     return outcome == Outcome::Taken;
 }
 
-template <typename T>
-bool ScopedKey::readIfValid(const Setting<T> &setting, T &field) const {
+template <typename T> bool ScopedKey::readIfValid(const Setting<T> &setting, T &field) const {
     if (!m_open)
         return false;
     QString error;
     return take(setting, field, &error) == Outcome::Taken;
 }
 
-template <typename T>
-T ScopedKey::value(const Setting<T> &setting) const {
+template <typename T> T ScopedKey::value(const Setting<T> &setting) const {
     T field = setting.fallback;
     readIfValid(setting, field);
     return field;
 }
 
-template <typename T>
-bool ScopedKey::write(const Setting<T> &setting, const T &value) {
+template <typename T> bool ScopedKey::write(const Setting<T> &setting, const T &value) {
     if (!m_open || m_failure)
         return false;
     if constexpr (std::is_same_v<T, bool>)
@@ -163,4 +154,4 @@ bool ScopedKey::write(const Setting<T> &setting, const T &value) {
         static_assert(std::is_same_v<T, QString>, "no stored form for this type");
 }
 
-}  // namespace velmora
+} // namespace velmora

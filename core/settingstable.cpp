@@ -22,4 +22,4 @@ QString classKeyPath(const QString &className) {
     return settingsKeyPath(SettingsKey::DirList) + QLatin1Char('\\') + className;
 }
 
-}  // namespace velmora
+} // namespace velmora

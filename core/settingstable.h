@@ -18,10 +18,10 @@ namespace velmora {
 
 // The keys settings live under.
 enum class SettingsKey {
-    Product,        // the program's own values
-    DirList,        // one sub-key per class, below the product key
-    Thumbnail,      // the catalog dialog's values, below the product key
-    NewsExtractor,  // News Extractor's own key, read and corrected by the support window
+    Product,       // the program's own values
+    DirList,       // one sub-key per class, below the product key
+    Thumbnail,     // the catalog dialog's values, below the product key
+    NewsExtractor, // News Extractor's own key, read and corrected by the support window
 };
 
 // The key's absolute path in the store ("\Software\Drosk\Velmora", ...).
@@ -37,8 +37,8 @@ inline const QString kProductKey = settingsKeyPath(SettingsKey::Product);
 enum SameNamePolicy : int {
     SameNameCancel = -1,
     SameNameSkip = 0,
-    SameNameCompareSize = 1,      // same size: overwrite, else ask
-    SameNameCompareContents = 2,  // same size and contents: overwrite, else ask
+    SameNameCompareSize = 1,     // same size: overwrite, else ask
+    SameNameCompareContents = 2, // same size and contents: overwrite, else ask
     SameNameOverwrite = 3,
     SameNameAsk = 4,
 };
@@ -68,7 +68,7 @@ enum FlagBits : int {
     FlagForceLowerCase = 0x10,
     FlagRemoveHyphen = 0x20,
     FlagOverwriteWithValidImage = 0x40,
-    FlagAllOptions = 0x7F,  // bits 7-31 are always 0
+    FlagAllOptions = 0x7F, // bits 7-31 are always 0
 };
 
 constexpr int kToolBarButtonCount = 21;
@@ -81,11 +81,10 @@ constexpr int kCodePageUtf8 = 65001;
 // std::optional<int> as REG_DWORD (the optional one written only when set); bool as REG_DWORD
 // 1 or 0; QString as REG_SZ; QStringList as a comma list; QList<int> as column widths (a comma
 // list applied over the widths in hand); QByteArray as REG_BINARY.
-template <typename T>
-struct Setting {
+template <typename T> struct Setting {
     SettingsKey key;
     QStringView name;
-    T fallback;  // while not stored
+    T fallback; // while not stored
 
     QString valueName() const { return name.toString(); }
 };
@@ -95,34 +94,41 @@ namespace settings {
 // ---- the product key, read by the main window at start-up in this order ----
 inline const Setting<QString> DefaultDir{SettingsKey::Product, u"DefaultDir", QString()};
 inline const Setting<int> Flags{SettingsKey::Product, u"Flags", FlagRemoveParentheses};
-inline const Setting<SameNamePolicy> SameNameAction{SettingsKey::Product, u"SameNameAction", SameNameAsk};
-inline const Setting<QString> AsNumericChar{SettingsKey::Product, u"AsNumericChar", QStringLiteral("_()~[]")};
+inline const Setting<SameNamePolicy> SameNameAction{SettingsKey::Product, u"SameNameAction",
+                                                    SameNameAsk};
+inline const Setting<QString> AsNumericChar{SettingsKey::Product, u"AsNumericChar",
+                                            QStringLiteral("_()~[]")};
 inline const Setting<bool> DeleteAfterPerform{SettingsKey::Product, u"DeleteAfterPerform", false};
-inline const Setting<QStringList> DeleteExtension{
+inline const Setting<QStringList> DeleteExtension{SettingsKey::Product,
+                                                  u"DeleteExtension",
+                                                  {QStringLiteral(".txt"), QStringLiteral(".doc"),
+                                                   QStringLiteral(".htm"), QStringLiteral(".html"),
+                                                   QStringLiteral(".mid")}};
+inline const Setting<QStringList> ConvertExtension{
     SettingsKey::Product,
-    u"DeleteExtension",
-    {QStringLiteral(".txt"), QStringLiteral(".doc"), QStringLiteral(".htm"), QStringLiteral(".html"),
-     QStringLiteral(".mid")}};
-inline const Setting<QStringList> ConvertExtension{SettingsKey::Product,
-                                                   u"ConvertExtension",
-                                                   {QStringLiteral(".jpeg=.jpg"), QStringLiteral(".jpe=.jpg"),
-                                                    QStringLiteral(".mpeg=.mpg"), QStringLiteral(".htm=.html")}};
+    u"ConvertExtension",
+    {QStringLiteral(".jpeg=.jpg"), QStringLiteral(".jpe=.jpg"), QStringLiteral(".mpeg=.mpg"),
+     QStringLiteral(".htm=.html")}};
 inline const Setting<int> DeleteCharCount{SettingsKey::Product, u"DeleteCharCount", 3};
 inline const Setting<SortKey> SortType{SettingsKey::Product, u"SortType", SortByName};
-inline const Setting<QList<int>> FileListColumn{SettingsKey::Product, u"FileListColumn", {165, 100, 100, 100}};
+inline const Setting<QList<int>> FileListColumn{
+    SettingsKey::Product, u"FileListColumn", {165, 100, 100, 100}};
 inline const Setting<QList<int>> DirListColumn{SettingsKey::Product, u"DirListColumn", {100, 150}};
 inline const Setting<bool> ShowToolBar{SettingsKey::Product, u"ShowToolBar", true};
 // "WindowX" holds the window's TOP edge and "WindowY" its LEFT edge: stored files rely on
 // that swap, so it stays. Absent: the platform's default placement and size.
 inline const Setting<std::optional<int>> WindowX{SettingsKey::Product, u"WindowX", std::nullopt};
 inline const Setting<std::optional<int>> WindowY{SettingsKey::Product, u"WindowY", std::nullopt};
-inline const Setting<std::optional<int>> WindowHeight{SettingsKey::Product, u"WindowHeight", std::nullopt};
-inline const Setting<std::optional<int>> WindowWidth{SettingsKey::Product, u"WindowWidth", std::nullopt};
-inline const Setting<bool> WindowState{SettingsKey::Product, u"WindowState", false};  // maximised
+inline const Setting<std::optional<int>> WindowHeight{SettingsKey::Product, u"WindowHeight",
+                                                      std::nullopt};
+inline const Setting<std::optional<int>> WindowWidth{SettingsKey::Product, u"WindowWidth",
+                                                     std::nullopt};
+inline const Setting<bool> WindowState{SettingsKey::Product, u"WindowState", false}; // maximised
 inline const Setting<int> VSplitter{SettingsKey::Product, u"VSplitter", 256};
 inline const Setting<int> HSplitter{SettingsKey::Product, u"HSplitter", 132};
 // One byte per toolbar button (separators included): 1 shown, 0 hidden.
-inline const Setting<QByteArray> ToolBar{SettingsKey::Product, u"ToolBar", QByteArray(kToolBarButtonCount, '\1')};
+inline const Setting<QByteArray> ToolBar{SettingsKey::Product, u"ToolBar",
+                                         QByteArray(kToolBarButtonCount, '\1')};
 
 // ---- the product key, other values ----
 inline const Setting<int> CodePage{SettingsKey::Product, u"CodePage", kCodePageShiftJis};
@@ -134,11 +140,16 @@ inline const Setting<int> HTMLLinkPathType{SettingsKey::Product, u"HTMLLinkPathT
 inline const Setting<int> HTMLPreviewSize{SettingsKey::Product, u"HTMLPreviewSize", 0};
 inline const Setting<int> HTMLLinkFile{SettingsKey::Product, u"HTMLLinkFile", 0};
 // The News Extractor support window.
-inline const Setting<QList<int>> ExtractLogColumn{SettingsKey::Product, u"ExtractLogColumn", {240, 120, 100, 40, 50}};
-inline const Setting<std::optional<int>> ExtractLogTop{SettingsKey::Product, u"ExtractLogTop", std::nullopt};
-inline const Setting<std::optional<int>> ExtractLogLeft{SettingsKey::Product, u"ExtractLogLeft", std::nullopt};
-inline const Setting<std::optional<int>> ExtractLogHeight{SettingsKey::Product, u"ExtractLogHeight", std::nullopt};
-inline const Setting<std::optional<int>> ExtractLogWidth{SettingsKey::Product, u"ExtractLogWidth", std::nullopt};
+inline const Setting<QList<int>> ExtractLogColumn{
+    SettingsKey::Product, u"ExtractLogColumn", {240, 120, 100, 40, 50}};
+inline const Setting<std::optional<int>> ExtractLogTop{SettingsKey::Product, u"ExtractLogTop",
+                                                       std::nullopt};
+inline const Setting<std::optional<int>> ExtractLogLeft{SettingsKey::Product, u"ExtractLogLeft",
+                                                        std::nullopt};
+inline const Setting<std::optional<int>> ExtractLogHeight{SettingsKey::Product, u"ExtractLogHeight",
+                                                          std::nullopt};
+inline const Setting<std::optional<int>> ExtractLogWidth{SettingsKey::Product, u"ExtractLogWidth",
+                                                         std::nullopt};
 
 // ---- each class's sub-key below "DirList": its folder in the default (unnamed) value ----
 inline const Setting<QString> ClassFolder{SettingsKey::DirList, u"", QString()};
@@ -146,48 +157,55 @@ inline const Setting<QString> ClassFolder{SettingsKey::DirList, u"", QString()};
 // ---- the catalog dialog ----
 namespace thumbnail {
 inline const Setting<QString> Title{SettingsKey::Thumbnail, u"Title", QString()};
-inline const Setting<int> TextAlign{SettingsKey::Thumbnail, u"TextAlign", 0};  // 0 left, 1 centre, 2 right
+inline const Setting<int> TextAlign{SettingsKey::Thumbnail, u"TextAlign",
+                                    0}; // 0 left, 1 centre, 2 right
 inline const Setting<int> ImageWidth{SettingsKey::Thumbnail, u"ImageWidth", 120};
 inline const Setting<int> ImageHeight{SettingsKey::Thumbnail, u"ImageHeight", 120};
 inline const Setting<int> ImagePerLine{SettingsKey::Thumbnail, u"ImagePerLine", 5};
 // Colours as Windows colour values: 0x00BBGGRR, or 0x80000000 + a system colour index.
 inline const Setting<quint32> BGColor{SettingsKey::Thumbnail, u"BGColor", 0x00FFFFFFu};
-inline const Setting<QString> FontFace{SettingsKey::Thumbnail, u"FontFace", QStringLiteral("ＭＳ Ｐゴシック")};
+inline const Setting<QString> FontFace{SettingsKey::Thumbnail, u"FontFace",
+                                       QStringLiteral("ＭＳ Ｐゴシック")};
 // Points; 9 points is the dialog's 12-pixel character height at 96 dots per inch.
 inline const Setting<int> FontSize{SettingsKey::Thumbnail, u"FontSize", 9};
-inline const Setting<quint32> FontColor{SettingsKey::Thumbnail, u"FontColor", 0x80000008u};  // window text
+inline const Setting<quint32> FontColor{SettingsKey::Thumbnail, u"FontColor",
+                                        0x80000008u}; // window text
 inline const Setting<bool> FontStyleBold{SettingsKey::Thumbnail, u"FontStyleBold", false};
 inline const Setting<bool> FontStyleItalic{SettingsKey::Thumbnail, u"FontStyleItalic", false};
 inline const Setting<bool> FontStyleUnderline{SettingsKey::Thumbnail, u"FontStyleUnderline", false};
 inline const Setting<bool> FontStyleStrikeOut{SettingsKey::Thumbnail, u"FontStyleStrikeOut", false};
 inline const Setting<int> JPEGQuality{SettingsKey::Thumbnail, u"JPEGQuality", 90};
-inline const Setting<int> FilterIndex{SettingsKey::Thumbnail, u"FilterIndex", 1};  // 1 Windows bitmap, 2 JPEG
-}  // namespace thumbnail
+inline const Setting<int> FilterIndex{SettingsKey::Thumbnail, u"FilterIndex",
+                                      1}; // 1 Windows bitmap, 2 JPEG
+} // namespace thumbnail
 
 // ---- News Extractor's own values (its spelling) ----
 namespace newsExtractor {
 inline const Setting<QString> OutDir{SettingsKey::NewsExtractor, u"OutDir", QString()};
 inline const Setting<bool> FromDir{SettingsKey::NewsExtractor, u"From-Dir", false};
-inline const Setting<int> FileName{SettingsKey::NewsExtractor, u"File-Name", 0};  // 2: named by subject
+inline const Setting<int> FileName{SettingsKey::NewsExtractor, u"File-Name",
+                                   0}; // 2: named by subject
 inline const Setting<QString> Separator{SettingsKey::NewsExtractor, u"Separater", QString()};
 inline const Setting<bool> DoubleQuote{SettingsKey::NewsExtractor, u"Dblquort", false};
-}  // namespace newsExtractor
+} // namespace newsExtractor
 
 // Every entry above, for code that walks the whole table.
 inline auto all() {
-    return std::tie(DefaultDir, Flags, SameNameAction, AsNumericChar, DeleteAfterPerform, DeleteExtension,
-                    ConvertExtension, DeleteCharCount, SortType, FileListColumn, DirListColumn, ShowToolBar, WindowX,
-                    WindowY, WindowHeight, WindowWidth, WindowState, VSplitter, HSplitter, ToolBar, CodePage, HomePage,
-                    HTMLOutputType, HTMLLinkPathType, HTMLPreviewSize, HTMLLinkFile, ExtractLogColumn, ExtractLogTop,
-                    ExtractLogLeft, ExtractLogHeight, ExtractLogWidth, ClassFolder, thumbnail::Title,
-                    thumbnail::TextAlign, thumbnail::ImageWidth, thumbnail::ImageHeight, thumbnail::ImagePerLine,
-                    thumbnail::BGColor, thumbnail::FontFace, thumbnail::FontSize, thumbnail::FontColor,
-                    thumbnail::FontStyleBold, thumbnail::FontStyleItalic, thumbnail::FontStyleUnderline,
-                    thumbnail::FontStyleStrikeOut, thumbnail::JPEGQuality, thumbnail::FilterIndex,
-                    newsExtractor::OutDir, newsExtractor::FromDir, newsExtractor::FileName, newsExtractor::Separator,
-                    newsExtractor::DoubleQuote);
+    return std::tie(
+        DefaultDir, Flags, SameNameAction, AsNumericChar, DeleteAfterPerform, DeleteExtension,
+        ConvertExtension, DeleteCharCount, SortType, FileListColumn, DirListColumn, ShowToolBar,
+        WindowX, WindowY, WindowHeight, WindowWidth, WindowState, VSplitter, HSplitter, ToolBar,
+        CodePage, HomePage, HTMLOutputType, HTMLLinkPathType, HTMLPreviewSize, HTMLLinkFile,
+        ExtractLogColumn, ExtractLogTop, ExtractLogLeft, ExtractLogHeight, ExtractLogWidth,
+        ClassFolder, thumbnail::Title, thumbnail::TextAlign, thumbnail::ImageWidth,
+        thumbnail::ImageHeight, thumbnail::ImagePerLine, thumbnail::BGColor, thumbnail::FontFace,
+        thumbnail::FontSize, thumbnail::FontColor, thumbnail::FontStyleBold,
+        thumbnail::FontStyleItalic, thumbnail::FontStyleUnderline, thumbnail::FontStyleStrikeOut,
+        thumbnail::JPEGQuality, thumbnail::FilterIndex, newsExtractor::OutDir,
+        newsExtractor::FromDir, newsExtractor::FileName, newsExtractor::Separator,
+        newsExtractor::DoubleQuote);
 }
 
-}  // namespace settings
+} // namespace settings
 
-}  // namespace velmora
+} // namespace velmora

@@ -5,7 +5,8 @@
 namespace velmora {
 
 const FixedFileInfo *programVersionRecord() {
-    static const FixedFileInfo record{(2u << 16) | 1u, (2u << 16) | 341u, (2u << 16) | 1u, (2u << 16) | 341u, 0u};
+    static const FixedFileInfo record{(2u << 16) | 1u, (2u << 16) | 341u, (2u << 16) | 1u,
+                                      (2u << 16) | 341u, 0u};
     return &record;
 }
 
@@ -18,9 +19,9 @@ QString BuildVersionString(const FixedFileInfo *record) {
     else if (record->fileFlags == 2)
         suffix = "[Preview Release]";
     char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "Version %u.%u.%u Build %u %s", record->fileVersionMS >> 16,
-                  record->fileVersionMS & 0xFFFF, record->fileVersionLS >> 16, record->fileVersionLS & 0xFFFF,
-                  suffix);
+    std::snprintf(buffer, sizeof buffer, "Version %u.%u.%u Build %u %s",
+                  record->fileVersionMS >> 16, record->fileVersionMS & 0xFFFF,
+                  record->fileVersionLS >> 16, record->fileVersionLS & 0xFFFF, suffix);
     return QString::fromLatin1(buffer);
 }
 
@@ -29,6 +30,8 @@ const QString &versionString() {
     return text;
 }
 
-QString makerNotice() { return QStringLiteral("Copyright (C) 2026 Drosk Software"); }
+QString makerNotice() {
+    return QStringLiteral("Copyright (C) 2026 Drosk Software");
+}
 
-}  // namespace velmora
+} // namespace velmora

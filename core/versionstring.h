@@ -7,8 +7,8 @@ namespace velmora {
 
 // The fixed part of a version record, as a Windows version resource carries it.
 struct FixedFileInfo {
-    quint32 fileVersionMS;  // major << 16 | minor
-    quint32 fileVersionLS;  // release << 16 | build
+    quint32 fileVersionMS; // major << 16 | minor
+    quint32 fileVersionLS; // release << 16 | build
     quint32 productVersionMS;
     quint32 productVersionLS;
     quint32 fileFlags;
@@ -27,4 +27,4 @@ const QString &versionString();
 // The maker's notice of the version record and the About box.
 QString makerNotice();
 
-}  // namespace velmora
+} // namespace velmora

@@ -30,7 +30,7 @@ constexpr std::uint32_t kPixelAlignment = 16;
 struct Layout {
     int width = 0;
     int height = 0;
-    int bitCount = 0;      // 8 or 32
+    int bitCount = 0; // 8 or 32
     int paletteEntries = 0;
     std::uint32_t stride = 0;
     std::uint32_t offBits = 0;
@@ -45,7 +45,9 @@ inline void putU32(std::uint8_t *p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
         p[i] = std::uint8_t(v >> (8 * i));
 }
-inline std::uint16_t getU16(const std::uint8_t *p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+inline std::uint16_t getU16(const std::uint8_t *p) {
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
 inline std::uint32_t getU32(const std::uint8_t *p) {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
            (std::uint32_t(p[3]) << 24);
@@ -83,12 +85,12 @@ inline void writeHeaders(std::uint8_t *file, const Layout &l) {
     std::uint8_t *info = file + kFileHeaderSize;
     putU32(info + 0, kInfoHeaderSize);
     putU32(info + 4, std::uint32_t(l.width));
-    putU32(info + 8, std::uint32_t(l.height));  // positive: bottom-up rows
+    putU32(info + 8, std::uint32_t(l.height)); // positive: bottom-up rows
     putU16(info + 12, 1);
     putU16(info + 14, std::uint16_t(l.bitCount));
-    putU32(info + 16, 0);  // BI_RGB
+    putU32(info + 16, 0); // BI_RGB
     putU32(info + 20, l.stride * std::uint32_t(l.height));
-    putU32(info + 24, 2835);  // 72 dpi
+    putU32(info + 24, 2835); // 72 dpi
     putU32(info + 28, 2835);
     putU32(info + 32, std::uint32_t(l.paletteEntries));
     putU32(info + 36, 0);
@@ -122,7 +124,7 @@ inline QImage flattenOnWhite(const QImage &image) {
         auto *line = reinterpret_cast<QRgb *>(pm.scanLine(y));
         for (int x = 0; x < pm.width(); ++x) {
             const QRgb p = line[x];
-            const unsigned cover = 255u - qAlpha(p);  // over white: c = c_premultiplied + (255 - a)
+            const unsigned cover = 255u - qAlpha(p); // over white: c = c_premultiplied + (255 - a)
             line[x] = qRgb(int(qRed(p) + cover), int(qGreen(p) + cover), int(qBlue(p) + cover));
         }
     }
@@ -159,7 +161,8 @@ inline QImage normalize(const QImage &image) {
     case QImage::Format_MonoLSB:
         return image.convertToFormat(QImage::Format_Indexed8);
     default:
-        return image.hasAlphaChannel() ? flattenOnWhite(image) : image.convertToFormat(QImage::Format_RGB32);
+        return image.hasAlphaChannel() ? flattenOnWhite(image)
+                                       : image.convertToFormat(QImage::Format_RGB32);
     }
 }
 
@@ -197,19 +200,20 @@ inline void write(std::uint8_t *file, const Layout &l, const QImage &normalized)
 // What a reader needs to know about a BMP file's pixels.
 struct View {
     int width = 0;
-    int height = 0;    // always positive
+    int height = 0; // always positive
     bool bottomUp = true;
     int bitCount = 0;
     std::uint32_t compression = 0;
     std::uint32_t offBits = 0;
     std::uint32_t stride = 0;
-    std::vector<QRgb> palette;  // for 8-bit files
+    std::vector<QRgb> palette; // for 8-bit files
 };
 
 // Checks the headers of an uncompressed 8-, 24- or 32-bit file and that its pixels lie inside
 // the given length. A well-formed file of another kind (other depths, RLE, bit fields) sets
 // *otherKind and is left to a general reader; a damaged one gives nothing.
-inline std::optional<View> parse(const std::uint8_t *file, std::size_t length, bool *otherKind = nullptr) {
+inline std::optional<View> parse(const std::uint8_t *file, std::size_t length,
+                                 bool *otherKind = nullptr) {
     if (otherKind)
         *otherKind = false;
     if (!file || length < kFileHeaderSize + kInfoHeaderSize || file[0] != 'B' || file[1] != 'M')
@@ -224,8 +228,8 @@ inline std::optional<View> parse(const std::uint8_t *file, std::size_t length, b
     v.bitCount = getU16(info + 14);
     v.compression = getU32(info + 16);
     v.offBits = getU32(file + 10);
-    if (width <= 0 || height == 0 || height == INT32_MIN || getU16(info + 12) != 1 || width > (1 << 20) ||
-        std::abs(height) > (1 << 20))
+    if (width <= 0 || height == 0 || height == INT32_MIN || getU16(info + 12) != 1 ||
+        width > (1 << 20) || std::abs(height) > (1 << 20))
         return std::nullopt;
     if (v.compression != 0 || (v.bitCount != 8 && v.bitCount != 24 && v.bitCount != 32)) {
         if (otherKind)
@@ -250,9 +254,10 @@ inline std::optional<View> parse(const std::uint8_t *file, std::size_t length, b
             v.palette[i] = qRgb(p[2], p[1], p[0]);
         }
     }
-    if (v.offBits < paletteStart || std::uint64_t(v.offBits) + stride * std::uint64_t(v.height) > length)
+    if (v.offBits < paletteStart ||
+        std::uint64_t(v.offBits) + stride * std::uint64_t(v.height) > length)
         return std::nullopt;
     return v;
 }
 
-}  // namespace haldex::bmp
+} // namespace haldex::bmp

@@ -42,13 +42,16 @@ constexpr std::uint32_t kVersion = haldex::makeVersion(kMajor, kMinor, kRelease,
 constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = HRESULT(0x80040111u);
 
 // The interface id every COM object answers to.
-constexpr haldex::Guid IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+constexpr haldex::Guid IID_IUnknown = {
+    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 // Pictures of modern cameras pass Qt's default decoding limit (128 MB); a 100-megapixel
 // picture needs 400 MB as 32-bit pixels.
 constexpr int kAllocationLimitMb = 1024;
 
-QString decodePath(const char *path) { return QFile::decodeName(path); }
+QString decodePath(const char *path) {
+    return QFile::decodeName(path);
+}
 
 // A picture file opened by its path's bytes. A Linux file name need not be UTF-8 (CP932 names
 // from Windows archives are common), and QImageReader given a QString would open another
@@ -64,7 +67,7 @@ public:
     QString fileName() const override { return m_name; }
 
 private:
-    QString m_name;  // for its extension only; the file is already open
+    QString m_name; // for its extension only; the file is already open
 };
 
 // The lower-case extensions, with their dot, of everything the installed plug-ins read.
@@ -106,7 +109,8 @@ QString versionText() {
 // The size a picture of size full takes when reduced into box, keeping its aspect ratio and
 // never enlarging it; full itself when it already fits or the box is empty.
 QSize reducedSize(const QSize &full, const QSize &box) {
-    if (box.width() <= 0 || box.height() <= 0 || (full.width() <= box.width() && full.height() <= box.height()))
+    if (box.width() <= 0 || box.height() <= 0 ||
+        (full.width() <= box.width() && full.height() <= box.height()))
         return full;
     QSize s = full.scaled(box, Qt::KeepAspectRatio);
     return s.expandedTo(QSize(1, 1));
@@ -129,7 +133,8 @@ void adviseHugePages(void *block, std::size_t size) {
 // A task block holding one bitmap file, freed unless released.
 class BlockGuard {
 public:
-    explicit BlockGuard(std::uint32_t size) : m_block(static_cast<std::uint8_t *>(haldex::taskAlloc(size))) {
+    explicit BlockGuard(std::uint32_t size)
+        : m_block(static_cast<std::uint8_t *>(haldex::taskAlloc(size))) {
         if (m_block)
             adviseHugePages(m_block, size);
     }
@@ -156,12 +161,13 @@ std::uint8_t *packImage(const QImage &decoded) {
     return block.release();
 }
 
-HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, bool fit, std::uint8_t **out) {
+HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, bool fit,
+                  std::uint8_t **out) {
     PictureFile file(path);
     if (!file.isOpen())
         return haldex::E_FAIL;
     QImageReader reader(&file);
-    reader.setAutoTransform(true);  // camera pictures stand the way they were taken
+    reader.setAutoTransform(true); // camera pictures stand the way they were taken
     const QSize box(*width, *height);
 
     // The stored size, and the size after the orientation recorded in the file.
@@ -177,7 +183,7 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
         const QSize target = reducedSize(own, box);
         if (target != own) {
             if (reader.format() == "jpeg")
-                reader.setScaledSize(turned ? target.transposed() : target);  // before turning
+                reader.setScaledSize(turned ? target.transposed() : target); // before turning
             else
                 scaleAfter = true;
         }
@@ -186,7 +192,8 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
     // The common case, a colour picture decoded at its own orientation into 32-bit pixels:
     // decode straight into the block's pixel array and turn the rows over in place, so the
     // picture is written once.
-    if (stored.isValid() && !turned && !scaleAfter && reader.imageFormat() == QImage::Format_RGB32) {
+    if (stored.isValid() && !turned && !scaleAfter &&
+        reader.imageFormat() == QImage::Format_RGB32) {
         const QSize size = reader.scaledSize().isValid() ? reader.scaledSize() : stored;
         const auto layout = haldex::bmp::plan(size.width(), size.height(), 32);
         // A header may claim any size: past the decoding limit, leave the refusal to Qt's reader.
@@ -196,10 +203,12 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
                 return haldex::E_OUTOFMEMORY;
             haldex::bmp::writeHeaders(block.get(), *layout);
             std::uint8_t *pixels = block.get() + layout->offBits;
-            QImage target(pixels, size.width(), size.height(), qsizetype(layout->stride), QImage::Format_RGB32);
+            QImage target(pixels, size.width(), size.height(), qsizetype(layout->stride),
+                          QImage::Format_RGB32);
             if (!reader.read(&target))
                 return haldex::E_FAIL;
-            if (target.constBits() == pixels && target.size() == size && target.format() == QImage::Format_RGB32) {
+            if (target.constBits() == pixels && target.size() == size &&
+                target.format() == QImage::Format_RGB32) {
                 haldex::bmp::flipRows(pixels, layout->stride, size.height());
                 *height = own.height();
                 *width = own.width();
@@ -221,7 +230,7 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
     if (!reader.read(&image) || image.isNull())
         return haldex::E_FAIL;
     if (!own.isValid()) {
-        own = image.size();  // the plug-in could not tell the size before decoding
+        own = image.size(); // the plug-in could not tell the size before decoding
         scaleAfter = fit;
     }
     if (scaleAfter) {
@@ -229,7 +238,9 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
         if (target != image.size()) {
             // Scaled in full colour: a palette picture scaled as it is stays in its palette.
             const bool alpha = image.hasAlphaChannel();
-            image = image.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32)
+            image = image
+                        .convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied
+                                               : QImage::Format_RGB32)
                         .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
     }
@@ -242,8 +253,8 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
     return haldex::S_OK;
 }
 
-HRESULT saveImage(const char *path, const std::uint8_t *file, std::int32_t length, std::int32_t format,
-                  std::int32_t quality) {
+HRESULT saveImage(const char *path, const std::uint8_t *file, std::int32_t length,
+                  std::int32_t format, std::int32_t quality) {
     const char *kind = format == 0 ? "BMP" : format == 1 ? "JPEG" : nullptr;
     if (!kind)
         return haldex::E_INVALIDARG;
@@ -279,7 +290,8 @@ void showSettings(void *ownerWindow) {
     layout->addWidget(version);
     auto *caption = new QLabel(QStringLiteral("読み込める形式:"), &dialog);
     layout->addWidget(caption);
-    auto *formats = new QLabel(QString::fromStdString(extensionList()).replace(u',', u' '), &dialog);
+    auto *formats =
+        new QLabel(QString::fromStdString(extensionList()).replace(u',', u' '), &dialog);
     formats->setObjectName(QStringLiteral("LblFormats"));
     formats->setWordWrap(true);
     formats->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -291,8 +303,7 @@ void showSettings(void *ownerWindow) {
 }
 
 // Runs one method body, turning any escaping exception into a result code.
-template <typename F>
-HRESULT guarded(F &&body) noexcept {
+template <typename F> HRESULT guarded(F &&body) noexcept {
     try {
         return body();
     } catch (const std::bad_alloc &) {
@@ -370,8 +381,8 @@ public:
 
     HRESULT Setup() override { return haldex::S_OK; }
 
-    HRESULT SaveImage(char *path, const std::uint8_t *bitmapFile, std::int32_t length, std::int32_t format,
-                      std::int32_t quality) override {
+    HRESULT SaveImage(char *path, const std::uint8_t *bitmapFile, std::int32_t length,
+                      std::int32_t format, std::int32_t quality) override {
         if (!path || !bitmapFile)
             return haldex::E_POINTER;
         if (length <= 0)
@@ -384,11 +395,10 @@ private:
     std::atomic<std::uint32_t> m_refs{1};
 };
 
-}  // namespace
+} // namespace
 
-extern "C" __attribute__((visibility("default"))) haldex::HRESULT HaldexCreateInstance(const haldex::Guid *clsid,
-                                                                                      const haldex::Guid *iid,
-                                                                                      void **object) {
+extern "C" __attribute__((visibility("default"))) haldex::HRESULT
+HaldexCreateInstance(const haldex::Guid *clsid, const haldex::Guid *iid, void **object) {
     if (!object)
         return haldex::E_POINTER;
     *object = nullptr;
@@ -399,12 +409,13 @@ extern "C" __attribute__((visibility("default"))) haldex::HRESULT HaldexCreateIn
     return guarded([&] {
         static std::once_flag limitRaised;
         std::call_once(limitRaised, [] {
-            if (QImageReader::allocationLimit() > 0 && QImageReader::allocationLimit() < kAllocationLimitMb)
+            if (QImageReader::allocationLimit() > 0 &&
+                QImageReader::allocationLimit() < kAllocationLimitMb)
                 QImageReader::setAllocationLimit(kAllocationLimitMb);
         });
         auto *server = new HaldexServer;
         const HRESULT hr = server->QueryInterface(*iid, object);
-        server->Release();  // the query holds the caller's reference, or the server goes
+        server->Release(); // the query holds the caller's reference, or the server goes
         return hr;
     });
 }

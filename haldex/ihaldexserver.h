@@ -30,18 +30,28 @@ inline bool operator==(const Guid &a, const Guid &b) {
 }
 
 // One identifier is both the class and the interface id.
-constexpr Guid CLSID_HaldexServer = {0x6c1f3a52, 0x9d04, 0x4e7b, {0x8a, 0x31, 0x5e, 0x2b, 0x90, 0xc4, 0x17, 0xd8}};
+constexpr Guid CLSID_HaldexServer = {
+    0x6c1f3a52, 0x9d04, 0x4e7b, {0x8a, 0x31, 0x5e, 0x2b, 0x90, 0xc4, 0x17, 0xd8}};
 constexpr Guid IID_IHaldexServer = CLSID_HaldexServer;
 
 // Version word: bits 31-28 major, 27-24 minor, 23-16 release, 15-0 build.
-constexpr std::uint32_t makeVersion(unsigned major, unsigned minor, unsigned release, unsigned build) {
+constexpr std::uint32_t makeVersion(unsigned major, unsigned minor, unsigned release,
+                                    unsigned build) {
     return (std::uint32_t(major & 0xF) << 28) | (std::uint32_t(minor & 0xF) << 24) |
            (std::uint32_t(release & 0xFF) << 16) | std::uint32_t(build & 0xFFFF);
 }
-constexpr unsigned versionMajor(std::uint32_t v) { return v >> 28; }
-constexpr unsigned versionMinor(std::uint32_t v) { return (v >> 24) & 0xF; }
-constexpr unsigned versionRelease(std::uint32_t v) { return (v >> 16) & 0xFF; }
-constexpr unsigned versionBuild(std::uint32_t v) { return v & 0xFFFF; }
+constexpr unsigned versionMajor(std::uint32_t v) {
+    return v >> 28;
+}
+constexpr unsigned versionMinor(std::uint32_t v) {
+    return (v >> 24) & 0xF;
+}
+constexpr unsigned versionRelease(std::uint32_t v) {
+    return (v >> 16) & 0xFF;
+}
+constexpr unsigned versionBuild(std::uint32_t v) {
+    return v & 0xFFFF;
+}
 
 class IHaldexServer {
 public:
@@ -60,8 +70,8 @@ public:
     // path: zero-terminated UTF-8 of any length. On entry height/width give the display area;
     // a non-zero fit reduces the picture into it (never enlarges). On success *image is one
     // complete BMP file in a task block and height/width hold the image's own size.
-    virtual HRESULT LoadImage(char *path, std::int32_t *height, std::int32_t *width, std::int32_t fit,
-                              std::uint8_t **image) = 0;
+    virtual HRESULT LoadImage(char *path, std::int32_t *height, std::int32_t *width,
+                              std::int32_t fit, std::uint8_t **image) = 0;
     virtual HRESULT Setup() = 0;
     // format 0 = BMP, 1 = JPEG; quality 1-99 in the low 16 bits.
     virtual HRESULT SaveImage(char *path, const std::uint8_t *bitmapFile, std::int32_t length,
@@ -72,7 +82,8 @@ protected:
 };
 
 // The one export of a component module.
-extern "C" using HaldexCreateInstanceFn = HRESULT (*)(const Guid *clsid, const Guid *iid, void **object);
+extern "C" using HaldexCreateInstanceFn =
+    HRESULT(*)(const Guid *clsid, const Guid *iid, void **object);
 constexpr const char *kCreateInstanceSymbol = "HaldexCreateInstance";
 
-}  // namespace haldex
+} // namespace haldex

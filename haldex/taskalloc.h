@@ -11,12 +11,12 @@
 namespace haldex {
 
 namespace detail {
-constexpr std::size_t kHeader = 16;  // keeps the block 16-byte aligned
+constexpr std::size_t kHeader = 16; // keeps the block 16-byte aligned
 }
 
 inline void *taskAlloc(std::size_t size) {
     if (size > SIZE_MAX - detail::kHeader)
-        return nullptr;  // the header would wrap the size round to a tiny block
+        return nullptr; // the header would wrap the size round to a tiny block
     auto *raw = static_cast<unsigned char *>(std::malloc(size + detail::kHeader));
     if (!raw)
         return nullptr;
@@ -37,4 +37,4 @@ inline void taskFree(void *block) {
         std::free(static_cast<unsigned char *>(block) - detail::kHeader);
 }
 
-}  // namespace haldex
+} // namespace haldex

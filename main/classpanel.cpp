@@ -99,8 +99,8 @@ void TClassPanel::SaveTargetList() {
 }
 
 void TClassPanel::LoadTargetList() {
-    const Result<void> migrated =
-        migrateLegacyDirList(m_store, QDir::currentPath() + QStringLiteral("/DirList"), storedCodePage(m_store));
+    const Result<void> migrated = migrateLegacyDirList(
+        m_store, QDir::currentPath() + QStringLiteral("/DirList"), storedCodePage(m_store));
     if (!migrated.ok()) {
         QMessageBox::critical(window(), QStringLiteral("Velmora"), migrated.error());
         return;

@@ -26,7 +26,6 @@ const QCollator &listCollator() {
     return collator;
 }
 
-
 int compareKnown(qint64 a, qint64 b) {
     if (a == b)
         return 0;
@@ -34,7 +33,7 @@ int compareKnown(qint64 a, qint64 b) {
     return a < b ? -1 : 1;
 }
 
-}  // namespace
+} // namespace
 
 QString fileNameOfPath(const QString &path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -46,8 +45,12 @@ QString folderOfPath(const QString &path) {
     return slash < 0 ? QString() : path.left(slash + 1);
 }
 
-QString TFileInfo::fileName() const { return fileNameOfPath(FullPath); }
-QString TFileInfo::folder() const { return folderOfPath(FullPath); }
+QString TFileInfo::fileName() const {
+    return fileNameOfPath(FullPath);
+}
+QString TFileInfo::folder() const {
+    return folderOfPath(FullPath);
+}
 
 void TFileInfo::ReadFromDisk() {
     const FileStat st = FileOps::system().stat(FullPath);
@@ -127,8 +130,9 @@ qint32 toDosDateTime(const QDateTime &when) {
     const QTime t = local.time();
     if (d.year() < 1980 || d.year() > 2107)
         return -1;
-    const quint32 packed = (quint32(d.year() - 1980) << 25) | (quint32(d.month()) << 21) | (quint32(d.day()) << 16) |
-                           (quint32(t.hour()) << 11) | (quint32(t.minute()) << 5) | quint32(t.second() / 2);
+    const quint32 packed = (quint32(d.year() - 1980) << 25) | (quint32(d.month()) << 21) |
+                           (quint32(d.day()) << 16) | (quint32(t.hour()) << 11) |
+                           (quint32(t.minute()) << 5) | quint32(t.second() / 2);
     // Years from 2044 set the top bit: still a valid time, but it would read as "unknown".
     return packed == 0xFFFFFFFFu ? -1 : qint32(packed);
 }
@@ -136,7 +140,8 @@ qint32 toDosDateTime(const QDateTime &when) {
 qint32 dosDateTimeFromMs(qint64 msSinceEpoch) {
     // localtime_r instead of QDateTime: a scan converts one time per file, and QDateTime's
     // time-zone path costs several times the whole directory read.
-    const std::time_t seconds = std::time_t(msSinceEpoch >= 0 ? msSinceEpoch / 1000 : (msSinceEpoch - 999) / 1000);
+    const std::time_t seconds =
+        std::time_t(msSinceEpoch >= 0 ? msSinceEpoch / 1000 : (msSinceEpoch - 999) / 1000);
     std::tm local{};
     if (!localtime_r(&seconds, &local))
         return -1;
@@ -170,4 +175,4 @@ QString formatDosDateTime(qint32 packed) {
     return text;
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -16,14 +16,14 @@ class TFileInfo {
 public:
     explicit TFileInfo(const QString &path) : FullPath(path) {}
 
-    qint32 Time = -1;  // last-write time as a packed DOS date/time (local), -1 when unknown
-    qint64 Size = -1;  // bytes, -1 when unknown (64-bit: files of 2 GiB and more are common)
+    qint32 Time = -1; // last-write time as a packed DOS date/time (local), -1 when unknown
+    qint64 Size = -1; // bytes, -1 when unknown (64-bit: files of 2 GiB and more are common)
     QString FullPath;
-    int IconIndex = -1;  // index into the model's icon cache, -1: no icon
-    int Row = -1;        // its row in the list, kept by the model; -1 while not shown
+    int IconIndex = -1; // index into the model's icon cache, -1: no icon
+    int Row = -1;       // its row in the list, kept by the model; -1 while not shown
 
-    QString fileName() const;  // after the last "/"
-    QString folder() const;    // up to and including the last "/"
+    QString fileName() const; // after the last "/"
+    QString folder() const;   // up to and including the last "/"
 
     // Re-reads size and time from the file system (unknown when the path does not exist).
     void ReadFromDisk();
@@ -65,4 +65,4 @@ QString formatDosDateTime(qint32 packed);
 QString fileNameOfPath(const QString &path);
 QString folderOfPath(const QString &path);
 
-}  // namespace velmora
+} // namespace velmora

@@ -21,13 +21,15 @@ std::function<QIcon(const QString &)> &fallbackProvider() {
     return provider;
 }
 
-QString unknownText() { return QString::fromUtf8("不明"); }
+QString unknownText() {
+    return QString::fromUtf8("不明");
+}
 
 QString withSlash(const QString &path) {
     return path.isEmpty() || path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
-}  // namespace
+} // namespace
 
 FileListModel::FileListModel(QObject *parent) : QAbstractTableModel(parent) {}
 FileListModel::~FileListModel() = default;
@@ -36,8 +38,12 @@ void FileListModel::setFallbackIconProvider(std::function<QIcon(const QString &)
     fallbackProvider() = std::move(provider);
 }
 
-int FileListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
-int FileListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int FileListModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+int FileListModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant FileListModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= int(m_rows.size()))
@@ -106,7 +112,8 @@ TFileInfo *FileListModel::entryAt(int row) const {
 }
 
 int FileListModel::rowOf(const TFileInfo *entry) const {
-    if (!entry || entry->Row < 0 || entry->Row >= int(m_rows.size()) || m_rows[size_t(entry->Row)] != entry)
+    if (!entry || entry->Row < 0 || entry->Row >= int(m_rows.size()) ||
+        m_rows[size_t(entry->Row)] != entry)
         return -1;
     return entry->Row;
 }
@@ -120,7 +127,7 @@ TFileInfo *FileListModel::Obtain(const QString &path, const FileStat *record) {
     bool created = false;
     TFileInfo *entry = m_paths.obtain(path, &created);
     if (!created)
-        return entry;  // listed already: not refreshed
+        return entry; // listed already: not refreshed
     if (record && record->exists) {
         entry->Size = record->size;
         entry->Time = dosDateTimeFromMs(record->mtimeMs);
@@ -154,7 +161,8 @@ void FileListModel::SetIcon(TFileInfo *entry) {
     if (it == m_iconCache.cend()) {
         // Asked once per extension: every file of one type shows the same icon.
         static const QMimeDatabase mimes;
-        const QMimeType type = mimes.mimeTypeForFile(entry->fileName(), QMimeDatabase::MatchExtension);
+        const QMimeType type =
+            mimes.mimeTypeForFile(entry->fileName(), QMimeDatabase::MatchExtension);
         QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
         if (icon.isNull() && fallbackProvider())
             icon = fallbackProvider()(entry->FullPath);
@@ -274,7 +282,7 @@ void FileListModel::SetPath(TFileInfo *entry, const QString &newPath) {
     if (!entry || newPath == entry->FullPath)
         return;
     if (TFileInfo *other = m_paths.find(newPath); other && other != entry)
-        destroyEntry(other);  // the renamed entry takes the path over
+        destroyEntry(other); // the renamed entry takes the path over
     m_paths.rekey(entry->FullPath, newPath);
     entry->FullPath = newPath;
     entry->clearKeys();
@@ -293,10 +301,11 @@ void FileListModel::destroyEntries(const QList<TFileInfo *> &entries) {
         seen.insert(e);
         if (const int row = rowOf(e); row >= 0) {
             rows.push_back(row);
-        } else if (auto it = std::find(m_pending.begin(), m_pending.end(), e); it != m_pending.end()) {
+        } else if (auto it = std::find(m_pending.begin(), m_pending.end(), e);
+                   it != m_pending.end()) {
             // Created in a running batch: no row yet.
             m_pending.erase(it);
-            const QString path = e->FullPath;  // the entry dies with its key
+            const QString path = e->FullPath; // the entry dies with its key
             m_paths.remove(path);
         }
     }
@@ -313,7 +322,7 @@ void FileListModel::destroyEntries(const QList<TFileInfo *> &entries) {
     auto forget = [this](TFileInfo *e) {
         e->Row = -1;
         const QString path = e->FullPath;
-        m_paths.remove(path);  // frees the entry
+        m_paths.remove(path); // frees the entry
     };
     if (runs <= 32) {
         for (size_t end = rows.size(); end > 0;) {
@@ -381,8 +390,9 @@ void FileListModel::sortBy(int type) {
     persistentEntries.reserve(size_t(before.size()));
     for (const QModelIndex &i : before)
         persistentEntries.push_back(entryAt(i.row()));
-    std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [type](const TFileInfo *a, const TFileInfo *b) { return TFileInfo::Compare(a, b, type) < 0; });
+    std::stable_sort(m_rows.begin(), m_rows.end(), [type](const TFileInfo *a, const TFileInfo *b) {
+        return TFileInfo::Compare(a, b, type) < 0;
+    });
     reindex();
     QModelIndexList after;
     after.reserve(before.size());
@@ -392,4 +402,4 @@ void FileListModel::sortBy(int type) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -52,7 +52,7 @@ public:
     TFileInfo *Obtain(const QString &path, const struct FileStat *record = nullptr);
 
     TFileInfo *entryAt(int row) const;
-    int rowOf(const TFileInfo *entry) const;  // -1 when not listed
+    int rowOf(const TFileInfo *entry) const; // -1 when not listed
     TFileInfo *find(const QString &path) const { return m_paths.find(path); }
     const PathList &pathList() const { return m_paths; }
 
@@ -83,7 +83,8 @@ signals:
     void renameRequested(TFileInfo *entry, const QString &newName);
 
 private:
-    void ScanFolder(const QString &base, const QString &relative, bool recursive, AddFilesObserver &observer);
+    void ScanFolder(const QString &base, const QString &relative, bool recursive,
+                    AddFilesObserver &observer);
     void SetIcon(TFileInfo *entry);
     void flushPending();
     // The number of listed files in status panel 0: with " file(s)" after it, or alone.
@@ -91,16 +92,16 @@ private:
     void reindex(int from = 0);
 
     PathList m_paths;
-    std::vector<TFileInfo *> m_rows;     // display order
-    std::vector<TFileInfo *> m_pending;  // created during a batch, shown when it ends
+    std::vector<TFileInfo *> m_rows;    // display order
+    std::vector<TFileInfo *> m_pending; // created during a batch, shown when it ends
     bool m_inBatch = false;
-    bool m_countWithUnit = true;  // the form the count was last shown in
+    bool m_countWithUnit = true; // the form the count was last shown in
     int m_sortType = 0;
-    QHash<QString, int> m_iconCache;  // lower-case extension -> index in m_icons
+    QHash<QString, int> m_iconCache; // lower-case extension -> index in m_icons
     QList<QIcon> m_icons;
-    QString m_lastRawExtension;  // the extension (as written) of the last icon looked up
+    QString m_lastRawExtension; // the extension (as written) of the last icon looked up
     int m_lastIconIndex = -1;
-    QSet<QPair<quint64, quint64>> m_visitedFolders;  // device/inode of folders scanned in a batch
+    QSet<QPair<quint64, quint64>> m_visitedFolders; // device/inode of folders scanned in a batch
 };
 
-}  // namespace velmora
+} // namespace velmora

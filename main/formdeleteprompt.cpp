@@ -28,13 +28,13 @@ QLabel *makeLabel(const QString &text, const char *name, QWidget *parent) {
     return label;
 }
 
-}  // namespace
+} // namespace
 
 TFormDeletePrompt::TFormDeletePrompt(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormDeletePrompt"));
     setWindowTitle(QString::fromUtf8("削除の確認"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     auto *row = new QHBoxLayout(this);
     auto *facts = new QGridLayout;
@@ -114,7 +114,7 @@ void TFormDeletePrompt::ChkPreviewClick() {
     QImage image;
     int h = kPictureHeight, w = kPictureWidth;
     if (!LoadImageFile(FileName, &image, h, w, true))
-        return;  // a failed load changes nothing
+        return; // a failed load changes nothing
     PreviewImage->setPixmap(QPixmap::fromImage(image));
     LbHeight->setText(QString::number(h));
     LbWidth->setText(QString::number(w));
@@ -125,7 +125,9 @@ void TFormDeletePrompt::FormShow() {
     EditFileName->setText(displayFileName(fileNameOfPath(FileName)));
     LbLocate->setText(displayFileName(folderOfPath(FileName)));
     const FileStat info = FileOps::system().stat(FileName);
-    LbFileSize->setText(info.exists && !info.isDir ? QString::number(info.size) + QStringLiteral(" Bytes") : QString());
+    LbFileSize->setText(info.exists && !info.isDir
+                            ? QString::number(info.size) + QStringLiteral(" Bytes")
+                            : QString());
 }
 
 void TFormDeletePrompt::showEvent(QShowEvent *event) {
@@ -133,4 +135,4 @@ void TFormDeletePrompt::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -19,7 +19,7 @@ public:
     explicit TFormDeletePrompt(QWidget *parent = nullptr);
 
     QString FileName;
-    int Answer = -1;  // the closing button's tag; -1 (cancel) when closed by the close box
+    int Answer = -1; // the closing button's tag; -1 (cancel) when closed by the close box
 
     QLabel *Label1 = nullptr;
     QLineEdit *EditFileName = nullptr;
@@ -36,4 +36,4 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
-}  // namespace velmora
+} // namespace velmora

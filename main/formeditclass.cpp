@@ -17,8 +17,8 @@ TFormEditClass::TFormEditClass(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormEditClass"));
     setProperty("helpTopic", 9);
     setWindowTitle(QString::fromUtf8("分類フォルダの登録"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     Label1 = new QLabel(QString::fromUtf8("分類名"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -73,7 +73,9 @@ void TFormEditClass::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
 }
 
-void TFormEditClass::EditFolderChange() { BtnOK->setEnabled(isAcceptableClass(EditClass->text(), EditFolder->text())); }
+void TFormEditClass::EditFolderChange() {
+    BtnOK->setEnabled(isAcceptableClass(EditClass->text(), EditFolder->text()));
+}
 
 void TFormEditClass::BtnBrowseClick() {
     SelectDir->SetSelectFolder(sfManual);
@@ -82,4 +84,4 @@ void TFormEditClass::BtnBrowseClick() {
         EditFolder->setText(SelectDir->FolderName());
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -35,4 +35,4 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
-}  // namespace velmora
+} // namespace velmora

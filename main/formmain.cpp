@@ -92,8 +92,10 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_F1 ||
-            static_cast<QKeyEvent *>(event)->modifiers() != Qt::NoModifier || !watched->isWidgetType())
+        if (event->type() != QEvent::KeyPress ||
+            static_cast<QKeyEvent *>(event)->key() != Qt::Key_F1 ||
+            static_cast<QKeyEvent *>(event)->modifiers() != Qt::NoModifier ||
+            !watched->isWidgetType())
             return QObject::eventFilter(watched, event);
         m_showHelp(static_cast<QWidget *>(watched));
         return true;
@@ -103,14 +105,15 @@ private:
     std::function<void(const QWidget *)> m_showHelp;
 };
 
-}  // namespace
-
+} // namespace
 
 TFormMain *FormMain = nullptr;
 
 namespace {
 
-QString tr8(const char *text) { return QString::fromUtf8(text); }
+QString tr8(const char *text) {
+    return QString::fromUtf8(text);
+}
 
 // By the path's bytes, so a list file whose name is not UTF-8 is still found.
 bool isExistingFile(const QString &path) {
@@ -118,9 +121,10 @@ bool isExistingFile(const QString &path) {
     return st.exists && !st.isDir;
 }
 
-}  // namespace
+} // namespace
 
-TFormMain::TFormMain(haldex::IHaldexServer *server, QWidget *parent) : QMainWindow(parent), m_server(server) {
+TFormMain::TFormMain(haldex::IHaldexServer *server, QWidget *parent)
+    : QMainWindow(parent), m_server(server) {
     setObjectName(QStringLiteral("FormMain"));
     setProperty("helpTopic", 1);
     setWindowTitle(tr8("画像整理ユーティリティ Velmora"));
@@ -128,10 +132,10 @@ TFormMain::TFormMain(haldex::IHaldexServer *server, QWidget *parent) : QMainWind
     connectCommands();
     createLayout();
     createStatusBar();
-    connectMoveActions();  // formmain_move.cpp: needs the lists and buttons
+    connectMoveActions(); // formmain_move.cpp: needs the lists and buttons
     qApp->installEventFilter(
         new HelpKey(this, [this](const QWidget *focus) { showHelpFor(focus); }));
-    resize(589, 363 + 80);  // a 589 x 363 client area plus menu, toolbar and status bar
+    resize(589, 363 + 80); // a 589 x 363 client area plus menu, toolbar and status bar
 
     DropDst1 = new TDropDst(this);
     DropDst1->setObjectName(QStringLiteral("DropDst1"));
@@ -216,9 +220,12 @@ void TFormMain::createLayout() {
         FileList->header()->resizeSection(i, columnWidths.at(i));
     FileList->header()->setSectionsClickable(true);
     FileList->header()->setStretchLastSection(false);
-    connect(FileList->header(), &QHeaderView::sectionClicked, this, &TFormMain::FileListColumnClick);
-    connect(FileList->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFormMain::FileListChange);
-    connect(FileList->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFormMain::FileListChange);
+    connect(FileList->header(), &QHeaderView::sectionClicked, this,
+            &TFormMain::FileListColumnClick);
+    connect(FileList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TFormMain::FileListChange);
+    connect(FileList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TFormMain::FileListChange);
     connect(FileList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         m_commands->PmFileList->popup(FileList->viewport()->mapToGlobal(pos));
     });
@@ -289,7 +296,9 @@ void TFormMain::createStatusBar() {
     StatusProgressBar1->hide();
 }
 
-QLabel *TFormMain::statusPanel(int index) const { return index == 0 ? m_panel0 : m_panel1; }
+QLabel *TFormMain::statusPanel(int index) const {
+    return index == 0 ? m_panel0 : m_panel1;
+}
 
 bool TFormMain::event(QEvent *event) {
     // The long part of a hint goes to panel 1 instead of the status bar's temporary message.
@@ -313,7 +322,9 @@ bool TFormMain::event(QEvent *event) {
     return result;
 }
 
-void TFormMain::ShowHint(const QString &longHint) { m_panel1->setText(longHint); }
+void TFormMain::ShowHint(const QString &longHint) {
+    m_panel1->setText(longHint);
+}
 
 void TFormMain::UpdateControls(bool enable) {
     const bool items = FileList->model() && FileList->model()->rowCount() > 0;
@@ -346,7 +357,9 @@ void TFormMain::SetSortType(int type) {
     sortList();
 }
 
-void TFormMain::sortList() { m_model->sortBy(m_settings.SortType); }
+void TFormMain::sortList() {
+    m_model->sortBy(m_settings.SortType);
+}
 
 // ---- the file list ----
 
@@ -365,7 +378,7 @@ private:
     QLabel *m_panel1;
 };
 
-}  // namespace
+} // namespace
 
 void TFormMain::beginBatch() {
     if (m_batchDepth++ == 0)
@@ -400,11 +413,14 @@ void TFormMain::AddFiles(const QStringList &paths) {
     endBatch();
 }
 
-void TFormMain::showFileCount() { m_panel0->setText(QString::number(m_model->rowCount()) + QStringLiteral("file(s)")); }
+void TFormMain::showFileCount() {
+    m_panel0->setText(QString::number(m_model->rowCount()) + QStringLiteral("file(s)"));
+}
 
 QList<TFileInfo *> TFormMain::selectedEntries() const {
     QModelIndexList rows = FileList->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     QList<TFileInfo *> result;
     result.reserve(rows.size());
     for (const QModelIndex &index : rows)
@@ -476,7 +492,9 @@ void TFormMain::FileListChange() {
     UpdateControls(m_batchDepth == 0);
 }
 
-void TFormMain::FileListColumnClick(int column) { SetSortType(column); }
+void TFormMain::FileListColumnClick(int column) {
+    SetSortType(column);
+}
 
 // ---- the preview ----
 
@@ -488,7 +506,8 @@ void TFormMain::Timer1Timer() {
     m_preview->Timer1Timer();
 }
 
-void TFormMain::ShowImage(const QString &sourcePath, bool loaded, QImage image, int height, int width) {
+void TFormMain::ShowImage(const QString &sourcePath, bool loaded, QImage image, int height,
+                          int width) {
     m_preview->ShowImage(sourcePath, loaded, std::move(image), height, width);
 }
 
@@ -500,7 +519,9 @@ int TFormMain::previewLoadsStarted() const {
     return m_preview->previewLoadsStarted();
 }
 
-void TFormMain::AcExitExecute() { close(); }
+void TFormMain::AcExitExecute() {
+    close();
+}
 
 void TFormMain::AcToolBarExecute() {
     // The action toggles its own check mark; the toolbar follows it.
@@ -547,22 +568,25 @@ void TFormMain::openOrReport(const QUrl &url, const QString &what) {
     if (opened)
         return;
     // Without a web browser (or another program for the file) nothing would appear at all.
-    const QString where = url.isLocalFile() ? QString::fromUtf8("場所: ") + QDir::toNativeSeparators(url.toLocalFile())
+    const QString where = url.isLocalFile() ? QString::fromUtf8("場所: ") +
+                                                  QDir::toNativeSeparators(url.toLocalFile())
                                             : QString::fromUtf8("アドレス: ") + url.toString();
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Velmora"),
-                    QString::fromUtf8("%1を開けませんでした。\nウェブブラウザなど、開くためのアプリケーションが"
-                                      "見つかりません。\n\n%2")
-                        .arg(what, where),
-                    QMessageBox::Ok, this);
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse);  // so the path can be copied
+    QMessageBox box(
+        QMessageBox::Warning, QStringLiteral("Velmora"),
+        QString::fromUtf8("%1を開けませんでした。\nウェブブラウザなど、開くためのアプリケーションが"
+                          "見つかりません。\n\n%2")
+            .arg(what, where),
+        QMessageBox::Ok, this);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse); // so the path can be copied
     box.exec();
 }
 
 void TFormMain::showHelpFor(const QWidget *focus) {
     const auto pageOf = [](const QWidget *w) {
         const QString page = w->property("helpPage").toString();
-        return page.isEmpty() && w->property("helpTopic").isValid() ? helpPageOfTopic(w->property("helpTopic").toInt())
-                                                                    : page;
+        return page.isEmpty() && w->property("helpTopic").isValid()
+                   ? helpPageOfTopic(w->property("helpTopic").toInt())
+                   : page;
     };
     // The nearest widget with a page wins (an option page before its dialog), within the window
     // that has the focus; else the page shown in that window (focus on a tab bar or a button).
@@ -583,7 +607,8 @@ void TFormMain::showHelpFor(const QWidget *focus) {
 }
 
 void TFormMain::AcContentsExecute() {
-    openOrReport(QUrl::fromLocalFile(helpFolder() + QStringLiteral("/index.html")), QString::fromUtf8("ヘルプ"));
+    openOrReport(QUrl::fromLocalFile(helpFolder() + QStringLiteral("/index.html")),
+                 QString::fromUtf8("ヘルプ"));
 }
 
 void TFormMain::AcKeywordExecute() {
@@ -591,13 +616,18 @@ void TFormMain::AcKeywordExecute() {
                  QString::fromUtf8("ヘルプのキーワード"));
 }
 
-QString TFormMain::homePageAddress() const { return storedHomePage(m_store); }
+QString TFormMain::homePageAddress() const {
+    return storedHomePage(m_store);
+}
 
-void TFormMain::AcHomePageExecute() { openOrReport(QUrl(homePageAddress()), QString::fromUtf8("ホームページ")); }
+void TFormMain::AcHomePageExecute() {
+    openOrReport(QUrl(homePageAddress()), QString::fromUtf8("ホームページ"));
+}
 
 void TFormMain::AcReadmeExecute() {
-    openOrReport(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/readme.txt")),
-                 QStringLiteral("Readme.txt "));
+    openOrReport(
+        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/readme.txt")),
+        QStringLiteral("Readme.txt "));
 }
 
 void TFormMain::AcAboutExecute() {
@@ -692,7 +722,7 @@ void TFormMain::applySettingsToWindow() {
 
 void TFormMain::placeFrame(const QRect &frame, bool position) {
     if (position)
-        move(frame.topLeft());  // a window's position is that of its frame
+        move(frame.topLeft()); // a window's position is that of its frame
     // Until the window manager has framed the shown window its frame is unknown, and the
     // size set here is the inside: the outer size would grow by the frame at every start.
     // The size is corrected to the outer one as soon as the frame is known.
@@ -709,7 +739,7 @@ void TFormMain::finishFramePlacement(bool resized) {
     if (!m_pendingFrameSize || !isVisible())
         return;
     if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
-        return;  // the normal size comes back when the window is restored
+        return; // the normal size comes back when the window is restored
     if (size() != m_pendingClientSize) {
         // Sized by the user or the window manager meanwhile: that size stands. (Other events
         // may come before the resize that brings back the normal size of a restored window.)
@@ -719,7 +749,7 @@ void TFormMain::finishFramePlacement(bool resized) {
     }
     const QSize frameExtra = frameGeometry().size() - size();
     if (frameExtra.isNull())
-        return;  // not framed yet
+        return; // not framed yet
     const QSize outer = *m_pendingFrameSize;
     m_pendingFrameSize.reset();
     resize(outer - frameExtra);
@@ -801,4 +831,4 @@ void TFormMain::FormDestroy() {
         QMessageBox::critical(nullptr, QStringLiteral("Velmora"), saved.error());
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -109,7 +109,7 @@ public:
     void MoveSelectedTo(const QString &folder);
     // Space, Left and Right in the file list; true when the key is used up.
     bool FileListKeyDown(int key);
-    void PmFileListPopup();  // rebuilds PmMove from the classes
+    void PmFileListPopup(); // rebuilds PmMove from the classes
     void PmMoveToClassClick(QAction *item);
     void PmMoveToOtherClick();
     void AcDeleteFileExecute();
@@ -118,7 +118,7 @@ public:
     // The prompt windows behind the window's askers.
     bool AskOverwrite(const QString &source, const QString &destination, int &action);
     bool AskDelete(const QString &path, int &state);
-    int PromptPreviewFlags = 0;  // PromptPreviewFlag bits
+    int PromptPreviewFlags = 0; // PromptPreviewFlag bits
 
     // Seams of the batches: the askers (null: the prompt windows), the file operations (null:
     // the real file system) and the folder picker of "その他のフォルダ" (empty answer: cancel).
@@ -229,7 +229,7 @@ private:
     QLabel *m_panel0 = nullptr;
     QLabel *m_panel1 = nullptr;
     void showFileCount();
-    void connectToolActions();  // formmain_tools.cpp
+    void connectToolActions(); // formmain_tools.cpp
     // ---- classes, moving, deleting and renaming (formmain_move.cpp) ----
     void connectMoveActions();
     // The move and delete batches, and what they see of the window.
@@ -239,7 +239,7 @@ private:
     void rowsLeft() override;
     void keepPainting() override;
     void report(const QString &text) override;
-    QObject *m_windowAskers = nullptr;  // the prompt windows as askers
+    QObject *m_windowAskers = nullptr; // the prompt windows as askers
     OverwriteAsker *m_overwriteAsker = nullptr;
     DeleteAsker *m_deleteAsker = nullptr;
     FileOps *m_fileOps = nullptr;
@@ -249,11 +249,11 @@ private:
     FileListModel *m_model = nullptr;
     int m_batchDepth = 0;
     bool m_closeAfterBatch = false;
-    QStringList m_droppedDuringBatch;  // added when the running batch ends
+    QStringList m_droppedDuringBatch; // added when the running batch ends
     bool m_destroyed = false;
     bool m_shown = false;
-    std::optional<QSize> m_pendingFrameSize;  // outer size still to reach once framed
-    QSize m_pendingClientSize;                // the inside size set meanwhile
+    std::optional<QSize> m_pendingFrameSize; // outer size still to reach once framed
+    QSize m_pendingClientSize;               // the inside size set meanwhile
     QStringList m_commandLine;
 };
 
@@ -261,4 +261,4 @@ private:
 // holds no pointer to it (the start-up's tests) reaches the window the start-up made.
 extern TFormMain *FormMain;
 
-}  // namespace velmora
+} // namespace velmora

@@ -41,7 +41,9 @@ public:
     bool AskOverwrite(const QString &source, const QString &destination, int &action) override {
         return m_form->AskOverwrite(source, destination, action);
     }
-    bool AskDelete(const QString &path, int &state) override { return m_form->AskDelete(path, state); }
+    bool AskDelete(const QString &path, int &state) override {
+        return m_form->AskDelete(path, state);
+    }
 
 private:
     TFormMain *m_form;
@@ -130,7 +132,7 @@ QString unavailableFolderText(const QString &folder) {
     return QString::fromUtf8("移動先のフォルダ %1 が利用できません").arg(displayFileName(folder));
 }
 
-}  // namespace
+} // namespace
 
 void TFormMain::connectMoveActions() {
     m_windowAskers = new WindowAskers(this);
@@ -148,22 +150,24 @@ void TFormMain::connectMoveActions() {
     FileList->installEventFilter(new FileListKeys(this, FileList));
     // Installed last, so it sees the events first.
     auto *guard = new BatchInputGuard(this);
-    for (QWidget *w : {static_cast<QWidget *>(FileList), FileList->viewport(), static_cast<QWidget *>(TargetDirList),
-                       TargetDirList->viewport()})
+    for (QWidget *w : {static_cast<QWidget *>(FileList), FileList->viewport(),
+                       static_cast<QWidget *>(TargetDirList), TargetDirList->viewport()})
         w->installEventFilter(guard);
     installEventFilter(new ActivationWatcher(this, m_classes));
     // The edit is committed from inside the item view; the rename (which may ask) runs after
     // it, and finds its entry again by path in case the entry went meanwhile.
-    connect(m_model, &FileListModel::renameRequested, this, [this](TFileInfo *entry, const QString &text) {
-        const QString path = entry->FullPath;
-        QMetaObject::invokeMethod(
-            this,
-            [this, path, text] {
-                if (TFileInfo *current = m_model->find(path); current && current->FullPath == path)
-                    FileListEdited(current, text);
-            },
-            Qt::QueuedConnection);
-    });
+    connect(m_model, &FileListModel::renameRequested, this,
+            [this](TFileInfo *entry, const QString &text) {
+                const QString path = entry->FullPath;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, path, text] {
+                        if (TFileInfo *current = m_model->find(path);
+                            current && current->FullPath == path)
+                            FileListEdited(current, text);
+                    },
+                    Qt::QueuedConnection);
+            });
 }
 
 // ---- the batches' view of the window ----
@@ -195,9 +199,13 @@ void TFormMain::setMoveAskers(OverwriteAsker *overwrite, DeleteAsker *deleteAske
     m_deleteAsker = deleteAsker;
 }
 
-void TFormMain::setFileOps(FileOps *ops) { m_fileOps = ops; }
+void TFormMain::setFileOps(FileOps *ops) {
+    m_fileOps = ops;
+}
 
-void TFormMain::setOtherFolderPicker(std::function<QString()> picker) { m_pickOtherFolder = std::move(picker); }
+void TFormMain::setOtherFolderPicker(std::function<QString()> picker) {
+    m_pickOtherFolder = std::move(picker);
+}
 
 OverwriteAsker &TFormMain::overwriteAsker() {
     return m_overwriteAsker ? *m_overwriteAsker : *static_cast<WindowAskers *>(m_windowAskers);
@@ -207,7 +215,9 @@ DeleteAsker &TFormMain::deleteAsker() {
     return m_deleteAsker ? *m_deleteAsker : *static_cast<WindowAskers *>(m_windowAskers);
 }
 
-FileOps &TFormMain::fileOps() { return m_fileOps ? *m_fileOps : FileOps::system(); }
+FileOps &TFormMain::fileOps() {
+    return m_fileOps ? *m_fileOps : FileOps::system();
+}
 
 // ---- the classes ----
 
@@ -247,17 +257,18 @@ bool TFormMain::FileListKeyDown(int key) {
         if (!BtnMove->isEnabled())
             return false;
         BtnMoveClick();
-        return true;  // the list must not select the next row with it
+        return true; // the list must not select the next row with it
     }
     if (key != Qt::Key_Left && key != Qt::Key_Right)
         return false;
     const int count = TargetDirList->topLevelItemCount();
     if (count > 0) {
         const QList<QTreeWidgetItem *> selected = TargetDirList->selectedItems();
-        const int current = selected.isEmpty() ? -1 : TargetDirList->indexOfTopLevelItem(selected.first());
+        const int current =
+            selected.isEmpty() ? -1 : TargetDirList->indexOfTopLevelItem(selected.first());
         int next;
         if (current < 0)
-            next = key == Qt::Key_Right ? 0 : count - 1;  // nothing chosen: start at an end
+            next = key == Qt::Key_Right ? 0 : count - 1; // nothing chosen: start at an end
         else
             next = key == Qt::Key_Left ? current - 1 : current + 1;
         if (next >= 0 && next < count) {
@@ -266,7 +277,7 @@ bool TFormMain::FileListKeyDown(int key) {
             TargetDirList->scrollToItem(item);
         }
     }
-    return false;  // the file list gets the key as well
+    return false; // the file list gets the key as well
 }
 
 void TFormMain::PmFileListPopup() {
@@ -423,8 +434,8 @@ bool TFormMain::AskDelete(const QString &path, int &state) {
             prompt.ChkPreview->setChecked(true);
         prompt.exec();
         answer = prompt.Answer;
-        PromptPreviewFlags =
-            (PromptPreviewFlags & ~PreviewDeletedFile) | (prompt.ChkPreview->isChecked() ? PreviewDeletedFile : 0);
+        PromptPreviewFlags = (PromptPreviewFlags & ~PreviewDeletedFile) |
+                             (prompt.ChkPreview->isChecked() ? PreviewDeletedFile : 0);
     }
     switch (answer) {
     case 0:
@@ -434,10 +445,10 @@ bool TFormMain::AskDelete(const QString &path, int &state) {
         return true;
     case 2:
         return false;
-    default:  // Cancel or the close box
+    default: // Cancel or the close box
         state = -1;
         return false;
     }
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -63,7 +63,7 @@ public:
     StatusProgress progress;
 };
 
-}  // namespace
+} // namespace
 
 void TFormMain::AcCRCExecute() {
     const QList<TFileInfo *> entries = selectedEntries();
@@ -82,7 +82,9 @@ void TFormMain::ImportCSVList(const QString &listFile) {
     AddFiles(files);
 }
 
-void TFormMain::AcImportCSVExecute() { ImportCSVList(QString()); }
+void TFormMain::AcImportCSVExecute() {
+    ImportCSVList(QString());
+}
 
 void TFormMain::AcImportCRCExecute() {
     QStringList files;
@@ -144,8 +146,8 @@ void TFormMain::applyFileResults(const FileResults &results) {
             continue;
         const int row = m_model->rowOf(c.entry);
         if (row >= 0)
-            FileList->selectionModel()->select(m_model->index(row, 0),
-                                               QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+            FileList->selectionModel()->select(
+                m_model->index(row, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     }
     // Renamed entries first step aside to keys no file can have (a path never holds NUL),
     // so each takes its new path over only from an entry this batch does not rename.
@@ -184,7 +186,8 @@ void TFormMain::AcToolAutoClassExecute() {
             return SelectDir->Execute() ? SelectDir->FolderName() : QString();
         };
         results = executeAutoClassTool(this, files, m_settings, m_settings.DefaultDir,
-                                       m_settings.DeleteAfterPerform, mover, run.progress, pickFolder, &fileOps());
+                                       m_settings.DeleteAfterPerform, mover, run.progress,
+                                       pickFolder, &fileOps());
     }
     applyFileResults(results);
 }
@@ -231,7 +234,9 @@ void TFormMain::AcIndexHTMLExecute() {
     MakeIndexHTML(this, run.progress, storedCodePage(m_store));
 }
 
-void TFormMain::AcNewsExtractorExecute() { ShowNewsExtractorSupport(QString()); }
+void TFormMain::AcNewsExtractorExecute() {
+    ShowNewsExtractorSupport(QString());
+}
 void TFormMain::AcOptionExecute() {
     Options options;
     static_cast<NameOptions &>(options) = m_settings;
@@ -244,4 +249,4 @@ void TFormMain::ShowNewsExtractorSupport(const QString &extractLog) {
     velmora::ShowNewsExtractorSupport(this, extractLog);
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -84,16 +84,17 @@ QWidget *makeBlock(QWidget *parent, const QString &heading, const char *prefix, 
     return box;
 }
 
-}  // namespace
+} // namespace
 
 TFormOverwritePrompt::TFormOverwritePrompt(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormOverwritePrompt"));
     setWindowTitle(QString::fromUtf8("上書き確認"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     auto *column = new QVBoxLayout(this);
-    Label1 = namedLabel(QString::fromUtf8("移動先に同じ名前のファイルがあります。"), "Label1", this);
+    Label1 =
+        namedLabel(QString::fromUtf8("移動先に同じ名前のファイルがあります。"), "Label1", this);
     column->addWidget(Label1);
     Block old{}, fresh{};
     column->addWidget(makeBlock(this, QString::fromUtf8("すでに存在するファイル"), "Old", old));
@@ -153,8 +154,8 @@ void TFormOverwritePrompt::BtnOverwriteClick() {
     done(QDialog::Accepted);
 }
 
-void TFormOverwritePrompt::loadPreview(const QString &path, QLabel *picture, QLabel *height, QLabel *width,
-                                       QCheckBox *box) {
+void TFormOverwritePrompt::loadPreview(const QString &path, QLabel *picture, QLabel *height,
+                                       QLabel *width, QCheckBox *box) {
     QImage image;
     int h = kPictureHeight, w = kPictureWidth;
     if (LoadImageFile(path, &image, h, w, true)) {
@@ -199,4 +200,4 @@ void TFormOverwritePrompt::showEvent(QShowEvent *event) {
     BtnOverwrite->setFocus();
 }
 
-}  // namespace velmora
+} // namespace velmora

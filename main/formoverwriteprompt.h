@@ -18,21 +18,23 @@ class TFormOverwritePrompt final : public QDialog {
 public:
     explicit TFormOverwritePrompt(QWidget *parent = nullptr);
 
-    QString NewFile;  // the file being moved
-    QString OldFile;  // the file already at the destination
-    int Answer = 0;   // the closing button's tag; 0 when closed otherwise
+    QString NewFile; // the file being moved
+    QString OldFile; // the file already at the destination
+    int Answer = 0;  // the closing button's tag; 0 when closed otherwise
 
     QLabel *Label1 = nullptr;
     QLineEdit *EditOldFileName = nullptr;
-    QLabel *LbOldLocate = nullptr, *LbOldFileSize = nullptr, *LbOldHeight = nullptr, *LbOldWidth = nullptr;
+    QLabel *LbOldLocate = nullptr, *LbOldFileSize = nullptr, *LbOldHeight = nullptr,
+           *LbOldWidth = nullptr;
     QLabel *ImageOldFile = nullptr;
     QCheckBox *ChkOldPreview = nullptr;
     QLineEdit *EditNewFileName = nullptr;
-    QLabel *LbNewLocate = nullptr, *LbNewFileSize = nullptr, *LbNewHeight = nullptr, *LbNewWidth = nullptr;
+    QLabel *LbNewLocate = nullptr, *LbNewFileSize = nullptr, *LbNewHeight = nullptr,
+           *LbNewWidth = nullptr;
     QLabel *ImageNewFile = nullptr;
     QCheckBox *ChkNewPreview = nullptr;
-    QPushButton *BtnOverwrite = nullptr, *BtnAllOverwrite = nullptr, *BtnSkip = nullptr, *BtnAllSkip = nullptr,
-                *BtnCancel = nullptr;
+    QPushButton *BtnOverwrite = nullptr, *BtnAllOverwrite = nullptr, *BtnSkip = nullptr,
+                *BtnAllSkip = nullptr, *BtnCancel = nullptr;
 
     void BtnOverwriteClick();
     void ChkNewPreviewClick();
@@ -42,10 +44,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;  // Esc is the cancel button
+    void keyPressEvent(QKeyEvent *event) override; // Esc is the cancel button
 
 private:
-    static void loadPreview(const QString &path, QLabel *picture, QLabel *height, QLabel *width, QCheckBox *box);
+    static void loadPreview(const QString &path, QLabel *picture, QLabel *height, QLabel *width,
+                            QCheckBox *box);
 };
 
-}  // namespace velmora
+} // namespace velmora

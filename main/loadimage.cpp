@@ -33,7 +33,7 @@ QStringList &extensions() {
     return list;
 }
 
-}  // namespace
+} // namespace
 
 void TGraphicLoader::RegisterExtension(const QString &extension) {
     QMutexLocker locker(&extensionsLock());
@@ -58,7 +58,8 @@ QString buildPictureFilter(const QStringList &extensionList) {
     for (const QString &ext : extensionList)
         patterns += QLatin1Char('*') + ext + QLatin1Char(';');
     return QString::fromUtf8("すべての画像ファイル|") + patterns +
-           QStringLiteral("|Internet Standard Images|*.jpg;*.gif|") + QString::fromUtf8("すべてのファイル|*.*");
+           QStringLiteral("|Internet Standard Images|*.jpg;*.gif|") +
+           QString::fromUtf8("すべてのファイル|*.*");
 }
 
 QString toQtFilter(const QString &windowsFilter) {
@@ -69,9 +70,10 @@ QString toQtFilter(const QString &windowsFilter) {
         for (QString &p : patterns)
             if (p == QLatin1String("*.*"))
                 p = QStringLiteral("*");
-        filters << parts.at(i) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        filters << parts.at(i) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
     }
     return filters.join(QStringLiteral(";;"));
 }
 
-}  // namespace velmora
+} // namespace velmora

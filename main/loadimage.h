@@ -29,4 +29,4 @@ QString buildPictureFilter(const QStringList &extensions);
 // The same filter in Qt's form ("description (*.a *.b);;...").
 QString toQtFilter(const QString &windowsFilter);
 
-}  // namespace velmora
+} // namespace velmora

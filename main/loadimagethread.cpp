@@ -30,4 +30,4 @@ void TLoadImageThread::run() {
         Qt::QueuedConnection);
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -14,7 +14,7 @@ class TPreviewPane;
 class TLoadImageThread final : public QRunnable {
 public:
     TLoadImageThread(TPreviewPane *pane, const QString &sourcePath);
-    void run() override;  // the thread body
+    void run() override; // the thread body
 
     const QString SourcePath;
     int ImageWidth = 0;
@@ -24,4 +24,4 @@ private:
     QPointer<TPreviewPane> m_pane;
 };
 
-}  // namespace velmora
+} // namespace velmora

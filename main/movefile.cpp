@@ -18,8 +18,8 @@ namespace {
 // Copies the source under a fresh temporary name beside the destination, then moves that
 // copy into place (over the destination when `replace`), then deletes the source. At every
 // failure the source and the destination stay as they were and the temporary file goes.
-MoveResult copyThenDelete(const QString &source, const QString &destination, qint64 size, bool replace,
-                          FileOps &ops, int &error) {
+MoveResult copyThenDelete(const QString &source, const QString &destination, qint64 size,
+                          bool replace, FileOps &ops, int &error) {
     static int counter = 0;
     const QString folder = folderOfPath(destination);
     QString temporary;
@@ -32,7 +32,7 @@ MoveResult copyThenDelete(const QString &source, const QString &destination, qin
     }
     if (error != 0) {
         if (error != EEXIST)
-            ops.removeFile(temporary);  // our own name: whatever is there is a partial copy
+            ops.removeFile(temporary); // our own name: whatever is there is a partial copy
         return MoveResult::Failed;
     }
     const FileStat copied = ops.stat(temporary);
@@ -41,7 +41,8 @@ MoveResult copyThenDelete(const QString &source, const QString &destination, qin
         error = EIO;
         return MoveResult::Failed;
     }
-    error = replace ? ops.rename(temporary, destination) : ops.renameNoReplace(temporary, destination);
+    error =
+        replace ? ops.rename(temporary, destination) : ops.renameNoReplace(temporary, destination);
     if (error != 0) {
         ops.removeFile(temporary);
         return MoveResult::Failed;
@@ -57,8 +58,8 @@ bool isSymLink(const QString &path) {
     return ::lstat(encodeFileName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-MoveResult replaceDestination(const QString &source, const QString &destination, qint64 size, FileOps &ops,
-                              int &error) {
+MoveResult replaceDestination(const QString &source, const QString &destination, qint64 size,
+                              FileOps &ops, int &error) {
     // rename(2) swaps the new file in atomically: the old one is never gone before.
     error = ops.rename(source, destination);
     if (error == 0)
@@ -68,14 +69,15 @@ MoveResult replaceDestination(const QString &source, const QString &destination,
     return MoveResult::Failed;
 }
 
-}  // namespace
+} // namespace
 
 bool sameFileContents(const QString &a, const QString &b) {
     // Opened by their bytes: either name may be one that is not UTF-8.
     QFile fa, fb;
     const int da = openFileForRead(a);
     const int db = da >= 0 ? openFileForRead(b) : -1;
-    const bool opened = da >= 0 && db >= 0 && fa.open(da, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) &&
+    const bool opened = da >= 0 && db >= 0 &&
+                        fa.open(da, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) &&
                         fb.open(db, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     if (!opened) {
         if (da >= 0 && !fa.isOpen())
@@ -99,8 +101,8 @@ bool sameFileContents(const QString &a, const QString &b) {
 
 namespace {
 
-MoveResult moveFile(const QString &source, const QString &destination, int &action, OverwriteAsker &asker,
-                    FileOps &ops, int &failure) {
+MoveResult moveFile(const QString &source, const QString &destination, int &action,
+                    OverwriteAsker &asker, FileOps &ops, int &failure) {
     const FileStat from = ops.stat(source);
     if (!from.exists || from.isDir) {
         failure = from.isDir ? EISDIR : ENOENT;
@@ -123,7 +125,8 @@ MoveResult moveFile(const QString &source, const QString &destination, int &acti
         // One file under two names. Only a name that differs in case (a case-insensitive
         // mount) is renamed; hard or symbolic links to one file are not "moved" onto each
         // other, since dropping either name could take the file with it.
-        if (source.compare(destination, Qt::CaseInsensitive) != 0 || isSymLink(source) || isSymLink(destination)) {
+        if (source.compare(destination, Qt::CaseInsensitive) != 0 || isSymLink(source) ||
+            isSymLink(destination)) {
             failure = EEXIST;
             return MoveResult::Failed;
         }
@@ -142,7 +145,8 @@ MoveResult moveFile(const QString &source, const QString &destination, int &acti
         overwrite = from.size == to.size || asker.AskOverwrite(source, destination, action);
         break;
     case SameNameCompareContents:
-        overwrite = sameFileContents(source, destination) || asker.AskOverwrite(source, destination, action);
+        overwrite = sameFileContents(source, destination) ||
+                    asker.AskOverwrite(source, destination, action);
         break;
     case SameNameOverwrite:
         overwrite = true;
@@ -156,7 +160,7 @@ MoveResult moveFile(const QString &source, const QString &destination, int &acti
     return replaceDestination(source, destination, from.size, ops, failure);
 }
 
-}  // namespace
+} // namespace
 
 MoveResult moveFileDetailed(const QString &source, const QString &destination, int &action,
                             OverwriteAsker &asker, FileOps &ops, int *error) {
@@ -167,13 +171,14 @@ MoveResult moveFileDetailed(const QString &source, const QString &destination, i
     return result;
 }
 
-bool MoveFileWithPolicy(const QString &source, const QString &destination, int &action, OverwriteAsker &asker,
-                        FileOps &ops, int *error) {
+bool MoveFileWithPolicy(const QString &source, const QString &destination, int &action,
+                        OverwriteAsker &asker, FileOps &ops, int *error) {
     return moveFileDetailed(source, destination, action, asker, ops, error) == MoveResult::Moved;
 }
 
-bool DeleteFileWithPrompt(const QString &path, int &state, DeleteAsker &asker, FileOps &ops, int *error) {
-    int failure = 0;  // stays 0 when the user keeps the file
+bool DeleteFileWithPrompt(const QString &path, int &state, DeleteAsker &asker, FileOps &ops,
+                          int *error) {
+    int failure = 0; // stays 0 when the user keeps the file
     bool deleted = false;
     const FileStat file = ops.stat(path);
     if (!file.exists || file.isDir) {
@@ -192,7 +197,8 @@ QString FormatFileSize(const QString &path) {
     if (!info.exists || info.isDir)
         return QString();
     const qint64 size = info.size;
-    return QString::asprintf("%lld Bytes (%.1f KB)", static_cast<long long>(size), double(size) / 1024.0);
+    return QString::asprintf("%lld Bytes (%.1f KB)", static_cast<long long>(size),
+                             double(size) / 1024.0);
 }
 
-}  // namespace velmora
+} // namespace velmora

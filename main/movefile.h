@@ -10,9 +10,9 @@ class FileOps;
 
 // What one move came to.
 enum class MoveResult {
-    Moved,    // the file is at the destination now (or source and destination are one path)
-    Skipped,  // the destination name was taken and the policy or the user kept the file
-    Failed,   // the source is missing or the file system refused; nothing was lost
+    Moved,   // the file is at the destination now (or source and destination are one path)
+    Skipped, // the destination name was taken and the policy or the user kept the file
+    Failed,  // the source is missing or the file system refused; nothing was lost
 };
 
 // Moves or renames one file under the same-name action of the batch (a SameNamePolicy value;
@@ -31,13 +31,14 @@ MoveResult moveFileDetailed(const QString &source, const QString &destination, i
 // True when the file is at the destination now. False with `*error` 0 when it was kept on
 // purpose (the policy or the user skipped it, or the batch was cancelled); false with an
 // errno value there when the move failed.
-bool MoveFileWithPolicy(const QString &source, const QString &destination, int &action, OverwriteAsker &asker,
-                        FileOps &ops, int *error = nullptr);
+bool MoveFileWithPolicy(const QString &source, const QString &destination, int &action,
+                        OverwriteAsker &asker, FileOps &ops, int *error = nullptr);
 
 // Deletes a file permanently, asking first while the delete state is 0. False when the file
 // does not exist, the user declined, or the file system refused; with `error`, a file that
 // could not be deleted leaves its errno value there (ENOENT when it is gone), a declined one 0.
-bool DeleteFileWithPrompt(const QString &path, int &state, DeleteAsker &asker, FileOps &ops, int *error = nullptr);
+bool DeleteFileWithPrompt(const QString &path, int &state, DeleteAsker &asker, FileOps &ops,
+                          int *error = nullptr);
 
 // "1536 Bytes (1.5 KB)" for a file of 1536 bytes; empty when there is no such file.
 QString FormatFileSize(const QString &path);
@@ -45,4 +46,4 @@ QString FormatFileSize(const QString &path);
 // Whether two files hold the same bytes (read in blocks, not whole into memory).
 bool sameFileContents(const QString &a, const QString &b);
 
-}  // namespace velmora
+} // namespace velmora

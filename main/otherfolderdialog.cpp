@@ -37,8 +37,8 @@ bool OtherFolderDialog::typedNewName() const {
 }
 
 bool OtherFolderDialog::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_acceptButton && event->type() == QEvent::EnabledChange && !m_acceptButton->isEnabled() &&
-        typedNewName())
+    if (watched == m_acceptButton && event->type() == QEvent::EnabledChange &&
+        !m_acceptButton->isEnabled() && typedNewName())
         m_acceptButton->setEnabled(true);
     return QFileDialog::eventFilter(watched, event);
 }
@@ -49,13 +49,15 @@ void OtherFolderDialog::accept() {
         return;
     const QString folder = files.first();
     if (typedNewName()) {
-        if (QMessageBox::question(this, QString::fromUtf8("確認"),
-                                  QString::fromUtf8("フォルダ %1 は存在しません。作成しますか？").arg(folder)) !=
+        if (QMessageBox::question(
+                this, QString::fromUtf8("確認"),
+                QString::fromUtf8("フォルダ %1 は存在しません。作成しますか？").arg(folder)) !=
             QMessageBox::Yes)
-            return;  // the dialog stays open for another choice
+            return; // the dialog stays open for another choice
         if (!QDir().mkpath(folder)) {
-            QMessageBox::warning(this, QStringLiteral("Velmora"),
-                                 QString::fromUtf8("フォルダ %1 を作成できませんでした。").arg(folder));
+            QMessageBox::warning(
+                this, QStringLiteral("Velmora"),
+                QString::fromUtf8("フォルダ %1 を作成できませんでした。").arg(folder));
             return;
         }
     }
@@ -65,4 +67,4 @@ void OtherFolderDialog::accept() {
         m_chosen = folder;
 }
 
-}  // namespace velmora
+} // namespace velmora

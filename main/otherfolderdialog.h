@@ -36,4 +36,4 @@ private:
     QString m_chosen;
 };
 
-}  // namespace velmora
+} // namespace velmora

@@ -21,4 +21,4 @@ void PathList::rekey(const QString &oldPath, const QString &newPath) {
     m_entries.insert(newPath, std::move(entry));
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -30,4 +30,4 @@ private:
     QHash<QString, std::shared_ptr<TFileInfo>> m_entries;
 };
 
-}  // namespace velmora
+} // namespace velmora

@@ -13,7 +13,8 @@ namespace {
 constexpr int kPreviewSize = 200;
 }
 
-TPictureFileDialog::TPictureFileDialog(const QString &filter, QWidget *parent) : QFileDialog(parent) {
+TPictureFileDialog::TPictureFileDialog(const QString &filter, QWidget *parent)
+    : QFileDialog(parent) {
     setObjectName(QStringLiteral("OpenDialog1"));
     // Our own dialog, so the preview pane can sit beside the file view.
     setOption(QFileDialog::DontUseNativeDialog, true);
@@ -46,4 +47,4 @@ void TPictureFileDialog::showPreview(const QString &path) {
         m_preview->setPixmap(QPixmap::fromImage(picture));
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -23,4 +23,4 @@ private:
     QLabel *m_preview;
 };
 
-}  // namespace velmora
+} // namespace velmora

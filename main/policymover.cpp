@@ -14,4 +14,4 @@ MoveOutcome PolicyMover::moveFile(const QString &from, const QString &to, int &b
     return MoveOutcome::Failed;
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -19,4 +19,4 @@ private:
     FileOps &m_ops;
 };
 
-}  // namespace velmora
+} // namespace velmora

@@ -14,12 +14,20 @@ void StatusProgress::begin(int maximum) {
     m_bar->raise();
 }
 
-void StatusProgress::setPosition(int position) { m_bar->setValue(position); }
+void StatusProgress::setPosition(int position) {
+    m_bar->setValue(position);
+}
 
-void StatusProgress::setText(const QString &text) { m_panel->setText(text); }
+void StatusProgress::setText(const QString &text) {
+    m_panel->setText(text);
+}
 
-void StatusProgress::step() { QCoreApplication::processEvents(); }
+void StatusProgress::step() {
+    QCoreApplication::processEvents();
+}
 
-void StatusProgress::end() { m_bar->hide(); }
+void StatusProgress::end() {
+    m_bar->hide();
+}
 
-}  // namespace velmora
+} // namespace velmora

@@ -26,4 +26,4 @@ private:
     QLabel *m_panel;
 };
 
-}  // namespace velmora
+} // namespace velmora

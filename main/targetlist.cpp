@@ -21,11 +21,11 @@ Result<void> writeClass(Registry &registry, const QString &name, const QString &
     return key.status();
 }
 
-}  // namespace
+} // namespace
 
 bool isValidClassName(const QString &name) {
-    return !name.isEmpty() && !name.contains(QLatin1Char('=')) && !name.contains(QLatin1Char('\\')) &&
-           !name.contains(QLatin1Char('/'));
+    return !name.isEmpty() && !name.contains(QLatin1Char('=')) &&
+           !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char('/'));
 }
 
 bool isAcceptableClass(const QString &name, const QString &folder) {
@@ -41,7 +41,8 @@ Result<void> saveTargetList(Registry &registry, const QList<TargetClass> &classe
     return {};
 }
 
-Result<void> migrateLegacyDirList(Registry &registry, const QString &legacyFile, int codePage, FileOps &ops) {
+Result<void> migrateLegacyDirList(Registry &registry, const QString &legacyFile, int codePage,
+                                  FileOps &ops) {
     QFile file(legacyFile);
     if (!file.exists())
         return {};
@@ -63,10 +64,10 @@ Result<void> migrateLegacyDirList(Registry &registry, const QString &legacyFile,
     for (const QByteArray &line : lines) {
         const std::optional<QString> text = codec.decode(line);
         if (!text)
-            continue;  // not text of the code page: no name to trust
+            continue; // not text of the code page: no name to trust
         const qsizetype eq = text->indexOf(QLatin1Char('='));
         if (eq <= 0)
-            continue;  // no "=" counts as an empty name
+            continue; // no "=" counts as an empty name
         const QString name = text->left(eq);
         const QString folder = text->mid(eq + 1);
         if (!isValidClassName(name) || folder.isEmpty())
@@ -80,7 +81,8 @@ Result<void> migrateLegacyDirList(Registry &registry, const QString &legacyFile,
 
 QList<TargetClass> loadTargetList(Registry &registry) {
     QList<TargetClass> classes;
-    const QStringList names = ScopedKey(registry, SettingsKey::DirList, ScopedKey::OpenExisting).subKeyNames();
+    const QStringList names =
+        ScopedKey(registry, SettingsKey::DirList, ScopedKey::OpenExisting).subKeyNames();
     for (const QString &name : names) {
         ScopedKey key(registry, SettingsKey::DirList, name, ScopedKey::OpenExisting);
         QString folder;
@@ -91,6 +93,8 @@ QList<TargetClass> loadTargetList(Registry &registry) {
     return classes;
 }
 
-bool isClassFolderAvailable(const QString &folder) { return !folder.isEmpty() && QFileInfo(folder).isDir(); }
+bool isClassFolderAvailable(const QString &folder) {
+    return !folder.isEmpty() && QFileInfo(folder).isDir();
+}
 
-}  // namespace velmora
+} // namespace velmora

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/result.h"
 #include "core/settingstable.h"
 #include "platform/fileops.h"
+#include "platform/result.h"
 
 #include <QList>
 #include <QString>
@@ -41,7 +41,7 @@ Result<void> saveTargetList(Registry &registry, const QList<TargetClass> &classe
 // Does nothing when the file does not exist. A file that cannot be read (opened through ops)
 // stays, untouched; so does one whose classes cannot all be written.
 Result<void> migrateLegacyDirList(Registry &registry, const QString &legacyFile, int codePage,
-                          FileOps &ops = FileOps::system());
+                                  FileOps &ops = FileOps::system());
 
 // The stored classes in the store's enumeration order, whether or not their folders exist
 // now: a folder on a disk or share that is not mounted yet comes back when it is, and a class
@@ -52,4 +52,4 @@ QList<TargetClass> loadTargetList(Registry &registry);
 // Whether files can be moved into the class's folder now: it names an existing directory.
 bool isClassFolderAvailable(const QString &folder);
 
-}  // namespace velmora
+} // namespace velmora

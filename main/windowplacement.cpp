@@ -9,10 +9,11 @@ QRect firstStartFrame(const QRect &available, const QSize &designed) {
         const int share = (room * 2 + 1) / 3;
         return std::min(room, std::max(share, least));
     };
-    const QSize size(side(available.width(), designed.width()), side(available.height(), designed.height()));
+    const QSize size(side(available.width(), designed.width()),
+                     side(available.height(), designed.height()));
     return QRect(QPoint(available.left() + (available.width() - size.width()) / 2,
                         available.top() + (available.height() - size.height()) / 2),
                  size);
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -10,4 +10,4 @@ namespace velmora {
 // size unless the screen itself is smaller, centred on that area.
 QRect firstStartFrame(const QRect &available, const QSize &designed);
 
-}  // namespace velmora
+} // namespace velmora

@@ -20,10 +20,10 @@ namespace {
 // character, and such text has to be refused instead.
 struct Cp932Tables {
     std::array<bool, 256> isLead{};
-    std::array<char16_t, 256> single{};     // 0 with singleValid false: not a character
+    std::array<char16_t, 256> single{}; // 0 with singleValid false: not a character
     std::array<bool, 256> singleValid{};
-    std::array<char16_t, 65536> pair{};     // (lead << 8) | trail -> UTF-16 unit, 0: invalid
-    std::array<quint16, 65536> encode{};    // UTF-16 unit -> byte or (lead << 8) | trail, 0: none
+    std::array<char16_t, 65536> pair{};  // (lead << 8) | trail -> UTF-16 unit, 0: invalid
+    std::array<quint16, 65536> encode{}; // UTF-16 unit -> byte or (lead << 8) | trail, 0: none
 };
 
 // Which of several byte pairs that read as one character is written for it, as Windows does:
@@ -69,7 +69,7 @@ std::unique_ptr<Cp932Tables> buildTables() {
     }
     iconv_t cd = iconv_open("UTF-16LE", "CP932");
     if (cd == reinterpret_cast<iconv_t>(-1))
-        return t;  // only ASCII then: everything else is refused, never guessed
+        return t; // only ASCII then: everything else is refused, never guessed
     for (int b = 0x80; b < 0x100; ++b) {
         if (t->isLead[b])
             continue;
@@ -92,7 +92,8 @@ std::unique_ptr<Cp932Tables> buildTables() {
                 continue;
             const quint16 code = quint16((lead << 8) | trail);
             t->pair[code] = char16_t(u);
-            if (u >= 0x80 && (t->encode[u] >= 0x100 || t->encode[u] == 0) && prefer(code, t->encode[u]))
+            if (u >= 0x80 && (t->encode[u] >= 0x100 || t->encode[u] == 0) &&
+                prefer(code, t->encode[u]))
                 t->encode[u] = code;
         }
     }
@@ -115,7 +116,7 @@ std::optional<QByteArray> encodeCp932(const QString &text) {
             *dst++ = char(u);
             continue;
         }
-        const quint16 code = t.encode[u];  // surrogates never have an entry
+        const quint16 code = t.encode[u]; // surrogates never have an entry
         if (code == 0)
             return std::nullopt;
         if (code >= 0x100)
@@ -138,7 +139,7 @@ std::optional<QString> decodeCp932(const QByteArray &bytes) {
             *dst++ = QChar(char16_t(b));
         } else if (t.isLead[b]) {
             if (i + 1 >= size)
-                return std::nullopt;  // the file ends inside a character
+                return std::nullopt; // the file ends inside a character
             const char16_t u = t.pair[(b << 8) | src[i + 1]];
             if (u == 0)
                 return std::nullopt;
@@ -169,7 +170,7 @@ qsizetype firstLoneSurrogate(const QString &text) {
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 TextCodec::TextCodec(int codePage) : m_codePage(codePage == Utf8 ? Utf8 : Cp932) {}
 
@@ -217,4 +218,4 @@ QString TextCodec::unencodableMessage(const QString &text) {
     return QStringLiteral("文字コードに変換できない文字が含まれています: ") + displayFileName(text);
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -14,7 +14,7 @@ public:
     static constexpr int Cp932 = 932;
     static constexpr int Utf8 = 65001;
 
-    explicit TextCodec(int codePage = Cp932);  // anything but 65001 means 932
+    explicit TextCodec(int codePage = Cp932); // anything but 65001 means 932
     int codePage() const { return m_codePage; }
 
     // nullopt when the text holds a character the code page cannot represent; never a "?".
@@ -32,4 +32,4 @@ private:
     int m_codePage;
 };
 
-}  // namespace velmora
+} // namespace velmora

@@ -25,9 +25,11 @@ QString moduleFile() {
     // name would be searched for in the system's library folders instead.
     if (!named.isEmpty())
         return QFileInfo(QFile::decodeName(named)).absoluteFilePath();
-    const QString dir = QCoreApplication::instance()
-                            ? QCoreApplication::applicationDirPath()
-                            : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+    const QString dir =
+        QCoreApplication::instance()
+            ? QCoreApplication::applicationDirPath()
+            : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
+                  .absolutePath();
     return dir + QStringLiteral("/libhaldex.so");
 }
 
@@ -36,7 +38,9 @@ QString dlText() {
     return text ? QString::fromLocal8Bit(text) : QString();
 }
 
-void freeTaskBlock(void *block) { haldex::taskFree(block); }
+void freeTaskBlock(void *block) {
+    haldex::taskFree(block);
+}
 
 // Reverses the rows of 32-bit pixels in place and makes every pixel opaque on the way:
 // QImage's RGB32 wants 0xFF in the byte a bitmap file leaves unused (and may hold zero).
@@ -71,12 +75,13 @@ QImage adoptBmpBlock(std::uint8_t *block) {
     bool otherKind = false;
     const auto view = haldex::bmp::parse(block, length, &otherKind);
     if (!view && !otherKind) {
-        haldex::taskFree(block);  // damaged: cut short, or sizes that do not add up
+        haldex::taskFree(block); // damaged: cut short, or sizes that do not add up
         return {};
     }
     if (!view || (reinterpret_cast<std::uintptr_t>(block + view->offBits) % 4) != 0) {
         QImage image = QImage::fromData(
-            QByteArray::fromRawData(reinterpret_cast<const char *>(block), qsizetype(length)), "BMP");
+            QByteArray::fromRawData(reinterpret_cast<const char *>(block), qsizetype(length)),
+            "BMP");
         haldex::taskFree(block);
         return image;
     }
@@ -87,7 +92,8 @@ QImage adoptBmpBlock(std::uint8_t *block) {
             flipRowsOpaque(pixels, view->stride, view->width, view->height);
         else {
             for (int y = 0; y < view->height; ++y) {
-                auto *row = reinterpret_cast<std::uint32_t *>(pixels + std::size_t(y) * view->stride);
+                auto *row =
+                    reinterpret_cast<std::uint32_t *>(pixels + std::size_t(y) * view->stride);
                 for (int x = 0; x < view->width; ++x)
                     row[x] |= 0xFF000000u;
             }
@@ -97,7 +103,8 @@ QImage adoptBmpBlock(std::uint8_t *block) {
         if (view->bottomUp)
             haldex::bmp::flipRows(pixels, view->stride, view->height);
     }
-    QImage image(pixels, view->width, view->height, qsizetype(view->stride), format, &freeTaskBlock, block);
+    QImage image(pixels, view->width, view->height, qsizetype(view->stride), format, &freeTaskBlock,
+                 block);
     if (image.isNull()) {
         haldex::taskFree(block);
         return {};
@@ -107,7 +114,7 @@ QImage adoptBmpBlock(std::uint8_t *block) {
     return image;
 }
 
-}  // namespace
+} // namespace
 
 Result<HaldexServerPtr> createHaldexServer() {
     const QString file = moduleFile();
@@ -115,14 +122,16 @@ Result<HaldexServerPtr> createHaldexServer() {
     void *module = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module)
         return Failure(QStringLiteral("%1: %2").arg(file, dlText()));
-    auto factory = reinterpret_cast<haldex::HaldexCreateInstanceFn>(dlsym(module, haldex::kCreateInstanceSymbol));
+    auto factory = reinterpret_cast<haldex::HaldexCreateInstanceFn>(
+        dlsym(module, haldex::kCreateInstanceSymbol));
     if (!factory) {
         const QString reason = dlText();
         dlclose(module);
         return Failure(QStringLiteral("%1: %2").arg(file, reason));
     }
     void *object = nullptr;
-    const haldex::HRESULT hr = factory(&haldex::CLSID_HaldexServer, &haldex::IID_IHaldexServer, &object);
+    const haldex::HRESULT hr =
+        factory(&haldex::CLSID_HaldexServer, &haldex::IID_IHaldexServer, &object);
     if (hr != haldex::S_OK || !object) {
         dlclose(module); // nothing of the module is in use
         return Failure(QStringLiteral("%1: HaldexCreateInstance 0x%2")
@@ -133,12 +142,16 @@ Result<HaldexServerPtr> createHaldexServer() {
     return HaldexServerPtr(static_cast<haldex::IHaldexServer *>(object));
 }
 
-haldex::IHaldexServer *haldexServer() { return g_server.load(std::memory_order_acquire); }
+haldex::IHaldexServer *haldexServer() {
+    return g_server.load(std::memory_order_acquire);
+}
 
-void setHaldexServer(haldex::IHaldexServer *server) { g_server.store(server, std::memory_order_release); }
+void setHaldexServer(haldex::IHaldexServer *server) {
+    g_server.store(server, std::memory_order_release);
+}
 
-LoadedImage loadImageViaComponent(haldex::IHaldexServer *server, const QString &path, int boxHeight, int boxWidth,
-                                  bool fit) {
+LoadedImage loadImageViaComponent(haldex::IHaldexServer *server, const QString &path, int boxHeight,
+                                  int boxWidth, bool fit) {
     LoadedImage result;
     if (!server || path.isEmpty())
         return result;
@@ -199,8 +212,8 @@ QByteArray encodeBmpFile(const QImage &image) {
     return file;
 }
 
-bool saveImageViaComponent(haldex::IHaldexServer *server, const QString &path, const QImage &image, int format,
-                           int quality) {
+bool saveImageViaComponent(haldex::IHaldexServer *server, const QString &path, const QImage &image,
+                           int format, int quality) {
     if (!server || path.isEmpty() || image.isNull())
         return false;
     const QByteArray file = encodeBmpFile(image);
@@ -211,4 +224,4 @@ bool saveImageViaComponent(haldex::IHaldexServer *server, const QString &path, c
                              std::int32_t(file.size()), format, quality) == haldex::S_OK;
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -34,8 +34,8 @@ void setHaldexServer(haldex::IHaldexServer *server);
 
 struct LoadedImage {
     bool ok = false;
-    QImage image;    // the decoded (and, with fit, reduced) picture
-    int height = 0;  // the picture's own height and width, as the component reports them
+    QImage image;   // the decoded (and, with fit, reduced) picture
+    int height = 0; // the picture's own height and width, as the component reports them
     int width = 0;
 };
 
@@ -55,4 +55,4 @@ bool saveImageViaComponent(haldex::IHaldexServer *server, const QString &path, c
 // Encodes a QImage as one complete BMP file (file header, info header, palette, pixels).
 QByteArray encodeBmpFile(const QImage &image);
 
-}  // namespace velmora
+} // namespace velmora

@@ -29,7 +29,9 @@ namespace velmora {
 
 RegistryError::RegistryError(const QString &message) : std::runtime_error(message.toStdString()) {}
 
-QString RegistryError::message() const { return QString::fromStdString(what()); }
+QString RegistryError::message() const {
+    return QString::fromStdString(what());
+}
 
 namespace {
 
@@ -50,14 +52,14 @@ struct Value {
     QString name;
     int type = RegSz;
     QByteArray data;
-    size_t nameHash = 0;   // of the case-folded name
-    bool removed = false;  // a removed value keeps its slot until the key compacts
+    size_t nameHash = 0;  // of the case-folded name
+    bool removed = false; // a removed value keeps its slot until the key compacts
 };
 
 // A hash of the name as QString::compare(..., Qt::CaseInsensitive) sees it: each code point
 // case-folded, so names that compare equal hash equal.
 size_t foldedHash(QStringView name) {
-    quint64 h = 1469598103934665603ull;  // FNV-1a
+    quint64 h = 1469598103934665603ull; // FNV-1a
     const auto mix = [&h](char32_t c) {
         h ^= c;
         h *= 1099511628211ull;
@@ -85,16 +87,17 @@ size_t foldedHash(QStringView name) {
 
 struct Key {
     QString name;
-    std::vector<Key> children;  // kept in case-insensitive name order
+    std::vector<Key> children; // kept in case-insensitive name order
 
     static bool sameName(const QString &a, const QString &b) {
         return QString::compare(a, b, Qt::CaseInsensitive) == 0;
     }
 
     std::vector<Key>::iterator lowerBound(const QString &childName) {
-        return std::lower_bound(children.begin(), children.end(), childName, [](const Key &k, const QString &n) {
-            return QString::compare(k.name, n, Qt::CaseInsensitive) < 0;
-        });
+        return std::lower_bound(children.begin(), children.end(), childName,
+                                [](const Key &k, const QString &n) {
+                                    return QString::compare(k.name, n, Qt::CaseInsensitive) < 0;
+                                });
     }
 
     const Key *child(const QString &childName) const {
@@ -128,8 +131,7 @@ struct Key {
         if ((m_used + more) * 2 > qsizetype(m_slots.size()))
             rehash(m_live + more);
     }
-    template <typename Visit>
-    void forEachValue(Visit visit) const {
+    template <typename Visit> void forEachValue(Visit visit) const {
         for (const Value &v : m_values)
             if (!v.removed)
                 visit(v);
@@ -177,7 +179,7 @@ struct Key {
 
 private:
     static constexpr qint32 kEmpty = 0;      // slots hold the value's position + 1
-    static constexpr qint32 kTombstone = -1;  // a removed value's slot, skipped by lookups
+    static constexpr qint32 kTombstone = -1; // a removed value's slot, skipped by lookups
 
     qsizetype findSlot(QStringView valueName, size_t hash) const {
         if (m_slots.empty())
@@ -189,7 +191,8 @@ private:
             if (s.entry == kEmpty)
                 return -1;
             if (s.entry > 0 && s.hash == quint32(hash) &&
-                QtPrivate::compareStrings(m_values[size_t(s.entry - 1)].name, valueName, Qt::CaseInsensitive) == 0)
+                QtPrivate::compareStrings(m_values[size_t(s.entry - 1)].name, valueName,
+                                          Qt::CaseInsensitive) == 0)
                 return qsizetype(i);
         }
     }
@@ -225,11 +228,11 @@ private:
 
     struct Slot {
         qint32 entry = kEmpty;
-        quint32 hash = 0;  // low half of the value's name hash
+        quint32 hash = 0; // low half of the value's name hash
     };
     std::vector<Value> m_values;
-    std::vector<Slot> m_slots;  // open addressing, linear probing; size a power of two
-    qsizetype m_used = 0;         // slots not empty (live values and tombstones)
+    std::vector<Slot> m_slots; // open addressing, linear probing; size a power of two
+    qsizetype m_used = 0;      // slots not empty (live values and tombstones)
     qsizetype m_live = 0;
 };
 
@@ -334,19 +337,24 @@ QString valueLine(const Value &v) {
     QString line = v.name.isEmpty() ? QStringLiteral("@") : u'"' + escaped(v.name) + u'"';
     line.append(u'=');
     if (v.type == RegDword && v.data.size() == 4) {
-        line.append(QStringLiteral("dword:%1").arg(qFromLittleEndian<quint32>(v.data.constData()), 8, 16, QLatin1Char('0')));
+        line.append(
+            QStringLiteral("dword:%1")
+                .arg(qFromLittleEndian<quint32>(v.data.constData()), 8, 16, QLatin1Char('0')));
         return line;
     }
-    if (v.type == RegSz && v.data.size() >= 2 && v.data.size() % 2 == 0 && v.data.endsWith(QByteArray(2, '\0'))) {
+    if (v.type == RegSz && v.data.size() >= 2 && v.data.size() % 2 == 0 &&
+        v.data.endsWith(QByteArray(2, '\0'))) {
         const QString text = textOfData(v.data);
         // Text with line breaks, a zero inside or broken surrogates would not survive the
         // quoted form; it is kept byte for byte in the hex(1) form instead.
-        if ((text.size() + 1) * 2 == v.data.size() && !hasLineBreakOrZero(text) && isWellFormedUtf16(text)) {
+        if ((text.size() + 1) * 2 == v.data.size() && !hasLineBreakOrZero(text) &&
+            isWellFormedUtf16(text)) {
             line.append(u'"' + escaped(text) + u'"');
             return line;
         }
     }
-    line.append(v.type == RegBinary ? QStringLiteral("hex:") : QStringLiteral("hex(%1):").arg(v.type, 0, 16));
+    line.append(v.type == RegBinary ? QStringLiteral("hex:")
+                                    : QStringLiteral("hex(%1):").arg(v.type, 0, 16));
     appendHex(line, v.data);
     return line;
 }
@@ -372,7 +380,7 @@ QByteArray serialize(const Key &top) {
 }
 
 struct ParseError {
-    int line = 0;  // from 1; 0 for the file as a whole
+    int line = 0; // from 1; 0 for the file as a whole
     QString reason;
 };
 
@@ -398,13 +406,15 @@ public:
                 continue;
             if (!seenHeader) {
                 if (line != kHeader && line != kOldHeader)
-                    return fail(error, m_index + 1, QStringLiteral("見出し行 \"%1\" がありません").arg(kHeader));
+                    return fail(error, m_index + 1,
+                                QStringLiteral("見出し行 \"%1\" がありません").arg(kHeader));
                 seenHeader = true;
                 continue;
             }
             if (line.startsWith(u'[')) {
                 if (!line.endsWith(u']'))
-                    return fail(error, m_index + 1, QStringLiteral("キーの行が \"]\" で終わっていません"));
+                    return fail(error, m_index + 1,
+                                QStringLiteral("キーの行が \"]\" で終わっていません"));
                 QString path = line.mid(1, line.size() - 2).toString();
                 const bool remove = path.startsWith(u'-');
                 if (remove)
@@ -475,8 +485,7 @@ private:
         return true;
     }
 
-    template <typename View>
-    void splitLines(View text, qsizetype offset = 0) {
+    template <typename View> void splitLines(View text, qsizetype offset = 0) {
         qsizetype start = 0;
         const qsizetype size = text.size();
         for (qsizetype i = 0; i < size; ++i) {
@@ -522,7 +531,9 @@ private:
             const Line &line = m_lines.at(i);
             qsizetype p = line.start;
             const qsizetype end = line.start + line.length;
-            const auto at = [&](qsizetype k) { return m_utf16 ? m_text.at(k).unicode() : char16_t(uchar(m_bytes.at(k))); };
+            const auto at = [&](qsizetype k) {
+                return m_utf16 ? m_text.at(k).unicode() : char16_t(uchar(m_bytes.at(k)));
+            };
             while (p < end && (at(p) == u' ' || at(p) == u'\t'))
                 ++p;
             if (p == end)
@@ -688,7 +699,7 @@ private:
     }
 
     struct Line {
-        qsizetype start;  // in m_bytes, or in m_text for a UTF-16 file
+        qsizetype start; // in m_bytes, or in m_text for a UTF-16 file
         qsizetype length;
     };
 
@@ -770,7 +781,9 @@ void addReport(const QString &message) {
     report.append(message);
 }
 
-QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+QString native(const QString &path) {
+    return QDir::toNativeSeparators(path);
+}
 
 // An exclusive lock on "<store>.lock", held while one change is read, applied and written.
 // flock() locks belong to the open file, so two Registry objects of one process exclude each
@@ -783,7 +796,8 @@ public:
         if (m_fd < 0) {
             const int error = errno;
             throw RegistryError(QStringLiteral("設定ファイルをロックできません: %1: %2")
-                                    .arg(native(QFile::decodeName(path)), QString::fromLocal8Bit(std::strerror(error))));
+                                    .arg(native(QFile::decodeName(path)),
+                                         QString::fromLocal8Bit(std::strerror(error))));
         }
         int rc;
         do {
@@ -793,7 +807,8 @@ public:
             const int error = errno;
             ::close(m_fd);
             throw RegistryError(QStringLiteral("設定ファイルをロックできません: %1: %2")
-                                    .arg(native(QFile::decodeName(path)), QString::fromLocal8Bit(std::strerror(error))));
+                                    .arg(native(QFile::decodeName(path)),
+                                         QString::fromLocal8Bit(std::strerror(error))));
         }
     }
     ~FileLock() {
@@ -862,9 +877,11 @@ bool moveAside(const QString &file, const ParseError &error) {
     }
     if (!moved)
         return false;
-    QString where = error.line > 0 ? QStringLiteral("%1 行目: %2").arg(error.line).arg(error.reason) : error.reason;
-    addReport(QStringLiteral("設定ファイル「%1」を読み取れませんでした（%2）。元のファイルは「%3」として残し、"
-                             "設定は初期値で続けます。")
+    QString where = error.line > 0 ? QStringLiteral("%1 行目: %2").arg(error.line).arg(error.reason)
+                                   : error.reason;
+    addReport(QStringLiteral(
+                  "設定ファイル「%1」を読み取れませんでした（%2）。元のファイルは「%3」として残し、"
+                  "設定は初期値で続けます。")
                   .arg(native(file), where, native(target)));
     return true;
 }
@@ -902,10 +919,12 @@ std::shared_ptr<const Key> loadForReading(const QString &file, FileOps &ops) {
             // Look again under the lock: another instance may have replaced it meanwhile.
             FileLock lock(file);
             bytes.clear();
-            if (readWholeFile(ops, file, &bytes, &readError) == ReadStatus::Ok && !Parser(*top).parse(bytes, &error)) {
+            if (readWholeFile(ops, file, &bytes, &readError) == ReadStatus::Ok &&
+                !Parser(*top).parse(bytes, &error)) {
                 *top = Key();
                 if (!moveAside(file, error))
-                    addReport(QStringLiteral("設定ファイル「%1」を読み取れませんでした。").arg(native(file)));
+                    addReport(QStringLiteral("設定ファイル「%1」を読み取れませんでした。")
+                                  .arg(native(file)));
             }
         } catch (const RegistryError &lockFailure) {
             // Without the lock the file is only read around; writes will report the problem.
@@ -927,14 +946,16 @@ QString defaultStorePath() {
     return base + QStringLiteral("/velmora/registry.reg");
 }
 
-bool isValidName(const QString &name) { return !hasLineBreakOrZero(name); }
+bool isValidName(const QString &name) {
+    return !hasLineBreakOrZero(name);
+}
 
-}  // namespace
+} // namespace
 
 struct Registry::Impl {
     QString file;
     FileOps *ops = &FileOps::system();
-    QStringList current;  // path of the open key below HKEY_CURRENT_USER, as given
+    QStringList current; // path of the open key below HKEY_CURRENT_USER, as given
     QString currentText;
 
     std::shared_ptr<const Key> load() const { return loadForReading(file, *ops); }
@@ -964,11 +985,11 @@ struct Registry::Impl {
 
     // Reads the file under the lock, applies one change and writes the result atomically.
     // change returns false when it changed nothing; then the file is left alone.
-    template <typename Change>
-    bool modify(Change change) {
+    template <typename Change> bool modify(Change change) {
         const QString dir = QFileInfo(file).absolutePath();
         if (!QDir().mkpath(dir))
-            throw RegistryError(QStringLiteral("設定ファイルのフォルダを作れません: %1").arg(native(dir)));
+            throw RegistryError(
+                QStringLiteral("設定ファイルのフォルダを作れません: %1").arg(native(dir)));
         FileLock lock(file);
         auto top = std::make_shared<Key>();
         QByteArray bytes;
@@ -977,13 +998,16 @@ struct Registry::Impl {
         // What is in a file that cannot be read must not be replaced by a store holding only
         // this change.
         if (status == ReadStatus::Failed)
-            throw RegistryError(QStringLiteral("設定ファイル「%1」を読み取れないため、書き込みませんでした（%2）。")
-                                    .arg(native(file), FileOps::errorText(readError)));
+            throw RegistryError(
+                QStringLiteral("設定ファイル「%1」を読み取れないため、書き込みませんでした（%2）。")
+                    .arg(native(file), FileOps::errorText(readError)));
         ParseError error;
         if (status == ReadStatus::Ok && !Parser(*top).parse(bytes, &error)) {
             *top = Key();
             if (!moveAside(file, error))
-                throw RegistryError(QStringLiteral("設定ファイル「%1」を読み取れず、別名で残すこともできません。").arg(native(file)));
+                throw RegistryError(
+                    QStringLiteral("設定ファイル「%1」を読み取れず、別名で残すこともできません。")
+                        .arg(native(file)));
         }
         const bool changed = change(*top);
         if (changed) {
@@ -1021,11 +1045,15 @@ Registry::Registry(const QString &storeFile) : d(std::make_unique<Impl>()) {
     d->file = QFileInfo(storeFile).absoluteFilePath();
 }
 
-Registry::Registry(const QString &storeFile, FileOps &ops) : Registry(storeFile) { d->ops = &ops; }
+Registry::Registry(const QString &storeFile, FileOps &ops) : Registry(storeFile) {
+    d->ops = &ops;
+}
 
 Registry::~Registry() = default;
 
-QString Registry::defaultStoreFile() { return defaultStorePath(); }
+QString Registry::defaultStoreFile() {
+    return defaultStorePath();
+}
 
 bool Registry::openKey(const QString &key, bool canCreate) {
     QStringList path;
@@ -1054,7 +1082,9 @@ void Registry::closeKey() {
     d->currentText.clear();
 }
 
-QString Registry::currentPath() const { return d->currentText; }
+QString Registry::currentPath() const {
+    return d->currentText;
+}
 
 bool Registry::keyExists(const QString &key) const {
     QStringList path;
@@ -1063,7 +1093,9 @@ bool Registry::keyExists(const QString &key) const {
     return findPath(*d->load(), path) != nullptr;
 }
 
-bool Registry::valueExists(const QString &name) const { return d->findValue(*d->load(), name) != nullptr; }
+bool Registry::valueExists(const QString &name) const {
+    return d->findValue(*d->load(), name) != nullptr;
+}
 
 QStringList Registry::getKeyNames() const {
     const std::shared_ptr<const Key> top = d->load();
@@ -1116,7 +1148,9 @@ int Registry::readInteger(const QString &name) const {
     return static_cast<qint32>(qFromLittleEndian<quint32>(v.data.constData()));
 }
 
-bool Registry::readBool(const QString &name) const { return readInteger(name) != 0; }
+bool Registry::readBool(const QString &name) const {
+    return readInteger(name) != 0;
+}
 
 QString Registry::readString(const QString &name) const {
     std::shared_ptr<const Key> hold;
@@ -1145,13 +1179,17 @@ void Registry::writeInteger(const QString &name, int value) {
     d->writeValue(name, RegDword, dwordData(static_cast<quint32>(value)));
 }
 
-void Registry::writeBool(const QString &name, bool value) { writeInteger(name, value ? 1 : 0); }
+void Registry::writeBool(const QString &name, bool value) {
+    writeInteger(name, value ? 1 : 0);
+}
 
 void Registry::writeString(const QString &name, const QString &value) {
     d->writeValue(name, RegSz, utf16Data(value));
 }
 
-void Registry::writeBinary(const QString &name, const QByteArray &value) { d->writeValue(name, RegBinary, value); }
+void Registry::writeBinary(const QString &name, const QByteArray &value) {
+    d->writeValue(name, RegBinary, value);
+}
 
 QString Registry::takeDamageReport() {
     QMutexLocker locker(&reportMutex());
@@ -1165,11 +1203,12 @@ std::optional<QByteArray> Registry::normalizeStoreText(const QByteArray &data, Q
     ParseError parseError;
     if (!Parser(top).parse(data, &parseError)) {
         if (error)
-            *error = parseError.line > 0 ? QStringLiteral("%1 行目: %2").arg(parseError.line).arg(parseError.reason)
-                                         : parseError.reason;
+            *error = parseError.line > 0
+                         ? QStringLiteral("%1 行目: %2").arg(parseError.line).arg(parseError.reason)
+                         : parseError.reason;
         return std::nullopt;
     }
     return serialize(top);
 }
 
-}  // namespace velmora
+} // namespace velmora

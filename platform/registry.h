@@ -31,9 +31,9 @@ public:
 // instance wrote since (read, change, write atomically).
 class Registry {
 public:
-    Registry();                                   // the user's store file
-    explicit Registry(const QString &storeFile);  // a given store file (tests)
-    Registry(const QString &storeFile, FileOps &ops);  // ... read through the given file operations
+    Registry();                                       // the user's store file
+    explicit Registry(const QString &storeFile);      // a given store file (tests)
+    Registry(const QString &storeFile, FileOps &ops); // ... read through the given file operations
     ~Registry();
     Registry(const Registry &) = delete;
     Registry &operator=(const Registry &) = delete;
@@ -45,19 +45,19 @@ public:
     // RegistryError when creating it cannot be written to the store file.
     bool openKey(const QString &key, bool canCreate);
     void closeKey();
-    QString currentPath() const;  // "\Software\Drosk\Velmora", empty when no key is open
+    QString currentPath() const; // "\Software\Drosk\Velmora", empty when no key is open
 
     bool keyExists(const QString &key) const;
     bool valueExists(const QString &name) const;
-    QStringList getKeyNames() const;    // sub-keys of the open key, case-insensitive order
+    QStringList getKeyNames() const; // sub-keys of the open key, case-insensitive order
     QStringList getValueNames() const;
-    bool deleteKey(const QString &key);  // with all its sub-keys
+    bool deleteKey(const QString &key); // with all its sub-keys
     bool deleteValue(const QString &name);
 
     // Reads throw RegistryError when the value is missing or has another type.
     int readInteger(const QString &name) const;
-    bool readBool(const QString &name) const;  // any non-zero integer is true
-    QString readString(const QString &name) const;  // up to a zero inside it, as the registry reads
+    bool readBool(const QString &name) const;      // any non-zero integer is true
+    QString readString(const QString &name) const; // up to a zero inside it, as the registry reads
     QByteArray readBinary(const QString &name) const;
     // Bytes as the registry counts them (text: UTF-16 with its terminating zero, integer: 4);
     // -1 when missing.
@@ -78,11 +78,12 @@ public:
     // The store file's text form on its own (tests, fuzzing): the data parsed and written out
     // again as the store would write it, or nullopt (and the reason in *error) when it does not
     // parse.
-    static std::optional<QByteArray> normalizeStoreText(const QByteArray &data, QString *error = nullptr);
+    static std::optional<QByteArray> normalizeStoreText(const QByteArray &data,
+                                                        QString *error = nullptr);
 
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
 
-}  // namespace velmora
+} // namespace velmora

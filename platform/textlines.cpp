@@ -84,15 +84,17 @@ int writeReplacing(const QByteArray &target, const QByteArray &data, const struc
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = target + '.' + QByteArray::number(QRandomGenerator::global()->generate() | 0x80000000u, 36);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, old ? (old->st_mode & 07777) : 0666);
+        temporary = target + '.' +
+                    QByteArray::number(QRandomGenerator::global()->generate() | 0x80000000u, 36);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    old ? (old->st_mode & 07777) : 0666);
         if (fd < 0 && errno != EEXIST)
             return errno;
     }
     if (fd < 0)
         return EEXIST;
     if (old)
-        ::fchmod(fd, old->st_mode & 07777);  // what the umask took away from the old file's mode
+        ::fchmod(fd, old->st_mode & 07777); // what the umask took away from the old file's mode
     int error = writeAll(fd, data);
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
@@ -105,7 +107,7 @@ int writeReplacing(const QByteArray &target, const QByteArray &data, const struc
     return error;
 }
 
-}  // namespace
+} // namespace
 
 Result<void> writeFileAtomically(const QString &path, const QByteArray &data) {
     // 0 or an errno value, as the write reports it.
@@ -138,4 +140,4 @@ Result<void> writeFileAtomically(const QString &path, const QByteArray &data) {
     return outcome(writeReplacing(target, data, &old));
 }
 
-}  // namespace velmora
+} // namespace velmora

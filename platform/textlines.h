@@ -20,4 +20,4 @@ QByteArray joinLinesCrlf(const QList<QByteArray> &lines);
 // is written in place; a folder is EISDIR.
 Result<void> writeFileAtomically(const QString &path, const QByteArray &data);
 
-}  // namespace velmora
+} // namespace velmora

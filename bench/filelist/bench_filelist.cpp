@@ -22,7 +22,9 @@ using namespace velmora;
 
 namespace {
 
-double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+double seconds(const QElapsedTimer &t) {
+    return double(t.nsecsElapsed()) / 1e9;
+}
 
 long peakRssMb() {
     rusage usage{};
@@ -30,7 +32,7 @@ long peakRssMb() {
     return usage.ru_maxrss / 1024;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -40,9 +42,11 @@ int main(int argc, char **argv) {
     QTemporaryDir root;
     // VELMORA_BENCH_KEEP=1 leaves the tree behind (for profiling the scan alone).
     root.setAutoRemove(qEnvironmentVariableIsEmpty("VELMORA_BENCH_KEEP"));
-    std::printf("making %d files in %d folders under %s ...\n", files, folders, qPrintable(root.path()));
+    std::printf("making %d files in %d folders under %s ...\n", files, folders,
+                qPrintable(root.path()));
     for (int f = 0; f < folders; ++f) {
-        const QString folder = root.path() + QStringLiteral("/set%1/part%2").arg(f / 10).arg(f % 10);
+        const QString folder =
+            root.path() + QStringLiteral("/set%1/part%2").arg(f / 10).arg(f % 10);
         QDir().mkpath(folder);
         for (int i = 0; i < files / folders; ++i) {
             QFile file(folder + QStringLiteral("/img_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
@@ -52,13 +56,15 @@ int main(int argc, char **argv) {
     }
 
     // Warm the cache for both, then measure each once more.
-    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("find '%1' -type f > /dev/null").arg(root.path())});
+    QProcess::execute(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("find '%1' -type f > /dev/null").arg(root.path())});
     QElapsedTimer t;
     t.start();
     QProcess find;
     find.setStandardOutputFile(QStringLiteral("/dev/null"));
-    find.start(QStringLiteral("find"), {root.path(), QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-printf"),
-                                        QStringLiteral("%s %T@\\n")});
+    find.start(QStringLiteral("find"), {root.path(), QStringLiteral("-type"), QStringLiteral("f"),
+                                        QStringLiteral("-printf"), QStringLiteral("%s %T@\\n")});
     find.waitForFinished(-1);
     const double findTime = seconds(t);
 
@@ -75,7 +81,8 @@ int main(int argc, char **argv) {
     t.restart();
     model.AddFiles({root.path()}, true, quiet);
     const double scanTime = seconds(t);
-    std::printf("scan (incl. sort by name): %d rows in %.3f s (first in process %.3f s); find: %.3f s; ratio %.2fx "
+    std::printf("scan (incl. sort by name): %d rows in %.3f s (first in process %.3f s); find: "
+                "%.3f s; ratio %.2fx "
                 "(goal <= 3x)\n",
                 model.rowCount(), scanTime, firstScan, findTime, scanTime / findTime);
 
@@ -97,8 +104,8 @@ int main(int argc, char **argv) {
         scattered << model.entryAt(r);
     t.restart();
     model.destroyEntries(scattered);
-    std::printf("remove %lld scattered rows: %.3f s, %d left\n", static_cast<long long>(scattered.size()), seconds(t),
-                model.rowCount());
+    std::printf("remove %lld scattered rows: %.3f s, %d left\n",
+                static_cast<long long>(scattered.size()), seconds(t), model.rowCount());
     std::printf("peak memory: %ld MB (goal < 200 MB)\n", peakRssMb());
     return 0;
 }

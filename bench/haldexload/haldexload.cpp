@@ -86,7 +86,8 @@ double median(std::vector<double> v) {
 
 // Runs every measured step once per round, in turn, so that a busy machine slows them alike;
 // returns each step's median wall and CPU time in milliseconds (negative when a run failed).
-std::vector<Medians> interleavedMedians(int rounds, const std::vector<std::function<bool()>> &steps) {
+std::vector<Medians> interleavedMedians(int rounds,
+                                        const std::vector<std::function<bool()>> &steps) {
     std::vector<std::vector<double>> wall(steps.size()), cpu(steps.size());
     for (int round = 0; round < rounds; ++round) {
         // Each round starts one step later, so no step always follows the same other one
@@ -108,7 +109,7 @@ std::vector<Medians> interleavedMedians(int rounds, const std::vector<std::funct
     return out;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
@@ -149,7 +150,8 @@ int main(int argc, char **argv) {
         return [&djpeg, &jpeg, out] {
             QProcess proc;
             proc.start(djpeg, {QStringLiteral("-bmp"), QStringLiteral("-outfile"), out, jpeg});
-            return proc.waitForFinished(-1) && proc.exitStatus() == QProcess::NormalExit && proc.exitCode() == 0;
+            return proc.waitForFinished(-1) && proc.exitStatus() == QProcess::NormalExit &&
+                   proc.exitCode() == 0;
         };
     };
     // One load first: the module's plug-ins and the file's pages are warm for every step alike.
@@ -166,7 +168,8 @@ int main(int argc, char **argv) {
                    QByteArray name = QFile::encodeName(jpeg);
                    std::int32_t h = 0, w = 0;
                    std::uint8_t *block = nullptr;
-                   const bool ok = server->LoadImage(name.data(), &h, &w, 0, &block) == haldex::S_OK;
+                   const bool ok =
+                       server->LoadImage(name.data(), &h, &w, 0, &block) == haldex::S_OK;
                    haldex::taskFree(block);
                    return ok;
                },
@@ -182,15 +185,16 @@ int main(int argc, char **argv) {
         }
     }
     const char *names[] = {"loadImageViaComponent (full size)", "  component's LoadImage alone",
-                           "  bare QImageReader decode", "djpeg -bmp to a file", "djpeg -bmp to /dev/null"};
+                           "  bare QImageReader decode", "djpeg -bmp to a file",
+                           "djpeg -bmp to /dev/null"};
     std::printf("%-36s %10s %10s\n", "", "wall ms", "CPU ms");
     for (std::size_t i = 0; i < m.size(); ++i)
         std::printf("%-36s %10.1f %10.1f\n", names[i], m[i].wall, m[i].cpu);
     const Medians &component = m[0], &bare = m[2], &djpegFile = m[3], &djpegNull = m[4];
-    std::printf("hand-over beyond the bare decode:    %+10.1f %+10.1f\n", component.wall - bare.wall,
-                component.cpu - bare.cpu);
-    std::printf("ratio component / djpeg (file):      %10.2f %10.2f\n", component.wall / djpegFile.wall,
-                component.cpu / djpegFile.cpu);
+    std::printf("hand-over beyond the bare decode:    %+10.1f %+10.1f\n",
+                component.wall - bare.wall, component.cpu - bare.cpu);
+    std::printf("ratio component / djpeg (file):      %10.2f %10.2f\n",
+                component.wall / djpegFile.wall, component.cpu / djpegFile.cpu);
     std::printf("ratio component / djpeg (/dev/null): %10.2f %10.2f  (goal <= 1.50)\n",
                 component.wall / djpegNull.wall, component.cpu / djpegNull.cpu);
     return 0;

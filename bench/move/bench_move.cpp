@@ -34,7 +34,9 @@ using namespace velmora;
 
 namespace {
 
-double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+double seconds(const QElapsedTimer &t) {
+    return double(t.nsecsElapsed()) / 1e9;
+}
 
 QStringList makeFiles(const QString &folder, int count) {
     QDir(folder).removeRecursively();
@@ -54,7 +56,9 @@ QStringList makeFiles(const QString &folder, int count) {
     return paths;
 }
 
-int countFiles(const QString &folder) { return int(QDir(folder).entryList(QDir::Files).size()); }
+int countFiles(const QString &folder) {
+    return int(QDir(folder).entryList(QDir::Files).size());
+}
 
 struct NeverAsked final : OverwriteAsker {
     bool AskOverwrite(const QString &, const QString &, int &) override {
@@ -75,13 +79,13 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());  // never the user's settings
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8()); // never the user's settings
     QApplication app(argc, argv);
     const int files = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 6;
@@ -115,7 +119,9 @@ int main(int argc, char **argv) {
         // In parts of 10,000 files: a whole list of 100,000 paths exceeds the argument limit.
         int status = 0;
         for (qsizetype i = 0; i < paths.size() && status == 0; i += 10000)
-            status = QProcess::execute(QStringLiteral("mv"), QStringList{QStringLiteral("-t"), target} + paths.mid(i, 10000));
+            status =
+                QProcess::execute(QStringLiteral("mv"),
+                                  QStringList{QStringLiteral("-t"), target} + paths.mid(i, 10000));
         bestMv = std::min(bestMv, seconds(t));
         if (status != 0 || countFiles(target) != files) {
             std::fprintf(stderr, "mv failed\n");
@@ -146,8 +152,8 @@ int main(int argc, char **argv) {
         t.start();
         for (const QString &path : paths) {
             int action = 4;
-            if (!MoveFileWithPolicy(path, target + QLatin1Char('/') + QFileInfo(path).fileName(), action, asker,
-                                    FileOps::system())) {
+            if (!MoveFileWithPolicy(path, target + QLatin1Char('/') + QFileInfo(path).fileName(),
+                                    action, asker, FileOps::system())) {
                 std::fprintf(stderr, "MoveFileWithPolicy failed on %s\n", qPrintable(path));
                 std::exit(1);
             }
@@ -167,7 +173,8 @@ int main(int argc, char **argv) {
         const QStringList paths = makeFiles(source, files);
         freshTarget();
         for (int i = 1; i < files; i += 2)
-            QFile(target + QLatin1Char('/') + QFileInfo(paths.at(i)).fileName()).open(QIODevice::WriteOnly);
+            QFile(target + QLatin1Char('/') + QFileInfo(paths.at(i)).fileName())
+                .open(QIODevice::WriteOnly);
         form->AddFiles({source});
         form->AcSelectAllExecute();
         QCoreApplication::processEvents();
@@ -176,8 +183,8 @@ int main(int argc, char **argv) {
         form->MoveSelectedTo(target);
         bestScattered = std::min(bestScattered, seconds(t));
         if (form->fileListModel()->rowCount() != files / 2 || countFiles(source) != files / 2) {
-            std::fprintf(stderr, "the window left %d rows and %d files, not %d\n", form->fileListModel()->rowCount(),
-                         countFiles(source), files / 2);
+            std::fprintf(stderr, "the window left %d rows and %d files, not %d\n",
+                         form->fileListModel()->rowCount(), countFiles(source), files / 2);
             std::exit(1);
         }
         form->AcSelectAllExecute();
@@ -187,12 +194,15 @@ int main(int argc, char **argv) {
     setHaldexServer(nullptr);
     server.reset();
 
-    std::printf("moving %d files into a class on one file system (best of %d rounds)\n", files, rounds);
+    std::printf("moving %d files into a class on one file system (best of %d rounds)\n", files,
+                rounds);
     std::printf("  mv -t CLASS FILE...                 %8.3f s\n", bestMv);
-    std::printf("  main window, MoveSelectedTo         %8.3f s   %.2fx mv   (%d repaints of the list)\n", bestWindow,
-                bestWindow / bestMv, paints);
-    std::printf("  MoveFileWithPolicy alone            %8.3f s   %.2fx mv\n", bestLogic, bestLogic / bestMv);
-    std::printf("  main window, every other name taken %8.3f s   (%d moved, %d skipped)\n", bestScattered,
-                files - files / 2, files / 2);
+    std::printf(
+        "  main window, MoveSelectedTo         %8.3f s   %.2fx mv   (%d repaints of the list)\n",
+        bestWindow, bestWindow / bestMv, paints);
+    std::printf("  MoveFileWithPolicy alone            %8.3f s   %.2fx mv\n", bestLogic,
+                bestLogic / bestMv);
+    std::printf("  main window, every other name taken %8.3f s   (%d moved, %d skipped)\n",
+                bestScattered, files - files / 2, files / 2);
     return 0;
 }

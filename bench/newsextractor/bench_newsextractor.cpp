@@ -10,8 +10,8 @@
 // and prints the best of the rounds and the ratios to cat. The parts lie in TMPDIR: put it on
 // /dev/shm to leave out the disk's flushes, on a disk to count them.
 //
-//   build/bench/newsextractor/bench_newsextractor [--rounds N] [--only cat|window|session] [lines...]
-//   (default 32000 200000, 3 rounds; --only runs one of them, for a profiler)
+//   build/bench/newsextractor/bench_newsextractor [--rounds N] [--only cat|window|session]
+//   [lines...] (default 32000 200000, 3 rounds; --only runs one of them, for a profiler)
 #include "core/progress.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
@@ -40,7 +40,9 @@ using namespace velmora;
 
 namespace {
 
-double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+double seconds(const QElapsedTimer &t) {
+    return double(t.nsecsElapsed()) / 1e9;
+}
 
 [[noreturn]] void fail(const char *what) {
     std::fprintf(stderr, "bench_newsextractor: %s\n", what);
@@ -57,11 +59,14 @@ void makeParts(const QString &folder, int lines) {
     for (int s = 0; s < lines / 2; ++s) {
         for (int p = 1; p <= 2; ++p) {
             const QByteArray name = "p" + QByteArray::number(s) + '_' + QByteArray::number(p);
-            const int fd = ::open(QFile::encodeName(folder + u'/' + QString::fromLatin1(name)).constData(),
-                                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (fd < 0 || ::write(fd, pad.constData(), size_t(pad.size())) != pad.size() || ::close(fd) != 0)
+            const int fd =
+                ::open(QFile::encodeName(folder + u'/' + QString::fromLatin1(name)).constData(),
+                       O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0 || ::write(fd, pad.constData(), size_t(pad.size())) != pad.size() ||
+                ::close(fd) != 0)
                 fail("cannot write a part");
-            log += "series " + QByteArray::number(s) + " [" + QByteArray::number(p) + "/2]\tposter\t" + name + "\r\n";
+            log += "series " + QByteArray::number(s) + " [" + QByteArray::number(p) +
+                   "/2]\tposter\t" + name + "\r\n";
         }
     }
     QFile file(folder + QStringLiteral("/extract.lst"));
@@ -83,7 +88,8 @@ double timeCat(const QString &folder, int lines) {
     cat.setWorkingDirectory(folder);
     QElapsedTimer timer;
     timer.start();
-    cat.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("xargs cat > joined.bin")});
+    cat.start(QStringLiteral("sh"),
+              {QStringLiteral("-c"), QStringLiteral("xargs cat > joined.bin")});
     cat.write(names);
     cat.closeWriteChannel();
     if (!cat.waitForFinished(-1) || cat.exitCode() != 0)
@@ -93,7 +99,9 @@ double timeCat(const QString &folder, int lines) {
 
 struct QuietAsker final : NewsExtractorWindowAsker {
     bool askYesNo(const QString &) override { return false; }
-    void notify(const QString &message) override { std::fprintf(stderr, "notice: %s\n", qPrintable(message)); }
+    void notify(const QString &message) override {
+        std::fprintf(stderr, "notice: %s\n", qPrintable(message));
+    }
     void showReport(QWidget *, const QStringList &lines) override {
         std::fprintf(stderr, "report of %lld lines\n", qlonglong(lines.size()));
     }
@@ -117,7 +125,8 @@ std::pair<double, double> timeSession(const QString &folder) {
     QElapsedTimer timer;
     timer.start();
     NewsExtractorSession session(FileOps::system());
-    if (!session.LoadExtractLog(folder + QStringLiteral("/extract.lst"), TextCodec(TextCodec::Utf8), noProgress()))
+    if (!session.LoadExtractLog(folder + QStringLiteral("/extract.lst"), TextCodec(TextCodec::Utf8),
+                                noProgress()))
         fail("cannot load the log");
     const double load = seconds(timer);
     session.autoCombine(asker, noProgress());
@@ -126,7 +135,7 @@ std::pair<double, double> timeSession(const QString &folder) {
     return {seconds(timer), load};
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -151,15 +160,17 @@ int main(int argc, char **argv) {
 
     QTemporaryDir work;
     const QString folder = work.path() + QStringLiteral("/join");
-    std::printf("%-8s %10s %10s %10s %10s %8s %8s\n", "lines", "cat", "window", "session", "(loading)", "window×",
-                "session×");
+    std::printf("%-8s %10s %10s %10s %10s %8s %8s\n", "lines", "cat", "window", "session",
+                "(loading)", "window×", "session×");
     for (const int lines : sizes) {
         const double none = std::numeric_limits<double>::quiet_NaN();
         double cat = std::numeric_limits<double>::max();
         double window = cat;
         double session = cat;
         double load = cat;
-        const auto runs = [&](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
+        const auto runs = [&](const char *name) {
+            return only.isEmpty() || only == QLatin1String(name);
+        };
         for (int round = 0; round < rounds; ++round) {
             if (runs("cat")) {
                 makeParts(folder, lines);
@@ -183,8 +194,8 @@ int main(int argc, char **argv) {
         for (double *figure : {&cat, &window, &session, &load})
             if (*figure == std::numeric_limits<double>::max())
                 *figure = none;
-        std::printf("%-8d %9.2fs %9.2fs %9.2fs %9.2fs %8.2f %8.2f\n", lines, cat, window, session, load,
-                    window / cat, session / cat);
+        std::printf("%-8d %9.2fs %9.2fs %9.2fs %9.2fs %8.2f %8.2f\n", lines, cat, window, session,
+                    load, window / cat, session / cat);
         std::fflush(stdout);
     }
     return 0;

@@ -50,7 +50,7 @@ int main(int argc, char **argv) {
             timer1->stop();
             QElapsedTimer t;
             t.start();
-            form.Timer1Timer();  // what the timer does when it fires
+            form.Timer1Timer(); // what the timer does when it fires
             while (!panel1->text().startsWith(QLatin1String("H:")))
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             image1->repaint(); // on screen

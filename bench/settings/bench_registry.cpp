@@ -20,12 +20,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
-#include <fcntl.h>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace velmora;
 
@@ -48,10 +48,12 @@ QString storeWith(int count) {
     for (int i = 0; i < count; ++i) {
         switch (i % 3) {
         case 0:
-            text += "\"Text" + QByteArray::number(i) + "\"=\"/home/user/pictures/folder " + QByteArray::number(i) + "\"\r\n";
+            text += "\"Text" + QByteArray::number(i) + "\"=\"/home/user/pictures/folder " +
+                    QByteArray::number(i) + "\"\r\n";
             break;
         case 1:
-            text += "\"Number" + QByteArray::number(i) + "\"=dword:" + QByteArray::number(i, 16).rightJustified(8, '0') + "\r\n";
+            text += "\"Number" + QByteArray::number(i) +
+                    "\"=dword:" + QByteArray::number(i, 16).rightJustified(8, '0') + "\r\n";
             break;
         default:
             text += "\"Bytes" + QByteArray::number(i) + "\"=hex:01,00,01,01\r\n";
@@ -108,7 +110,8 @@ void BM_Load_Registry(benchmark::State &state) {
 }
 
 void BM_Load_Grep(benchmark::State &state) {
-    runTool(state, QStringLiteral("grep"), {QStringLiteral("-c"), QStringLiteral("="), storeWith(int(state.range(0)))});
+    runTool(state, QStringLiteral("grep"),
+            {QStringLiteral("-c"), QStringLiteral("="), storeWith(int(state.range(0)))});
 }
 
 void BM_Load_PythonConfigParser(benchmark::State &state) {
@@ -120,7 +123,8 @@ void BM_Load_PythonConfigParser(benchmark::State &state) {
         "f.readline()\n"
         "p.read_file(f)\n"
         "print(len(p['HKEY_CURRENT_USER\\\\Software\\\\Drosk\\\\Velmora']))\n");
-    runTool(state, QStringLiteral("python3"), {QStringLiteral("-c"), script, storeWith(int(state.range(0)))});
+    runTool(state, QStringLiteral("python3"),
+            {QStringLiteral("-c"), script, storeWith(int(state.range(0)))});
 }
 
 void BM_Write_Registry(benchmark::State &state) {
@@ -164,8 +168,10 @@ public:
         const auto ratios = [&](const char *ours, std::initializer_list<const char *> others) {
             for (const auto &[size, time] : m_times[ours])
                 for (const char *other : others)
-                    if (const auto it = m_times[other].find(size); it != m_times[other].end() && it->second > 0)
-                        std::printf("%s/%s: %s / %s = %.2f\n", ours, size.c_str(), ours, other, time / it->second);
+                    if (const auto it = m_times[other].find(size);
+                        it != m_times[other].end() && it->second > 0)
+                        std::printf("%s/%s: %s / %s = %.2f\n", ours, size.c_str(), ours, other,
+                                    time / it->second);
         };
         ratios("BM_Load_Registry", {"BM_Load_Grep", "BM_Load_PythonConfigParser"});
         ratios("BM_Write_Registry", {"BM_Write_Cp"});
@@ -175,7 +181,7 @@ private:
     std::map<std::string, std::map<std::string, double>> m_times;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);

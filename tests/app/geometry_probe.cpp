@@ -46,13 +46,18 @@ public:
         }
         const MainSettings &s = form->settings();
         if (s.WindowLeft && s.WindowTop && s.WindowWidth && s.WindowHeight)
-            say(QStringLiteral("stored %1 %2 %3 %4").arg(*s.WindowLeft).arg(*s.WindowTop).arg(*s.WindowWidth).arg(*s.WindowHeight));
+            say(QStringLiteral("stored %1 %2 %3 %4")
+                    .arg(*s.WindowLeft)
+                    .arg(*s.WindowTop)
+                    .arg(*s.WindowWidth)
+                    .arg(*s.WindowHeight));
         else
             say(QStringLiteral("stored none"));
         if (!QTest::qWaitForWindowExposed(form, 20000)) {
             say(QStringLiteral("error the main window was never exposed"));
             result = 1;
-        } else if (!QTest::qWaitFor([form] { return form->frameGeometry().size() != form->size(); }, 20000)) {
+        } else if (!QTest::qWaitFor([form] { return form->frameGeometry().size() != form->size(); },
+                                    20000)) {
             // Without a frame the test would prove nothing.
             say(QStringLiteral("error the window manager never framed the main window"));
             result = 1;
@@ -80,13 +85,14 @@ public:
         }
         say(QStringLiteral("frame ") + rectText(form->frameGeometry()));
         say(QStringLiteral("client ") + rectText(form->geometry()));
-        say(QStringLiteral("available ") + rectText(QGuiApplication::primaryScreen()->availableGeometry()));
+        say(QStringLiteral("available ") +
+            rectText(QGuiApplication::primaryScreen()->availableGeometry()));
         form->close();
         return 0;
     }
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv) {
     VelmoraApplication app(argc, argv);

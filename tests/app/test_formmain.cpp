@@ -15,8 +15,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusTipEvent>
@@ -38,7 +38,8 @@ TEST(FormMain, CommandsMenusAndToolbar) {
     const QList<QAction *> actions = form.actions();
     EXPECT_EQ(actions.size(), 34);
     for (QAction *a : actions) {
-        EXPECT_TRUE(a->objectName().startsWith(QLatin1String("Ac"))) << a->objectName().toStdString();
+        EXPECT_TRUE(a->objectName().startsWith(QLatin1String("Ac")))
+            << a->objectName().toStdString();
         // Every hint is "short|long" with the caption as its short part.
         EXPECT_TRUE(a->property("hint").toString().startsWith(a->text() + QLatin1Char('|')));
     }
@@ -50,8 +51,8 @@ TEST(FormMain, CommandsMenusAndToolbar) {
     QStringList menus;
     for (QAction *a : form.menuBar()->actions())
         menus << a->text();
-    EXPECT_EQ(menus, (QStringList{QString::fromUtf8("ファイル"), QString::fromUtf8("ツール"), QString::fromUtf8("表示"),
-                                  QString::fromUtf8("ヘルプ")}));
+    EXPECT_EQ(menus, (QStringList{QString::fromUtf8("ファイル"), QString::fromUtf8("ツール"),
+                                  QString::fromUtf8("表示"), QString::fromUtf8("ヘルプ")}));
 
     EXPECT_EQ(ui.toolBarItems().size(), kToolBarButtonCount);
     EXPECT_EQ(ui.toolBarButtons().size(), 17);
@@ -95,7 +96,8 @@ TEST(FormMain, HidingEveryButtonLeavesTheSeparators) {
     const test::MainWindowControls ui(&form);
     test::answerNextModal<TFormToolBarCustomize>([](TFormToolBarCustomize *dialog) {
         EXPECT_EQ(dialog->ButtonList->topLevelItemCount(), 17);
-        EXPECT_EQ(dialog->ButtonList->topLevelItem(0)->text(0), QString::fromUtf8("ファイルの選択"));
+        EXPECT_EQ(dialog->ButtonList->topLevelItem(0)->text(0),
+                  QString::fromUtf8("ファイルの選択"));
         for (int i = 0; i < dialog->ButtonList->topLevelItemCount(); ++i)
             dialog->ButtonList->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
         dialog->BtnOK->click();
@@ -104,7 +106,7 @@ TEST(FormMain, HidingEveryButtonLeavesTheSeparators) {
     int visible = 0;
     for (QAction *item : ui.toolBarItems())
         visible += item->isVisible() ? 1 : 0;
-    EXPECT_EQ(visible, 4);  // the four separators
+    EXPECT_EQ(visible, 4); // the four separators
     // Cancel changes nothing.
     test::answerNextModal<TFormToolBarCustomize>([](TFormToolBarCustomize *dialog) {
         dialog->ButtonList->topLevelItem(0)->setCheckState(0, Qt::Checked);
@@ -141,7 +143,7 @@ TEST(FormMain, AWrongTypedValueStillListsTheClassesAndSortsByTheTypeRead) {
         Registry registry;
         registry.openKey(kProductKey, true);
         registry.writeInteger(QStringLiteral("SortType"), 2);
-        registry.writeInteger(QStringLiteral("FileListColumn"), 80);  // a text is expected
+        registry.writeInteger(QStringLiteral("FileListColumn"), 80); // a text is expected
         registry.closeKey();
         registry.openKey(kProductKey + QStringLiteral("\\DirList\\Keep"), true);
         registry.writeString(QString(), home.path());
@@ -168,20 +170,21 @@ TEST(FormMain, AWrongTypedValueStillListsTheClassesAndSortsByTheTypeRead) {
 TEST(FormMain, AboutShowsBothVersionLines) {
     TFormAbout about(nullptr);
     EXPECT_EQ(about.LbCOMVersion->text(), QStringLiteral("not installed"));
-    EXPECT_EQ(TFormAbout::componentVersionText(0x12000F00u), QStringLiteral("Version 1.2.0 Build 3840"));
+    EXPECT_EQ(TFormAbout::componentVersionText(0x12000F00u),
+              QStringLiteral("Version 1.2.0 Build 3840"));
 }
 
 TEST(FormSplash, StaysOpenWhileHeldOrBeforeTheMainWindow) {
     QPointer<TFormSplash> splash = new TFormSplash(QStringLiteral("Version 2.1.2 Build 341 "));
-    splash->Timer1Timer();  // main window not ready: stays
+    splash->Timer1Timer(); // main window not ready: stays
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(splash.isNull());
-    splash->Image1Click();  // held by a click
+    splash->Image1Click(); // held by a click
     splash->MainReady = true;
     splash->Timer1Timer();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(splash.isNull());
-    splash->Image1Click();  // a second click lets the next tick close it
+    splash->Image1Click(); // a second click lets the next tick close it
     splash->Timer1Timer();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(splash.isNull());
@@ -190,10 +193,10 @@ TEST(FormSplash, StaysOpenWhileHeldOrBeforeTheMainWindow) {
 TEST(FormSplash, ClosingItLeavesNoPointerToIt) {
     QPointer<TFormSplash> splash = new TFormSplash(QString());
     EXPECT_EQ(FormSplash, splash.data());
-    splash->close();  // deletes itself
+    splash->close(); // deletes itself
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(splash.isNull());
-    EXPECT_EQ(FormSplash, nullptr);  // the end of the program deletes FormSplash
+    EXPECT_EQ(FormSplash, nullptr); // the end of the program deletes FormSplash
 }
 
 // With nothing to open the manual, the readme or the home page (no web browser), each command
@@ -209,7 +212,7 @@ TEST(FormMain, HelpCommandsThatCannotOpenSaySoWithThePath) {
     // Triggers the command and closes the window it opens, if any.
     auto run = [](QAction *action) {
         auto result = std::make_shared<Shown>();
-        QObject guard;  // a check left waiting goes with it when no window opened
+        QObject guard; // a check left waiting goes with it when no window opened
         test::answerNextModal(
             [result](QWidget *w) {
                 result->shown = true;
@@ -224,7 +227,7 @@ TEST(FormMain, HelpCommandsThatCannotOpenSaySoWithThePath) {
     };
     struct Case {
         QAction *action;
-        QString expected;  // in the message: the file's path or the address
+        QString expected; // in the message: the file's path or the address
         QString what;
     };
     const QString bin = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
@@ -248,8 +251,9 @@ TEST(FormMain, HelpCommandsThatCannotOpenSaySoWithThePath) {
         });
         EXPECT_FALSE(run(c.action).shown);
         ASSERT_EQ(asked.size(), 1);
-        EXPECT_EQ(asked.first().isLocalFile() ? QDir::toNativeSeparators(asked.first().toLocalFile())
-                                              : asked.first().toString(),
+        EXPECT_EQ(asked.first().isLocalFile()
+                      ? QDir::toNativeSeparators(asked.first().toLocalFile())
+                      : asked.first().toString(),
                   c.expected);
 
         // Not opened: a notice that names it and gives where it is.

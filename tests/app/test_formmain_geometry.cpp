@@ -40,7 +40,7 @@ void showAndWait(TFormMain &form) {
     QCoreApplication::processEvents();
 }
 
-}  // namespace
+} // namespace
 
 TEST(MainWindowGeometry, TheScreenHasRoomAndFramesItsWindows) {
     // Without these the tests below would prove nothing.
@@ -53,7 +53,7 @@ TEST(MainWindowGeometry, TheScreenHasRoomAndFramesItsWindows) {
 
 TEST(MainWindowGeometry, TheStoredOuterRectangleIsRestoredExactlyAtEveryStart) {
     test::ScopedConfigHome home;
-    storeGeometry(80, 100, 700, 500);  // top, left, width, height
+    storeGeometry(80, 100, 700, 500); // top, left, width, height
     for (int start = 1; start <= 3; ++start) {
         TFormMain form(nullptr);
         showAndWait(form);

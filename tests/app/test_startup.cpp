@@ -11,9 +11,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTimer>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -43,21 +43,25 @@ public:
 
 class ScopedModule {
 public:
-    explicit ScopedModule(const QByteArray &path) : m_old(qgetenv("VELMORA_HALDEX")) { qputenv("VELMORA_HALDEX", path); }
+    explicit ScopedModule(const QByteArray &path) : m_old(qgetenv("VELMORA_HALDEX")) {
+        qputenv("VELMORA_HALDEX", path);
+    }
     ~ScopedModule() { qputenv("VELMORA_HALDEX", m_old); }
 
 private:
     QByteArray m_old;
 };
 
-}  // namespace
+} // namespace
 
 TEST(Startup, MissingComponentShowsTheMessageAndWritesNothing) {
     test::ScopedConfigHome home;
     ScopedModule module("/nonexistent/libhaldex.so");
     ScriptedHost host;
     EXPECT_EQ(runVelmora({}, host), 0);
-    EXPECT_EQ(host.messages, QStringList{QString::fromUtf8("Haldex.DLLがインストールされていません.\nVelmoraが動作するために必須です")});
+    EXPECT_EQ(host.messages,
+              QStringList{QString::fromUtf8(
+                  "Haldex.DLLがインストールされていません.\nVelmoraが動作するために必須です")});
     EXPECT_FALSE(host.loopRan);
     EXPECT_FALSE(QFileInfo::exists(home.storeFile()));
 }
@@ -80,7 +84,8 @@ TEST(Startup, ComponentsOlderThanOnePointOneAreRefused) {
         EXPECT_EQ(runVelmora({}, host), 0);
         EXPECT_EQ(host.loopRan, c.starts) << c.module;
         if (!c.starts) {
-            EXPECT_EQ(host.messages, QStringList{QString::fromUtf8("Haldex.DLL Ver 1.1以降が必要です.")});
+            EXPECT_EQ(host.messages,
+                      QStringList{QString::fromUtf8("Haldex.DLL Ver 1.1以降が必要です.")});
             EXPECT_FALSE(QFileInfo::exists(home.storeFile()));
         }
     }
@@ -90,16 +95,17 @@ TEST(Startup, ComponentsOlderThanOnePointOneAreRefused) {
     ScriptedHost host;
     runVelmora({}, host);
     ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages.first().startsWith(QString::fromUtf8("Haldex.DLLがインストールされていません.")));
+    EXPECT_TRUE(host.messages.first().startsWith(
+        QString::fromUtf8("Haldex.DLLがインストールされていません.")));
 }
 
 TEST(Startup, VersionWordsFromOnePointOneAreAccepted) {
     const std::pair<quint32, bool> cases[] = {
-        {0x10000000u, false},  // 1.0
-        {0x0F000000u, false},  // 0.15
-        {0x11000000u, true},   // 1.1
-        {0x19000000u, true},   // 1.9
-        {0x20000000u, true},   // 2.0
+        {0x10000000u, false}, // 1.0
+        {0x0F000000u, false}, // 0.15
+        {0x11000000u, true},  // 1.1
+        {0x19000000u, true},  // 1.9
+        {0x20000000u, true},  // 2.0
     };
     for (const auto &[word, accepted] : cases)
         EXPECT_EQ(componentVersionAccepted(word), accepted) << std::hex << word;
@@ -111,8 +117,8 @@ TEST(Startup, TheRealComponentStartsTheMainWindow) {
     EXPECT_EQ(runVelmora({}, host), 0);
     EXPECT_TRUE(host.messages.isEmpty());
     EXPECT_TRUE(host.loopRan);
-    EXPECT_EQ(FormMain, nullptr);                    // destroyed at the end
-    EXPECT_TRUE(QFileInfo::exists(home.storeFile()));  // a normal exit writes the settings
+    EXPECT_EQ(FormMain, nullptr);                     // destroyed at the end
+    EXPECT_TRUE(QFileInfo::exists(home.storeFile())); // a normal exit writes the settings
 }
 
 namespace {
@@ -123,13 +129,16 @@ class SlowServer final : public haldex::IHaldexServer {
 public:
     QSemaphore entered;
     std::atomic<bool> outlived{false};
-    haldex::HRESULT QueryInterface(const haldex::Guid &, void **) override { return haldex::E_NOINTERFACE; }
+    haldex::HRESULT QueryInterface(const haldex::Guid &, void **) override {
+        return haldex::E_NOINTERFACE;
+    }
     std::uint32_t AddRef() override { return 1; }
     std::uint32_t Release() override { return 1; }
     haldex::HRESULT GetVersion(std::uint32_t *) override { return haldex::E_FAIL; }
     haldex::HRESULT ShowSettings(void *) override { return haldex::S_OK; }
     haldex::HRESULT GetExtensions(char **) override { return haldex::E_FAIL; }
-    haldex::HRESULT LoadImage(char *, std::int32_t *, std::int32_t *, std::int32_t, std::uint8_t **) override {
+    haldex::HRESULT LoadImage(char *, std::int32_t *, std::int32_t *, std::int32_t,
+                              std::uint8_t **) override {
         entered.release();
         QThread::msleep(200);
         if (haldexServer() != this)
@@ -137,7 +146,8 @@ public:
         return haldex::E_FAIL;
     }
     haldex::HRESULT Setup() override { return haldex::S_OK; }
-    haldex::HRESULT SaveImage(char *, const std::uint8_t *, std::int32_t, std::int32_t, std::int32_t) override {
+    haldex::HRESULT SaveImage(char *, const std::uint8_t *, std::int32_t, std::int32_t,
+                              std::int32_t) override {
         return haldex::E_FAIL;
     }
 };
@@ -160,7 +170,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(Startup, APreviewStillLoadingAtTheEndFinishesBeforeTheComponentGoes) {
     test::ScopedConfigHome home;
@@ -176,7 +186,7 @@ TEST(Startup, AnyErrorEscapingTheLoopIsShownAndTheProgramShutsDown) {
         void showMessage(const QString &) override {}
         int runMessageLoop() override {
             FormMain->close();
-            throw 42;  // not a std::exception
+            throw 42; // not a std::exception
         }
     };
     test::ScopedConfigHome home;
@@ -193,7 +203,7 @@ TEST(Startup, AnyErrorEscapingTheLoopIsShownAndTheProgramShutsDown) {
         if (!ticked) {
             ticked = true;
             if (FormSplash)
-                FormSplash->Timer1Timer();  // frees the splash
+                FormSplash->Timer1Timer(); // frees the splash
             return;
         }
         shown = box->text();
@@ -205,7 +215,7 @@ TEST(Startup, AnyErrorEscapingTheLoopIsShownAndTheProgramShutsDown) {
     answer.stop();
     EXPECT_EQ(shown, QString::fromUtf8("不明なエラーが発生しました."));
     EXPECT_EQ(FormMain, nullptr);
-    EXPECT_TRUE(QFileInfo::exists(home.storeFile()));  // the settings are still written
+    EXPECT_TRUE(QFileInfo::exists(home.storeFile())); // the settings are still written
 }
 
 // A store that does not parse, or that cannot be read at all, is reported before the main
@@ -237,11 +247,12 @@ TEST(Startup, ADamagedOrUnreadableStoreIsReportedAtStart) {
         if (folderInPlace) {
             EXPECT_TRUE(host.messages.first().contains(QString::fromLocal8Bit(strerror(EISDIR))));
             EXPECT_TRUE(QFileInfo(home.storeFile()).isDir());
-            ASSERT_EQ(errors.size(), 1);  // the settings could not be written at exit
-            EXPECT_TRUE(errors.first().contains(QString::fromLocal8Bit(strerror(EISDIR)))) << errors.first().toStdString();
+            ASSERT_EQ(errors.size(), 1); // the settings could not be written at exit
+            EXPECT_TRUE(errors.first().contains(QString::fromLocal8Bit(strerror(EISDIR))))
+                << errors.first().toStdString();
         } else {
             EXPECT_TRUE(errors.isEmpty());
-            EXPECT_TRUE(QFileInfo(home.storeFile()).isFile());  // written afresh at exit
+            EXPECT_TRUE(QFileInfo(home.storeFile()).isFile()); // written afresh at exit
         }
     }
 }

@@ -12,7 +12,7 @@ using namespace velmora;
 // Japanese catalogue in place.
 TEST(Translations, QtsOwnDialogsAndButtonsAreInJapanese) {
     ASSERT_TRUE(installJapaneseQtTranslations());
-    EXPECT_TRUE(installJapaneseQtTranslations());  // a second call changes nothing
+    EXPECT_TRUE(installJapaneseQtTranslations()); // a second call changes nothing
 
     QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes |
                          QDialogButtonBox::No);

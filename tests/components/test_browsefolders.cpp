@@ -13,7 +13,6 @@ namespace {
 
 using test::ScopedHome;
 
-
 class BrowseFoldersTest : public ::testing::Test {
 protected:
     test::ScopedConfigHome config;

@@ -78,7 +78,7 @@ protected:
         form.resize(320, 240);
         auto *label = new QLabel(QStringLiteral("Panel"), &form);
         label->setGeometry(100, 100, 150, 80);
-        auto *list = new QTreeView(&form);  // as the file list sits on the main window
+        auto *list = new QTreeView(&form); // as the file list sits on the main window
         list->setGeometry(0, 0, 90, 90);
         DropDst1 = new TDropDst(&form);
         DropDst1->SetTarget(htForm);
@@ -118,7 +118,7 @@ TEST_F(DropDstTest, DeliversLocalPathsInOrderWithThePoint) {
     EXPECT_EQ(drops[0].x, 150);
     EXPECT_EQ(drops[0].y, 120);
 
-    EXPECT_TRUE(dragAndDrop(form, QPoint(40, 50), *data).dropped);  // over the list
+    EXPECT_TRUE(dragAndDrop(form, QPoint(40, 50), *data).dropped); // over the list
     ASSERT_EQ(drops.size(), 2);
     EXPECT_EQ(drops[1].files, paths);
     EXPECT_EQ(drops[1].x, 40);

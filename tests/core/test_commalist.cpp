@@ -22,17 +22,18 @@ TEST_P(ParseCommaList, SplitsLikeTheStoredForm) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseCommaList,
     ::testing::Values(CommaCase{"", {}}, CommaCase{".txt,.doc", {".txt", ".doc"}},
-                      CommaCase{"a,,b", {"a", "", "b"}},           // two commas: an empty item
-                      CommaCase{"a b", {"a", "b"}},                // an unquoted blank separates
-                      CommaCase{"  a b", {"a", "b"}},              // leading blanks are skipped
-                      CommaCase{"  a , b", {"a", "b"}},            // blanks around items are skipped
+                      CommaCase{"a,,b", {"a", "", "b"}}, // two commas: an empty item
+                      CommaCase{"a b", {"a", "b"}},      // an unquoted blank separates
+                      CommaCase{"  a b", {"a", "b"}},    // leading blanks are skipped
+                      CommaCase{"  a , b", {"a", "b"}},  // blanks around items are skipped
                       CommaCase{"a , b", {"a", "b"}},
-                      CommaCase{"\"a,b\",c", {"a,b", "c"}},        // quoted comma
-                      CommaCase{"\"say \"\"hi\"\"\"", {"say \"hi\""}},  // doubled quote
+                      CommaCase{"\"a,b\",c", {"a,b", "c"}},            // quoted comma
+                      CommaCase{"\"say \"\"hi\"\"\"", {"say \"hi\""}}, // doubled quote
                       CommaCase{"\"a,b\",\"say \"\"hi\"\"\"", {"a,b", "say \"hi\""}},
-                      CommaCase{"\"x,\"\"y\"\"\" z", {"x,\"y\"", "z"}},  // a quoted item, then a blank
-                      CommaCase{"\"open", {"open"}},              // an unclosed quote runs to the end
-                      CommaCase{"a,", {"a"}},                      // a final comma adds nothing
+                      CommaCase{"\"x,\"\"y\"\"\" z",
+                                {"x,\"y\"", "z"}},   // a quoted item, then a blank
+                      CommaCase{"\"open", {"open"}}, // an unclosed quote runs to the end
+                      CommaCase{"a,", {"a"}},        // a final comma adds nothing
                       CommaCase{".jpeg=.jpg,.jpe=.jpg", {".jpeg=.jpg", ".jpe=.jpg"}}));
 
 TEST(CommaList, NulEndsTheText) {
@@ -47,13 +48,18 @@ TEST(CommaList, FormatQuotesOnlyWhatNeedsIt) {
               QStringLiteral(".txt,\"a b\",\"x,y\",\"q\"\"\""));
     EXPECT_EQ(formatCommaList({}), QString());
     // Whatever is written reads back unchanged.
-    const QStringList items{QStringLiteral("a"), QString(), QStringLiteral(" lead"), QStringLiteral("\"")};
+    const QStringList items{QStringLiteral("a"), QString(), QStringLiteral(" lead"),
+                            QStringLiteral("\"")};
     EXPECT_EQ(parseCommaList(formatCommaList(items)), items);
 }
 
 TEST(CommaList, RoundTrips) {
-    const QStringList items = {QStringLiteral(".jpeg=.jpg"), QStringLiteral("with blank"), QStringLiteral("a,b"),
-                               QStringLiteral("q\"q"), QString(), QString::fromUtf8(".表")};
+    const QStringList items = {QStringLiteral(".jpeg=.jpg"),
+                               QStringLiteral("with blank"),
+                               QStringLiteral("a,b"),
+                               QStringLiteral("q\"q"),
+                               QString(),
+                               QString::fromUtf8(".表")};
     const QString text = formatCommaList(items);
     EXPECT_EQ(text, QString::fromUtf8(".jpeg=.jpg,\"with blank\",\"a,b\",\"q\"\"q\",,.表"));
     EXPECT_EQ(parseCommaList(text), items);
@@ -75,7 +81,7 @@ TEST(VersionString, FormatsTheRecordAndItsFlags) {
     const std::pair<quint32, const char *> flags[] = {
         {1, "Version 2.1.2 Build 341 [beta]"},
         {2, "Version 2.1.2 Build 341 [Preview Release]"},
-        {3, "Version 2.1.2 Build 341 "},  // compared as a whole, not bit by bit
+        {3, "Version 2.1.2 Build 341 "}, // compared as a whole, not bit by bit
     };
     for (const auto &[value, text] : flags) {
         record.fileFlags = value;

@@ -31,8 +31,8 @@ TEST(MainSettings, ValuesWrittenAtExitReadBack) {
     written.SortType = SortByDate;
     written.VSplitter = 300;
     written.HSplitter = 150;
-    written.WindowTop = 40;    // stored as "WindowX"
-    written.WindowLeft = 700;  // stored as "WindowY"
+    written.WindowTop = 40;   // stored as "WindowX"
+    written.WindowLeft = 700; // stored as "WindowY"
     written.WindowHeight = 500;
     written.WindowWidth = 800;
     written.FileListColumn = {200, 90, 120, 80};
@@ -43,7 +43,7 @@ TEST(MainSettings, ValuesWrittenAtExitReadBack) {
         Registry registry;
         ASSERT_TRUE(saveMainSettings(registry, written).ok());
         registry.openKey(kProductKey, false);
-        EXPECT_EQ(registry.readInteger(QStringLiteral("WindowX")), 40);  // the top edge
+        EXPECT_EQ(registry.readInteger(QStringLiteral("WindowX")), 40); // the top edge
         EXPECT_EQ(registry.readInteger(QStringLiteral("WindowY")), 700);
     }
     Registry registry;
@@ -94,8 +94,8 @@ TEST(MainSettings, WrongTypeStopsReadingAndKeepsWhatWasRead) {
     registry.closeKey();
     MainSettings s;
     EXPECT_FALSE(loadMainSettings(registry, s).ok());
-    EXPECT_EQ(s.DefaultDir, QStringLiteral("/data"));  // read before the fault
-    EXPECT_EQ(s.SortType, 0);                          // after it: defaults
+    EXPECT_EQ(s.DefaultDir, QStringLiteral("/data")); // read before the fault
+    EXPECT_EQ(s.SortType, 0);                         // after it: defaults
     EXPECT_EQ(s.FileListColumn, (QList<int>{165, 100, 100, 100}));
 }
 
@@ -116,5 +116,6 @@ TEST(MainSettings, OptionValuesAndToolBarOfWrongLength) {
     EXPECT_EQ(read.Flags, 0x7F);
     EXPECT_EQ(read.DeleteExtension, s.DeleteExtension);
     EXPECT_EQ(read.FileListColumn, (QList<int>{80, 50, 100, 100}));
-    EXPECT_FALSE(loadToolBarState(registry).value().has_value());  // 20 bytes for 21 buttons: ignored
+    EXPECT_FALSE(
+        loadToolBarState(registry).value().has_value()); // 20 bytes for 21 buttons: ignored
 }

@@ -15,14 +15,12 @@
 namespace velmora {
 namespace {
 
-template <typename Visit>
-void forEachSetting(Visit visit) {
+template <typename Visit> void forEachSetting(Visit visit) {
     std::apply([&](const auto &...setting) { (visit(setting), ...); }, settings::all());
 }
 
 // A value of every stored type that differs from each entry's default.
-template <typename T>
-T otherValue(const Setting<T> &setting) {
+template <typename T> T otherValue(const Setting<T> &setting) {
     if constexpr (std::is_same_v<T, bool>)
         return !setting.fallback;
     else if constexpr (std::is_same_v<T, std::optional<int>>)
@@ -41,10 +39,14 @@ T otherValue(const Setting<T> &setting) {
 
 TEST(SettingsTable, KeyPaths) {
     EXPECT_EQ(settingsKeyPath(SettingsKey::Product), QStringLiteral("\\Software\\Drosk\\Velmora"));
-    EXPECT_EQ(settingsKeyPath(SettingsKey::DirList), QStringLiteral("\\Software\\Drosk\\Velmora\\DirList"));
-    EXPECT_EQ(settingsKeyPath(SettingsKey::Thumbnail), QStringLiteral("\\Software\\Drosk\\Velmora\\Thumbnail"));
-    EXPECT_EQ(settingsKeyPath(SettingsKey::NewsExtractor), QStringLiteral("\\Software\\Kisora\\NewsExtr\\FILE"));
-    EXPECT_EQ(classKeyPath(QStringLiteral("風景")), QStringLiteral("\\Software\\Drosk\\Velmora\\DirList\\風景"));
+    EXPECT_EQ(settingsKeyPath(SettingsKey::DirList),
+              QStringLiteral("\\Software\\Drosk\\Velmora\\DirList"));
+    EXPECT_EQ(settingsKeyPath(SettingsKey::Thumbnail),
+              QStringLiteral("\\Software\\Drosk\\Velmora\\Thumbnail"));
+    EXPECT_EQ(settingsKeyPath(SettingsKey::NewsExtractor),
+              QStringLiteral("\\Software\\Kisora\\NewsExtr\\FILE"));
+    EXPECT_EQ(classKeyPath(QStringLiteral("風景")),
+              QStringLiteral("\\Software\\Drosk\\Velmora\\DirList\\風景"));
     EXPECT_EQ(kProductKey, settingsKeyPath(SettingsKey::Product));
 }
 
@@ -68,10 +70,12 @@ TEST(SettingsTable, DefaultsOfTheMainWindow) {
     EXPECT_EQ(s.SameNameAction, 4);
     EXPECT_EQ(s.AsNumericChar, QStringLiteral("_()~[]"));
     EXPECT_FALSE(s.DeleteAfterPerform);
-    EXPECT_EQ(s.DeleteExtension, (QStringList{QStringLiteral(".txt"), QStringLiteral(".doc"), QStringLiteral(".htm"),
-                                              QStringLiteral(".html"), QStringLiteral(".mid")}));
-    EXPECT_EQ(s.ConvertExtension, (QStringList{QStringLiteral(".jpeg=.jpg"), QStringLiteral(".jpe=.jpg"),
-                                               QStringLiteral(".mpeg=.mpg"), QStringLiteral(".htm=.html")}));
+    EXPECT_EQ(s.DeleteExtension,
+              (QStringList{QStringLiteral(".txt"), QStringLiteral(".doc"), QStringLiteral(".htm"),
+                           QStringLiteral(".html"), QStringLiteral(".mid")}));
+    EXPECT_EQ(s.ConvertExtension,
+              (QStringList{QStringLiteral(".jpeg=.jpg"), QStringLiteral(".jpe=.jpg"),
+                           QStringLiteral(".mpeg=.mpg"), QStringLiteral(".htm=.html")}));
     EXPECT_EQ(s.DeleteCharCount, 3);
     EXPECT_EQ(s.SortType, 0);
     EXPECT_EQ(s.FileListColumn, (QList<int>{165, 100, 100, 100}));
@@ -143,16 +147,18 @@ TEST(SettingsTable, StoredForms) {
         ASSERT_TRUE(key.write(settings::Flags, 0x22));
         ASSERT_TRUE(key.write(settings::DeleteAfterPerform, true));
         ASSERT_TRUE(key.write(settings::SameNameAction, SameNameCompareSize));
-        ASSERT_TRUE(key.write(settings::DeleteExtension, {QStringLiteral(".a b"), QStringLiteral(".c")}));
+        ASSERT_TRUE(
+            key.write(settings::DeleteExtension, {QStringLiteral(".a b"), QStringLiteral(".c")}));
         ASSERT_TRUE(key.write(settings::FileListColumn, {80, 90}));
         ASSERT_TRUE(key.write(settings::ToolBar, QByteArray("\x01\x00", 2)));
-        ASSERT_TRUE(key.write(settings::WindowX, std::optional<int>()));  // writes nothing
+        ASSERT_TRUE(key.write(settings::WindowX, std::optional<int>())); // writes nothing
     }
     ASSERT_TRUE(registry.openKey(kProductKey, false));
     EXPECT_EQ(registry.readInteger(QStringLiteral("Flags")), 0x22);
     EXPECT_EQ(registry.readInteger(QStringLiteral("DeleteAfterPerform")), 1);
     EXPECT_EQ(registry.readInteger(QStringLiteral("SameNameAction")), 1);
-    EXPECT_EQ(registry.readString(QStringLiteral("DeleteExtension")), QStringLiteral("\".a b\",.c"));
+    EXPECT_EQ(registry.readString(QStringLiteral("DeleteExtension")),
+              QStringLiteral("\".a b\",.c"));
     EXPECT_EQ(registry.readString(QStringLiteral("FileListColumn")), QStringLiteral("80,90"));
     EXPECT_EQ(registry.readBinary(QStringLiteral("ToolBar")), QByteArray("\x01\x00", 2));
     EXPECT_FALSE(registry.valueExists(QStringLiteral("WindowX")));
@@ -200,19 +206,21 @@ TEST(ScopedKey, AWrongTypeEndsStrictReadingButNotLenientReading) {
     EXPECT_FALSE(key.readIfValid(settings::Flags, flags));
     EXPECT_EQ(flags, 5);
     EXPECT_TRUE(key.status().ok());
-    EXPECT_EQ(key.value(settings::Flags), 2);  // the default
+    EXPECT_EQ(key.value(settings::Flags), 2); // the default
 
     EXPECT_FALSE(key.read(settings::Flags, flags));
     EXPECT_EQ(key.status().error(), QStringLiteral("'Flags' のデータ型が不正です"));
     int count = 0;
-    EXPECT_FALSE(key.read(settings::DeleteCharCount, count));  // after the failure: nothing read
+    EXPECT_FALSE(key.read(settings::DeleteCharCount, count)); // after the failure: nothing read
     EXPECT_EQ(count, 0);
 }
 
 TEST(ScopedKey, AStoreThatCannotBeWrittenIsAFailureNotAnException) {
     test::ScopedConfigHome home;
-    test::writeFile(home.storeFile(), "Windows Registry Editor Version 5.00\r\n\r\n"
-                                      "[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\r\n\"Flags\"=dword:00000002\r\n");
+    test::writeFile(
+        home.storeFile(),
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\r\n\"Flags\"=dword:00000002\r\n");
     test::UnreadableOps ops;
     ops.refuse.insert(home.storeFile(), EIO);
     Registry registry(home.storeFile(), ops);
@@ -227,7 +235,8 @@ TEST(ScopedKey, AStoreThatCannotBeWrittenIsAFailureNotAnException) {
     s.DefaultDir = QStringLiteral("/data");
     const Result<void> saved = saveMainSettings(registry, s);
     EXPECT_FALSE(saved.ok());
-    EXPECT_TRUE(saved.error().contains(QStringLiteral("書き込みませんでした"))) << qPrintable(saved.error());
+    EXPECT_TRUE(saved.error().contains(QStringLiteral("書き込みませんでした")))
+        << qPrintable(saved.error());
     EXPECT_EQ(test::readFile(home.storeFile()), before);
     EXPECT_EQ(registry.currentPath(), QString());
     Registry::takeDamageReport();
@@ -235,7 +244,7 @@ TEST(ScopedKey, AStoreThatCannotBeWrittenIsAFailureNotAnException) {
 
 struct StoredCase {
     const char *name;
-    const char *storeText;  // nullptr: no store file
+    const char *storeText; // nullptr: no store file
     int expected;
 };
 
@@ -252,7 +261,9 @@ TEST_P(StoredCodePageTest, ReadsTheSettingWithoutCreatingAnything) {
     Registry::takeDamageReport();
 }
 
-#define STORE_HEAD "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\r\n"
+#define STORE_HEAD                                                                                 \
+    "Windows Registry Editor Version "                                                             \
+    "5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\r\n"
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoredCodePageTest,
     ::testing::Values(StoredCase{"no_file", nullptr, 932},
@@ -261,11 +272,12 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredCase{"cp932", STORE_HEAD "\"CodePage\"=dword:000003a4\r\n", 932},
                       StoredCase{"other_number", STORE_HEAD "\"CodePage\"=dword:000004e4\r\n", 932},
                       StoredCase{"wrong_type", STORE_HEAD "\"CodePage\"=\"65001\"\r\n", 932},
-                      StoredCase{"other_key_only", "Windows Registry Editor Version 5.00\r\n\r\n"
-                                                   "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
-                                                   "\"CodePage\"=dword:0000fde9\r\n",
+                      StoredCase{"other_key_only",
+                                 "Windows Registry Editor Version 5.00\r\n\r\n"
+                                 "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
+                                 "\"CodePage\"=dword:0000fde9\r\n",
                                  932}),
     [](const auto &info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

@@ -40,13 +40,15 @@ public:
             *text = nullptr;
         return haldex::E_FAIL;
     }
-    haldex::HRESULT LoadImage(char *, std::int32_t *, std::int32_t *, std::int32_t, std::uint8_t **image) override {
+    haldex::HRESULT LoadImage(char *, std::int32_t *, std::int32_t *, std::int32_t,
+                              std::uint8_t **image) override {
         if (image)
             *image = nullptr;
         return haldex::E_FAIL;
     }
     haldex::HRESULT Setup() override { return haldex::S_OK; }
-    haldex::HRESULT SaveImage(char *, const std::uint8_t *, std::int32_t, std::int32_t, std::int32_t) override {
+    haldex::HRESULT SaveImage(char *, const std::uint8_t *, std::int32_t, std::int32_t,
+                              std::int32_t) override {
         return haldex::E_FAIL;
     }
 
@@ -55,12 +57,11 @@ private:
     std::atomic<std::uint32_t> m_refs{1};
 };
 
-}  // namespace
+} // namespace
 
 #ifndef FAKE_HALDEX_NO_FACTORY
-extern "C" __attribute__((visibility("default"))) haldex::HRESULT HaldexCreateInstance(const haldex::Guid *clsid,
-                                                                                      const haldex::Guid *iid,
-                                                                                      void **object) {
+extern "C" __attribute__((visibility("default"))) haldex::HRESULT
+HaldexCreateInstance(const haldex::Guid *clsid, const haldex::Guid *iid, void **object) {
     if (!object)
         return haldex::E_POINTER;
     *object = nullptr;
@@ -78,5 +79,7 @@ extern "C" __attribute__((visibility("default"))) haldex::HRESULT HaldexCreateIn
 #endif
 }
 #else
-extern "C" __attribute__((visibility("default"))) int HaldexSomethingElse() { return 0; }
+extern "C" __attribute__((visibility("default"))) int HaldexSomethingElse() {
+    return 0;
+}
 #endif

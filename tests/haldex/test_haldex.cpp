@@ -20,10 +20,10 @@
 
 #include <cstring>
 #include <fcntl.h>
-#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace velmora;
@@ -87,7 +87,8 @@ QImage drawPicture(int width, int height) {
 }
 
 bool near(QRgb a, QRgb b, int tolerance) {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
+           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
@@ -124,7 +125,7 @@ QByteArray makeGif(const QImage &picture) {
     };
     u16(image.width());
     u16(image.height());
-    out.append(char(0xF7));  // global table of 256 entries
+    out.append(char(0xF7)); // global table of 256 entries
     out.append('\0');
     out.append('\0');
     for (int i = 0; i < 256; ++i) {
@@ -139,7 +140,7 @@ QByteArray makeGif(const QImage &picture) {
     u16(image.width());
     u16(image.height());
     out.append('\0');
-    out.append(char(8));  // minimum code size
+    out.append(char(8)); // minimum code size
     QByteArray data;
     std::uint32_t bits = 0;
     int count = 0;
@@ -171,7 +172,9 @@ QByteArray makeGif(const QImage &picture) {
 }
 
 // Pixels as the eye sees them, whatever the storage format.
-QImage asRgb32(const QImage &image) { return image.convertToFormat(QImage::Format_RGB32); }
+QImage asRgb32(const QImage &image) {
+    return image.convertToFormat(QImage::Format_RGB32);
+}
 
 class HaldexTest : public ::testing::Test {
 protected:
@@ -199,7 +202,7 @@ protected:
     ServerPtr m_server;
 };
 
-}  // namespace
+} // namespace
 
 // ---- module loading ----
 
@@ -242,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(HaldexModule, WithoutVariableLoadsFromTheProgramFolder) {
-    // The test program does not live beside libhaldex.so: the lookup fails and says where it looked.
+    // The test program does not live beside libhaldex.so: the lookup fails and says where it
+    // looked.
     QString error;
     ServerPtr server = loadModule(QByteArray(), &error);
     if (server)
@@ -275,7 +279,7 @@ TEST(HaldexModule, FactoryChecksClassAndInterface) {
     EXPECT_EQ(object, nullptr);
     ASSERT_EQ(server->QueryInterface(haldex::IID_IHaldexServer, &object), haldex::S_OK);
     EXPECT_EQ(object, server.get());
-    EXPECT_EQ(server->Release(), 1u);  // the reference the query added
+    EXPECT_EQ(server->Release(), 1u); // the reference the query added
     EXPECT_EQ(server->AddRef(), 2u);
     EXPECT_EQ(server->Release(), 1u);
     EXPECT_EQ(server->GetVersion(nullptr), haldex::E_POINTER);
@@ -318,13 +322,15 @@ INSTANTIATE_TEST_SUITE_P(Words, VersionWordTest,
 TEST_F(HaldexTest, ReportsVersionOnePointOneOrLater) {
     std::uint32_t v = 0;
     ASSERT_EQ(m_server->GetVersion(&v), haldex::S_OK);
-    EXPECT_TRUE(haldex::versionMajor(v) > 1 || (haldex::versionMajor(v) == 1 && haldex::versionMinor(v) >= 1));
+    EXPECT_TRUE(haldex::versionMajor(v) > 1 ||
+                (haldex::versionMajor(v) == 1 && haldex::versionMinor(v) >= 1));
 }
 
 // ---- task allocator and extensions ----
 
 TEST(TaskAllocator, RemembersLengthsAndFrees) {
-    for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(255), std::size_t(1) << 20}) {
+    for (std::size_t size :
+         {std::size_t(0), std::size_t(1), std::size_t(255), std::size_t(1) << 20}) {
         void *block = haldex::taskAlloc(size);
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 16, 0u);
@@ -363,16 +369,17 @@ struct LoadCase {
     const char *format;
     int boxWidth, boxHeight;
     bool fit;
-    int expectWidth, expectHeight;  // of the image handed back
-    int tolerance;                  // per channel, for lossy coding and scaling
+    int expectWidth, expectHeight; // of the image handed back
+    int tolerance;                 // per channel, for lossy coding and scaling
 };
 
 class LoadImageTest : public HaldexTest, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(LoadImageTest, ReturnsABitmapFileOfThePicture) {
     const LoadCase &c = GetParam();
-    const QString file = writePicture(QStringLiteral("picture.") + QString::fromLatin1(c.format).toLower(),
-                                      drawPicture(400, 200), c.format);
+    const QString file =
+        writePicture(QStringLiteral("picture.") + QString::fromLatin1(c.format).toLower(),
+                     drawPicture(400, 200), c.format);
 
     // The raw call: one complete bitmap file, its length the block's size.
     std::int32_t height = c.boxHeight, width = c.boxWidth;
@@ -386,22 +393,25 @@ TEST_P(LoadImageTest, ReturnsABitmapFileOfThePicture) {
     EXPECT_EQ(block[0], 'B');
     EXPECT_EQ(block[1], 'M');
     EXPECT_EQ(haldex::bmp::getU32(block + 2), length);
-    EXPECT_EQ(haldex::bmp::getU32(block + 14), 40u);  // BITMAPINFOHEADER
+    EXPECT_EQ(haldex::bmp::getU32(block + 14), 40u); // BITMAPINFOHEADER
     EXPECT_EQ(std::int32_t(haldex::bmp::getU32(block + 18)), c.expectWidth);
-    EXPECT_EQ(std::int32_t(haldex::bmp::getU32(block + 22)), c.expectHeight);  // positive: bottom-up
+    EXPECT_EQ(std::int32_t(haldex::bmp::getU32(block + 22)), c.expectHeight); // positive: bottom-up
     const auto view = haldex::bmp::parse(block, length);
     ASSERT_TRUE(view);
     EXPECT_EQ(view->stride % 4, 0u);
-    EXPECT_EQ(std::uint64_t(view->offBits) + std::uint64_t(view->stride) * std::uint64_t(c.expectHeight), length);
+    EXPECT_EQ(std::uint64_t(view->offBits) +
+                  std::uint64_t(view->stride) * std::uint64_t(c.expectHeight),
+              length);
     // Any BMP reader sees the same picture.
-    const QImage parsed =
-        QImage::fromData(QByteArray(reinterpret_cast<const char *>(block), qsizetype(length)), "BMP");
+    const QImage parsed = QImage::fromData(
+        QByteArray(reinterpret_cast<const char *>(block), qsizetype(length)), "BMP");
     haldex::taskFree(block);
     ASSERT_EQ(parsed.size(), QSize(c.expectWidth, c.expectHeight));
     expectQuadrants(parsed, c.tolerance);
 
     // Through the binding.
-    const LoadedImage li = loadImageViaComponent(m_server.get(), file, c.boxHeight, c.boxWidth, c.fit);
+    const LoadedImage li =
+        loadImageViaComponent(m_server.get(), file, c.boxHeight, c.boxWidth, c.fit);
     ASSERT_TRUE(li.ok);
     EXPECT_EQ(li.height, 200);
     EXPECT_EQ(li.width, 400);
@@ -430,10 +440,11 @@ namespace {
 
 // A JPEG whose Exif orientation says "turn 90 degrees clockwise to view" (value 6).
 QByteArray withExifOrientation6(const QByteArray &jpeg) {
-    const char tiff[] = {'I', 'I', 42, 0, 8, 0, 0, 0,       // little-endian TIFF, first IFD at 8
-                         1, 0,                              // one entry
-                         0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0,  // Orientation, SHORT, 1, value 6
-                         0, 0, 0, 0};                       // no next IFD
+    const char tiff[] = {'I',  'I',  42, 0, 8, 0, 0, 0, // little-endian TIFF, first IFD at 8
+                         1,    0,                       // one entry
+                         0x12, 0x01, 3,  0, 1, 0, 0, 0,
+                         6,    0,    0,  0,  // Orientation, SHORT, 1, value 6
+                         0,    0,    0,  0}; // no next IFD
     QByteArray app1("Exif\0\0", 6);
     app1.append(tiff, sizeof tiff);
     QByteArray segment("\xFF\xE1", 2);
@@ -444,7 +455,7 @@ QByteArray withExifOrientation6(const QByteArray &jpeg) {
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(HaldexTest, CameraOrientationIsApplied) {
     QByteArray stored;
@@ -453,7 +464,8 @@ TEST_F(HaldexTest, CameraOrientationIsApplied) {
         buffer.open(QIODevice::WriteOnly);
         ASSERT_TRUE(drawPicture(400, 200).save(&buffer, "JPEG", 95));
     }
-    const QString file = test::writeFile(path(QStringLiteral("turned.jpg")), withExifOrientation6(stored));
+    const QString file =
+        test::writeFile(path(QStringLiteral("turned.jpg")), withExifOrientation6(stored));
     struct Case {
         bool fit;
         QSize expect;
@@ -461,11 +473,12 @@ TEST_F(HaldexTest, CameraOrientationIsApplied) {
     for (const Case &c : {Case{false, QSize(200, 400)}, Case{true, QSize(50, 100)}}) {
         const LoadedImage li = loadImageViaComponent(m_server.get(), file, 100, 100, c.fit);
         ASSERT_TRUE(li.ok);
-        EXPECT_EQ(li.width, 200);  // the picture as it is viewed
+        EXPECT_EQ(li.width, 200); // the picture as it is viewed
         EXPECT_EQ(li.height, 400);
         ASSERT_EQ(li.image.size(), c.expect);
         // Turned clockwise: the stored top-left (red) is now top-right.
-        EXPECT_PRED3(near, li.image.pixel(3 * c.expect.width() / 4, c.expect.height() / 4), qRgb(255, 0, 0), 24);
+        EXPECT_PRED3(near, li.image.pixel(3 * c.expect.width() / 4, c.expect.height() / 4),
+                     qRgb(255, 0, 0), 24);
     }
 }
 
@@ -516,27 +529,32 @@ TEST_F(HaldexTest, NamesThatAreNotUtf8Load) {
         ASSERT_TRUE(drawPicture(6, 4).save(&buffer, "PNG"));
     }
     struct Case {
-        const char *name;  // raw bytes
+        const char *name; // raw bytes
     };
-    for (const Case c : {Case{"\x95\x5c\x8e\x86.png"}, Case{"\x80\xff\x81.png"}, Case{"\x95\x5c\x8e\x86.jpg"}}) {
+    for (const Case c :
+         {Case{"\x95\x5c\x8e\x86.png"}, Case{"\x80\xff\x81.png"}, Case{"\x95\x5c\x8e\x86.jpg"}}) {
         const QByteArray name = QFile::encodeName(m_dir.path()) + '/' + QByteArray(c.name);
         SCOPED_TRACE(name.toHex().constData());
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, picture.constData(), size_t(picture.size())), ssize_t(picture.size()));
+        ASSERT_EQ(::write(fd, picture.constData(), size_t(picture.size())),
+                  ssize_t(picture.size()));
         ::close(fd);
-        const LoadedImage li = loadImageViaComponent(m_server.get(), decodeFileName(name), 0, 0, false);
+        const LoadedImage li =
+            loadImageViaComponent(m_server.get(), decodeFileName(name), 0, 0, false);
         ASSERT_TRUE(li.ok);
         EXPECT_EQ(li.image.size(), QSize(6, 4));
         EXPECT_EQ(li.image.pixel(0, 0), qRgb(255, 0, 0));
-        ::unlink(name.constData());  // QTemporaryDir cannot reach it
+        ::unlink(name.constData()); // QTemporaryDir cannot reach it
     }
 }
 
 TEST_F(HaldexTest, UndecodableFilesFailWithoutABlock) {
-    const QString garbage = test::writeFile(path(QStringLiteral("broken.jpg")), QByteArray("\xFF\xD8\xFF not a jpeg", 15));
+    const QString garbage = test::writeFile(path(QStringLiteral("broken.jpg")),
+                                            QByteArray("\xFF\xD8\xFF not a jpeg", 15));
     const QString empty = test::writeFile(path(QStringLiteral("empty.png")), QByteArray());
-    const QString text = test::writeFile(path(QStringLiteral("note.bmp")), QByteArray("BM just text"));
+    const QString text =
+        test::writeFile(path(QStringLiteral("note.bmp")), QByteArray("BM just text"));
     // A small JPEG whose frame header claims 20000 x 20000 pixels (1.6 GB to decode).
     QByteArray claim;
     {
@@ -553,11 +571,13 @@ TEST_F(HaldexTest, UndecodableFilesFailWithoutABlock) {
     EXPECT_FALSE(loadImageViaComponent(m_server.get(), huge, 100, 100, false).ok);
     const LoadedImage reduced = loadImageViaComponent(m_server.get(), huge, 100, 100, true);
     EXPECT_TRUE(!reduced.ok || (reduced.image.size() == QSize(100, 100) && reduced.width == 20000));
-    for (const QString &file : {garbage, empty, text, path(QStringLiteral("missing.png")), m_dir.path()}) {
+    for (const QString &file :
+         {garbage, empty, text, path(QStringLiteral("missing.png")), m_dir.path()}) {
         for (bool fit : {false, true}) {
             std::int32_t height = 100, width = 100;
             std::uint8_t *block = reinterpret_cast<std::uint8_t *>(16);
-            EXPECT_NE(rawLoad(file, &height, &width, fit, &block), haldex::S_OK) << qPrintable(file);
+            EXPECT_NE(rawLoad(file, &height, &width, fit, &block), haldex::S_OK)
+                << qPrintable(file);
             EXPECT_EQ(block, nullptr);
             EXPECT_FALSE(loadImageViaComponent(m_server.get(), file, 100, 100, fit).ok);
         }
@@ -575,7 +595,7 @@ TEST_F(HaldexTest, FitUsesOnlyTheLowByte) {
     std::uint8_t *block = nullptr;
     QByteArray name = QFile::encodeName(file);
     ASSERT_EQ(m_server->LoadImage(name.data(), &height, &width, 0x100, &block), haldex::S_OK);
-    EXPECT_EQ(haldex::bmp::getU32(block + 18), 400u);  // 0x100: low byte zero, no fit
+    EXPECT_EQ(haldex::bmp::getU32(block + 18), 400u); // 0x100: low byte zero, no fit
     haldex::taskFree(block);
 }
 
@@ -589,10 +609,12 @@ TEST_F(HaldexTest, LoadsFromEightThreadsAtOnce) {
     const char *formats[] = {"PNG", "JPEG", "BMP", "GIF"};
     for (int i = 0; i < 8; ++i) {
         const char *format = formats[i % 4];
-        const QString file = writePicture(QStringLiteral("t%1.%2").arg(i).arg(QLatin1String(format)),
-                                          drawPicture(300 + 10 * i, 150), format);
+        const QString file =
+            writePicture(QStringLiteral("t%1.%2").arg(i).arg(QLatin1String(format)),
+                         drawPicture(300 + 10 * i, 150), format);
         const QSize own(300 + 10 * i, 150);
-        jobs.push_back({file, i % 2 == 1, i % 2 == 1 ? own.scaled(100, 100, Qt::KeepAspectRatio) : own});
+        jobs.push_back(
+            {file, i % 2 == 1, i % 2 == 1 ? own.scaled(100, 100, Qt::KeepAspectRatio) : own});
     }
     std::vector<int> failures(8, 0);
     std::vector<std::thread> threads;
@@ -600,7 +622,8 @@ TEST_F(HaldexTest, LoadsFromEightThreadsAtOnce) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 6; ++round) {
                 const Job &job = jobs[std::size_t((t + round) % 8)];
-                const LoadedImage li = loadImageViaComponent(m_server.get(), job.file, 100, 100, job.fit);
+                const LoadedImage li =
+                    loadImageViaComponent(m_server.get(), job.file, 100, 100, job.fit);
                 if (!li.ok || li.image.size() != job.expect || li.height != 150)
                     ++failures[std::size_t(t)];
             }
@@ -631,7 +654,8 @@ public:
         std::memcpy(*text, list, sizeof list);
         return haldex::S_OK;
     }
-    HRESULT LoadImage(char *, std::int32_t *height, std::int32_t *width, std::int32_t, std::uint8_t **image) override {
+    HRESULT LoadImage(char *, std::int32_t *height, std::int32_t *width, std::int32_t,
+                      std::uint8_t **image) override {
         *image = static_cast<std::uint8_t *>(haldex::taskAlloc(std::size_t(m_file.size())));
         std::memcpy(*image, m_file.constData(), std::size_t(m_file.size()));
         *height = 7;
@@ -639,7 +663,8 @@ public:
         return haldex::S_OK;
     }
     HRESULT Setup() override { return haldex::S_OK; }
-    HRESULT SaveImage(char *, const std::uint8_t *, std::int32_t, std::int32_t, std::int32_t) override {
+    HRESULT SaveImage(char *, const std::uint8_t *, std::int32_t, std::int32_t,
+                      std::int32_t) override {
         return haldex::E_FAIL;
     }
 
@@ -665,7 +690,7 @@ QByteArray buildBmp(int width, int height, int bitCount, bool bottomUp, std::uin
     haldex::bmp::putU16(d + 28, std::uint16_t(bitCount));
     if (bitCount == 8) {
         haldex::bmp::putU32(d + 46, 4);
-        for (int i = 0; i < 4; ++i) {  // a grey ramp
+        for (int i = 0; i < 4; ++i) { // a grey ramp
             d[54 + 4 * i] = d[55 + 4 * i] = d[56 + 4 * i] = std::uint8_t(i * 80);
         }
     }
@@ -681,7 +706,7 @@ QByteArray buildBmp(int width, int height, int bitCount, bool bottomUp, std::uin
                 p[1] = std::uint8_t(qGreen(c));
                 p[2] = std::uint8_t(qRed(c));
                 if (bitCount == 32)
-                    p[3] = 0;  // reserved: many writers leave it zero
+                    p[3] = 0; // reserved: many writers leave it zero
             }
         }
     }
@@ -697,7 +722,7 @@ struct ForeignCase {
 
 class ForeignBmpTest : public ::testing::TestWithParam<ForeignCase> {};
 
-}  // namespace
+} // namespace
 
 TEST_P(ForeignBmpTest, ReadsEveryRowInPlace) {
     const ForeignCase &c = GetParam();
@@ -715,7 +740,7 @@ TEST_P(ForeignBmpTest, ReadsEveryRowInPlace) {
     ASSERT_EQ(li.image.size(), QSize(w, h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            ASSERT_EQ(li.image.pixel(x, y), colour(x, y)) << x << "," << y;  // opaque, right row
+            ASSERT_EQ(li.image.pixel(x, y), colour(x, y)) << x << "," << y; // opaque, right row
     // The image owns its pixels: painting on a copy leaves it alone.
     QImage copy = li.image;
     copy.fill(1u);
@@ -735,9 +760,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ForeignBmpTest,
 TEST(ForeignBmp, DamagedFilesAreRefused) {
     const QByteArray good = buildBmp(4, 4, 32, true, 54, [](int, int) { return qRgb(1, 2, 3); });
     std::vector<QByteArray> bad;
-    bad.push_back(good.left(60));                       // pixels cut off
-    bad.push_back(QByteArray("BM"));                    // headers cut off
-    bad.push_back(QByteArray(good).replace(0, 2, "XX"));  // no signature
+    bad.push_back(good.left(60));                        // pixels cut off
+    bad.push_back(QByteArray("BM"));                     // headers cut off
+    bad.push_back(QByteArray(good).replace(0, 2, "XX")); // no signature
     QByteArray hugeWidth = good;
     haldex::bmp::putU32(reinterpret_cast<std::uint8_t *>(hugeWidth.data()) + 18, 0x7FFFFFFF);
     bad.push_back(hugeWidth);
@@ -749,8 +774,9 @@ TEST(ForeignBmp, DamagedFilesAreRefused) {
 
 TEST(ForeignBmp, ExtensionListIsCleanedUp) {
     CannedServer server(QByteArray("BM"));
-    EXPECT_EQ(componentExtensions(&server), (QStringList{QStringLiteral(".jpg"), QStringLiteral(".png"),
-                                                         QStringLiteral(".bmp")}));
+    EXPECT_EQ(
+        componentExtensions(&server),
+        (QStringList{QStringLiteral(".jpg"), QStringLiteral(".png"), QStringLiteral(".bmp")}));
 }
 
 // ---- encodeBmpFile and SaveImage ----
@@ -765,13 +791,13 @@ class EncodeBmpTest : public ::testing::TestWithParam<EncodeCase> {};
 
 TEST_P(EncodeBmpTest, WritesACompleteFileQtReadsBack) {
     const EncodeCase &c = GetParam();
-    QImage source = drawPicture(13, 5).convertToFormat(c.format);  // odd width: padded rows
+    QImage source = drawPicture(13, 5).convertToFormat(c.format); // odd width: padded rows
     const QByteArray file = encodeBmpFile(source);
     const auto *d = reinterpret_cast<const std::uint8_t *>(file.constData());
     ASSERT_GE(file.size(), 54);
     EXPECT_EQ(haldex::bmp::getU32(d + 2), std::uint32_t(file.size()));
     EXPECT_EQ(haldex::bmp::getU16(d + 28), c.bitCount);
-    EXPECT_EQ(std::int32_t(haldex::bmp::getU32(d + 22)), 5);  // bottom-up
+    EXPECT_EQ(std::int32_t(haldex::bmp::getU32(d + 22)), 5); // bottom-up
     const QImage back = QImage::fromData(file, "BMP");
     EXPECT_EQ(asRgb32(back), asRgb32(source));
 }
@@ -785,7 +811,9 @@ INSTANTIATE_TEST_SUITE_P(Formats, EncodeBmpTest,
                                            EncodeCase{"mono", QImage::Format_Mono, 8}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(EncodeBmp, NullImageGivesNothing) { EXPECT_TRUE(encodeBmpFile(QImage()).isEmpty()); }
+TEST(EncodeBmp, NullImageGivesNothing) {
+    EXPECT_TRUE(encodeBmpFile(QImage()).isEmpty());
+}
 
 TEST_F(HaldexTest, SavesBmpExactlyAndJpegWithItsQuality) {
     QImage source = drawPicture(64, 48);
@@ -798,7 +826,8 @@ TEST_F(HaldexTest, SavesBmpExactlyAndJpegWithItsQuality) {
 
     const QString low = path(QStringLiteral("low.jpg")), high = path(QStringLiteral("high.jpg"));
     ASSERT_TRUE(saveImageViaComponent(m_server.get(), low, source, 1, 5));
-    ASSERT_TRUE(saveImageViaComponent(m_server.get(), high, source, 1, 0x10000 | 95));  // high word ignored
+    ASSERT_TRUE(
+        saveImageViaComponent(m_server.get(), high, source, 1, 0x10000 | 95)); // high word ignored
     const QByteArray lowBytes = test::readFile(low), highBytes = test::readFile(high);
     EXPECT_TRUE(lowBytes.startsWith("\xFF\xD8"));
     EXPECT_LT(lowBytes.size(), highBytes.size());
@@ -809,7 +838,8 @@ TEST_F(HaldexTest, SavesBmpExactlyAndJpegWithItsQuality) {
 
 TEST_F(HaldexTest, SaveFailuresAreReportedAndLeaveNothingBehind) {
     const QByteArray good = encodeBmpFile(drawPicture(8, 8));
-    const QString existing = test::writeFile(path(QStringLiteral("keep.bmp")), QByteArray("old contents"));
+    const QString existing =
+        test::writeFile(path(QStringLiteral("keep.bmp")), QByteArray("old contents"));
     struct Case {
         QString file;
         QByteArray data;
@@ -819,11 +849,12 @@ TEST_F(HaldexTest, SaveFailuresAreReportedAndLeaveNothingBehind) {
         {path(QStringLiteral("no/such/folder/x.bmp")), good, 0},
         {existing, QByteArray("BM but not a bitmap"), 0},
         {existing, good.left(40), 1},
-        {existing, good, 2},  // no such format
+        {existing, good, 2}, // no such format
     };
     for (const Case &c : cases) {
         QByteArray name = QFile::encodeName(c.file);
-        EXPECT_NE(m_server->SaveImage(name.data(), reinterpret_cast<const std::uint8_t *>(c.data.constData()),
+        EXPECT_NE(m_server->SaveImage(name.data(),
+                                      reinterpret_cast<const std::uint8_t *>(c.data.constData()),
                                       std::int32_t(c.data.size()), c.format, 90),
                   haldex::S_OK)
             << qPrintable(c.file);
@@ -848,23 +879,26 @@ namespace {
 
 struct ReducedCase {
     const char *name;
-    int colours;                    // in the source pattern
-    const char *options;            // ImageMagick's, writing the file
+    int colours;         // in the source pattern
+    const char *options; // ImageMagick's, writing the file
     const char *suffix;
-    int pngBitDepth, pngColourType;  // from the PNG header; 0 where not a PNG
+    int pngBitDepth, pngColourType; // from the PNG header; 0 where not a PNG
     bool interlaced;
 };
 
 // A pattern of 40-pixel blocks in `colours` clearly different colours, at an odd size. Every
 // other block is a one-pixel checker of two colours: reduced, it must become their mix, where a
 // picture kept in its few colours would come out as dots of each.
-bool isCheckerBlock(int x, int y) { return (x / 40 + y / 40) % 2 == 1; }
+bool isCheckerBlock(int x, int y) {
+    return (x / 40 + y / 40) % 2 == 1;
+}
 
 QImage blockPattern(int colours) {
-    static const QRgb palette[16] = {qRgb(0, 0, 0),       qRgb(255, 255, 255), qRgb(255, 0, 0),   qRgb(0, 160, 0),
-                                     qRgb(0, 0, 255),     qRgb(255, 255, 0),   qRgb(0, 255, 255), qRgb(255, 0, 255),
-                                     qRgb(128, 64, 0),    qRgb(64, 128, 255),  qRgb(128, 128, 128), qRgb(255, 128, 0),
-                                     qRgb(128, 0, 128),   qRgb(0, 128, 128),   qRgb(200, 200, 100), qRgb(40, 40, 90)};
+    static const QRgb palette[16] = {
+        qRgb(0, 0, 0),     qRgb(255, 255, 255), qRgb(255, 0, 0),     qRgb(0, 160, 0),
+        qRgb(0, 0, 255),   qRgb(255, 255, 0),   qRgb(0, 255, 255),   qRgb(255, 0, 255),
+        qRgb(128, 64, 0),  qRgb(64, 128, 255),  qRgb(128, 128, 128), qRgb(255, 128, 0),
+        qRgb(128, 0, 128), qRgb(0, 128, 128),   qRgb(200, 200, 100), qRgb(40, 40, 90)};
     QImage image(403, 201, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
@@ -894,7 +928,7 @@ bool runConvert(const QStringList &arguments) {
     return QProcess::execute(QString::fromUtf8(VELMORA_IM_CONVERT), arguments) == 0;
 }
 
-}  // namespace
+} // namespace
 
 class ReducedLoadTest : public HaldexTest, public ::testing::WithParamInterface<ReducedCase> {};
 
@@ -947,15 +981,15 @@ TEST_P(ReducedLoadTest, ShowsThePicturesOwnPixels) {
             const int top = int((y - 1) * sy), bottom = int((y + 2) * sy);
             if (left < 0 || top < 0 || right >= 403 || bottom >= 201 || left / 40 != right / 40 ||
                 top / 40 != bottom / 40)
-                continue;  // near a block's edge: a blend of two colours
+                continue; // near a block's edge: a blend of two colours
             ++checked;
             // A checker's mix depends on where the filter's reach falls: a generous tolerance,
             // still far from either of its two colours.
             const bool checker = isCheckerBlock(left, top);
             const QRgb want = blockMean(expected, left, top);
             if (!near(reduced.image.pixel(x, y), want, checker ? 40 : 6) && ++mismatches <= 5)
-                ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << reduced.image.pixel(x, y)
-                              << " instead of " << want;
+                ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex
+                              << reduced.image.pixel(x, y) << " instead of " << want;
         }
     }
     EXPECT_GT(checked, size.width() * size.height() / 3);
@@ -965,15 +999,23 @@ TEST_P(ReducedLoadTest, ShowsThePicturesOwnPixels) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ReducedLoadTest,
     ::testing::Values(
-        ReducedCase{"png1BitPalette", 2, "-colors 2 -define png:bit-depth=1 -define png:color-type=3", "png", 1, 3, false},
-        ReducedCase{"png2BitPalette", 4, "-colors 4 -define png:bit-depth=2 -define png:color-type=3", "png", 2, 3, false},
-        ReducedCase{"png4BitPalette", 16, "-colors 16 -define png:bit-depth=4 -define png:color-type=3", "png", 4, 3,
+        ReducedCase{"png1BitPalette", 2,
+                    "-colors 2 -define png:bit-depth=1 -define png:color-type=3", "png", 1, 3,
                     false},
-        ReducedCase{"png16Bit", 16, "-define png:bit-depth=16 -define png:color-type=2", "png", 16, 2, false},
-        ReducedCase{"pngInterlaced", 16, "-interlace PNG -define png:bit-depth=8 -define png:color-type=2", "png", 8, 2,
+        ReducedCase{"png2BitPalette", 4,
+                    "-colors 4 -define png:bit-depth=2 -define png:color-type=3", "png", 2, 3,
+                    false},
+        ReducedCase{"png4BitPalette", 16,
+                    "-colors 16 -define png:bit-depth=4 -define png:color-type=3", "png", 4, 3,
+                    false},
+        ReducedCase{"png16Bit", 16, "-define png:bit-depth=16 -define png:color-type=2", "png", 16,
+                    2, false},
+        ReducedCase{"pngInterlaced", 16,
+                    "-interlace PNG -define png:bit-depth=8 -define png:color-type=2", "png", 8, 2,
                     true},
         ReducedCase{"png1BitInterlaced", 2,
-                    "-colors 2 -interlace PNG -define png:bit-depth=1 -define png:color-type=3", "png", 1, 3, true},
+                    "-colors 2 -interlace PNG -define png:bit-depth=1 -define png:color-type=3",
+                    "png", 1, 3, true},
         ReducedCase{"gif", 16, "", "gif", 0, 0, false},
         ReducedCase{"webpLossless", 16, "-define webp:lossless=true", "webp", 0, 0, false}),
     [](const auto &info) { return std::string(info.param.name); });

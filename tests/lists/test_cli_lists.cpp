@@ -165,15 +165,19 @@ TEST_F(CliLists, FailuresCarryTheSystemsReason) {
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), dir.filePath(QStringLiteral("full.csv"))));
     // Output names get their type's extension, so each type has its own full and folder names.
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), dir.filePath(QStringLiteral("full.crc"))));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), dir.filePath(QStringLiteral("full.html"))));
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral("/dev/full"), dir.filePath(QStringLiteral("full.html"))));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.html")));
     const struct {
         QStringList args;
         int error;
     } cases[] = {
-        {{QStringLiteral("export-csv"), QStringLiteral("full.csv"), QStringLiteral("a.txt")}, ENOSPC},
-        {{QStringLiteral("export-crc"), QStringLiteral("full.crc"), QStringLiteral("a.txt")}, ENOSPC},
-        {{QStringLiteral("export-csv"), QStringLiteral("folder.csv"), QStringLiteral("a.txt")}, EISDIR},
+        {{QStringLiteral("export-csv"), QStringLiteral("full.csv"), QStringLiteral("a.txt")},
+         ENOSPC},
+        {{QStringLiteral("export-crc"), QStringLiteral("full.crc"), QStringLiteral("a.txt")},
+         ENOSPC},
+        {{QStringLiteral("export-csv"), QStringLiteral("folder.csv"), QStringLiteral("a.txt")},
+         EISDIR},
         {{QStringLiteral("crc16"), QStringLiteral("folder.csv")}, EISDIR},
         {{QStringLiteral("crc32"), QStringLiteral("folder.csv")}, EISDIR},
         {{QStringLiteral("verify"), QStringLiteral("folder.csv")}, EISDIR},
@@ -186,7 +190,8 @@ TEST_F(CliLists, FailuresCarryTheSystemsReason) {
     for (const auto &c : cases) {
         const CliRun r = run(c.args);
         EXPECT_EQ(r.status, 2) << c.args.join(u' ').toStdString();
-        EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromLocal8Bit(std::strerror(c.error))))
+        EXPECT_TRUE(
+            QString::fromUtf8(r.err).contains(QString::fromLocal8Bit(std::strerror(c.error))))
             << c.args.join(u' ').toStdString() << ": " << r.err.constData();
     }
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("full.csv"))).isSymLink());

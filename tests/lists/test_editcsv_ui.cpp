@@ -470,12 +470,13 @@ TEST_F(EditCSV, CommentBoxCountsBytes) {
 // "/CSV" with a list whose name is not UTF-8 (kept as bytes from the command line) finds it.
 TEST(EditCsvNames, CommandLineListNamedInCp932IsFound) {
     QTemporaryDir dir;
-    const QByteArray raw = QFile::encodeName(dir.path()) + "/\x95\x5c.csv";  // 表.csv in CP932
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/\x95\x5c.csv"; // 表.csv in CP932
     const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0);
     ::close(fd);
     QString listFile;
-    EXPECT_TRUE(isCsvCommandLine({QStringLiteral("/CSV"), velmora::decodeFileName(raw)}, &listFile));
+    EXPECT_TRUE(
+        isCsvCommandLine({QStringLiteral("/CSV"), velmora::decodeFileName(raw)}, &listFile));
     EXPECT_EQ(velmora::encodeFileName(listFile), raw);
-    ::unlink(raw.constData());  // QTemporaryDir cannot reach it
+    ::unlink(raw.constData()); // QTemporaryDir cannot reach it
 }

@@ -33,7 +33,7 @@ protected:
     test::RawTempDir dir;
 };
 
-}  // namespace
+} // namespace
 
 // The checksums read the file by its bytes, whatever its name.
 TEST_P(ListedNameFile, ChecksumsReadTheFile) {
@@ -41,7 +41,7 @@ TEST_P(ListedNameFile, ChecksumsReadTheFile) {
     const QString path = test::writeRawFile(dir.path(), GetParam().bytes, content);
     const FileChecksum crc32 = GetFileCRC32(path);
     ASSERT_TRUE(crc32.ok()) << crc32.error.toStdString();
-    EXPECT_EQ(crc32.crc, 0xCBF43926u);  // the check value of CRC-32 for "123456789"
+    EXPECT_EQ(crc32.crc, 0xCBF43926u); // the check value of CRC-32 for "123456789"
     EXPECT_EQ(crc32.size, 9);
     const FileChecksum crc16 = fileCRC16(path);
     ASSERT_TRUE(crc16.ok());
@@ -58,11 +58,12 @@ TEST_P(ListedNameFile, ListExportRefusesTheNameWithAMessage) {
     ASSERT_TRUE(filled.error.isEmpty());
     ASSERT_EQ(sink.rows.size(), 1);
     EXPECT_EQ(encodeFileName(sink.rows.first().name), c.bytes);
-    const QString message =
-        QString::fromUtf8("文字コードに変換できない文字が含まれています: ") + QStringView(c.shown).toString();
+    const QString message = QString::fromUtf8("文字コードに変換できない文字が含まれています: ") +
+                            QStringView(c.shown).toString();
     for (bool crcList : {false, true}) {
         SCOPED_TRACE(crcList ? "crc" : "csv");
-        const QString list = dir.path() + (crcList ? QStringLiteral("/out.crc") : QStringLiteral("/out.csv"));
+        const QString list =
+            dir.path() + (crcList ? QStringLiteral("/out.crc") : QStringLiteral("/out.csv"));
         EXPECT_EQ(saveList(list, crcList, sink.rows, QString(), TextCodec(c.codePage),
                            QStringLiteral("h"))
                       .error(),
@@ -73,10 +74,12 @@ TEST_P(ListedNameFile, ListExportRefusesTheNameWithAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ListedNameFile,
-    ::testing::Values(NameCase{"cp932_in_cp932", QByteArray("\x95\x5c\x8e\x86.jpg"), u"表紙.jpg", TextCodec::Cp932},
-                      NameCase{"cp932_in_utf8", QByteArray("\x95\x5c\x8e\x86.jpg"), u"表紙.jpg", TextCodec::Utf8},
-                      NameCase{"neither_in_cp932", QByteArray("\x80\xff\x81.jpg"), u"\\x80\\xFF\\x81.jpg",
+    ::testing::Values(NameCase{"cp932_in_cp932", QByteArray("\x95\x5c\x8e\x86.jpg"), u"表紙.jpg",
                                TextCodec::Cp932},
-                      NameCase{"neither_in_utf8", QByteArray("\x80\xff\x81.jpg"), u"\\x80\\xFF\\x81.jpg",
-                               TextCodec::Utf8}),
+                      NameCase{"cp932_in_utf8", QByteArray("\x95\x5c\x8e\x86.jpg"), u"表紙.jpg",
+                               TextCodec::Utf8},
+                      NameCase{"neither_in_cp932", QByteArray("\x80\xff\x81.jpg"),
+                               u"\\x80\\xFF\\x81.jpg", TextCodec::Cp932},
+                      NameCase{"neither_in_utf8", QByteArray("\x80\xff\x81.jpg"),
+                               u"\\x80\\xFF\\x81.jpg", TextCodec::Utf8}),
     [](const ::testing::TestParamInfo<NameCase> &info) { return std::string(info.param.what); });

@@ -40,7 +40,7 @@ struct Fixture : ::testing::Test {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Fixture, SamePathTwiceIsListedOnceAndNotRefreshed) {
     const QString a = file(QStringLiteral("a.jpg"), 10);
@@ -66,7 +66,8 @@ TEST_F(Fixture, ScanListsHiddenFilesSkipsDotFoldersAndRecursesOnRequest) {
     file(QString::fromUtf8("ソ/deep/leaf.jpg"));
     file(QStringLiteral(".git/skipped.jpg"));
     model.AddFiles({dir.path()}, false, observer);
-    EXPECT_EQ(names(), (QStringList{QStringLiteral(".hidden.jpg"), QStringLiteral("notes.txt"), QStringLiteral("top.jpg")}));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral(".hidden.jpg"), QStringLiteral("notes.txt"),
+                                    QStringLiteral("top.jpg")}));
 
     FileListModel recursive;
     recursive.AddFiles({dir.path()}, true, observer);
@@ -74,13 +75,15 @@ TEST_F(Fixture, ScanListsHiddenFilesSkipsDotFoldersAndRecursesOnRequest) {
     EXPECT_TRUE(recursive.find(dir.path() + QString::fromUtf8("/表/inner.jpg")));
     EXPECT_TRUE(recursive.find(dir.path() + QString::fromUtf8("/ソ/deep/leaf.jpg")));
     EXPECT_FALSE(recursive.find(dir.path() + QStringLiteral("/.git/skipped.jpg")));
-    EXPECT_TRUE(observer.panel1.contains(QString::fromUtf8("フォルダを検索中 : ") + dir.path() + QString::fromUtf8("/表/")));
-    EXPECT_EQ(observer.panel0.last(), QStringLiteral("5"));  // digits alone after a folder
+    EXPECT_TRUE(observer.panel1.contains(QString::fromUtf8("フォルダを検索中 : ") + dir.path() +
+                                         QString::fromUtf8("/表/")));
+    EXPECT_EQ(observer.panel0.last(), QStringLiteral("5")); // digits alone after a folder
 }
 
 TEST_F(Fixture, SymbolicLinkLoopIsScannedOnce) {
     file(QStringLiteral("loop/a.jpg"));
-    ASSERT_EQ(::symlink("..", QFile::encodeName(dir.path() + QStringLiteral("/loop/up")).constData()), 0);
+    ASSERT_EQ(
+        ::symlink("..", QFile::encodeName(dir.path() + QStringLiteral("/loop/up")).constData()), 0);
     model.AddFiles({dir.path()}, true, observer);
     EXPECT_EQ(model.rowCount(), 1);
 }
@@ -90,14 +93,18 @@ TEST_F(Fixture, SortingByEachKeyWithUnknownValuesFirst) {
     const QString small = file(QStringLiteral("a/Small.jpg"), 5);
     const QString missing = dir.path() + QStringLiteral("/c/missing.jpg");
     model.AddFiles({big, missing, small}, false, observer);
-    EXPECT_EQ(model.data(model.index(model.rowOf(model.find(missing)), 1), Qt::DisplayRole).toString(),
-              QString::fromUtf8("不明"));
+    EXPECT_EQ(
+        model.data(model.index(model.rowOf(model.find(missing)), 1), Qt::DisplayRole).toString(),
+        QString::fromUtf8("不明"));
     model.sortBy(1);
-    EXPECT_EQ(names(), (QStringList{QStringLiteral("missing.jpg"), QStringLiteral("Small.jpg"), QStringLiteral("big.jpg")}));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("missing.jpg"), QStringLiteral("Small.jpg"),
+                                    QStringLiteral("big.jpg")}));
     model.sortBy(0);
-    EXPECT_EQ(names(), (QStringList{QStringLiteral("big.jpg"), QStringLiteral("missing.jpg"), QStringLiteral("Small.jpg")}));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("big.jpg"), QStringLiteral("missing.jpg"),
+                                    QStringLiteral("Small.jpg")}));
     model.sortBy(3);
-    EXPECT_EQ(names(), (QStringList{QStringLiteral("Small.jpg"), QStringLiteral("big.jpg"), QStringLiteral("missing.jpg")}));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Small.jpg"), QStringLiteral("big.jpg"),
+                                    QStringLiteral("missing.jpg")}));
     model.sortBy(2);
     EXPECT_EQ(names().first(), QStringLiteral("missing.jpg"));
 }
@@ -106,7 +113,7 @@ TEST(FileInfoCompare, DatesFrom2044SortAfterOlderOnesAndUnknownFirst) {
     TFileInfo unknown(QStringLiteral("/u")), old(QStringLiteral("/o")), late(QStringLiteral("/l"));
     old.Time = toDosDateTime(QDateTime(QDate(1999, 5, 1), QTime(10, 0)));
     late.Time = toDosDateTime(QDateTime(QDate(2050, 5, 1), QTime(10, 0)));
-    ASSERT_LT(late.Time, 0);  // the top bit is set
+    ASSERT_LT(late.Time, 0); // the top bit is set
     ASSERT_NE(late.Time, -1);
     EXPECT_LT(TFileInfo::Compare(&unknown, &old, 2), 0);
     EXPECT_LT(TFileInfo::Compare(&unknown, &late, 2), 0);
@@ -116,7 +123,8 @@ TEST(FileInfoCompare, DatesFrom2044SortAfterOlderOnesAndUnknownFirst) {
 }
 
 TEST_F(Fixture, RenamingOntoAnotherListedPathLeavesOneRow) {
-    const QString a = file(QStringLiteral("a.jpg")), b = file(QStringLiteral("b.jpg")), c = file(QStringLiteral("c.jpg"));
+    const QString a = file(QStringLiteral("a.jpg")), b = file(QStringLiteral("b.jpg")),
+                  c = file(QStringLiteral("c.jpg"));
     model.AddFiles({a, b, c}, false, observer);
     model.SetPath(model.find(a), b);
     EXPECT_EQ(model.rowCount(), 2);
@@ -168,7 +176,7 @@ TEST(DosDateTime, TheDateColumnIsWrittenTheJapaneseWay) {
         {{QDate(2026, 12, 14), QTime(20, 6, 36)}, "2026/12/14 20:06:36"},
         {{QDate(2024, 3, 5), QTime(9, 5, 2)}, "2024/03/05 9:05:02"},
         {{QDate(1980, 1, 1), QTime(0, 0, 2)}, "1980/01/01 0:00:02"},
-        {{QDate(2024, 3, 5), QTime(0, 0)}, "2024/03/05"},  // midnight: the date alone
+        {{QDate(2024, 3, 5), QTime(0, 0)}, "2024/03/05"}, // midnight: the date alone
         {{QDate(2107, 12, 31), QTime(23, 59, 58)}, "2107/12/31 23:59:58"},
     };
     for (const auto &c : cases)
@@ -178,12 +186,14 @@ TEST(DosDateTime, TheDateColumnIsWrittenTheJapaneseWay) {
 TEST(PictureFilter, EachExtensionGivesAPatternFollowedByASemicolon) {
     const std::pair<QStringList, const char *> cases[] = {
         {{QStringLiteral(".bmp"), QStringLiteral(".jpg")},
-         "すべての画像ファイル|*.bmp;*.jpg;|Internet Standard Images|*.jpg;*.gif|すべてのファイル|*.*"},
+         "すべての画像ファイル|*.bmp;*.jpg;|Internet Standard "
+         "Images|*.jpg;*.gif|すべてのファイル|*.*"},
         {{}, "すべての画像ファイル||Internet Standard Images|*.jpg;*.gif|すべてのファイル|*.*"},
     };
     for (const auto &[extensions, expected] : cases)
         EXPECT_EQ(buildPictureFilter(extensions), QString::fromUtf8(expected));
     EXPECT_EQ(toQtFilter(buildPictureFilter({QStringLiteral(".bmp"), QStringLiteral(".jpg")})),
-              QString::fromUtf8("すべての画像ファイル (*.bmp *.jpg);;Internet Standard Images (*.jpg *.gif);;"
-                                "すべてのファイル (*)"));
+              QString::fromUtf8(
+                  "すべての画像ファイル (*.bmp *.jpg);;Internet Standard Images (*.jpg *.gif);;"
+                  "すべてのファイル (*)"));
 }

@@ -1,16 +1,16 @@
 #include "main/filelistmodel.h"
 #include "main/movefile.h"
 #include "platform/filename.h"
-#include "tests/support/testsupport.h"
 #include "platform/fileops.h"
+#include "tests/support/testsupport.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,9 +19,9 @@ using namespace velmora;
 namespace {
 
 // Names unpacked from Windows archives: the bytes on disk are what counts.
-const QByteArray kCp932Name("\x95\x5c\x8e\x86.jpg");           // 表紙.jpg in CP932
-const QByteArray kOddName("\x80\xff\x81.jpg");                 // neither UTF-8 nor CP932
-const QByteArray kCp932Folder("\x83\x5c\x83\x74\x83\x67");     // ソフト in CP932
+const QByteArray kCp932Name("\x95\x5c\x8e\x86.jpg");       // 表紙.jpg in CP932
+const QByteArray kOddName("\x80\xff\x81.jpg");             // neither UTF-8 nor CP932
+const QByteArray kCp932Folder("\x83\x5c\x83\x74\x83\x67"); // ソフト in CP932
 
 struct NoQuestions final : OverwriteAsker, DeleteAsker {
     bool AskOverwrite(const QString &, const QString &, int &) override { return false; }
@@ -41,7 +41,7 @@ protected:
     AddFilesObserver observer;
 };
 
-}  // namespace
+} // namespace
 
 // A folder scan lists the file under its own bytes and shows it readably; every operation
 // afterwards reaches it by those bytes.
@@ -52,7 +52,7 @@ TEST_P(ListedName, ScanKeepsTheBytesAndShowsTheNameReadably) {
     ASSERT_EQ(model.rowCount(), 1);
     TFileInfo *entry = model.entryAt(0);
     EXPECT_EQ(encodeFileName(entry->fileName()), c.bytes);
-    EXPECT_EQ(entry->Size, 5);  // the scan's record
+    EXPECT_EQ(entry->Size, 5); // the scan's record
     EXPECT_EQ(model.data(model.index(0, FileListModel::ColName), Qt::DisplayRole).toString(),
               QStringView(c.shown).toString());
     // The in-place edit starts from the text shown.
@@ -72,8 +72,9 @@ TEST_P(ListedName, MoveCompareAndDeleteKeepTheBytes) {
     const QString out = test::makeRawFolder(dir.path(), "out");
     const QString source = test::writeRawFile(in, c.bytes, "same");
     NoQuestions askers;
-    int action = 2;  // compare contents when the name is taken
-    ASSERT_TRUE(MoveFileWithPolicy(source, out + QLatin1Char('/') + fileNameOfPath(source), action, askers, FileOps::system()));
+    int action = 2; // compare contents when the name is taken
+    ASSERT_TRUE(MoveFileWithPolicy(source, out + QLatin1Char('/') + fileNameOfPath(source), action,
+                                   askers, FileOps::system()));
     EXPECT_EQ(test::rawNames(out), QList<QByteArray>{c.bytes});
     EXPECT_TRUE(test::rawNames(in).isEmpty());
 
@@ -109,9 +110,11 @@ TEST(ListedFolder, RecursionEntersAFolderNamedInCp932) {
     ASSERT_EQ(model.rowCount(), 2);
     for (int row = 0; row < 2; ++row) {
         const TFileInfo *entry = model.entryAt(row);
-        EXPECT_EQ(encodeFileName(entry->folder()), encodeFileName(dir.path()) + '/' + kCp932Folder + '/');
-        EXPECT_EQ(model.data(model.index(row, FileListModel::ColFolder), Qt::DisplayRole).toString(),
-                  dir.path() + QString::fromUtf8("/ソフト/"));
+        EXPECT_EQ(encodeFileName(entry->folder()),
+                  encodeFileName(dir.path()) + '/' + kCp932Folder + '/');
+        EXPECT_EQ(
+            model.data(model.index(row, FileListModel::ColFolder), Qt::DisplayRole).toString(),
+            dir.path() + QString::fromUtf8("/ソフト/"));
         EXPECT_TRUE(FileOps::system().stat(entry->FullPath).exists);
     }
 }
@@ -121,7 +124,7 @@ TEST(ListedFolder, RecursionEntersAFolderNamedInCp932) {
 TEST(ListedFolder, SortByNameUsesTheShownText) {
     test::RawTempDir dir;
     test::writeRawFile(dir.path(), "b.jpg");
-    test::writeRawFile(dir.path(), "\x82\x60.jpg");  // Ａ.jpg (full-width A) in CP932
+    test::writeRawFile(dir.path(), "\x82\x60.jpg"); // Ａ.jpg (full-width A) in CP932
     test::writeRawFile(dir.path(), "c.jpg");
     FileListModel model;
     AddFilesObserver observer;

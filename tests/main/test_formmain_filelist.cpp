@@ -40,10 +40,11 @@ struct MainWindowFixture : test::MainWindowFixtureOf<> {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(MainWindowFixture, NothingSelectedDisablesSelectionCommandsButNotAdding) {
-    form->AddFiles({picture(QStringLiteral("a.png"), 4, 4), picture(QStringLiteral("b.png"), 4, 4)});
+    form->AddFiles(
+        {picture(QStringLiteral("a.png"), 4, 4), picture(QStringLiteral("b.png"), 4, 4)});
     ui().FileList()->selectionModel()->clearSelection();
     EXPECT_FALSE(ui().button("BtnMove")->isEnabled());
     EXPECT_FALSE(ui().action("AcDelete")->isEnabled());
@@ -57,7 +58,8 @@ TEST_F(MainWindowFixture, NothingSelectedDisablesSelectionCommandsButNotAdding) 
 }
 
 TEST_F(MainWindowFixture, CollectSelectedFilesGivesDisplayOrderAndDeselects) {
-    const QString a = picture(QStringLiteral("a.png"), 4, 4), b = picture(QStringLiteral("b.png"), 4, 4),
+    const QString a = picture(QStringLiteral("a.png"), 4, 4),
+                  b = picture(QStringLiteral("b.png"), 4, 4),
                   c = picture(QStringLiteral("c.png"), 4, 4);
     form->AddFiles({c, a, b});
     form->AcSelectAllExecute();
@@ -68,7 +70,8 @@ TEST_F(MainWindowFixture, CollectSelectedFilesGivesDisplayOrderAndDeselects) {
 }
 
 TEST_F(MainWindowFixture, RemovingRowsKeepsTheFilesOnDisk) {
-    const QString a = picture(QStringLiteral("a.png"), 4, 4), b = picture(QStringLiteral("b.png"), 4, 4);
+    const QString a = picture(QStringLiteral("a.png"), 4, 4),
+                  b = picture(QStringLiteral("b.png"), 4, 4);
     form->AddFiles({a, b});
     selectRow(0);
     ui().action("AcDelete")->trigger();
@@ -78,7 +81,8 @@ TEST_F(MainWindowFixture, RemovingRowsKeepsTheFilesOnDisk) {
 }
 
 TEST_F(MainWindowFixture, ColumnClickSortsAndTheActiveSortIsKept) {
-    form->AddFiles({picture(QStringLiteral("big.png"), 300, 300), picture(QStringLiteral("a.png"), 2, 2)});
+    form->AddFiles(
+        {picture(QStringLiteral("big.png"), 300, 300), picture(QStringLiteral("a.png"), 2, 2)});
     form->FileListColumnClick(1);
     EXPECT_TRUE(ui().action("AcSortSize")->isChecked());
     EXPECT_EQ(model()->entryAt(0)->fileName(), QStringLiteral("a.png"));
@@ -119,11 +123,12 @@ TEST_F(MainWindowFixture, StaleResultsAreDroppedAndBadFilesReported) {
 
 TEST_F(MainWindowFixture, CommandLinePathsAreAddedInOneBatch) {
     picture(QStringLiteral("x.png"), 4, 4);
-    form->setCommandLine({dir.path(), dir.path() + QStringLiteral("/missing.jpg"), QStringLiteral("/CSV")});
+    form->setCommandLine(
+        {dir.path(), dir.path() + QStringLiteral("/missing.jpg"), QStringLiteral("/CSV")});
     form->FormShow();
     EXPECT_EQ(model()->rowCount(), 3);
     TFileInfo *missing = model()->find(QStringLiteral("/CSV"));
-    ASSERT_NE(missing, nullptr);  // a switch counts only as the first argument
+    ASSERT_NE(missing, nullptr); // a switch counts only as the first argument
     EXPECT_EQ(missing->Size, -1);
 }
 
@@ -137,9 +142,10 @@ TEST_F(MainWindowFixture, SwitchesWithAMissingFileOpenNothingAddNothingAndStayOp
                 modal->close();
             },
             test::Modal::IfAny);
-        form->setCommandLine({QString::fromLatin1(option), dir.path() + QStringLiteral("/none.csv")});
+        form->setCommandLine(
+            {QString::fromLatin1(option), dir.path() + QStringLiteral("/none.csv")});
         form->FormShow();
-        QCoreApplication::processEvents();  // a posted exit would run here
+        QCoreApplication::processEvents(); // a posted exit would run here
         EXPECT_FALSE(*opened) << option;
         EXPECT_EQ(model()->rowCount(), 0) << option;
         EXPECT_TRUE(form->isVisible()) << option;
@@ -155,13 +161,15 @@ public:
     haldex::HRESULT QueryInterface(const haldex::Guid &iid, void **object) override {
         return m_inner->QueryInterface(iid, object);
     }
-    std::uint32_t AddRef() override { return 2; }  // lives on the test's stack
+    std::uint32_t AddRef() override { return 2; } // lives on the test's stack
     std::uint32_t Release() override { return 1; }
-    haldex::HRESULT GetVersion(std::uint32_t *version) override { return m_inner->GetVersion(version); }
+    haldex::HRESULT GetVersion(std::uint32_t *version) override {
+        return m_inner->GetVersion(version);
+    }
     haldex::HRESULT ShowSettings(void *owner) override { return m_inner->ShowSettings(owner); }
     haldex::HRESULT GetExtensions(char **text) override { return m_inner->GetExtensions(text); }
-    haldex::HRESULT LoadImage(char *path, std::int32_t *height, std::int32_t *width, std::int32_t fit,
-                              std::uint8_t **image) override {
+    haldex::HRESULT LoadImage(char *path, std::int32_t *height, std::int32_t *width,
+                              std::int32_t fit, std::uint8_t **image) override {
         {
             std::unique_lock lock(m_mutex);
             ++m_entered;
@@ -174,14 +182,15 @@ public:
         return hr;
     }
     haldex::HRESULT Setup() override { return m_inner->Setup(); }
-    haldex::HRESULT SaveImage(char *path, const std::uint8_t *bitmap, std::int32_t length, std::int32_t format,
-                              std::int32_t quality) override {
+    haldex::HRESULT SaveImage(char *path, const std::uint8_t *bitmap, std::int32_t length,
+                              std::int32_t format, std::int32_t quality) override {
         return m_inner->SaveImage(path, bitmap, length, format, quality);
     }
 
     bool waitEntered(int count) {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_entered >= count; });
+        return m_changed.wait_for(lock, std::chrono::seconds(30),
+                                  [&] { return m_entered >= count; });
     }
     void open() {
         std::lock_guard lock(m_mutex);
@@ -221,7 +230,7 @@ TEST_F(MainWindowFixture, ClosingWhileLoadsRunWaitsForEveryLoad) {
         form->Timer1Timer();
     }
     EXPECT_EQ(form->previewLoadsStarted(), 4);
-    ASSERT_TRUE(gated.waitEntered(4));  // all four are held inside the component
+    ASSERT_TRUE(gated.waitEntered(4)); // all four are held inside the component
     EXPECT_EQ(gated.left(), 0);
     // Opened from another thread once the main thread is (very likely) inside the window's
     // destructor; should the main thread be slower, the test only checks less, never fails.
@@ -234,9 +243,9 @@ TEST_F(MainWindowFixture, ClosingWhileLoadsRunWaitsForEveryLoad) {
     const int leftWhenGone = gated.left();
     opener.join();
     EXPECT_TRUE(watched.isNull());
-    EXPECT_EQ(leftWhenGone, 4);  // the destructor waited for every load
+    EXPECT_EQ(leftWhenGone, 4); // the destructor waited for every load
     EXPECT_EQ(gated.entered(), 4);
-    QCoreApplication::sendPostedEvents();  // results posted to the window are gone with it
+    QCoreApplication::sendPostedEvents(); // results posted to the window are gone with it
     QCoreApplication::processEvents();
     setHaldexServer(server.get());
 }

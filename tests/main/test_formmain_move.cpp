@@ -51,12 +51,14 @@ namespace {
 struct ScriptedAskers final : OverwriteAsker, DeleteAsker {
     struct Answer {
         bool result;
-        int newValue;  // INT_MIN: the batch action / delete state stays
+        int newValue; // INT_MIN: the batch action / delete state stays
     };
     std::deque<Answer> answers;
     QStringList asked;
-    std::function<void()> onAsk;  // runs at each question, before it is answered
-    bool AskOverwrite(const QString &source, const QString &, int &action) override { return take(source, action); }
+    std::function<void()> onAsk; // runs at each question, before it is answered
+    bool AskOverwrite(const QString &source, const QString &, int &action) override {
+        return take(source, action);
+    }
     bool AskDelete(const QString &path, int &state) override { return take(path, state); }
     bool take(const QString &path, int &value) {
         asked << QFileInfo(path).fileName();
@@ -77,7 +79,7 @@ struct ScriptedAskers final : OverwriteAsker, DeleteAsker {
 // Each folder a file system of its own (rename() between folders refused with EXDEV), and
 // copies into one named file fail half-way.
 struct CrossDeviceOps final : FileOps {
-    QString failCopyOf;  // the source whose copy fails
+    QString failCopyOf; // the source whose copy fails
     int rename(const QString &from, const QString &to) override {
         return folderOfPath(from) != folderOfPath(to) ? EXDEV : FileOps::rename(from, to);
     }
@@ -102,7 +104,9 @@ struct RefusingOps final : FileOps {
     int renameNoReplace(const QString &from, const QString &to) override {
         return refused.contains(from) ? error : FileOps::renameNoReplace(from, to);
     }
-    int removeFile(const QString &path) override { return refused.contains(path) ? error : FileOps::removeFile(path); }
+    int removeFile(const QString &path) override {
+        return refused.contains(path) ? error : FileOps::removeFile(path);
+    }
 };
 
 struct MoveWindowFixture : ::testing::Test {
@@ -175,7 +179,7 @@ struct MoveWindowFixture : ::testing::Test {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(MoveWindowFixture, SpaceSendsTheSelectedFilesIntoTheClass) {
     const QString cats = folder(QStringLiteral("cats")), dogs = folder(QStringLiteral("dogs"));
@@ -194,7 +198,8 @@ TEST_F(MoveWindowFixture, SpaceSendsTheSelectedFilesIntoTheClass) {
     EXPECT_TRUE(ui().button("BtnMove")->isEnabled());
     QTest::keyClick(ui().FileList(), Qt::Key_Space);
     EXPECT_EQ(listedNames(), QStringList{QStringLiteral("b.png")});
-    EXPECT_EQ(files(QStringLiteral("dogs")), (QStringList{QStringLiteral("a.png"), QStringLiteral("c.png")}));
+    EXPECT_EQ(files(QStringLiteral("dogs")),
+              (QStringList{QStringLiteral("a.png"), QStringLiteral("c.png")}));
     EXPECT_EQ(ui().statusPanel(0)->text(), QStringLiteral("1file(s)"));
     EXPECT_TRUE(askers.asked.isEmpty());
     EXPECT_TRUE(ui().action("AcSelectFile")->isEnabled()); // the batch gave the commands back
@@ -226,7 +231,7 @@ TEST_F(MoveWindowFixture, AllAnswersHoldForTheRestOfTheirBatchOnly) {
     }
     form->AddFiles(sources);
     form->AcSelectAllExecute();
-    askers.answers = {{true, 3}};  // "すべて上書きする"
+    askers.answers = {{true, 3}}; // "すべて上書きする"
     form->BtnMoveClick();
     EXPECT_EQ(askers.asked, QStringList{QStringLiteral("1.png")});
     EXPECT_EQ(model()->rowCount(), 0);
@@ -239,7 +244,7 @@ TEST_F(MoveWindowFixture, AllAnswersHoldForTheRestOfTheirBatchOnly) {
     form->AddFiles(sources);
     form->AcSelectAllExecute();
     askers.asked.clear();
-    askers.answers = {{false, 0}};  // "すべて上書きしない"
+    askers.answers = {{false, 0}}; // "すべて上書きしない"
     form->BtnMoveClick();
     EXPECT_EQ(askers.asked, QStringList{QStringLiteral("1.png")});
     EXPECT_EQ(model()->rowCount(), 3);
@@ -265,7 +270,7 @@ TEST_F(MoveWindowFixture, CancelEndsTheBatchLeavingTheRestSelected) {
 }
 
 TEST_F(MoveWindowFixture, UndecodableNewFileIsSkippedWithoutAWindow) {
-    startWindow(false);  // the real prompt
+    startWindow(false); // the real prompt
     const QString target = folder(QStringLiteral("class"));
     picture(QStringLiteral("class/x.png"));
     picture(QStringLiteral("class/y.png"));
@@ -316,12 +321,13 @@ TEST_F(MoveWindowFixture, OverwritePromptAnswersAndCloseBox) {
     startWindow(false);
     const QString a = picture(QStringLiteral("a.png")), b = picture(QStringLiteral("b.png"));
     struct Case {
-        const char *button;  // null: the close box
+        const char *button; // null: the close box
         bool result;
         int action;
     };
-    for (const Case &c : {Case{"BtnSkip", false, 4}, Case{"BtnAllSkip", false, 0}, Case{"BtnOverwrite", true, 4},
-                          Case{"BtnAllOverwrite", true, 3}, Case{"BtnCancel", false, -1}, Case{nullptr, false, 4}}) {
+    for (const Case &c : {Case{"BtnSkip", false, 4}, Case{"BtnAllSkip", false, 0},
+                          Case{"BtnOverwrite", true, 4}, Case{"BtnAllOverwrite", true, 3},
+                          Case{"BtnCancel", false, -1}, Case{nullptr, false, 4}}) {
         SCOPED_TRACE(c.button ? c.button : "close box");
         test::answerNextModal([c](QWidget *w) {
             if (c.button)
@@ -378,20 +384,22 @@ TEST_F(MoveWindowFixture, EnterInThePromptsAnswersWithTheFocusedButton) {
         bool result;
         int state;
     };
-    for (const DeleteCase &c : {DeleteCase{nullptr, "BtnYes", true, 0}, DeleteCase{"BtnNo", "BtnNo", false, 0},
-                                DeleteCase{"BtnAllYes", "BtnAllYes", true, 1},
-                                DeleteCase{"ChkPreview", "ChkPreview", true, 0}}) {
+    for (const DeleteCase &c :
+         {DeleteCase{nullptr, "BtnYes", true, 0}, DeleteCase{"BtnNo", "BtnNo", false, 0},
+          DeleteCase{"BtnAllYes", "BtnAllYes", true, 1},
+          DeleteCase{"ChkPreview", "ChkPreview", true, 0}}) {
         SCOPED_TRACE(c.expectedFocus);
         pressEnter(c.expectedFocus, c.focus);
         int state = 0;
         EXPECT_EQ(form->AskDelete(a, state), c.result);
         EXPECT_EQ(state, c.state);
     }
-    EXPECT_EQ(files(QString()).size(), 2);  // answering deletes nothing by itself
+    EXPECT_EQ(files(QString()).size(), 2); // answering deletes nothing by itself
 }
 
 TEST_F(MoveWindowFixture, DeletingThreeWithYesToAllAsksOnce) {
-    form->AddFiles({picture(QStringLiteral("1.png")), picture(QStringLiteral("2.png")), picture(QStringLiteral("3.png"))});
+    form->AddFiles({picture(QStringLiteral("1.png")), picture(QStringLiteral("2.png")),
+                    picture(QStringLiteral("3.png"))});
     form->AcSelectAllExecute();
     askers.answers = {{true, 1}};
     ui().action("AcDeleteFile")->trigger();
@@ -409,7 +417,7 @@ TEST_F(MoveWindowFixture, ClosingTheDeletePromptDeletesNothingAndEndsTheBatch) {
         auto *prompt = qobject_cast<TFormDeletePrompt *>(w);
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(prompt->EditFileName->text(), QStringLiteral("1.png"));
-        EXPECT_EQ(prompt->LbHeight->text(), QStringLiteral("3"));  // the remembered preview
+        EXPECT_EQ(prompt->LbHeight->text(), QStringLiteral("3")); // the remembered preview
         EXPECT_TRUE(prompt->LbFileSize->text().endsWith(QStringLiteral(" Bytes")));
         prompt->ChkPreview->setChecked(false);
         prompt->close();
@@ -422,22 +430,28 @@ TEST_F(MoveWindowFixture, ClosingTheDeletePromptDeletesNothingAndEndsTheBatch) {
 }
 
 TEST_F(MoveWindowFixture, CaseOnlyRenameKeepsTheRowsPlace) {
-    form->AddFiles({picture(QStringLiteral("a.jpg")), picture(QStringLiteral("b.jpg")), picture(QStringLiteral("c.jpg"))});
+    form->AddFiles({picture(QStringLiteral("a.jpg")), picture(QStringLiteral("b.jpg")),
+                    picture(QStringLiteral("c.jpg"))});
     // The in-place edit of the first row, as the list's editor commits it.
-    model()->setData(model()->index(0, FileListModel::ColName), QStringLiteral("A.JPG"), Qt::EditRole);
+    model()->setData(model()->index(0, FileListModel::ColName), QStringLiteral("A.JPG"),
+                     Qt::EditRole);
     QCoreApplication::processEvents();
-    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("A.JPG"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
-    EXPECT_EQ(files(QString()), (QStringList{QStringLiteral("A.JPG"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
+    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("A.JPG"), QStringLiteral("b.jpg"),
+                                          QStringLiteral("c.jpg")}));
+    EXPECT_EQ(files(QString()), (QStringList{QStringLiteral("A.JPG"), QStringLiteral("b.jpg"),
+                                             QStringLiteral("c.jpg")}));
     // A rename onto another file follows the policy: skipped without a question, or asked.
     form->settings().SameNameAction = SameNameSkip;
     form->FileListEdited(model()->entryAt(1), QStringLiteral("c.jpg"));
-    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("A.JPG"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
+    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("A.JPG"), QStringLiteral("b.jpg"),
+                                          QStringLiteral("c.jpg")}));
     EXPECT_TRUE(askers.asked.isEmpty());
     form->settings().SameNameAction = SameNameAsk;
     askers.answers = {{false, INT_MIN}};
     form->FileListEdited(model()->entryAt(1), QStringLiteral("c.jpg"));
     EXPECT_EQ(askers.asked, QStringList{QStringLiteral("b.jpg")});
-    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("A.JPG"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
+    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("A.JPG"), QStringLiteral("b.jpg"),
+                                          QStringLiteral("c.jpg")}));
     EXPECT_EQ(files(QString()).size(), 3);
 }
 
@@ -451,7 +465,8 @@ TEST_F(MoveWindowFixture, MoveMenuIsRebuiltFromTheClassesOnEveryOpening) {
             t << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return t;
     };
-    EXPECT_EQ(texts(), (QStringList{QStringLiteral("Cats && Dogs"), QStringLiteral("-"), QString::fromUtf8("その他のフォルダ")}));
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("Cats && Dogs"), QStringLiteral("-"),
+                                    QString::fromUtf8("その他のフォルダ")}));
     form->addTargetRow(QStringLiteral("cats & dogs"), other);
     emit ui().menu("PmFileList")->aboutToShow();
     EXPECT_EQ(texts().size(), 4);
@@ -476,13 +491,13 @@ TEST_F(MoveWindowFixture, MoveMenuIsRebuiltFromTheClassesOnEveryOpening) {
 // nothing; an existing folder is taken without a question.
 TEST_F(MoveWindowFixture, OtherFolderDialogMakesATypedNewFolderAfterAsking) {
     const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());  // the dialog opens in the current folder
+    QDir::setCurrent(dir.path()); // the dialog opens in the current folder
     form->AddFiles({picture(QStringLiteral("in/a.png")), picture(QStringLiteral("in/b.png"))});
     folder(QStringLiteral("old"));
     struct Step {
         const char *typed;
-        QMessageBox::StandardButton answer;  // NoButton: no question expected
-        bool stillOpen;                      // the dialog is still open afterwards
+        QMessageBox::StandardButton answer; // NoButton: no question expected
+        bool stillOpen;                     // the dialog is still open afterwards
     };
     // Types into the dialog's name box, presses Enter, answers the question if one comes.
     auto drive = [](const QList<Step> &steps, std::shared_ptr<QStringList> questions) {
@@ -499,8 +514,10 @@ TEST_F(MoveWindowFixture, OtherFolderDialogMakesATypedNewFolderAfterAsking) {
                 name->clear();
                 QTest::keyClicks(name, QString::fromLatin1(step.typed));
                 // A click does what Enter does.
-                EXPECT_TRUE(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open)->isEnabled());
-                QObject guard;  // an answer left waiting goes with it when nothing asked
+                EXPECT_TRUE(dialog->findChild<QDialogButtonBox *>()
+                                ->button(QDialogButtonBox::Open)
+                                ->isEnabled());
+                QObject guard; // an answer left waiting goes with it when nothing asked
                 test::answerNextModal<QMessageBox>(
                     [questions, answer = step.answer](QMessageBox *box) {
                         *questions << box->text();
@@ -546,7 +563,7 @@ TEST_F(MoveWindowFixture, ClassCommandsKeepTheStoreEqualToTheList) {
     const QString a = folder(QStringLiteral("a")), b = folder(QStringLiteral("b"));
     form->addTargetRow(QStringLiteral("keep"), a);
     {
-        Registry registry;  // a stale class the list does not show
+        Registry registry; // a stale class the list does not show
         ASSERT_TRUE(saveTargetList(registry, {{QStringLiteral("stale"), b}}).ok());
     }
     test::answerNextModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
@@ -627,7 +644,9 @@ TEST_F(MoveWindowFixture, ClassWhoseFolderIsMissingStaysAndComesBackWhenItAppear
     const QString usb = path(QStringLiteral("usb/photos"));
     {
         Registry registry;
-        ASSERT_TRUE(saveTargetList(registry, {{QStringLiteral("cats"), cats}, {QStringLiteral("usb"), usb}}).ok());
+        ASSERT_TRUE(
+            saveTargetList(registry, {{QStringLiteral("cats"), cats}, {QStringLiteral("usb"), usb}})
+                .ok());
     }
     startWindow();
     ASSERT_EQ(classNames(), (QStringList{QStringLiteral("cats"), QStringLiteral("usb")}));
@@ -645,8 +664,8 @@ TEST_F(MoveWindowFixture, ClassWhoseFolderIsMissingStaysAndComesBackWhenItAppear
     ui().button("BtnAddTarget")->click();
     {
         Registry registry;
-        EXPECT_EQ(loadTargetList(registry),
-                  (QList<TargetClass>{{QStringLiteral("cats"), cats}, {QStringLiteral("usb"), usb}}));
+        EXPECT_EQ(loadTargetList(registry), (QList<TargetClass>{{QStringLiteral("cats"), cats},
+                                                                {QStringLiteral("usb"), usb}}));
     }
 
     // Space, the move button and the pop-up menu say that the folder is not available.
@@ -691,7 +710,8 @@ TEST_F(MoveWindowFixture, FailedCopyAcrossFileSystemsKeepsTheFileListedAndGoesOn
     CrossDeviceOps ops;
     form->setFileOps(&ops);
     const QString target = folder(QStringLiteral("class"));
-    const QString a = picture(QStringLiteral("in/a.png")), b = picture(QStringLiteral("in/b.png"), Qt::red),
+    const QString a = picture(QStringLiteral("in/a.png")),
+                  b = picture(QStringLiteral("in/b.png"), Qt::red),
                   c = picture(QStringLiteral("in/c.png"));
     const QByteArray bBytes = test::readFile(b);
     ops.failCopyOf = b;
@@ -701,7 +721,8 @@ TEST_F(MoveWindowFixture, FailedCopyAcrossFileSystemsKeepsTheFileListedAndGoesOn
     EXPECT_EQ(listedNames(), QStringList{QStringLiteral("b.png")});
     EXPECT_TRUE(selectedRows().isEmpty());
     EXPECT_EQ(test::readFile(b), bBytes);
-    EXPECT_EQ(files(QStringLiteral("class")), (QStringList{QStringLiteral("a.png"), QStringLiteral("c.png")}));
+    EXPECT_EQ(files(QStringLiteral("class")),
+              (QStringList{QStringLiteral("a.png"), QStringLiteral("c.png")}));
     EXPECT_EQ(files(QStringLiteral("in")), QStringList{QStringLiteral("b.png")});
     form->setFileOps(nullptr);
 }
@@ -722,7 +743,7 @@ TEST_F(MoveWindowFixture, ScatteredRowsLeavingTogetherDoNotEndTheBatch) {
     // question about 070.dat form 35 separate runs; the rest of the batch must go on from
     // the rows selected at its start.
     struct Case {
-        int answer;  // to the question about 070.dat: 3 overwrite all, -1 cancel
+        int answer; // to the question about 070.dat: 3 overwrite all, -1 cancel
         int listed;
         QList<int> selected;
     };
@@ -734,8 +755,9 @@ TEST_F(MoveWindowFixture, ScatteredRowsLeavingTogetherDoNotEndTheBatch) {
         const QString target = folder(QStringLiteral("class%1").arg(c.answer));
         QStringList sources;
         for (int i = 0; i < 80; ++i) {
-            sources << test::writeFile(path(QStringLiteral("in%1/%2.dat").arg(c.answer).arg(i, 3, 10, QLatin1Char('0'))),
-                                       "x");
+            sources << test::writeFile(
+                path(QStringLiteral("in%1/%2.dat").arg(c.answer).arg(i, 3, 10, QLatin1Char('0'))),
+                "x");
             if (i < 70 && i % 2 == 1)
                 ops.refused << sources.last();
         }
@@ -783,11 +805,12 @@ TEST_F(MoveWindowFixture, KeysAndClicksDuringABatchLeaveItsSelectionAlone) {
         EXPECT_EQ(selectedRows(), before);
         EXPECT_EQ(currentClass(), QStringLiteral("cats"));
     };
-    askers.answers = {{false, -1}};  // Cancel
+    askers.answers = {{false, -1}}; // Cancel
     form->BtnMoveClick();
     askers.onAsk = nullptr;
     EXPECT_EQ(askers.asked, QStringList{QStringLiteral("2.png")});
-    EXPECT_EQ(files(QStringLiteral("cats")), (QStringList{QStringLiteral("1.png"), QStringLiteral("2.png")}));
+    EXPECT_EQ(files(QStringLiteral("cats")),
+              (QStringList{QStringLiteral("1.png"), QStringLiteral("2.png")}));
     EXPECT_EQ(selectedRows(), (QList<int>{1, 2, 3, 4}));
     EXPECT_EQ(currentClass(), QStringLiteral("cats"));
     // After the batch the lists take input again.
@@ -804,7 +827,7 @@ TEST_F(MoveWindowFixture, FilesDroppedDuringABatchAreAddedWhenItEnds) {
     picture(QStringLiteral("drop/x.png"));
     const QString z = picture(QStringLiteral("z.png"));
     form->settings().SameNameAction = SameNameAsk;
-    form->show();  // the window takes drops once it is on screen
+    form->show(); // the window takes drops once it is on screen
     form->AddFiles(sources);
     form->AcSelectAllExecute();
     QMimeData data;
@@ -826,13 +849,14 @@ TEST_F(MoveWindowFixture, FilesDroppedDuringABatchAreAddedWhenItEnds) {
         drop.setDropAction(move.dropAction());
         QCoreApplication::sendEvent(window, &drop);
         EXPECT_TRUE(drop.isAccepted());
-        EXPECT_EQ(model()->rowCount(), rows);  // not in the middle of the move
+        EXPECT_EQ(model()->rowCount(), rows); // not in the middle of the move
     };
-    askers.answers = {{true, INT_MIN}};  // overwrite
+    askers.answers = {{true, INT_MIN}}; // overwrite
     form->MoveSelectedTo(target);
     askers.onAsk = nullptr;
-    EXPECT_EQ(files(QStringLiteral("class")),
-              (QStringList{QStringLiteral("1.png"), QStringLiteral("2.png"), QStringLiteral("3.png")}));
+    EXPECT_EQ(
+        files(QStringLiteral("class")),
+        (QStringList{QStringLiteral("1.png"), QStringLiteral("2.png"), QStringLiteral("3.png")}));
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("x.png"), QStringLiteral("z.png")}));
     EXPECT_FALSE(form->batchRunning());
     EXPECT_TRUE(ui().action("AcSelectFile")->isEnabled());
@@ -846,14 +870,15 @@ TEST_F(MoveWindowFixture, FilesLeftBehindByABatchAreCountedWithTheFirstReason) {
     QStringList sources;
     for (const char *name : {"1.png", "2.png", "3.png", "4.png", "5.png"})
         sources << picture(QStringLiteral("in/") + QString::fromLatin1(name));
-    picture(QStringLiteral("class/5.png"));  // skipped by the policy: no failure
+    picture(QStringLiteral("class/5.png")); // skipped by the policy: no failure
     ops.refused = {sources.at(1), sources.at(3)};
     form->settings().SameNameAction = SameNameSkip;
     form->AddFiles(sources);
     ui().statusPanel(1)->setText(QString());
     form->AcSelectAllExecute();
     form->MoveSelectedTo(target);
-    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("2.png"), QStringLiteral("4.png"), QStringLiteral("5.png")}));
+    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("2.png"), QStringLiteral("4.png"),
+                                          QStringLiteral("5.png")}));
     EXPECT_EQ(ui().statusPanel(1)->text(),
               QString::fromUtf8("2 件のファイルを移動できませんでした: ") +
                   FileOps::errorText(EROFS));
@@ -869,7 +894,8 @@ TEST_F(MoveWindowFixture, FilesLeftBehindByABatchAreCountedWithTheFirstReason) {
     form->AcSelectAllExecute();
     askers.answers = {{true, INT_MIN}, {false, INT_MIN}, {true, INT_MIN}};
     form->AcDeleteFileExecute();
-    EXPECT_EQ(askers.asked, (QStringList{QStringLiteral("2.png"), QStringLiteral("4.png"), QStringLiteral("5.png")}));
+    EXPECT_EQ(askers.asked, (QStringList{QStringLiteral("2.png"), QStringLiteral("4.png"),
+                                         QStringLiteral("5.png")}));
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("2.png"), QStringLiteral("4.png")}));
     EXPECT_EQ(ui().statusPanel(1)->text(),
               QString::fromUtf8("1 件のファイルを削除できませんでした: ") +
@@ -892,7 +918,8 @@ TEST_F(MoveWindowFixture, RefusedRenameSaysWhy) {
                           Case{"b.png", FileOps::errorText(EROFS)}}) {
         SCOPED_TRACE(c.typed);
         ui().statusPanel(1)->setText(QString());
-        model()->setData(model()->index(0, FileListModel::ColName), QString::fromLatin1(c.typed), Qt::EditRole);
+        model()->setData(model()->index(0, FileListModel::ColName), QString::fromLatin1(c.typed),
+                         Qt::EditRole);
         QCoreApplication::processEvents();
         EXPECT_EQ(ui().statusPanel(1)->text(), failed + c.reason);
         EXPECT_EQ(listedNames(), QStringList{QStringLiteral("a.png")});
@@ -901,7 +928,8 @@ TEST_F(MoveWindowFixture, RefusedRenameSaysWhy) {
     // A "/" never reaches the file system, whatever it would have said.
     ops.refused.clear();
     folder(QStringLiteral("x"));
-    model()->setData(model()->index(0, FileListModel::ColName), QStringLiteral("x/b.png"), Qt::EditRole);
+    model()->setData(model()->index(0, FileListModel::ColName), QStringLiteral("x/b.png"),
+                     Qt::EditRole);
     QCoreApplication::processEvents();
     EXPECT_EQ(files(QStringLiteral("x")), QStringList{});
     EXPECT_EQ(listedNames(), QStringList{QStringLiteral("a.png")});
@@ -916,8 +944,8 @@ TEST_F(MoveWindowFixture, FileCountEqualsTheRowsWhenEachOperationEnds) {
     }
     test::writeFile(path(QStringLiteral("csv/same.jpg")), "123456789");
     test::writeFile(path(QStringLiteral("csv/b.jpg")), "abc");
-    const QString list =
-        test::writeFile(path(QStringLiteral("csv/l.csv")), "same.jpg,9,CBF43926,one\r\nb.jpg,3,352441c2,two\r\n");
+    const QString list = test::writeFile(path(QStringLiteral("csv/l.csv")),
+                                         "same.jpg,9,CBF43926,one\r\nb.jpg,3,352441c2,two\r\n");
     auto select = [this](const QStringList &relatives) {
         ui().FileList()->selectionModel()->clearSelection();
         for (const QString &relative : relatives)
@@ -928,7 +956,7 @@ TEST_F(MoveWindowFixture, FileCountEqualsTheRowsWhenEachOperationEnds) {
     struct Case {
         const char *what;
         std::function<void()> run;
-        const char *unit;  // after the number
+        const char *unit; // after the number
     };
     const Case cases[] = {
         {"adding files",
@@ -938,18 +966,22 @@ TEST_F(MoveWindowFixture, FileCountEqualsTheRowsWhenEachOperationEnds) {
          },
          " file(s)"},
         {"adding with a missing file",
-         [&] { form->AddFiles({path(QStringLiteral("a/missing.png")), picture(QStringLiteral("a/4.png"))}); },
+         [&] {
+             form->AddFiles(
+                 {path(QStringLiteral("a/missing.png")), picture(QStringLiteral("a/4.png"))});
+         },
          " file(s)"},
         {"scanning a folder", [&] { form->AddFiles({path(QStringLiteral("scan"))}); }, ""},
         {"command line with a folder, a missing file and /CSV",
          [&] {
-             form->setCommandLine({path(QStringLiteral("line")), path(QStringLiteral("gone.png")), QStringLiteral("/CSV")});
+             form->setCommandLine({path(QStringLiteral("line")), path(QStringLiteral("gone.png")),
+                                   QStringLiteral("/CSV")});
              form->FormShow();
          },
          ""},
         {"/CSV list",
          [&] {
-             auto *timer = new QTimer(form.get());  // goes with the window at the latest
+             auto *timer = new QTimer(form.get()); // goes with the window at the latest
              QObject::connect(timer, &QTimer::timeout, timer, [timer] {
                  auto *dialog = qobject_cast<TFormEditCSV *>(QApplication::activeModalWidget());
                  if (!dialog || !dialog->isFilled())
@@ -979,7 +1011,8 @@ TEST_F(MoveWindowFixture, FileCountEqualsTheRowsWhenEachOperationEnds) {
         {"renaming onto another listed file",
          [&] {
              form->settings().SameNameAction = SameNameOverwrite;
-             form->FileListEdited(model()->find(path(QStringLiteral("a/3.png"))), QStringLiteral("4.png"));
+             form->FileListEdited(model()->find(path(QStringLiteral("a/3.png"))),
+                                  QStringLiteral("4.png"));
          },
          "file(s)"},
         {"removing from the list",
@@ -993,7 +1026,7 @@ TEST_F(MoveWindowFixture, FileCountEqualsTheRowsWhenEachOperationEnds) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         c.run();
-        EXPECT_NE(model()->rowCount(), rows);  // each case changes the list
+        EXPECT_NE(model()->rowCount(), rows); // each case changes the list
         rows = model()->rowCount();
         EXPECT_EQ(ui().statusPanel(0)->text(), QString::number(rows) + QString::fromLatin1(c.unit));
     }

@@ -20,9 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,8 +30,8 @@ using namespace velmora;
 
 namespace {
 
-const QByteArray kCp932Name("\x95\x5c\x8e\x86.png");  // 表紙.png in CP932
-const QByteArray kOddName("\x80\xff\x81.png");        // neither UTF-8 nor CP932
+const QByteArray kCp932Name("\x95\x5c\x8e\x86.png"); // 表紙.png in CP932
+const QByteArray kOddName("\x80\xff\x81.png");       // neither UTF-8 nor CP932
 
 QByteArray png(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
@@ -80,7 +80,9 @@ struct NamesWindowFixture : ::testing::Test {
     FileListModel *model() const { return form->fileListModel(); }
     test::MainWindowControls ui() const { return test::MainWindowControls(form.get()); }
     QString shownName(int row) const {
-        return model()->data(model()->index(row, FileListModel::ColName), Qt::DisplayRole).toString();
+        return model()
+            ->data(model()->index(row, FileListModel::ColName), Qt::DisplayRole)
+            .toString();
     }
     int rowShowing(const QString &text) const {
         for (int row = 0; row < model()->rowCount(); ++row)
@@ -109,7 +111,7 @@ struct NamesWindowFixture : ::testing::Test {
     }
 };
 
-}  // namespace
+} // namespace
 
 // The bug: such a file was listed with replacement characters and the move into a class left
 // nothing there and said nothing.
@@ -136,7 +138,7 @@ TEST_F(NamesWindowFixture, RenameStartsFromTheShownNameAndUnchangedRenamesNothin
     ASSERT_EQ(model()->rowCount(), 1);
 
     EXPECT_EQ(editName(0, nullptr), QString::fromUtf8("表紙.png"));
-    EXPECT_EQ(test::rawNames(in), QList<QByteArray>{kCp932Name});  // committed unchanged: no rename
+    EXPECT_EQ(test::rawNames(in), QList<QByteArray>{kCp932Name}); // committed unchanged: no rename
     EXPECT_EQ(encodeFileName(model()->entryAt(0)->fileName()), kCp932Name);
 
     EXPECT_EQ(editName(0, "表紙-2.png"), QString::fromUtf8("表紙.png"));
@@ -145,7 +147,7 @@ TEST_F(NamesWindowFixture, RenameStartsFromTheShownNameAndUnchangedRenamesNothin
 }
 
 TEST_F(NamesWindowFixture, RenamedNameJoinsTheFolderByItsOwnBytes) {
-    const QByteArray folderBytes("\x83\x5c\x83\x74\x83\x67");  // ソフト in CP932
+    const QByteArray folderBytes("\x83\x5c\x83\x74\x83\x67"); // ソフト in CP932
     const QString folder = decodeFileName(encodeFileName(in) + '/' + folderBytes);
     ASSERT_EQ(::mkdir(encodeFileName(folder).constData(), 0755), 0);
     test::writeRawFile(folder, kOddName, png(4, 3));
@@ -153,13 +155,14 @@ TEST_F(NamesWindowFixture, RenamedNameJoinsTheFolderByItsOwnBytes) {
     ASSERT_EQ(model()->rowCount(), 1);
     EXPECT_EQ(editName(0, "a.png"), QStringLiteral("\\x80\\xFF\\x81.png"));
     EXPECT_EQ(test::rawNames(folder), QList<QByteArray>{QByteArray("a.png")});
-    EXPECT_EQ(model()->data(model()->index(0, FileListModel::ColFolder), Qt::DisplayRole).toString(),
-              in + QString::fromUtf8("/ソフト/"));
+    EXPECT_EQ(
+        model()->data(model()->index(0, FileListModel::ColFolder), Qt::DisplayRole).toString(),
+        in + QString::fromUtf8("/ソフト/"));
 }
 
 TEST_F(NamesWindowFixture, DeleteRemovesTheFileByItsBytes) {
     const QString path = test::writeRawFile(in, kOddName, "x");
-    form->AddFiles({in});  // listed by the folder scan
+    form->AddFiles({in}); // listed by the folder scan
     form->AcSelectAllExecute();
     ui().action("AcDeleteFile")->trigger();
     EXPECT_EQ(askers.asked, QStringList{path});

@@ -40,7 +40,8 @@ void PrintTo(const RenumberCase &c, std::ostream *os) {
     *os << c.label;
 }
 
-class RenumberThroughMainWindow : public test::MainWindowFixtureOf<::testing::TestWithParam<RenumberCase>> {
+class RenumberThroughMainWindow
+    : public test::MainWindowFixtureOf<::testing::TestWithParam<RenumberCase>> {
 protected:
 };
 
@@ -104,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                      1,
                      0,
                      {u"01.jpg=02.jpg"_s, u"02.jpg=01.jpg"_s, u"03.jpg=03.jpg"_s}},
-        RenumberCase{"NoOverlap", {u"a.jpg"_s, u"b.gif"_s}, 5, -1, {u"05.jpg=a.jpg"_s, u"06.gif=b.gif"_s}}),
+        RenumberCase{
+            "NoOverlap", {u"a.jpg"_s, u"b.gif"_s}, 5, -1, {u"05.jpg=a.jpg"_s, u"06.gif=b.gif"_s}}),
     [](const ::testing::TestParamInfo<RenumberCase> &info) {
         return std::string(info.param.label);
     });

@@ -22,7 +22,7 @@ namespace {
 struct ScriptedAsker final : OverwriteAsker, DeleteAsker {
     struct Answer {
         bool result;
-        int newAction;  // the batch action / delete state after the answer; INT_MIN: unchanged
+        int newAction; // the batch action / delete state after the answer; INT_MIN: unchanged
     };
     std::deque<Answer> answers;
     QStringList asked;
@@ -50,9 +50,9 @@ struct ScriptedAsker final : OverwriteAsker, DeleteAsker {
 // The real file system, except that each folder acts as a file system of its own (rename()
 // between folders is refused with EXDEV), and copies or deletes can be made to fail.
 struct FaultyOps final : FileOps {
-    bool refuseRename = false;     // rename() and renameNoReplace() between folders answer EXDEV
-    bool failCopy = false;         // writes half of the file, then fails (leaving the half)
-    bool failRemoveOf = false;     // removeFile() of `removeTarget` fails
+    bool refuseRename = false; // rename() and renameNoReplace() between folders answer EXDEV
+    bool failCopy = false;     // writes half of the file, then fails (leaving the half)
+    bool failRemoveOf = false; // removeFile() of `removeTarget` fails
     QString removeTarget;
     int copies = 0;
     int rename(const QString &from, const QString &to) override {
@@ -85,37 +85,41 @@ struct MoveFixture : ::testing::Test {
     ScriptedAsker asker;
     FaultyOps ops;
     QString path(const QString &relative) const { return dir.path() + QLatin1Char('/') + relative; }
-    QString file(const QString &relative, const QByteArray &content) { return writeFile(path(relative), content); }
+    QString file(const QString &relative, const QByteArray &content) {
+        return writeFile(path(relative), content);
+    }
     QStringList entries(const QString &relative = QString()) const {
         return QDir(path(relative)).entryList(QDir::Files | QDir::Hidden);
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(MoveFixture, MovesIntoAFreeNameAndLeavesAnIdenticalPathAlone) {
     const QString a = file(QStringLiteral("a.jpg"), "A");
     QDir().mkpath(path(QStringLiteral("class")));
     int action = 4;
-    EXPECT_TRUE(MoveFileWithPolicy(a, a, action, asker, ops));  // into the folder it is in
+    EXPECT_TRUE(MoveFileWithPolicy(a, a, action, asker, ops)); // into the folder it is in
     EXPECT_EQ(readFile(a), "A");
     EXPECT_TRUE(MoveFileWithPolicy(a, path(QStringLiteral("class/a.jpg")), action, asker, ops));
     EXPECT_FALSE(QFile::exists(a));
     EXPECT_EQ(readFile(path(QStringLiteral("class/a.jpg"))), "A");
-    EXPECT_EQ(moveFileDetailed(a, path(QStringLiteral("b.jpg")), action, asker, ops), MoveResult::Failed);
+    EXPECT_EQ(moveFileDetailed(a, path(QStringLiteral("b.jpg")), action, asker, ops),
+              MoveResult::Failed);
     EXPECT_TRUE(asker.asked.isEmpty());
     EXPECT_EQ(action, 4);
 }
 
 TEST_F(MoveFixture, CaseOnlyRenameOfOneFileKeepsItsContent) {
     const QString a = file(QStringLiteral("a.jpg"), "A");
-    int action = 0;  // skip: a case change is no conflict
+    int action = 0; // skip: a case change is no conflict
     EXPECT_TRUE(MoveFileWithPolicy(a, path(QStringLiteral("A.JPG")), action, asker, ops));
     EXPECT_EQ(entries(), QStringList{QStringLiteral("A.JPG")});
 }
 
 TEST_F(MoveFixture, NamesDifferingOnlyInCaseAreTwoFilesUnderThePolicy) {
-    const QString a = file(QStringLiteral("a.jpg"), "small"), b = file(QStringLiteral("A.jpg"), "other");
+    const QString a = file(QStringLiteral("a.jpg"), "small"),
+                  b = file(QStringLiteral("A.jpg"), "other");
     int action = 0;
     EXPECT_EQ(moveFileDetailed(a, b, action, asker, ops), MoveResult::Skipped);
     EXPECT_EQ(readFile(a), "small");
@@ -126,7 +130,8 @@ TEST_F(MoveFixture, SecondNameOfTheSameFileIsNeverMovedOntoIt) {
     const QString a = file(QStringLiteral("a.jpg"), "A");
     ASSERT_TRUE(QFile::link(a, path(QStringLiteral("link.jpg"))));
     int action = 3;
-    EXPECT_EQ(moveFileDetailed(path(QStringLiteral("link.jpg")), a, action, asker, ops), MoveResult::Failed);
+    EXPECT_EQ(moveFileDetailed(path(QStringLiteral("link.jpg")), a, action, asker, ops),
+              MoveResult::Failed);
     EXPECT_EQ(readFile(a), "A");
 }
 
@@ -161,7 +166,7 @@ TEST_P(PolicyTest, TakenDestinationFollowsTheAction) {
             EXPECT_EQ(readFile(src), c.source);
             EXPECT_EQ(readFile(dst), c.destination);
         }
-        EXPECT_EQ(entries(QStringLiteral("old")).size(), 1);  // no temporary left behind
+        EXPECT_EQ(entries(QStringLiteral("old")).size(), 1); // no temporary left behind
         QFile::remove(src);
     }
 }
@@ -171,14 +176,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PolicyCase{"skip", 0, "new", "old", {}, MoveResult::Skipped, 0},
         PolicyCase{"sizesEqual", 1, "abc", "xyz", {}, MoveResult::Moved, 1},
-        PolicyCase{"sizesDifferAskedYes", 1, "abcd", "xyz", {{true, INT_MIN}}, MoveResult::Moved, 1},
-        PolicyCase{"sizesDifferAskedNo", 1, "abcd", "xyz", {{false, INT_MIN}}, MoveResult::Skipped, 1},
+        PolicyCase{
+            "sizesDifferAskedYes", 1, "abcd", "xyz", {{true, INT_MIN}}, MoveResult::Moved, 1},
+        PolicyCase{
+            "sizesDifferAskedNo", 1, "abcd", "xyz", {{false, INT_MIN}}, MoveResult::Skipped, 1},
         PolicyCase{"contentsEqual", 2, "same", "same", {}, MoveResult::Moved, 2},
         PolicyCase{"contentsDifferSkipAll", 2, "abc", "xyz", {{false, 0}}, MoveResult::Skipped, 0},
         PolicyCase{"overwrite", 3, "new", "old", {}, MoveResult::Moved, 3},
         PolicyCase{"askOverwriteAll", 4, "new", "old", {{true, 3}}, MoveResult::Moved, 3},
         PolicyCase{"askCancel", 4, "new", "old", {{false, -1}}, MoveResult::Skipped, -1},
-        PolicyCase{"unknownValueAsks", 7, "new", "old", {{false, INT_MIN}}, MoveResult::Skipped, 7}),
+        PolicyCase{
+            "unknownValueAsks", 7, "new", "old", {{false, INT_MIN}}, MoveResult::Skipped, 7}),
     [](const ::testing::TestParamInfo<PolicyCase> &info) { return std::string(info.param.name); });
 
 TEST_F(MoveFixture, AcrossFileSystemsCopiesThenDeletesTheSource) {
@@ -209,7 +217,8 @@ TEST_F(MoveFixture, FailedCopyKeepsSourceAndDestinationAndLeavesNoPart) {
         if (taken) {
             EXPECT_EQ(readFile(dst), "the old picture");
         }
-        EXPECT_EQ(entries(QStringLiteral("class")), taken ? QStringList{QStringLiteral("a.jpg")} : QStringList{});
+        EXPECT_EQ(entries(QStringLiteral("class")),
+                  taken ? QStringList{QStringLiteral("a.jpg")} : QStringList{});
         QFile::remove(dst);
     }
 }
@@ -222,7 +231,7 @@ TEST_F(MoveFixture, SourceThatCannotBeDeletedAfterTheCopyIsKeptAndReported) {
     QDir().mkpath(path(QStringLiteral("class")));
     int action = 4;
     EXPECT_FALSE(MoveFileWithPolicy(src, path(QStringLiteral("class/a.jpg")), action, asker, ops));
-    EXPECT_EQ(readFile(src), "A");  // two copies, never none
+    EXPECT_EQ(readFile(src), "A"); // two copies, never none
     EXPECT_EQ(readFile(path(QStringLiteral("class/a.jpg"))), "A");
 }
 
@@ -239,19 +248,21 @@ TEST_F(MoveFixture, DeleteAsksWhileTheStateIsZero) {
     const QString a = file(QStringLiteral("a.jpg"), "A"), b = file(QStringLiteral("b.jpg"), "B");
     int state = 0;
     asker.answers = {{false, INT_MIN}};
-    EXPECT_FALSE(DeleteFileWithPrompt(a, state, asker, ops));  // "いいえ"
+    EXPECT_FALSE(DeleteFileWithPrompt(a, state, asker, ops)); // "いいえ"
     EXPECT_TRUE(QFile::exists(a));
     asker.answers = {{true, 1}};
-    EXPECT_TRUE(DeleteFileWithPrompt(a, state, asker, ops));  // "すべてはい"
-    EXPECT_TRUE(DeleteFileWithPrompt(b, state, asker, ops));  // not asked again
+    EXPECT_TRUE(DeleteFileWithPrompt(a, state, asker, ops)); // "すべてはい"
+    EXPECT_TRUE(DeleteFileWithPrompt(b, state, asker, ops)); // not asked again
     EXPECT_EQ(asker.asked.size(), 2);
-    EXPECT_FALSE(DeleteFileWithPrompt(a, state, asker, ops));  // gone: no question
+    EXPECT_FALSE(DeleteFileWithPrompt(a, state, asker, ops)); // gone: no question
     EXPECT_EQ(asker.asked.size(), 2);
 }
 
 TEST_F(MoveFixture, FormatFileSize) {
-    EXPECT_EQ(FormatFileSize(file(QStringLiteral("a"), QByteArray(1536, 'x'))), QStringLiteral("1536 Bytes (1.5 KB)"));
-    EXPECT_EQ(FormatFileSize(file(QStringLiteral("e"), QByteArray())), QStringLiteral("0 Bytes (0.0 KB)"));
+    EXPECT_EQ(FormatFileSize(file(QStringLiteral("a"), QByteArray(1536, 'x'))),
+              QStringLiteral("1536 Bytes (1.5 KB)"));
+    EXPECT_EQ(FormatFileSize(file(QStringLiteral("e"), QByteArray())),
+              QStringLiteral("0 Bytes (0.0 KB)"));
     EXPECT_EQ(FormatFileSize(path(QStringLiteral("missing"))), QString());
 }
 
@@ -266,19 +277,21 @@ TEST_F(MoveFixture, ContentComparison) {
 
 TEST_F(MoveFixture, FailuresReportTheirErrorAndSkipsReportNone) {
     struct RefusingOps final : FileOps {
-        int renameError = 0;  // rename() and renameNoReplace() answer this when set
-        int removeError = 0;  // removeFile() answers this when set
+        int renameError = 0; // rename() and renameNoReplace() answer this when set
+        int removeError = 0; // removeFile() answers this when set
         int rename(const QString &from, const QString &to) override {
             return renameError ? renameError : FileOps::rename(from, to);
         }
         int renameNoReplace(const QString &from, const QString &to) override {
             return renameError ? renameError : FileOps::renameNoReplace(from, to);
         }
-        int removeFile(const QString &path) override { return removeError ? removeError : FileOps::removeFile(path); }
+        int removeFile(const QString &path) override {
+            return removeError ? removeError : FileOps::removeFile(path);
+        }
     };
     struct Case {
         const char *what;
-        const char *source;  // below the temporary folder; made unless it starts with "gone"
+        const char *source; // below the temporary folder; made unless it starts with "gone"
         const char *destination;
         int action;
         int renameError;
@@ -303,7 +316,8 @@ TEST_F(MoveFixture, FailuresReportTheirErrorAndSkipsReportNone) {
         refusing.renameError = c.renameError;
         int action = c.action;
         int error = -1;
-        EXPECT_EQ(moveFileDetailed(source, path(QString::fromLatin1(c.destination)), action, asker, refusing, &error),
+        EXPECT_EQ(moveFileDetailed(source, path(QString::fromLatin1(c.destination)), action, asker,
+                                   refusing, &error),
                   c.result);
         EXPECT_EQ(error, c.error);
     }
@@ -314,7 +328,8 @@ TEST_F(MoveFixture, FailuresReportTheirErrorAndSkipsReportNone) {
     refusing.removeError = EACCES;
     EXPECT_FALSE(DeleteFileWithPrompt(a, state, asker, refusing, &error));
     EXPECT_EQ(error, EACCES);
-    EXPECT_FALSE(DeleteFileWithPrompt(path(QStringLiteral("gone.jpg")), state, asker, refusing, &error));
+    EXPECT_FALSE(
+        DeleteFileWithPrompt(path(QStringLiteral("gone.jpg")), state, asker, refusing, &error));
     EXPECT_EQ(error, ENOENT);
     state = 0;
     asker.answers = {{false, INT_MIN}};

@@ -28,24 +28,31 @@ struct TargetListFixture : ::testing::Test {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(TargetListFixture, SavedClassesComeBackInTheStoresOrder) {
-    const QString a = folder(QStringLiteral("a")), b = folder(QStringLiteral("表")), c = folder(QStringLiteral("c"));
+    const QString a = folder(QStringLiteral("a")), b = folder(QStringLiteral("表")),
+                  c = folder(QStringLiteral("c"));
     {
         Registry registry;
-        ASSERT_TRUE(saveTargetList(registry, {{QStringLiteral("zeta"), a}, {QStringLiteral(" 風景 "), b}, {QStringLiteral("Alpha"), c}}).ok());
+        ASSERT_TRUE(saveTargetList(registry, {{QStringLiteral("zeta"), a},
+                                              {QStringLiteral(" 風景 "), b},
+                                              {QStringLiteral("Alpha"), c}})
+                        .ok());
     }
     // Sub-keys enumerate without regard to case; blanks stay part of the name.
-    EXPECT_EQ(reload(), (QList<TargetClass>{{QStringLiteral(" 風景 "), b}, {QStringLiteral("Alpha"), c},
-                                              {QStringLiteral("zeta"), a}}));
+    EXPECT_EQ(reload(), (QList<TargetClass>{{QStringLiteral(" 風景 "), b},
+                                            {QStringLiteral("Alpha"), c},
+                                            {QStringLiteral("zeta"), a}}));
 }
 
 TEST_F(TargetListFixture, NamesEqualButForCaseLeaveTheLaterFolder) {
     const QString a = folder(QStringLiteral("a")), b = folder(QStringLiteral("b"));
     {
         Registry registry;
-        ASSERT_TRUE(saveTargetList(registry, {{QStringLiteral("Cats"), a}, {QStringLiteral("cats"), b}}).ok());
+        ASSERT_TRUE(
+            saveTargetList(registry, {{QStringLiteral("Cats"), a}, {QStringLiteral("cats"), b}})
+                .ok());
     }
     const QList<TargetClass> classes = reload();
     ASSERT_EQ(classes.size(), 1);
@@ -57,11 +64,13 @@ TEST_F(TargetListFixture, NamesEqualButForCaseLeaveTheLaterFolder) {
 TEST_F(TargetListFixture, MissingFoldersAreKeptAndAnEmptyListDeletesTheKey) {
     const QString a = folder(QStringLiteral("a")), gone = folder(QStringLiteral("gone"));
     Registry registry;
-    ASSERT_TRUE(saveTargetList(registry, {{QStringLiteral("a"), a}, {QStringLiteral("gone"), gone}}).ok());
+    ASSERT_TRUE(
+        saveTargetList(registry, {{QStringLiteral("a"), a}, {QStringLiteral("gone"), gone}}).ok());
     QDir(gone).removeRecursively();
     const QByteArray stored = test::readFile(home.storeFile());
     const QList<TargetClass> classes = reload();
-    EXPECT_EQ(classes, (QList<TargetClass>{{QStringLiteral("a"), a}, {QStringLiteral("gone"), gone}}));
+    EXPECT_EQ(classes,
+              (QList<TargetClass>{{QStringLiteral("a"), a}, {QStringLiteral("gone"), gone}}));
     EXPECT_TRUE(isClassFolderAvailable(a));
     EXPECT_FALSE(isClassFolderAvailable(gone));
     EXPECT_FALSE(isClassFolderAvailable(QString()));
@@ -88,28 +97,30 @@ TEST_F(TargetListFixture, LegacyFileIsMigratedLineByLineAndDeleted) {
     const QString a = folder(QStringLiteral("a")), b = folder(QStringLiteral("b"));
     const QString legacy = dir.path() + QStringLiteral("/DirList");
     QByteArray content;
-    content += "=" + a.toUtf8() + "\r\n";                     // empty name
-    content += "no separator\r\n";                            // no "=": empty name
-    content += "missing=" + a.toUtf8() + "/nothere\r\n";      // folder not there now: kept
-    content += "nofolder=\r\n";                                // empty folder
-    content += "nest\\ed=" + a.toUtf8() + "\r\n";             // would nest store keys
+    content += "=" + a.toUtf8() + "\r\n";                // empty name
+    content += "no separator\r\n";                       // no "=": empty name
+    content += "missing=" + a.toUtf8() + "/nothere\r\n"; // folder not there now: kept
+    content += "nofolder=\r\n";                          // empty folder
+    content += "nest\\ed=" + a.toUtf8() + "\r\n";        // would nest store keys
     content += "cats=" + a.toUtf8() + "\n";
-    content += "\x95\x97\x8c\x69=" + b.toUtf8();  // 風景 in code page 932, last line without an end
+    content += "\x95\x97\x8c\x69=" + b.toUtf8(); // 風景 in code page 932, last line without an end
     test::writeFile(legacy, content);
     {
         Registry registry;
         ASSERT_TRUE(migrateLegacyDirList(registry, legacy, TextCodec::Cp932).ok());
     }
     EXPECT_FALSE(QFile::exists(legacy));
-    EXPECT_EQ(reload(), (QList<TargetClass>{{QStringLiteral("cats"), a},
-                                          {QStringLiteral("missing"), a + QStringLiteral("/nothere")},
-                                          {QStringLiteral("風景"), b}}));
+    EXPECT_EQ(reload(),
+              (QList<TargetClass>{{QStringLiteral("cats"), a},
+                                  {QStringLiteral("missing"), a + QStringLiteral("/nothere")},
+                                  {QStringLiteral("風景"), b}}));
 }
 
 // Injected, so that it holds for root as well.
 TEST_F(TargetListFixture, UnreadableLegacyFileIsKept) {
     const QString a = folder(QStringLiteral("a"));
-    const QString legacy = test::writeFile(dir.path() + QStringLiteral("/DirList"), "x=" + a.toUtf8() + "\r\n");
+    const QString legacy =
+        test::writeFile(dir.path() + QStringLiteral("/DirList"), "x=" + a.toUtf8() + "\r\n");
     test::UnreadableOps ops;
     ops.refuse.insert(legacy, EACCES);
     {
@@ -132,7 +143,8 @@ class AcceptTest : public TargetListFixture, public ::testing::WithParamInterfac
 
 TEST_P(AcceptTest, DialogAcceptsOnlyStorableClasses) {
     const AcceptCase &c = GetParam();
-    const QString f = c.folderExists ? folder(QStringLiteral("f")) : dir.path() + QStringLiteral("/none");
+    const QString f =
+        c.folderExists ? folder(QStringLiteral("f")) : dir.path() + QStringLiteral("/none");
     EXPECT_EQ(isAcceptableClass(c.className, f), c.accepted);
 }
 

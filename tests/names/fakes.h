@@ -22,13 +22,19 @@
 namespace velmora::test {
 
 // Answers of the overwrite prompt, as its buttons carry them.
-enum PromptAnswer { AnswerSkip = 0, AnswerSkipAll = 1, AnswerOverwrite = 2, AnswerOverwriteAll = 3, AnswerCancel = 4 };
+enum PromptAnswer {
+    AnswerSkip = 0,
+    AnswerSkipAll = 1,
+    AnswerOverwrite = 2,
+    AnswerOverwriteAll = 3,
+    AnswerCancel = 4
+};
 
 class ScriptedMover final : public FileMover {
 public:
     explicit ScriptedMover(FileOps &ops) : m_ops(ops) {}
-    QList<int> answers;     // consumed one per question
-    QStringList questions;  // destinations asked about
+    QList<int> answers;    // consumed one per question
+    QStringList questions; // destinations asked about
 
     MoveOutcome moveFile(const QString &from, const QString &to, int &batchAction) override {
         EXPECT_NE(batchAction, -1) << "moved after a cancel";
@@ -65,13 +71,15 @@ private:
 // file name) and removal of a path in `failRemove` fail with EACCES.
 class FailingOps final : public FileOps {
 public:
-    QSet<QString> failRenameFrom;  // file names whose rename away fails
-    QSet<QString> failRenameTo;    // file names that cannot be given
-    QSet<QString> failRemove;      // file names that cannot be deleted
-    QSet<QString> failMakeDir;     // folder names that cannot be made
+    QSet<QString> failRenameFrom; // file names whose rename away fails
+    QSet<QString> failRenameTo;   // file names that cannot be given
+    QSet<QString> failRemove;     // file names that cannot be deleted
+    QSet<QString> failMakeDir;    // folder names that cannot be made
     int renames = 0;
 
-    static QString nameOf(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+    static QString nameOf(const QString &path) {
+        return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    }
     bool refused(const QString &from, const QString &to) const {
         return failRenameFrom.contains(nameOf(from)) || failRenameTo.contains(nameOf(to));
     }
@@ -124,4 +132,4 @@ public:
     }
 };
 
-}  // namespace velmora::test
+} // namespace velmora::test

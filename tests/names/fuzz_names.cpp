@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     settings.convertExtension = settings.deleteExtension;
     const NameDecision decision = decideName(QStringLiteral("/d/") + text, settings);
     if (!decision.remove && !decision.newPath.startsWith(QStringLiteral("/d/")))
-        std::abort();  // the rules never leave the folder
+        std::abort(); // the rules never leave the folder
 
     QString series;
     DeriveSeriesName(text, series, SeriesRules{});

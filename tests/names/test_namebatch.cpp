@@ -47,11 +47,13 @@ protected:
 };
 
 TEST_F(NameBatch, ExamplesOnRealFiles) {
-    const QStringList paths = {make(QStringLiteral("Sunset (2).JPEG"), "1"), make(QStringLiteral("Pic-01 (2).jpg"), "2"),
-                               make(QStringLiteral("Pic (2)-01.jpg"), "3"), make(QStringLiteral("readme.TXT"), "4")};
+    const QStringList paths = {
+        make(QStringLiteral("Sunset (2).JPEG"), "1"), make(QStringLiteral("Pic-01 (2).jpg"), "2"),
+        make(QStringLiteral("Pic (2)-01.jpg"), "3"), make(QStringLiteral("readme.TXT"), "4")};
     const FileResults results = run(paths);
     ASSERT_EQ(results.size(), 4);
-    EXPECT_EQ(files(), (QStringList{QStringLiteral("pic (2).jpg"), QStringLiteral("pic.jpg"), QStringLiteral("sunset.jpg")}));
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("pic (2).jpg"), QStringLiteral("pic.jpg"),
+                                    QStringLiteral("sunset.jpg")}));
     EXPECT_EQ(results[0].path, path(QStringLiteral("sunset.jpg")));
     EXPECT_EQ(results[0].outcome, FileOutcome::Moved);
     EXPECT_FALSE(results[0].dropFromList);
@@ -95,7 +97,8 @@ TEST_F(NameBatch, LowerCaseKeepsTheRealFolder) {
 
 TEST_F(NameBatch, FailedDeleteShowsOneMessagePerFileAndLeavesTheList) {
     ops.failRemove = {QStringLiteral("a.txt"), QStringLiteral("b.doc")};
-    const FileResults results = run({make(QStringLiteral("a.txt")), make(QStringLiteral("b.doc")), make(QStringLiteral("c.mid"))});
+    const FileResults results = run({make(QStringLiteral("a.txt")), make(QStringLiteral("b.doc")),
+                                     make(QStringLiteral("c.mid"))});
     EXPECT_EQ(messages.messages, (QStringList{QString::fromUtf8("a.txtは削除できませんでした."),
                                               QString::fromUtf8("b.docは削除できませんでした.")}));
     EXPECT_EQ(results[0].outcome, FileOutcome::DeleteFailed);
@@ -105,7 +108,8 @@ TEST_F(NameBatch, FailedDeleteShowsOneMessagePerFileAndLeavesTheList) {
 }
 
 TEST_F(NameBatch, VanishedFileLeavesTheListSilently) {
-    const FileResults results = run({path(QStringLiteral("gone.jpg")), make(QStringLiteral("x (1).jpg"))});
+    const FileResults results =
+        run({path(QStringLiteral("gone.jpg")), make(QStringLiteral("x (1).jpg"))});
     EXPECT_EQ(results[0].outcome, FileOutcome::Vanished);
     EXPECT_TRUE(results[0].dropFromList);
     EXPECT_EQ(results[1].path, path(QStringLiteral("x.jpg")));
@@ -113,8 +117,9 @@ TEST_F(NameBatch, VanishedFileLeavesTheListSilently) {
 }
 
 TEST_F(NameBatch, CollisionFollowsThePolicy) {
-    settings.sameNameAction = SameNameSkip;  // skip
-    const FileResults results = run({make(QStringLiteral("a (1).jpg"), "1"), make(QStringLiteral("a (2).jpg"), "2")});
+    settings.sameNameAction = SameNameSkip; // skip
+    const FileResults results =
+        run({make(QStringLiteral("a (1).jpg"), "1"), make(QStringLiteral("a (2).jpg"), "2")});
     EXPECT_EQ(results[0].outcome, FileOutcome::Moved);
     EXPECT_EQ(results[1].outcome, FileOutcome::Kept);
     EXPECT_EQ(results[1].path, results[1].oldPath);
@@ -128,7 +133,8 @@ TEST_F(NameBatch, CancelEndsTheBatchAndLeavesTheRestSelected) {
     mover.answers = {AnswerCancel};
     make(QStringLiteral("a.jpg"), "old");
     const FileResults results =
-        run({make(QStringLiteral("a (1).jpg"), "new"), make(QStringLiteral("b (1).jpg")), make(QStringLiteral("c.txt"))});
+        run({make(QStringLiteral("a (1).jpg"), "new"), make(QStringLiteral("b (1).jpg")),
+             make(QStringLiteral("c.txt"))});
     EXPECT_EQ(mover.questions, QStringList{path(QStringLiteral("a.jpg"))});
     for (const FileResult &result : results) {
         EXPECT_EQ(result.outcome, FileOutcome::NotReached);
@@ -144,8 +150,9 @@ TEST_F(NameBatch, DeleteAfterPerformDropsEveryHandledFile) {
     settings.deleteAfterPerform = true;
     settings.sameNameAction = SameNameSkip;
     make(QStringLiteral("taken.jpg"));
-    const FileResults results = run({make(QStringLiteral("same.jpg")), make(QStringLiteral("x (3).jpg")),
-                                     make(QStringLiteral("taken (1).jpg"))});
+    const FileResults results =
+        run({make(QStringLiteral("same.jpg")), make(QStringLiteral("x (3).jpg")),
+             make(QStringLiteral("taken (1).jpg"))});
     for (const FileResult &result : results)
         EXPECT_TRUE(result.dropFromList) << result.oldPath.toStdString();
     EXPECT_EQ(results[2].outcome, FileOutcome::Kept);
@@ -155,14 +162,16 @@ TEST_F(NameBatch, DeleteAfterPerformDropsEveryHandledFile) {
 TEST_F(NameBatch, RefusedRenameMidwayLosesNothing) {
     ops.failRenameFrom = {QStringLiteral("b (1).jpg")};
     const FileResults results =
-        run({make(QStringLiteral("a (1).jpg"), "a"), make(QStringLiteral("b (1).jpg"), "b"), make(QStringLiteral("c (1).jpg"), "c")});
+        run({make(QStringLiteral("a (1).jpg"), "a"), make(QStringLiteral("b (1).jpg"), "b"),
+             make(QStringLiteral("c (1).jpg"), "c")});
     EXPECT_EQ(results[1].outcome, FileOutcome::Kept);
     EXPECT_EQ(results[1].path, results[1].oldPath);
-    EXPECT_EQ(files(), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b (1).jpg"), QStringLiteral("c.jpg")}));
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b (1).jpg"),
+                                    QStringLiteral("c.jpg")}));
     EXPECT_EQ(readFile(path(QStringLiteral("b (1).jpg"))), QByteArray("b"));
 }
 
-}  // namespace
+} // namespace
 
 // The mover of velmora-cli names: one file under two names is renamed only when the names
 // differ in case alone. A link never replaces the file it points to, and hard links are not

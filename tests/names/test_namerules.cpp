@@ -12,7 +12,9 @@ struct Case {
     const char *after;
 };
 
-QString u8(const char *text) { return QString::fromUtf8(text); }
+QString u8(const char *text) {
+    return QString::fromUtf8(text);
+}
 
 class Brackets : public testing::TestWithParam<Case> {};
 
@@ -24,7 +26,8 @@ TEST_P(Brackets, AppliedUntilNoChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, Brackets,
-                         testing::Values(Case{"Sunset (2)", "Sunset"}, Case{"Sunset(1)(2)", "Sunset"},
+                         testing::Values(Case{"Sunset (2)", "Sunset"},
+                                         Case{"Sunset(1)(2)", "Sunset"},
                                          Case{"Sunset ()", "Sunset"}, Case{"a(12)", "a"},
                                          Case{"(12)", "(12)"}, Case{"Sunset (a1)", "Sunset (a1)"},
                                          Case{"Sunset (1) b", "Sunset (1) b"}, Case{"", ""},
@@ -50,16 +53,17 @@ TEST_P(Hyphen, AppliedOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, Hyphen,
-    testing::Values(Case{"Sunset-01", "Sunset"}, Case{"Sunset - 12", "Sunset"}, Case{"a-b-3", "a-b"},
-                    Case{"Sunset--1", "Sunset-"}, Case{"Sunset-$1F", "Sunset"}, Case{"Sunset-x10", "Sunset"},
-                    Case{"Sunset-12a", "Sunset-12a"}, Case{"-12", "-12"}, Case{"Sunset-", "Sunset-"},
-                    // the conversion's own edges
-                    Case{"Sunset-0X1f", "Sunset"}, Case{"Sunset-+7", "Sunset"},
-                    Case{"Sunset-2147483647", "Sunset"}, Case{"Sunset-2147483648", "Sunset-2147483648"},
-                    Case{"Sunset-$FFFFFFFF", "Sunset-$FFFFFFFF"},  // converts to -1, which does not count
-                    Case{"Sunset-$FFFFFFFE", "Sunset"}, Case{"Sunset-$100000000", "Sunset-$100000000"},
-                    Case{"Sunset-$", "Sunset-$"}, Case{"Sunset-12 ", "Sunset-12 "},
-                    Case{"Sunset-１２", "Sunset-１２"}, Case{"a b", "a b"}));
+    testing::Values(
+        Case{"Sunset-01", "Sunset"}, Case{"Sunset - 12", "Sunset"}, Case{"a-b-3", "a-b"},
+        Case{"Sunset--1", "Sunset-"}, Case{"Sunset-$1F", "Sunset"}, Case{"Sunset-x10", "Sunset"},
+        Case{"Sunset-12a", "Sunset-12a"}, Case{"-12", "-12"}, Case{"Sunset-", "Sunset-"},
+        // the conversion's own edges
+        Case{"Sunset-0X1f", "Sunset"}, Case{"Sunset-+7", "Sunset"},
+        Case{"Sunset-2147483647", "Sunset"}, Case{"Sunset-2147483648", "Sunset-2147483648"},
+        Case{"Sunset-$FFFFFFFF", "Sunset-$FFFFFFFF"}, // converts to -1, which does not count
+        Case{"Sunset-$FFFFFFFE", "Sunset"}, Case{"Sunset-$100000000", "Sunset-$100000000"},
+        Case{"Sunset-$", "Sunset-$"}, Case{"Sunset-12 ", "Sunset-12 "},
+        Case{"Sunset-１２", "Sunset-１２"}, Case{"a b", "a b"}));
 
 struct IntCase {
     const char *text;
@@ -83,11 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
                     IntCase{"+12", true, 12}, IntCase{"$1F", true, 31}, IntCase{"x10", true, 16},
                     IntCase{"X10", true, 16}, IntCase{"0x10", true, 16}, IntCase{"0X10", true, 16},
                     IntCase{"-$10", true, -16}, IntCase{"$FFFFFFFF", true, -1},
-                    IntCase{"-2147483648", true, qint32(-2147483647 - 1)}, IntCase{"2147483648", false, 0},
-                    IntCase{"", false, 0}, IntCase{"   ", false, 0}, IntCase{"-", false, 0},
-                    IntCase{"0x", false, 0}, IntCase{"12a", false, 0}, IntCase{"1 2", false, 0},
-                    IntCase{"$G", false, 0}, IntCase{"99999999999999999999", false, 0},
-                    IntCase{"0", true, 0}, IntCase{"007", true, 7}));
+                    IntCase{"-2147483648", true, qint32(-2147483647 - 1)},
+                    IntCase{"2147483648", false, 0}, IntCase{"", false, 0},
+                    IntCase{"   ", false, 0}, IntCase{"-", false, 0}, IntCase{"0x", false, 0},
+                    IntCase{"12a", false, 0}, IntCase{"1 2", false, 0}, IntCase{"$G", false, 0},
+                    IntCase{"99999999999999999999", false, 0}, IntCase{"0", true, 0},
+                    IntCase{"007", true, 7}));
 
 TEST(SplitName, FolderBaseAndExtension) {
     NameParts parts = splitName(QStringLiteral("/img/ Sunset (2) .JPEG"));
@@ -114,7 +119,7 @@ TEST(SplitName, FolderBaseAndExtension) {
 struct RuleCase {
     const char *file;
     int flags;
-    const char *result;  // nullptr: deleted
+    const char *result; // nullptr: deleted
 };
 
 class Rules : public testing::TestWithParam<RuleCase> {};
@@ -127,7 +132,8 @@ TEST_P(Rules, ApplyInOrder) {
     settings.flags = GetParam().flags;
     settings.deleteExtension = Options::defaultDeleteExtension();
     settings.convertExtension = Options::defaultConvertExtension();
-    const NameDecision decision = decideName(QStringLiteral("/Img/") + u8(GetParam().file), settings);
+    const NameDecision decision =
+        decideName(QStringLiteral("/Img/") + u8(GetParam().file), settings);
     if (!GetParam().result) {
         EXPECT_TRUE(decision.remove);
         return;
@@ -140,10 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
     Examples, Rules,
     testing::Values(
         // All rules on: the folder keeps its real name, only the file name is lowered.
-        RuleCase{"Sunset (2).JPEG", kAll, "/Img/sunset.jpg"}, RuleCase{"Pic-01 (2).jpg", kAll, "/Img/pic.jpg"},
+        RuleCase{"Sunset (2).JPEG", kAll, "/Img/sunset.jpg"},
+        RuleCase{"Pic-01 (2).jpg", kAll, "/Img/pic.jpg"},
         RuleCase{"Pic (2)-01.jpg", kAll, "/Img/pic (2).jpg"}, RuleCase{"readme.TXT", kAll, nullptr},
         RuleCase{"Sunset (2).JPEG", FlagRemoveParentheses, "/Img/Sunset.JPEG"},
-        RuleCase{" a .jpg", 0, "/Img/a.jpg"}, RuleCase{"a.jpeg", FlagConvertExtension, "/Img/a.jpg"},
+        RuleCase{" a .jpg", 0, "/Img/a.jpg"},
+        RuleCase{"a.jpeg", FlagConvertExtension, "/Img/a.jpg"},
         RuleCase{"(12).jpg", kAll, "/Img/(12).jpg"}, RuleCase{".jpg", kAll, "/Img/.jpg"},
         // The delete rule does not match an empty extension.
         RuleCase{"readme", kAll, "/Img/readme"},
@@ -157,9 +165,10 @@ TEST(Rules, EmptyItemInDeleteListDeletesNothingWithoutExtension) {
 }
 
 TEST(Rules, FirstMatchingConversionWins) {
-    const QStringList map = {QStringLiteral("junk"), QStringLiteral(".JPEG=.jpg"), QStringLiteral(".jpeg=.jpe")};
+    const QStringList map = {QStringLiteral("junk"), QStringLiteral(".JPEG=.jpg"),
+                             QStringLiteral(".jpeg=.jpe")};
     EXPECT_EQ(convertedExtension(map, QStringLiteral(".jpeg")), QStringLiteral(".jpg"));
     EXPECT_EQ(convertedExtension(map, QStringLiteral(".png")), std::nullopt);
 }
 
-}  // namespace
+} // namespace

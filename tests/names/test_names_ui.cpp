@@ -21,8 +21,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -87,7 +87,8 @@ TEST(FormOption, FilledFromTheOptionsAndGivesThemBack) {
     test::namedChild<QRadioButton>(&form, "RgSameNameAction_3")->setChecked(true);
     test::namedChild<QRadioButton>(&form, "RgCodePage_0")->setChecked(true);
     const Options edited = form.options();
-    EXPECT_EQ(edited.Flags, FlagDeleteWithExtension | FlagForceLowerCase | FlagOverwriteWithValidImage);
+    EXPECT_EQ(edited.Flags,
+              FlagDeleteWithExtension | FlagForceLowerCase | FlagOverwriteWithValidImage);
     EXPECT_EQ(edited.SameNameAction, 3);
     EXPECT_EQ(edited.codePage, 932);
 
@@ -96,7 +97,7 @@ TEST(FormOption, FilledFromTheOptionsAndGivesThemBack) {
     outOfRange.Flags = 0xFF;
     TFormOption repaired(outOfRange);
     EXPECT_EQ(repaired.options().SameNameAction, 4);
-    EXPECT_EQ(repaired.options().Flags, FlagAllOptions);  // all seven bits are rebuilt
+    EXPECT_EQ(repaired.options().Flags, FlagAllOptions); // all seven bits are rebuilt
 }
 
 TEST(FormOption, ListEditing) {
@@ -136,7 +137,7 @@ TEST(FormOption, ListEditing) {
     add2->click();
     EXPECT_EQ(from->text(), QStringLiteral(".jpeg"));
     EXPECT_EQ(to->text(), QStringLiteral(".jpg"));
-    EXPECT_EQ(map->count(), 4);  // .jpeg is mapped already
+    EXPECT_EQ(map->count(), 4); // .jpeg is mapped already
     from->setText(QStringLiteral("TIFF"));
     to->setText(QStringLiteral(" tif"));
     add2->click();
@@ -150,17 +151,20 @@ TEST(FormOption, ListEditing) {
 }
 
 TEST(SeriesList, SortedMergedAndRenamed) {
-    SeriesGroups groups = {{QStringLiteral("b"), {{QStringLiteral("b1"), 0}}},
-                           {QStringLiteral("C"), {{QStringLiteral("c1"), 1}, {QStringLiteral("c2"), 2}}},
-                           {QStringLiteral("a"), {{QStringLiteral("a1"), 3}}},
-                           {QStringLiteral("d"), {{QStringLiteral("d1"), 4}}}};
+    SeriesGroups groups = {
+        {QStringLiteral("b"), {{QStringLiteral("b1"), 0}}},
+        {QStringLiteral("C"), {{QStringLiteral("c1"), 1}, {QStringLiteral("c2"), 2}}},
+        {QStringLiteral("a"), {{QStringLiteral("a1"), 3}}},
+        {QStringLiteral("d"), {{QStringLiteral("d1"), 4}}}};
     RecordingMessages messages;
     TFormSeriesList form(groups, nullptr, &messages);
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("シリーズの再分類"));
     auto *list = test::namedChild<QTreeWidget>(&form, "SeriesList");
     auto *combine = test::namedChild<QPushButton>(&form, "BtnCombine");
-    EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("C"), QStringLiteral("d")}));
-    EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")}));
+    EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("a"), QStringLiteral("b"),
+                                            QStringLiteral("C"), QStringLiteral("d")}));
+    EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("1"), QStringLiteral("1"),
+                                            QStringLiteral("2"), QStringLiteral("1")}));
     EXPECT_FALSE(combine->isEnabled());
 
     list->topLevelItem(1)->setSelected(true);
@@ -173,13 +177,14 @@ TEST(SeriesList, SortedMergedAndRenamed) {
     EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("1"), QStringLiteral("4")}));
     ASSERT_EQ(groups.size(), 2);
-    EXPECT_EQ(groups[0].name, QStringLiteral("b"));  // the moves keep the groups' own order
+    EXPECT_EQ(groups[0].name, QStringLiteral("b")); // the moves keep the groups' own order
     EXPECT_EQ(groups[0].files.size(), 4);
 
     form.SeriesListEdited(list->topLevelItem(1), QStringLiteral("b"));
     form.SeriesListEdited(list->topLevelItem(1), QStringLiteral("B"));
     form.SeriesListEdited(list->topLevelItem(1), QStringLiteral("A"));
-    EXPECT_EQ(messages.messages, (QStringList{QString::fromUtf8("bはすでに存在します"), QString::fromUtf8("Bはすでに存在します"),
+    EXPECT_EQ(messages.messages, (QStringList{QString::fromUtf8("bはすでに存在します"),
+                                              QString::fromUtf8("Bはすでに存在します"),
                                               QString::fromUtf8("Aはすでに存在します")}));
     EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     form.SeriesListEdited(list->topLevelItem(1), QStringLiteral("0first"));
@@ -190,8 +195,9 @@ TEST(SeriesList, SortedMergedAndRenamed) {
 // A series taken from a name that is not UTF-8 is shown readably, found by its own text when
 // combined, and left alone when its shown name is committed unchanged.
 TEST(SeriesList, SeriesFromACp932NameIsShownReadably) {
-    const QString series = velmora::decodeFileName(QByteArray("\x95\x5c\x8e\x86"));  // 表紙
-    SeriesGroups groups = {{series, {{QStringLiteral("x1"), 0}}}, {QStringLiteral("z"), {{QStringLiteral("z1"), 1}}}};
+    const QString series = velmora::decodeFileName(QByteArray("\x95\x5c\x8e\x86")); // 表紙
+    SeriesGroups groups = {{series, {{QStringLiteral("x1"), 0}}},
+                           {QStringLiteral("z"), {{QStringLiteral("z1"), 1}}}};
     RecordingMessages messages;
     TFormSeriesList form(groups, nullptr, &messages);
     auto *list = test::namedChild<QTreeWidget>(&form, "SeriesList");
@@ -219,11 +225,11 @@ TEST(SeriesList, InPlaceEditRenamesOrRefuses) {
         ASSERT_NE(editor, nullptr);
         editor->setText(text);
         QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();  // the view commits the edit through a queued call
+        QCoreApplication::processEvents(); // the view commits the edit through a queued call
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(list->viewport()->findChild<QLineEdit *>(), nullptr);
     };
-    edit(1, QStringLiteral("sunset"));  // the row's own name, in another case
+    edit(1, QStringLiteral("sunset")); // the row's own name, in another case
     EXPECT_EQ(messages.messages, QStringList{QString::fromUtf8("sunsetはすでに存在します")});
     EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("Pic"), QStringLiteral("Sunset")}));
     edit(1, QStringLiteral("Dawn"));
@@ -233,11 +239,13 @@ TEST(SeriesList, InPlaceEditRenamesOrRefuses) {
 
     // Names that would put the files into the destination root, above it or elsewhere.
     messages.messages.clear();
-    for (const QString &name : {QStringLiteral(".."), QStringLiteral("."), QString(), QStringLiteral("up/x")})
+    for (const QString &name :
+         {QStringLiteral(".."), QStringLiteral("."), QString(), QStringLiteral("up/x")})
         edit(0, name);
-    EXPECT_EQ(messages.messages,
-              (QStringList{QString::fromUtf8("..はシリーズ名に使えません"), QString::fromUtf8(".はシリーズ名に使えません"),
-                           QString::fromUtf8("シリーズ名が空です"), QString::fromUtf8("up/xはシリーズ名に使えません")}));
+    EXPECT_EQ(messages.messages, (QStringList{QString::fromUtf8("..はシリーズ名に使えません"),
+                                              QString::fromUtf8(".はシリーズ名に使えません"),
+                                              QString::fromUtf8("シリーズ名が空です"),
+                                              QString::fromUtf8("up/xはシリーズ名に使えません")}));
     EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("Dawn"), QStringLiteral("Pic")}));
     EXPECT_EQ(groups[0].name, QStringLiteral("Dawn"));
 }
@@ -277,21 +285,30 @@ TEST_F(Renumber, ColumnsFitTheirTextsAtTheInitialSize) {
 }
 
 TEST_F(Renumber, NamesFollowTheParametersAndOkRenames) {
-    const QStringList files = {make(QStringLiteral("b.jpg"), "b"), make(QStringLiteral("a.gif"), "a"),
+    const QStringList files = {make(QStringLiteral("b.jpg"), "b"),
+                               make(QStringLiteral("a.gif"), "a"),
                                make(QStringLiteral("c.JPG"), "c")};
     TFormRenumber form(files);
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("ファイル名のリナンバリング"));
     auto *list = test::namedChild<QTreeWidget>(&form, "FileList");
-    EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("b.jpg"), QStringLiteral("a.gif"), QStringLiteral("c.JPG")}));
-    EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("01.jpg"), QStringLiteral("02.gif"), QStringLiteral("03.JPG")}));
+    EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("b.jpg"), QStringLiteral("a.gif"),
+                                            QStringLiteral("c.JPG")}));
+    EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("01.jpg"), QStringLiteral("02.gif"),
+                                            QStringLiteral("03.JPG")}));
     test::namedChild<QLineEdit>(&form, "EditBaseName")->setText(QStringLiteral("trip"));
-    EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("trip01.jpg"), QStringLiteral("trip02.gif"), QStringLiteral("trip03.JPG")}));
+    EXPECT_EQ(column(list, 1),
+              (QStringList{QStringLiteral("trip01.jpg"), QStringLiteral("trip02.gif"),
+                           QStringLiteral("trip03.JPG")}));
     test::namedChild<QLineEdit>(&form, "EditExtension")->setText(QStringLiteral("jpg"));
     test::namedChild<QCheckBox>(&form, "ChkExtension")->click();
-    EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("trip01jpg"), QStringLiteral("trip02jpg"), QStringLiteral("trip03jpg")}));
+    EXPECT_EQ(column(list, 1),
+              (QStringList{QStringLiteral("trip01jpg"), QStringLiteral("trip02jpg"),
+                           QStringLiteral("trip03jpg")}));
     test::namedChild<QCheckBox>(&form, "ChkExtension")->click();
     test::namedChild<QSpinBox>(&form, "EditStart")->setValue(100);
-    EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("trip100.jpg"), QStringLiteral("trip101.gif"), QStringLiteral("trip102.JPG")}));
+    EXPECT_EQ(column(list, 1),
+              (QStringList{QStringLiteral("trip100.jpg"), QStringLiteral("trip101.gif"),
+                           QStringLiteral("trip102.JPG")}));
     test::namedChild<QSpinBox>(&form, "EditStart")->setValue(1);
 
     form.accept();
@@ -299,14 +316,16 @@ TEST_F(Renumber, NamesFollowTheParametersAndOkRenames) {
     ASSERT_EQ(renamed.size(), 3);
     EXPECT_EQ(renamed[1].newPath, dir.path() + QStringLiteral("/trip02.gif"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
-              (QStringList{QStringLiteral("trip01.jpg"), QStringLiteral("trip02.gif"), QStringLiteral("trip03.JPG")}));
+              (QStringList{QStringLiteral("trip01.jpg"), QStringLiteral("trip02.gif"),
+                           QStringLiteral("trip03.JPG")}));
     EXPECT_EQ(readFile(dir.path() + QStringLiteral("/trip01.jpg")), QByteArray("b"));
 }
 
 // A name that is not UTF-8 (CP932 from a Windows archive) is listed readably and renumbered
 // by its bytes.
 TEST_F(Renumber, NameInCp932IsShownReadablyAndRenamed) {
-    const QByteArray raw = velmora::encodeFileName(dir.path()) + "/\x95\x5c\x8e\x86.jpg";  // 表紙.jpg
+    const QByteArray raw =
+        velmora::encodeFileName(dir.path()) + "/\x95\x5c\x8e\x86.jpg"; // 表紙.jpg
     const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, "p", 1), 1);
@@ -321,7 +340,8 @@ TEST_F(Renumber, NameInCp932IsShownReadablyAndRenamed) {
 }
 
 TEST_F(Renumber, OrderButtonsLeaveTheColumnUntilTheNextChange) {
-    const QStringList files = {make(QStringLiteral("b.jpg"), "b"), make(QStringLiteral("a.gif"), "a"),
+    const QStringList files = {make(QStringLiteral("b.jpg"), "b"),
+                               make(QStringLiteral("a.gif"), "a"),
                                make(QStringLiteral("c.png"), "c")};
     TFormRenumber form(files);
     auto *list = test::namedChild<QTreeWidget>(&form, "FileList");
@@ -331,12 +351,15 @@ TEST_F(Renumber, OrderButtonsLeaveTheColumnUntilTheNextChange) {
     list->setCurrentItem(list->topLevelItem(1));
     EXPECT_TRUE(up->isEnabled());
     up->click();
-    EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("a.gif"), QStringLiteral("b.jpg"), QStringLiteral("c.png")}));
-    EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("01.jpg"), QStringLiteral("02.gif"), QStringLiteral("03.png")}));
+    EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("a.gif"), QStringLiteral("b.jpg"),
+                                            QStringLiteral("c.png")}));
+    EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("01.jpg"), QStringLiteral("02.gif"),
+                                            QStringLiteral("03.png")}));
     EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
     test::namedChild<QPushButton>(&form, "BtnDown")->click();
     test::namedChild<QPushButton>(&form, "BtnDown")->click();
-    EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("b.jpg"), QStringLiteral("c.png"), QStringLiteral("a.gif")}));
+    EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("b.jpg"), QStringLiteral("c.png"),
+                                            QStringLiteral("a.gif")}));
     list->setCurrentItem(list->topLevelItem(1));
     remove->click();
     EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("01.jpg"), QStringLiteral("03.png")}));
@@ -345,11 +368,12 @@ TEST_F(Renumber, OrderButtonsLeaveTheColumnUntilTheNextChange) {
 
     // The renaming uses the column as shown; the removed file keeps its name.
     list->setCurrentItem(list->topLevelItem(0));
-    up->click();  // first row: nothing moves
+    up->click(); // first row: nothing moves
     form.reject();
     EXPECT_TRUE(form.renamed().isEmpty());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
-              (QStringList{QStringLiteral("a.gif"), QStringLiteral("b.jpg"), QStringLiteral("c.png")}));
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+        (QStringList{QStringLiteral("a.gif"), QStringLiteral("b.jpg"), QStringLiteral("c.png")}));
 }
 
 TEST_F(Renumber, TwelveRowsNeedTwoDigits) {
@@ -367,7 +391,8 @@ TEST_F(Renumber, TwelveRowsNeedTwoDigits) {
 }
 
 TEST_F(Renumber, FileOutsideTheBatchKeepsTheBatchFileOnItsTemporaryName) {
-    const QStringList files = {make(QStringLiteral("pic02.jpg"), "two"), make(QStringLiteral("pic01.jpg"), "one")};
+    const QStringList files = {make(QStringLiteral("pic02.jpg"), "two"),
+                               make(QStringLiteral("pic01.jpg"), "one")};
     make(QStringLiteral("pic03.jpg"), "outsider");
     TFormRenumber form(files);
     form.setTickCounter([] { return quint32(0xABC); });
@@ -393,8 +418,8 @@ TEST(AutoClassTool, FolderCancelChangesNothingAndOkMoves) {
         askedStart = start;
         return QString();
     };
-    const FileResults none =
-        executeAutoClassTool(nullptr, {a}, Options{}, QStringLiteral("/start"), false, mover, noProgress(), cancel);
+    const FileResults none = executeAutoClassTool(nullptr, {a}, Options{}, QStringLiteral("/start"),
+                                                  false, mover, noProgress(), cancel);
     EXPECT_TRUE(none.isEmpty());
     EXPECT_EQ(askedTitle, QString::fromUtf8("自動保存先を選んでください."));
     EXPECT_EQ(askedStart, QStringLiteral("/start"));
@@ -443,4 +468,4 @@ TEST(OptionDialog, CancelStoresNothingAndOkStoresTheValues) {
     EXPECT_EQ(reread.readInteger(QStringLiteral("CodePage")), 65001);
 }
 
-}  // namespace
+} // namespace

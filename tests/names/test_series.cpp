@@ -15,7 +15,7 @@ namespace {
 
 struct SeriesCase {
     const char *name;
-    const char *series;  // nullptr: none
+    const char *series; // nullptr: none
     int deleteCharCount = 3;
     const char *numeric = "_()~[]";
 };
@@ -42,15 +42,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SeriesCase{"Sunset012", "Sunset"}, SeriesCase{"Sunset012a", "Sunset"},
                     SeriesCase{"Sunset012ab", "Sunset"}, SeriesCase{"Sunset012abc", "Sunset012abc"},
                     SeriesCase{"Sunset_012", "Sunset"}, SeriesCase{"Sunset(3)", "Sunset"},
-                    SeriesCase{"Sunset [01]", "Sunset"}, SeriesCase{"DSC_0012", "DSC"}, SeriesCase{"a1b2", "a1b"},
-                    SeriesCase{"pic 01-02", "pic 01-"}, SeriesCase{"Sunset", "Sunset"}, SeriesCase{"2001", nullptr},
+                    SeriesCase{"Sunset [01]", "Sunset"}, SeriesCase{"DSC_0012", "DSC"},
+                    SeriesCase{"a1b2", "a1b"}, SeriesCase{"pic 01-02", "pic 01-"},
+                    SeriesCase{"Sunset", "Sunset"}, SeriesCase{"2001", nullptr},
                     SeriesCase{"__01", "__"}, SeriesCase{"(1)", "("}, SeriesCase{"", nullptr},
                     // the suffix count
-                    SeriesCase{"Sunset012a", "Sunset012a", 0}, SeriesCase{"Sunset012a", "Sunset012a", 1},
+                    SeriesCase{"Sunset012a", "Sunset012a", 0},
+                    SeriesCase{"Sunset012a", "Sunset012a", 1},
                     SeriesCase{"Sunset012abc", "Sunset", 4}, SeriesCase{"ab", "ab", 4},
                     // no numeric characters of its own: only the digits count, no second pass
-                    SeriesCase{"__01", "__", 3, ""}, SeriesCase{"2001", nullptr, 3, ""}, SeriesCase{"Sunset_012", "Sunset_", 3, ""},
-                    SeriesCase{" 12", nullptr}));
+                    SeriesCase{"__01", "__", 3, ""}, SeriesCase{"2001", nullptr, 3, ""},
+                    SeriesCase{"Sunset_012", "Sunset_", 3, ""}, SeriesCase{" 12", nullptr}));
 
 class Classify : public testing::Test {
 protected:
@@ -77,9 +79,10 @@ protected:
 };
 
 TEST_F(Classify, FirstFormNamesTheSeriesAndFilesStayListedUnderNewPaths) {
-    const QStringList files = {make(QStringLiteral("Sunset012.jpg")), make(QStringLiteral("sunset013.jpg")),
-                               make(QStringLiteral(" SUNSET014 .jpg")), make(QStringLiteral("2001.jpg")),
-                               make(QStringLiteral("DSC_0001.png")), dir.path() + QStringLiteral("/in/gone.jpg")};
+    const QStringList files = {
+        make(QStringLiteral("Sunset012.jpg")),   make(QStringLiteral("sunset013.jpg")),
+        make(QStringLiteral(" SUNSET014 .jpg")), make(QStringLiteral("2001.jpg")),
+        make(QStringLiteral("DSC_0001.png")),    dir.path() + QStringLiteral("/in/gone.jpg")};
     const FileResults results = run(files);
     ASSERT_EQ(reviewer.seen.size(), 2);
     EXPECT_EQ(reviewer.seen[0].name, QStringLiteral("Sunset"));
@@ -106,7 +109,8 @@ TEST_F(Classify, FirstFormNamesTheSeriesAndFilesStayListedUnderNewPaths) {
 
 TEST_F(Classify, DeleteAfterPerformDropsHandledFiles) {
     settings.deleteAfterPerform = true;
-    const FileResults results = run({make(QStringLiteral("a01.jpg")), make(QStringLiteral("2001.jpg"))});
+    const FileResults results =
+        run({make(QStringLiteral("a01.jpg")), make(QStringLiteral("2001.jpg"))});
     EXPECT_TRUE(results[0].dropFromList);
     EXPECT_EQ(results[0].outcome, FileOutcome::Moved);
     EXPECT_FALSE(results[1].dropFromList);
@@ -136,7 +140,7 @@ TEST_F(Classify, NestedSeriesNameNeedsItsParentFolder) {
     EXPECT_EQ(results[0].outcome, FileOutcome::Kept);
     EXPECT_EQ(results[0].path, a);
     EXPECT_TRUE(QFile::exists(a));
-    EXPECT_TRUE(results[0].dropFromList);  // skipped, but handled
+    EXPECT_TRUE(results[0].dropFromList); // skipped, but handled
     EXPECT_EQ(results[1].path, root + QStringLiteral("top/b/b01.jpg"));
     EXPECT_TRUE(QFile::exists(results[1].path));
 }
@@ -183,7 +187,8 @@ TEST_F(Classify, UnusableSeriesNamesFromTheReviewMoveNothing) {
 
 TEST_F(Classify, FolderThatCannotBeMadeSkipsItsFiles) {
     ops.failMakeDir = {QStringLiteral("a")};
-    const FileResults results = run({make(QStringLiteral("a01.jpg")), make(QStringLiteral("b01.jpg"))});
+    const FileResults results =
+        run({make(QStringLiteral("a01.jpg")), make(QStringLiteral("b01.jpg"))});
     EXPECT_EQ(results[0].outcome, FileOutcome::Kept);
     EXPECT_EQ(results[1].outcome, FileOutcome::Moved);
 }
@@ -206,7 +211,8 @@ TEST_F(Classify, CancelInThePromptEndsAllSeries) {
 
 TEST_F(Classify, RefusedMoveMidwayLosesNothing) {
     ops.failRenameFrom = {QStringLiteral("a02.jpg")};
-    const QStringList files = {make(QStringLiteral("a01.jpg"), "1"), make(QStringLiteral("a02.jpg"), "2"),
+    const QStringList files = {make(QStringLiteral("a01.jpg"), "1"),
+                               make(QStringLiteral("a02.jpg"), "2"),
                                make(QStringLiteral("a03.jpg"), "3")};
     const FileResults results = run(files);
     EXPECT_EQ(results[1].outcome, FileOutcome::Kept);
@@ -216,10 +222,11 @@ TEST_F(Classify, RefusedMoveMidwayLosesNothing) {
 }
 
 TEST(SeriesGroups, CombineKeepsTargetNameAndAppendsInOrder) {
-    SeriesGroups groups = {{QStringLiteral("b"), {{QStringLiteral("b1"), 0}}},
-                           {QStringLiteral("a"), {{QStringLiteral("a1"), 1}, {QStringLiteral("a2"), 2}}},
-                           {QStringLiteral("c"), {{QStringLiteral("c1"), 3}}},
-                           {QStringLiteral("d"), {{QStringLiteral("d1"), 4}}}};
+    SeriesGroups groups = {
+        {QStringLiteral("b"), {{QStringLiteral("b1"), 0}}},
+        {QStringLiteral("a"), {{QStringLiteral("a1"), 1}, {QStringLiteral("a2"), 2}}},
+        {QStringLiteral("c"), {{QStringLiteral("c1"), 3}}},
+        {QStringLiteral("d"), {{QStringLiteral("d1"), 4}}}};
     combineSeries(groups, 1, {0, 2});
     ASSERT_EQ(groups.size(), 2);
     EXPECT_EQ(groups[0].name, QStringLiteral("a"));
@@ -246,7 +253,7 @@ TEST(SeriesGroups, RenameRefusesNamesInUseIncludingItsOwn) {
 TEST(SeriesGroups, RenameRefusesNamesThatDoNotNameAFolderBelowTheRoot) {
     struct Case {
         const char *name;
-        const char *message;  // nullptr: renamed
+        const char *message; // nullptr: renamed
     };
     const Case cases[] = {
         {"", "シリーズ名が空です"},
@@ -277,4 +284,4 @@ TEST(SeriesGroups, RenameRefusesNamesThatDoNotNameAFolderBelowTheRoot) {
     }
 }
 
-}  // namespace
+} // namespace

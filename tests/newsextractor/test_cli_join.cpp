@@ -28,7 +28,8 @@ CliRun runCli(const QStringList &args) {
     process.start(QStringLiteral(VELMORA_CLI), args);
     process.waitForFinished(-1);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
 }
 
 TEST(CliJoin, JoinsEveryCompleteSeriesAndReportsTheRest) {
@@ -41,9 +42,13 @@ TEST(CliJoin, JoinsEveryCompleteSeriesAndReportsTheRest) {
     const QString log = writeFile(folder + QStringLiteral("extract.lst"),
                                   "pic [1/2]\tbob\ta.uue\r\npic [2/2]\tbob\timg0002.dat\r\n");
 
-    CliRun run = runCli({QStringLiteral("join"), log});  // without --from-dir the parts are not found
+    CliRun run =
+        runCli({QStringLiteral("join"), log}); // without --from-dir the parts are not found
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, QString::fromUtf8("ファイルが見つからない: %1a.uue\nファイルが見つからない: %1img0002.dat\n").arg(folder));
+    EXPECT_EQ(run.out,
+              QString::fromUtf8(
+                  "ファイルが見つからない: %1a.uue\nファイルが見つからない: %1img0002.dat\n")
+                  .arg(folder));
 
     run = runCli({QStringLiteral("join"), log, QStringLiteral("--from-dir")});
     EXPECT_EQ(run.status, 0) << qPrintable(run.err);
@@ -52,16 +57,19 @@ TEST(CliJoin, JoinsEveryCompleteSeriesAndReportsTheRest) {
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("bob/img0002.dat")));
 
     writeFile(folder + QStringLiteral("one.lst"), "pic [1/2]\tbob\tx1\r\n");
-    run = runCli({QStringLiteral("join"), folder + QStringLiteral("one.lst"), QStringLiteral("--from-dir")});
-    EXPECT_EQ(run.status, 1);  // a part of two is not joined
+    run = runCli(
+        {QStringLiteral("join"), folder + QStringLiteral("one.lst"), QStringLiteral("--from-dir")});
+    EXPECT_EQ(run.status, 1); // a part of two is not joined
     EXPECT_EQ(readFile(folder + QStringLiteral("bob/x1")), "X");
 
     // A log that cannot be read says why, in the system's words.
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("folder.lst")));
-    for (const auto &[name, error] : {std::pair{"missing.lst", ENOENT}, std::pair{"folder.lst", EISDIR}}) {
+    for (const auto &[name, error] :
+         {std::pair{"missing.lst", ENOENT}, std::pair{"folder.lst", EISDIR}}) {
         run = runCli({QStringLiteral("join"), folder + QString::fromUtf8(name)});
         EXPECT_EQ(run.status, 1) << name;
-        EXPECT_TRUE(run.err.endsWith(u": "_s + QString::fromLocal8Bit(std::strerror(error)) + u'\n'))
+        EXPECT_TRUE(
+            run.err.endsWith(u": "_s + QString::fromLocal8Bit(std::strerror(error)) + u'\n'))
             << name << ": " << qPrintable(run.err);
     }
     EXPECT_EQ(runCli({QStringLiteral("join"), log, QStringLiteral("--bogus")}).status, 2);
@@ -120,5 +128,5 @@ TEST(CliJoin, LinesThatCannotBeReadAreReportedAndFailTheRun) {
     EXPECT_EQ(readFile(folder + QStringLiteral("k1")), "KL");
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

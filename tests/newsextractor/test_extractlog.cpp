@@ -11,7 +11,7 @@ namespace {
 
 struct PartGroupCase {
     const char *subject;
-    const char *shortened;  // subject after the call
+    const char *shortened; // subject after the call
     int part;
     int total;
 };
@@ -44,20 +44,15 @@ INSTANTIATE_TEST_SUITE_P(
                       PartGroupCase{"pic (1/3] x", "pic (1/3] x", -1, -1},
                       PartGroupCase{"写真 [1/2] です", "写真  です", 1, 2},
                       PartGroupCase{"no group at all", "no group at all", -1, -1},
-                      PartGroupCase{"x) y]", "x) y]", -1, -1},
-                      PartGroupCase{"", "", -1, -1}));
+                      PartGroupCase{"x) y]", "x) y]", -1, -1}, PartGroupCase{"", "", -1, -1}));
 
 TEST(SubjectDataWord, FullLengthHighAndReplyAdjustedLengthLow) {
     struct Case {
         const char *subject;
         quint32 high, low;
     } cases[] = {
-        {"abc [1/2]", 9, 9},
-        {"Re: abc [1/2]", 13, 9},
-        {"re:abc", 6, 3},
-        {"Re:\t  x", 7, 1},
-        {"Re:", 3, 0},
-        {"RE: abc", 7, 7},   // only "re:" and "Re:" count as a reply
+        {"abc [1/2]", 9, 9}, {"Re: abc [1/2]", 13, 9}, {"re:abc", 6, 3}, {"Re:\t  x", 7, 1},
+        {"Re:", 3, 0},       {"RE: abc", 7, 7}, // only "re:" and "Re:" count as a reply
         {"x Re: abc", 9, 9},
     };
     for (const Case &c : cases) {
@@ -153,5 +148,5 @@ TEST(ParseExtractLog, ReportsProgressAndEndsAtZero) {
     EXPECT_EQ(recorder.positions, (QList<int>{0, 0, 50, 0}));
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

@@ -86,7 +86,7 @@ TEST_F(FormToolNewsExtractorTest, ShowsItsControlsWithTheirCaptions) {
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("NewsExtractor支援"));
     const QList<QPair<const char *, const char *>> buttons = {
         {"BtnOpen", "開く"}, {"BtnCombine", "連結"}, {"BtnAutoCombine", "自動連結"},
-        {"BtnStop", "中止"}, {"BtnDelete", "削除"}, {"BtnExit", "終了"}};
+        {"BtnStop", "中止"}, {"BtnDelete", "削除"},  {"BtnExit", "終了"}};
     for (const auto &[name, caption] : buttons) {
         auto *button = form.findChild<QPushButton *>(QString::fromLatin1(name));
         ASSERT_NE(button, nullptr) << name;
@@ -97,8 +97,9 @@ TEST_F(FormToolNewsExtractorTest, ShowsItsControlsWithTheirCaptions) {
     EXPECT_TRUE(form.BtnStop->isHidden());
     auto *list = form.findChild<QTreeWidget *>(QStringLiteral("ExtractLog"));
     ASSERT_NE(list, nullptr);
-    const QStringList captions = {QStringLiteral("Subject"), QString::fromUtf8("投稿者"), QString::fromUtf8("ファイル名"),
-                                  QString::fromUtf8("番号"), QString::fromUtf8("分割数")};
+    const QStringList captions = {QStringLiteral("Subject"), QString::fromUtf8("投稿者"),
+                                  QString::fromUtf8("ファイル名"), QString::fromUtf8("番号"),
+                                  QString::fromUtf8("分割数")};
     const QList<int> widths = {240, 120, 100, 40, 50};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(list->headerItem()->text(i), captions[i]);
@@ -115,8 +116,10 @@ TEST_F(FormToolNewsExtractorTest, ShowsItsControlsWithTheirCaptions) {
     EXPECT_EQ(fromDir->text(), QString::fromUtf8("差出人別フォルダ"));
     EXPECT_NE(form.findChild<TStatusProgressBar *>(QStringLiteral("ProgressBar1")), nullptr);
     EXPECT_NE(form.findChild<QStatusBar *>(QStringLiteral("StatusBar1")), nullptr);
-    EXPECT_EQ(form.findChild<QAction *>(QStringLiteral("PmCombine"))->text(), QString::fromUtf8("連結"));
-    EXPECT_EQ(form.findChild<QAction *>(QStringLiteral("PmDelete"))->text(), QString::fromUtf8("削除"));
+    EXPECT_EQ(form.findChild<QAction *>(QStringLiteral("PmCombine"))->text(),
+              QString::fromUtf8("連結"));
+    EXPECT_EQ(form.findChild<QAction *>(QStringLiteral("PmDelete"))->text(),
+              QString::fromUtf8("削除"));
     EXPECT_EQ(form.OpenDialog1->fileMode(), QFileDialog::ExistingFile);
     EXPECT_TRUE(asker.questions.isEmpty());
 }
@@ -154,7 +157,8 @@ TEST_F(FormToolNewsExtractorTest, ReadsItsSettingsAndWritesThemWhenDestroyed) {
     }
     Registry registry;
     ASSERT_TRUE(registry.openKey(productKeyPath(), false));
-    EXPECT_EQ(registry.readString(QStringLiteral("ExtractLogColumn")), QStringLiteral("300,50,123,40,50"));
+    EXPECT_EQ(registry.readString(QStringLiteral("ExtractLogColumn")),
+              QStringLiteral("300,50,123,40,50"));
     EXPECT_EQ(registry.readInteger(QStringLiteral("ExtractLogWidth")), 500);
     EXPECT_EQ(registry.readInteger(QStringLiteral("ExtractLogHeight")), 400);
     EXPECT_TRUE(registry.valueExists(QStringLiteral("ExtractLogTop")));
@@ -162,10 +166,11 @@ TEST_F(FormToolNewsExtractorTest, ReadsItsSettingsAndWritesThemWhenDestroyed) {
 }
 
 TEST_F(FormToolNewsExtractorTest, AGivenLogIsJoinedAsSoonAsTheWindowIsShown) {
-    const QString log = writeLog({QStringLiteral("pic [1/3]\tbob\ta.uue"), QStringLiteral("pic [2/3]\tbob\timg0002.dat"),
-                                  QStringLiteral("pic [3/3]\tbob\timg0003.dat"), QStringLiteral("gone [1/2]\tbob\tg1"),
-                                  QStringLiteral("gone [2/2]\tbob\tg2")},
-                                 {QStringLiteral("g2")});
+    const QString log = writeLog(
+        {QStringLiteral("pic [1/3]\tbob\ta.uue"), QStringLiteral("pic [2/3]\tbob\timg0002.dat"),
+         QStringLiteral("pic [3/3]\tbob\timg0003.dat"), QStringLiteral("gone [1/2]\tbob\tg1"),
+         QStringLiteral("gone [2/2]\tbob\tg2")},
+        {QStringLiteral("g2")});
     TFormToolNewsExtractor form(nullptr, log, &asker);
     EXPECT_EQ(form.ExtractLog->topLevelItemCount(), 5);
     EXPECT_EQ(form.ExtractLog->topLevelItem(2)->text(0), QStringLiteral("pic "));
@@ -180,7 +185,8 @@ TEST_F(FormToolNewsExtractorTest, AGivenLogIsJoinedAsSoonAsTheWindowIsShown) {
     EXPECT_EQ(listedFiles(form), (QStringList{QStringLiteral("g1"), QStringLiteral("g2")}));
     const QString prefix = QString::fromUtf8("ファイルが見つからない: ");
     ASSERT_EQ(asker.reports.size(), 1);
-    EXPECT_EQ(asker.reports.first(), (QStringList{prefix + path(QStringLiteral("g1")), prefix + path(QStringLiteral("g2"))}));
+    EXPECT_EQ(asker.reports.first(), (QStringList{prefix + path(QStringLiteral("g1")),
+                                                  prefix + path(QStringLiteral("g2"))}));
     EXPECT_TRUE(form.BtnStop->isHidden());
     EXPECT_FALSE(form.BtnAutoCombine->isHidden());
     EXPECT_TRUE(form.BtnAutoCombine->isEnabled());
@@ -192,8 +198,10 @@ TEST_F(FormToolNewsExtractorTest, AGivenLogIsJoinedAsSoonAsTheWindowIsShown) {
 }
 
 TEST_F(FormToolNewsExtractorTest, ADeclinedSettingsCheckClosesTheWindowWithoutJoining) {
-    storeNewsExtractor([](Registry &r) { r.writeString(QStringLiteral("Separater"), QStringLiteral(",")); });
-    const QString log = writeLog({QStringLiteral("pic [1/2]\tbob\tp1"), QStringLiteral("pic [2/2]\tbob\tp2")});
+    storeNewsExtractor(
+        [](Registry &r) { r.writeString(QStringLiteral("Separater"), QStringLiteral(",")); });
+    const QString log =
+        writeLog({QStringLiteral("pic [1/2]\tbob\tp1"), QStringLiteral("pic [2/2]\tbob\tp2")});
     asker.answers = {false, false};
     TFormToolNewsExtractor form(nullptr, log, &asker);
     EXPECT_EQ(asker.questions, (QStringList{questionSeparatorContinue(), questionSeparatorFix()}));
@@ -206,8 +214,9 @@ TEST_F(FormToolNewsExtractorTest, ADeclinedSettingsCheckClosesTheWindowWithoutJo
 }
 
 TEST_F(FormToolNewsExtractorTest, AClickSelectsTheSeriesAndTheManualJoinJoinsIt) {
-    const QString log = writeLog({QStringLiteral("a [1/2]\tbob\ta1"), QStringLiteral("a [2/2]\tbob\ta2"),
-                                  QStringLiteral("b [1/2]\tbob\tb1"), QStringLiteral("b [2/2]\tbob\tb2")});
+    const QString log =
+        writeLog({QStringLiteral("a [1/2]\tbob\ta1"), QStringLiteral("a [2/2]\tbob\ta2"),
+                  QStringLiteral("b [1/2]\tbob\tb1"), QStringLiteral("b [2/2]\tbob\tb2")});
     TFormToolNewsExtractor form(nullptr, QString(), &asker);
     form.show();
     form.OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
@@ -219,7 +228,7 @@ TEST_F(FormToolNewsExtractorTest, AClickSelectsTheSeriesAndTheManualJoinJoinsIt)
     ASSERT_EQ(form.ExtractLog->topLevelItemCount(), 4);
     EXPECT_EQ(form.session().logPath(), log);
     QCoreApplication::processEvents();
-    EXPECT_EQ(form.ExtractLog->topLevelItemCount(), 4);  // no automatic run for a log opened later
+    EXPECT_EQ(form.ExtractLog->topLevelItemCount(), 4); // no automatic run for a log opened later
 
     clickRow(form, 3);
     EXPECT_TRUE(form.ExtractLog->topLevelItem(2)->isSelected());
@@ -283,11 +292,12 @@ TEST_F(FormToolNewsExtractorTest, LinesThatCannotBeReadAreReportedByNumber) {
 }
 
 TEST_F(FormToolNewsExtractorTest, StopAndCloseDuringTheRunEndItAfterTheCurrentRow) {
-    const QStringList lines = {QStringLiteral("a [1/2]\tbob\ta1"), QStringLiteral("a [2/2]\tbob\ta2"),
-                               QStringLiteral("b [1/2]\tbob\tb1"), QStringLiteral("b [2/2]\tbob\tb2")};
+    const QStringList lines = {
+        QStringLiteral("a [1/2]\tbob\ta1"), QStringLiteral("a [2/2]\tbob\ta2"),
+        QStringLiteral("b [1/2]\tbob\tb1"), QStringLiteral("b [2/2]\tbob\tb2")};
     {
         TFormToolNewsExtractor form(nullptr, writeLog(lines), &asker);
-        form.show();  // queues the automatic run; the click below comes while it runs
+        form.show(); // queues the automatic run; the click below comes while it runs
         QTimer::singleShot(0, form.BtnStop, [&] {
             EXPECT_TRUE(form.BtnStop->isVisible());
             EXPECT_FALSE(form.BtnExit->isEnabled());
@@ -300,7 +310,7 @@ TEST_F(FormToolNewsExtractorTest, StopAndCloseDuringTheRunEndItAfterTheCurrentRo
     {
         TFormToolNewsExtractor form(nullptr, writeLog(lines), &asker);
         form.show();
-        QTimer::singleShot(0, &form, [&] { form.close(); });  // the close box during the run
+        QTimer::singleShot(0, &form, [&] { form.close(); }); // the close box during the run
         QCoreApplication::processEvents();
         EXPECT_EQ(listedFiles(form), (QStringList{QStringLiteral("b1"), QStringLiteral("b2")}));
         QCoreApplication::processEvents();
@@ -327,5 +337,5 @@ TEST(FormReport, ShowsTheLinesReadOnly) {
     EXPECT_FALSE(report.isVisible());
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

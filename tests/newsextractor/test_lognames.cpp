@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora {
@@ -18,7 +18,7 @@ namespace {
 // read by those bytes.
 TEST(ExtractLogNames, LogInAFolderNamedInCp932IsRead) {
     QTemporaryDir dir;
-    const QByteArray folder = encodeFileName(dir.path()) + "/\x83\x5c\x83\x74\x83\x67";  // ソフト
+    const QByteArray folder = encodeFileName(dir.path()) + "/\x83\x5c\x83\x74\x83\x67"; // ソフト
     ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
     const QByteArray log = folder + "/extract.lst";
     const int fd = ::open(log.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -26,12 +26,13 @@ TEST(ExtractLogNames, LogInAFolderNamedInCp932IsRead) {
     const QByteArray line("pictures [1/2]\tsender\ta.jpg\r\n");
     ASSERT_EQ(::write(fd, line.constData(), size_t(line.size())), ssize_t(line.size()));
     ::close(fd);
-    const auto entries = LoadExtractLog(decodeFileName(log), TextCodec(TextCodec::Utf8), noProgress());
-    std::filesystem::remove_all(folder.toStdString());  // QTemporaryDir cannot reach it
+    const auto entries =
+        LoadExtractLog(decodeFileName(log), TextCodec(TextCodec::Utf8), noProgress());
+    std::filesystem::remove_all(folder.toStdString()); // QTemporaryDir cannot reach it
     ASSERT_TRUE(entries.ok());
     ASSERT_EQ(entries->size(), 1);
     EXPECT_EQ(entries->first().fileName, QStringLiteral("a.jpg"));
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

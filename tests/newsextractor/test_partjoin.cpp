@@ -22,7 +22,8 @@ using test::writeFile;
 // Every file of a folder with its contents.
 QMap<QString, QByteArray> snapshot(const QString &folder) {
     QMap<QString, QByteArray> files;
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList names =
+        QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &name : names)
         files.insert(name, readFile(folder + u'/' + name));
     return files;
@@ -36,7 +37,8 @@ public:
     QStringList calls;
 
     int rename(const QString &from, const QString &to) override {
-        calls << QStringLiteral("rename ") + QFileInfo(from).fileName() + u' ' + QFileInfo(to).fileName();
+        calls << QStringLiteral("rename ") + QFileInfo(from).fileName() + u' ' +
+                     QFileInfo(to).fileName();
         if (onRename)
             if (const int error = onRename(from, to))
                 return error;
@@ -56,7 +58,8 @@ protected:
     QTemporaryDir dir;
     QString path(const char *name) const { return dir.path() + u'/' + QString::fromUtf8(name); }
     QStringList threeParts() {
-        return {writeFile(path("a.uue"), "first part\n"), writeFile(path("img0002.dat"), QByteArray("\0second\r\n", 9)),
+        return {writeFile(path("a.uue"), "first part\n"),
+                writeFile(path("img0002.dat"), QByteArray("\0second\r\n", 9)),
                 writeFile(path("img0003.dat"), "third")};
     }
 };
@@ -67,24 +70,28 @@ TEST_F(JoinFilesTest, JoinsInOrderUnderTheFirstNameAndThenDeletesTheParts) {
     const Result<void> result = JoinFiles(parts, ops);
     ASSERT_TRUE(result.ok());
     EXPECT_TRUE(result.error().isEmpty());
-    const QMap<QString, QByteArray> expected{{QStringLiteral("a.uue"), QByteArray("first part\n\0second\r\nthird", 25)}};
+    const QMap<QString, QByteArray> expected{
+        {QStringLiteral("a.uue"), QByteArray("first part\n\0second\r\nthird", 25)}};
     EXPECT_EQ(snapshot(dir.path()), expected);
     // The working file takes the first part's name before any part is deleted.
-    EXPECT_EQ(ops.calls, (QStringList{QStringLiteral("rename a.new a.uue"), QStringLiteral("remove img0002.dat"),
+    EXPECT_EQ(ops.calls, (QStringList{QStringLiteral("rename a.new a.uue"),
+                                      QStringLiteral("remove img0002.dat"),
                                       QStringLiteral("remove img0003.dat")}));
 }
 
 TEST_F(JoinFilesTest, NeverUsesAWorkingNameThatExists) {
     struct Case {
         QList<QPair<const char *, QByteArray>> parts;
-        QList<QPair<const char *, QByteArray>> others;  // files that must stay as they are
+        QList<QPair<const char *, QByteArray>> others; // files that must stay as they are
         const char *workingName;
     };
     const QList<Case> cases = {
         // A first part that already ends in ".new".
         {{{"a.new", "one"}, {"b.dat", "two"}}, {}, "a.1.new"},
         // An unrelated file holds the usual working name (and the next one).
-        {{{"a.uue", "one"}, {"b.dat", "two"}}, {{"a.new", "keep me"}, {"a.1.new", "me too"}}, "a.2.new"},
+        {{{"a.uue", "one"}, {"b.dat", "two"}},
+         {{"a.new", "keep me"}, {"a.1.new", "me too"}},
+         "a.2.new"},
         // A name without an extension; a dot at the start is no extension.
         {{{".part", "one"}, {"b.dat", "two"}}, {}, ".part.new"},
     };
@@ -94,8 +101,7 @@ TEST_F(JoinFilesTest, NeverUsesAWorkingNameThatExists) {
         for (const auto &[name, data] : c.parts)
             parts << writeFile(folder.path() + u'/' + QString::fromUtf8(name), data);
         QMap<QString, QByteArray> expected;
-        for (const auto &[name, data] : c.others)
-        {
+        for (const auto &[name, data] : c.others) {
             writeFile(folder.path() + u'/' + QString::fromUtf8(name), data);
             expected.insert(QString::fromUtf8(name), data);
         }
@@ -103,8 +109,8 @@ TEST_F(JoinFilesTest, NeverUsesAWorkingNameThatExists) {
         ASSERT_TRUE(JoinFiles(parts, ops).ok()) << c.workingName;
         expected.insert(QString::fromUtf8(c.parts.first().first), "onetwo");
         EXPECT_EQ(snapshot(folder.path()), expected) << c.workingName;
-        EXPECT_EQ(ops.calls.first(), QStringLiteral("rename ") + QString::fromUtf8(c.workingName) + u' ' +
-                                         QString::fromUtf8(c.parts.first().first));
+        EXPECT_EQ(ops.calls.first(), QStringLiteral("rename ") + QString::fromUtf8(c.workingName) +
+                                         u' ' + QString::fromUtf8(c.parts.first().first));
     }
 }
 
@@ -142,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                         QDir().mkdir(parts[1]);
                     },
                     kJoinFailed},
-        FailureCase{"second part gone", [](QStringList &parts, ScriptedFileOps &) { QFile::remove(parts[1]); },
+        FailureCase{"second part gone",
+                    [](QStringList &parts, ScriptedFileOps &) { QFile::remove(parts[1]); },
                     kJoinFailed},
         FailureCase{"rename refused",
                     [](QStringList &, ScriptedFileOps &ops) {
@@ -150,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     kJoinFailed},
         // Joined into itself, then deleted as a "part": refused before anything is written.
-        FailureCase{"same file twice", [](QStringList &parts, ScriptedFileOps &) { parts << parts.first(); },
+        FailureCase{"same file twice",
+                    [](QStringList &parts, ScriptedFileOps &) { parts << parts.first(); },
                     kJoinFailed},
         FailureCase{"same file under another name",
                     [](QStringList &parts, ScriptedFileOps &) {
@@ -178,10 +186,13 @@ TEST_F(JoinFilesTest, WorkingFileThatCannotBeCreatedIsReported) {
 
 TEST_F(JoinFilesTest, APartThatCannotBeDeletedAfterTheJoinStaysBehind) {
     ScriptedFileOps ops;
-    ops.onRemove = [](const QString &p) { return p.endsWith(QLatin1String("img0002.dat")) ? EACCES : 0; };
+    ops.onRemove = [](const QString &p) {
+        return p.endsWith(QLatin1String("img0002.dat")) ? EACCES : 0;
+    };
     ASSERT_TRUE(JoinFiles(threeParts(), ops).ok());
     const QMap<QString, QByteArray> files = snapshot(dir.path());
-    EXPECT_EQ(files.value(QStringLiteral("a.uue")), QByteArray("first part\n\0second\r\nthird", 25));
+    EXPECT_EQ(files.value(QStringLiteral("a.uue")),
+              QByteArray("first part\n\0second\r\nthird", 25));
     EXPECT_TRUE(files.contains(QStringLiteral("img0002.dat")));
     EXPECT_FALSE(files.contains(QStringLiteral("img0003.dat")));
 }
@@ -199,13 +210,12 @@ TEST_F(JoinFilesTest, ACommitRenamesEverySeriesBeforeItDeletesAnyPart) {
     EXPECT_EQ(joiner.pendingCount(), 2);
     EXPECT_EQ(joiner.pendingBytes(), 12);
     // Until the commit only the working files are new.
-    EXPECT_EQ(snapshot(dir.path()),
-              (QMap<QString, QByteArray>{{QStringLiteral("a1"), "a1;"},
-                                         {QStringLiteral("a1.new"), "a1;a2;"},
-                                         {QStringLiteral("a2"), "a2;"},
-                                         {QStringLiteral("b1.dat"), "b1;"},
-                                         {QStringLiteral("b1.new"), "b1;b2;"},
-                                         {QStringLiteral("b2"), "b2;"}}));
+    EXPECT_EQ(snapshot(dir.path()), (QMap<QString, QByteArray>{{QStringLiteral("a1"), "a1;"},
+                                                               {QStringLiteral("a1.new"), "a1;a2;"},
+                                                               {QStringLiteral("a2"), "a2;"},
+                                                               {QStringLiteral("b1.dat"), "b1;"},
+                                                               {QStringLiteral("b1.new"), "b1;b2;"},
+                                                               {QStringLiteral("b2"), "b2;"}}));
     EXPECT_TRUE(ops.calls.isEmpty());
 
     const QList<JoinOutcome> results = joiner.commit();
@@ -213,8 +223,10 @@ TEST_F(JoinFilesTest, ACommitRenamesEverySeriesBeforeItDeletesAnyPart) {
     EXPECT_TRUE(results.at(0).ok);
     EXPECT_TRUE(results.at(1).ok);
     EXPECT_EQ(snapshot(dir.path()),
-              (QMap<QString, QByteArray>{{QStringLiteral("a1"), "a1;a2;"}, {QStringLiteral("b1.dat"), "b1;b2;"}}));
-    EXPECT_EQ(ops.calls, (QStringList{QStringLiteral("rename a1.new a1"), QStringLiteral("rename b1.new b1.dat"),
+              (QMap<QString, QByteArray>{{QStringLiteral("a1"), "a1;a2;"},
+                                         {QStringLiteral("b1.dat"), "b1;b2;"}}));
+    EXPECT_EQ(ops.calls, (QStringList{QStringLiteral("rename a1.new a1"),
+                                      QStringLiteral("rename b1.new b1.dat"),
                                       QStringLiteral("remove a2"), QStringLiteral("remove b2")}));
     EXPECT_EQ(joiner.pendingCount(), 0);
     EXPECT_EQ(joiner.pendingBytes(), 0);
@@ -226,7 +238,9 @@ TEST_F(JoinFilesTest, ASeriesWhoseRenameFailsInACommitKeepsItsPartsAndTheOthersA
     const QString b1 = writeFile(path("b1"), "b1;");
     const QString b2 = writeFile(path("b2"), "b2;");
     ScriptedFileOps ops;
-    ops.onRename = [](const QString &, const QString &to) { return to.endsWith(QLatin1String("/a1")) ? EACCES : 0; };
+    ops.onRename = [](const QString &, const QString &to) {
+        return to.endsWith(QLatin1String("/a1")) ? EACCES : 0;
+    };
     PartJoiner joiner(ops);
     ASSERT_TRUE(joiner.add({a1, a2}).ok);
     ASSERT_TRUE(joiner.add({b1, b2}).ok);
@@ -261,7 +275,8 @@ TEST_F(JoinFilesTest, ASeriesUsingAFileOfAWaitingSeriesWaitsForTheCommit) {
     PartJoiner joiner(ops);
     ASSERT_TRUE(joiner.add({a1, a2}).ok);
     const QMap<QString, QByteArray> waiting = snapshot(dir.path());
-    for (const QStringList &other : {QStringList{a2, b2}, QStringList{b2, a1}, QStringList{b2, path("a1.new")}}) {
+    for (const QStringList &other :
+         {QStringList{a2, b2}, QStringList{b2, a1}, QStringList{b2, path("a1.new")}}) {
         const JoinOutcome result = joiner.add(other);
         EXPECT_FALSE(result.ok) << qPrintable(other.join(u' '));
         EXPECT_TRUE(result.waitsForCommit) << qPrintable(other.join(u' '));
@@ -279,16 +294,18 @@ TEST_F(JoinFilesTest, ASeriesOfManyPartsIsJoinedInOrder) {
     QByteArray expected;
     for (int i = 0; i < 150; ++i) {
         const QByteArray data = QByteArray::number(i) + ';';
-        parts << writeFile(path(QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')).toUtf8().constData()), data);
+        parts << writeFile(
+            path(QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')).toUtf8().constData()), data);
         expected += data;
     }
     ScriptedFileOps ops;
     ASSERT_TRUE(JoinFiles(parts, ops).ok());
-    EXPECT_EQ(snapshot(dir.path()), (QMap<QString, QByteArray>{{QStringLiteral("p000"), expected}}));
+    EXPECT_EQ(snapshot(dir.path()),
+              (QMap<QString, QByteArray>{{QStringLiteral("p000"), expected}}));
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora
 
 namespace velmora {
 namespace {
@@ -298,13 +315,13 @@ TEST(PartFilePath, StaysInsideTheLogsFolder) {
         const char *sender;
         const char *fileName;
         bool fromDir;
-        const char *expected;  // nullptr: refused
+        const char *expected; // nullptr: refused
     } cases[] = {
         {"bob", "a.uue", false, "/logs/a.uue"},
         {"bob", "a.uue", true, "/logs/bob/a.uue"},
         {"bob@example.com (Bob)", "a.uue", true, "/logs/bob@example.com (Bob)/a.uue"},
-        {"a..b", "a.uue", true, "/logs/a..b/a.uue"},  // one element, stays inside
-        {"../x", "a.uue", false, "/logs/a.uue"},      // the sender plays no part here
+        {"a..b", "a.uue", true, "/logs/a..b/a.uue"}, // one element, stays inside
+        {"../x", "a.uue", false, "/logs/a.uue"},     // the sender plays no part here
         {"..", "a.uue", true, nullptr},
         {"../../etc", "a.uue", true, nullptr},
         {"bob/sub", "a.uue", true, nullptr},
@@ -318,7 +335,8 @@ TEST(PartFilePath, StaysInsideTheLogsFolder) {
         ExtractLogEntry entry;
         entry.sender = QString::fromUtf8(c.sender);
         entry.fileName = QString::fromUtf8(c.fileName);
-        const std::optional<QString> path = PartFilePath(entry, QStringLiteral("/logs/"), c.fromDir);
+        const std::optional<QString> path =
+            PartFilePath(entry, QStringLiteral("/logs/"), c.fromDir);
         if (c.expected) {
             ASSERT_TRUE(path.has_value()) << c.sender << " " << c.fileName;
             EXPECT_EQ(*path, QString::fromUtf8(c.expected));
@@ -349,7 +367,7 @@ TEST(CheckParts, CodesForMissingPartsNamesAndTooFewParts) {
         {{first}, false, TooFewParts},
         {{}, false, TooFewParts},
         {{first, atLow, atHigh}, true, PartsOk},
-        {{elsewhere, atLow}, true, PartsOk},  // the first part's name is never looked at
+        {{elsewhere, atLow}, true, PartsOk}, // the first part's name is never looked at
         {{first, elsewhere}, true, PartsNotSplit},
         {{first, elsewhere}, false, PartsOk},
         {{first, atLow, folder + QStringLiteral("missing.dat")}, false, PartMissing},
@@ -361,9 +379,10 @@ TEST(CheckParts, CodesForMissingPartsNamesAndTooFewParts) {
         QList<PartFile> parts;
         for (const QString &p : c.paths)
             parts << PartFile{p, word};
-        EXPECT_EQ(CheckParts(parts, c.subjectNaming, FileOps::system()), c.code) << qPrintable(c.paths.join(u' '));
+        EXPECT_EQ(CheckParts(parts, c.subjectNaming, FileOps::system()), c.code)
+            << qPrintable(c.paths.join(u' '));
     }
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

@@ -77,15 +77,17 @@ protected:
 
 TEST_F(SessionTest, ACompleteSeriesIsSelectedAndJoinedAutomatically) {
     load({QStringLiteral("pic [2/3]\tbob\timg0002.dat"), QStringLiteral("pic [1/3]\tbob\ta.uue"),
-          QStringLiteral("pic [3/3]\tbob\timg0003.dat"), QStringLiteral("other [1/2]\tann\to1.dat")});
+          QStringLiteral("pic [3/3]\tbob\timg0003.dat"),
+          QStringLiteral("other [1/2]\tann\to1.dat")});
     click(QStringLiteral("img0003.dat"));
-    EXPECT_EQ(selectedNames(), (QStringList{QStringLiteral("a.uue"), QStringLiteral("img0002.dat"), QStringLiteral("img0003.dat")}));
+    EXPECT_EQ(selectedNames(), (QStringList{QStringLiteral("a.uue"), QStringLiteral("img0002.dat"),
+                                            QStringLiteral("img0003.dat")}));
 
     session.autoCombine(asker, noProgress());
     EXPECT_EQ(readFile(path(QStringLiteral("a.uue"))), "a.uue;img0002.dat;img0003.dat;");
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("img0002.dat"))));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("img0003.dat"))));
-    EXPECT_EQ(fileNames(), QStringList{QStringLiteral("o1.dat")});  // one part of two: no series
+    EXPECT_EQ(fileNames(), QStringList{QStringLiteral("o1.dat")}); // one part of two: no series
     EXPECT_TRUE(session.report().isEmpty());
     EXPECT_TRUE(asker.notices.isEmpty());
 }
@@ -96,17 +98,22 @@ TEST_F(SessionTest, IncompleteOrMixedGroupsAreNeverASeries) {
         QStringList lines;
     };
     const QList<Case> cases = {
-        {"parts 1 and 3 of 3", {QStringLiteral("pic [1/3]\tbob\tp1"), QStringLiteral("pic [3/3]\tbob\tp3")}},
+        {"parts 1 and 3 of 3",
+         {QStringLiteral("pic [1/3]\tbob\tp1"), QStringLiteral("pic [3/3]\tbob\tp3")}},
         {"two senders, six rows for a total of three",
-         {QStringLiteral("pic [1/3]\tann\ta1"), QStringLiteral("pic [2/3]\tann\ta2"), QStringLiteral("pic [3/3]\tann\ta3"),
-          QStringLiteral("pic [1/3]\tbob\tb1"), QStringLiteral("pic [2/3]\tbob\tb2"), QStringLiteral("pic [3/3]\tbob\tb3")}},
+         {QStringLiteral("pic [1/3]\tann\ta1"), QStringLiteral("pic [2/3]\tann\ta2"),
+          QStringLiteral("pic [3/3]\tann\ta3"), QStringLiteral("pic [1/3]\tbob\tb1"),
+          QStringLiteral("pic [2/3]\tbob\tb2"), QStringLiteral("pic [3/3]\tbob\tb3")}},
         // Three rows for a total of three, but part 2 twice and part 3 missing.
         {"a part listed twice",
-         {QStringLiteral("pic [1/3]\tann\ta1"), QStringLiteral("pic [2/3]\tann\ta2"), QStringLiteral("pic [2/3]\tbob\tb2")}},
+         {QStringLiteral("pic [1/3]\tann\ta1"), QStringLiteral("pic [2/3]\tann\ta2"),
+          QStringLiteral("pic [2/3]\tbob\tb2")}},
         // A repost from another sender that the list order puts before part 2.
         {"parts out of sequence",
-         {QStringLiteral("pic [1/3]\tann\ta1"), QStringLiteral("pic [3/3]\tann\ta3"), QStringLiteral("pic [2/3]\tbob\tb2")}},
-        {"a part that is no number", {QStringLiteral("pic [a/2]\tann\tx"), QStringLiteral("pic [2/2]\tann\ty")}},
+         {QStringLiteral("pic [1/3]\tann\ta1"), QStringLiteral("pic [3/3]\tann\ta3"),
+          QStringLiteral("pic [2/3]\tbob\tb2")}},
+        {"a part that is no number",
+         {QStringLiteral("pic [a/2]\tann\tx"), QStringLiteral("pic [2/2]\tann\ty")}},
     };
     for (const Case &c : cases) {
         QTemporaryDir folder;
@@ -144,7 +151,9 @@ TEST_F(SessionTest, AManualJoinTakesTheSelectedRowsInListOrder) {
     ASSERT_TRUE(session.CombineSelected(true, asker));
     EXPECT_EQ(readFile(path(QStringLiteral("a1"))), "a1;b1;g2;");
     EXPECT_EQ(fileNames(), QStringList{QStringLiteral("a2")});
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("extract.lst")}));
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::Files),
+        (QStringList{QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("extract.lst")}));
 }
 
 TEST_F(SessionTest, MissingPartsAreReportedAndTheSeriesStays) {
@@ -152,7 +161,8 @@ TEST_F(SessionTest, MissingPartsAreReportedAndTheSeriesStays) {
     QFile::remove(path(QStringLiteral("p2")));
     session.autoCombine(asker, noProgress());
     const QString prefix = QString::fromUtf8("ファイルが見つからない: ");
-    EXPECT_EQ(session.report(), (QStringList{prefix + path(QStringLiteral("p1")), prefix + path(QStringLiteral("p2"))}));
+    EXPECT_EQ(session.report(), (QStringList{prefix + path(QStringLiteral("p1")),
+                                             prefix + path(QStringLiteral("p2"))}));
     EXPECT_EQ(session.rows().size(), 2);
     EXPECT_EQ(session.selectedCount(), 0);
     EXPECT_EQ(readFile(path(QStringLiteral("p1"))), "p1;");
@@ -161,7 +171,8 @@ TEST_F(SessionTest, MissingPartsAreReportedAndTheSeriesStays) {
 TEST_F(SessionTest, PartsNotNamedAsSplitPartsAreReportedOnlyInTheAutomaticRun) {
     session.subjectNaming = true;
     // "pic [1/2]" is 9 characters: "img" is looked for at position 11 or 9 of the file name.
-    load({QStringLiteral("pic [1/2]\tbob\tpic [1-2].dat"), QStringLiteral("pic [2/2]\tbob\tpic [2-2].dat")});
+    load({QStringLiteral("pic [1/2]\tbob\tpic [1-2].dat"),
+          QStringLiteral("pic [2/2]\tbob\tpic [2-2].dat")});
     session.autoCombine(asker, noProgress());
     const QString prefix = QString::fromUtf8("分割じゃない: ");
     EXPECT_EQ(session.report(), (QStringList{prefix + path(QStringLiteral("pic [1-2].dat")),
@@ -177,7 +188,8 @@ TEST_F(SessionTest, PartsNotNamedAsSplitPartsAreReportedOnlyInTheAutomaticRun) {
 
 TEST_F(SessionTest, SubjectNamedPartsWithImgAreJoined) {
     session.subjectNaming = true;
-    load({QStringLiteral("pic [1/2]\tbob\tpic [1-2] a.jpg"), QStringLiteral("pic [2/2]\tbob\tpic [1-2img0002.dat")});
+    load({QStringLiteral("pic [1/2]\tbob\tpic [1-2] a.jpg"),
+          QStringLiteral("pic [2/2]\tbob\tpic [1-2img0002.dat")});
     session.autoCombine(asker, noProgress());
     EXPECT_TRUE(session.report().isEmpty());
     EXPECT_TRUE(session.rows().isEmpty());
@@ -189,12 +201,14 @@ TEST_F(SessionTest, PerSenderFoldersAreFollowedButNeverLeft) {
     QTemporaryDir outside;
     const QString victim = writeFile(outside.path() + QStringLiteral("/p2"), "keep");
     QDir().mkdir(path(QStringLiteral("zz")));
-    const QString escape = QStringLiteral("zz/../") + QDir(dir.path()).relativeFilePath(outside.path());
+    const QString escape =
+        QStringLiteral("zz/../") + QDir(dir.path()).relativeFilePath(outside.path());
     ASSERT_TRUE(QFile::exists(path(escape + QStringLiteral("/p2"))));
     // Senders sort after "bob" where the hostile row is the second part, so that each pair is
     // a series in list order.
     load({QStringLiteral("pic [1/2]\tbob\tp1"), QStringLiteral("pic [2/2]\tbob\tp2"),
-          QStringLiteral("evil [1/2]\tbob\te1"), QStringLiteral("evil [2/2]\t") + escape + QStringLiteral("\tp2"),
+          QStringLiteral("evil [1/2]\tbob\te1"),
+          QStringLiteral("evil [2/2]\t") + escape + QStringLiteral("\tp2"),
           QStringLiteral("dots [1/2]\t..\tp1"), QStringLiteral("dots [2/2]\tbob\td2")},
          false);
     writeFile(path(QStringLiteral("bob/p1")), "p1;");
@@ -208,9 +222,10 @@ TEST_F(SessionTest, PerSenderFoldersAreFollowedButNeverLeft) {
     EXPECT_EQ(readFile(path(QStringLiteral("bob/e1"))), "e1;");
     EXPECT_EQ(readFile(path(QStringLiteral("bob/d2"))), "d2;");
     const QString prefix = QString::fromUtf8("ファイルが見つからない: ");
-    EXPECT_EQ(session.report(),
-              (QStringList{prefix + path(QStringLiteral("../p1")), prefix + path(QStringLiteral("bob/d2")),
-                           prefix + path(QStringLiteral("bob/e1")), prefix + path(escape + QStringLiteral("/p2"))}));
+    EXPECT_EQ(session.report(), (QStringList{prefix + path(QStringLiteral("../p1")),
+                                             prefix + path(QStringLiteral("bob/d2")),
+                                             prefix + path(QStringLiteral("bob/e1")),
+                                             prefix + path(escape + QStringLiteral("/p2"))}));
     EXPECT_EQ(session.rows().size(), 4);
 }
 
@@ -228,7 +243,8 @@ TEST_F(SessionTest, AJoinThatFailsReadingItsSecondPartKeepsEverything) {
           QStringLiteral("pic [3/3]\tbob\timg0003.dat")});
     QFile::remove(path(QStringLiteral("img0002.dat")));
     QDir().mkdir(path(QStringLiteral("img0002.dat")));
-    ASSERT_TRUE(checked.LoadExtractLog(path(QStringLiteral("extract.lst")), TextCodec(TextCodec::Utf8), noProgress()));
+    ASSERT_TRUE(checked.LoadExtractLog(path(QStringLiteral("extract.lst")),
+                                       TextCodec(TextCodec::Utf8), noProgress()));
     checked.autoCombine(asker, noProgress());
     EXPECT_EQ(asker.notices, QStringList{QString::fromUtf8("結合中にエラーが発生しました.")});
     EXPECT_EQ(checked.rows().size(), 3);
@@ -236,8 +252,8 @@ TEST_F(SessionTest, AJoinThatFailsReadingItsSecondPartKeepsEverything) {
     EXPECT_EQ(readFile(path(QStringLiteral("a.uue"))), "a.uue;");
     EXPECT_EQ(readFile(path(QStringLiteral("img0003.dat"))), "img0003.dat;");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
-              (QStringList{QStringLiteral("a.uue"), QStringLiteral("extract.lst"), QStringLiteral("img0002.dat"),
-                           QStringLiteral("img0003.dat")}));
+              (QStringList{QStringLiteral("a.uue"), QStringLiteral("extract.lst"),
+                           QStringLiteral("img0002.dat"), QStringLiteral("img0003.dat")}));
 }
 
 // Reading a FIFO part waited for a writer forever, with the working file already made.
@@ -260,12 +276,14 @@ TEST_F(SessionTest, APartThatIsNoRegularFileIsRefusedBeforeAnythingIsWritten) {
         ::close(release);
 
     const QString prefix = QString::fromUtf8("通常のファイルではない: ");
-    EXPECT_EQ(session.report(), (QStringList{prefix + path(QStringLiteral("a.uue")), prefix + path(QStringLiteral("fifo"))}));
+    EXPECT_EQ(session.report(), (QStringList{prefix + path(QStringLiteral("a.uue")),
+                                             prefix + path(QStringLiteral("fifo"))}));
     EXPECT_TRUE(asker.notices.isEmpty());
     EXPECT_EQ(session.rows().size(), 2);
     EXPECT_EQ(readFile(path(QStringLiteral("a.uue"))), "a.uue;");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
-              (QStringList{QStringLiteral("a.uue"), QStringLiteral("extract.lst"), QStringLiteral("fifo")}));
+              (QStringList{QStringLiteral("a.uue"), QStringLiteral("extract.lst"),
+                           QStringLiteral("fifo")}));
 
     // The join itself refuses it too, before its working file exists.
     EXPECT_FALSE(
@@ -284,10 +302,12 @@ TEST_F(SessionTest, ASeriesWithAPartListedTwiceSaysWhy) {
     session.autoCombine(asker, noProgress());
     const QString prefix = QString::fromUtf8("番号が重複している: ");
     // "gap" lacks part 2 as well: a duplicate is not its only fault.
-    EXPECT_EQ(session.report(), (QStringList{prefix + path(QStringLiteral("p1")), prefix + path(QStringLiteral("p2")),
-                                             prefix + path(QStringLiteral("p2b"))}));
-    EXPECT_EQ(fileNames(), (QStringList{QStringLiteral("g1"), QStringLiteral("g3"), QStringLiteral("g3b"),
-                                        QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p2b")}));
+    EXPECT_EQ(session.report(),
+              (QStringList{prefix + path(QStringLiteral("p1")), prefix + path(QStringLiteral("p2")),
+                           prefix + path(QStringLiteral("p2b"))}));
+    EXPECT_EQ(fileNames(),
+              (QStringList{QStringLiteral("g1"), QStringLiteral("g3"), QStringLiteral("g3b"),
+                           QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p2b")}));
     EXPECT_EQ(readFile(path(QStringLiteral("k1"))), "k1;k2;");
     EXPECT_EQ(readFile(path(QStringLiteral("p1"))), "p1;");
 }
@@ -300,7 +320,7 @@ TEST_F(SessionTest, TheAutomaticRunJoinsEverySeriesAmongOthersInListOrder) {
         const int total = s % 3 == 0 ? 3 : 2;
         for (int part = 1; part <= total; ++part) {
             if (s % 7 == 0 && part == 2)
-                continue;  // incomplete: stays
+                continue; // incomplete: stays
             lines << QStringLiteral("%1 [%2/%3]\tbob\t%1_%2").arg(subject).arg(part).arg(total);
         }
     }
@@ -320,14 +340,15 @@ TEST_F(SessionTest, TheAutomaticRunJoinsEverySeriesAmongOthersInListOrder) {
 // The joins of a run are made durable together; a part that a later series shares with an
 // earlier one must see the earlier join first, as it would one series at a time.
 TEST_F(SessionTest, ASeriesSharingAPartWithAnEarlierOneSeesThatJoinDone) {
-    load({QStringLiteral("a [1/2]\tbob\ta1"), QStringLiteral("a [2/2]\tbob\ta2"), QStringLiteral("b [1/2]\tbob\ta2"),
-          QStringLiteral("b [2/2]\tbob\tb2")});
+    load({QStringLiteral("a [1/2]\tbob\ta1"), QStringLiteral("a [2/2]\tbob\ta2"),
+          QStringLiteral("b [1/2]\tbob\ta2"), QStringLiteral("b [2/2]\tbob\tb2")});
     session.autoCombine(asker, noProgress());
     EXPECT_EQ(readFile(path(QStringLiteral("a1"))), "a1;a2;");
     EXPECT_EQ(readFile(path(QStringLiteral("b2"))), "b2;");
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("a2"))));
     const QString prefix = QString::fromUtf8("ファイルが見つからない: ");
-    EXPECT_EQ(session.report(), (QStringList{prefix + path(QStringLiteral("a2")), prefix + path(QStringLiteral("b2"))}));
+    EXPECT_EQ(session.report(), (QStringList{prefix + path(QStringLiteral("a2")),
+                                             prefix + path(QStringLiteral("b2"))}));
     EXPECT_EQ(fileNames(), (QStringList{QStringLiteral("a2"), QStringLiteral("b2")}));
 }
 
@@ -338,9 +359,11 @@ TEST_F(SessionTest, ASeriesWhoseCommitFailsIsToldAndStaysListed) {
         }
     } ops;
     NewsExtractorSession refusing{ops};
-    load({QStringLiteral("a [1/2]\tbob\ta1"), QStringLiteral("a [2/2]\tbob\ta2"), QStringLiteral("b [1/2]\tbob\tb1"),
-          QStringLiteral("b [2/2]\tbob\tb2"), QStringLiteral("c [1/2]\tbob\tc1"), QStringLiteral("c [2/2]\tbob\tc2")});
-    ASSERT_TRUE(refusing.LoadExtractLog(path(QStringLiteral("extract.lst")), TextCodec(TextCodec::Utf8), noProgress()));
+    load({QStringLiteral("a [1/2]\tbob\ta1"), QStringLiteral("a [2/2]\tbob\ta2"),
+          QStringLiteral("b [1/2]\tbob\tb1"), QStringLiteral("b [2/2]\tbob\tb2"),
+          QStringLiteral("c [1/2]\tbob\tc1"), QStringLiteral("c [2/2]\tbob\tc2")});
+    ASSERT_TRUE(refusing.LoadExtractLog(path(QStringLiteral("extract.lst")),
+                                        TextCodec(TextCodec::Utf8), noProgress()));
     refusing.autoCombine(asker, noProgress());
     EXPECT_EQ(asker.notices, QStringList{QString::fromUtf8("結合中にエラーが発生しました.")});
     QStringList listed;
@@ -351,14 +374,14 @@ TEST_F(SessionTest, ASeriesWhoseCommitFailsIsToldAndStaysListed) {
     EXPECT_EQ(readFile(path(QStringLiteral("a1"))), "a1;a2;");
     EXPECT_EQ(readFile(path(QStringLiteral("c1"))), "c1;c2;");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
-              (QStringList{QStringLiteral("a1"), QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("c1"),
-                           QStringLiteral("extract.lst")}));
+              (QStringList{QStringLiteral("a1"), QStringLiteral("b1"), QStringLiteral("b2"),
+                           QStringLiteral("c1"), QStringLiteral("extract.lst")}));
     EXPECT_EQ(readFile(path(QStringLiteral("b1"))), "b1;");
 }
 
 TEST_F(SessionTest, StopEndsTheAutomaticRunAfterTheCurrentRow) {
-    load({QStringLiteral("a [1/2]\tbob\ta1"), QStringLiteral("a [2/2]\tbob\ta2"), QStringLiteral("b [1/2]\tbob\tb1"),
-          QStringLiteral("b [2/2]\tbob\tb2")});
+    load({QStringLiteral("a [1/2]\tbob\ta1"), QStringLiteral("a [2/2]\tbob\ta2"),
+          QStringLiteral("b [1/2]\tbob\tb1"), QStringLiteral("b [2/2]\tbob\tb2")});
     struct StopAfterFirst : ProgressSink {
         NewsExtractorSession *session;
         QList<int> positions;
@@ -384,10 +407,11 @@ TEST_F(SessionTest, DeletingRowsTouchesNoFile) {
 
 TEST_F(SessionTest, AMissingLogChangesNothing) {
     load({QStringLiteral("a [1/2]\tbob\ta1"), QStringLiteral("a [2/2]\tbob\ta2")});
-    EXPECT_FALSE(session.LoadExtractLog(path(QStringLiteral("missing.lst")), TextCodec(TextCodec::Utf8), noProgress()));
+    EXPECT_FALSE(session.LoadExtractLog(path(QStringLiteral("missing.lst")),
+                                        TextCodec(TextCodec::Utf8), noProgress()));
     EXPECT_EQ(session.rows().size(), 2);
     EXPECT_EQ(session.logPath(), path(QStringLiteral("extract.lst")));
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

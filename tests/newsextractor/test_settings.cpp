@@ -15,7 +15,7 @@ namespace {
 class ScriptedAsker : public NewsExtractorAsker {
 public:
     explicit ScriptedAsker(QList<bool> answers) : m_answers(std::move(answers)) {}
-    QStringList shown;  // "? question" or "! notice"
+    QStringList shown; // "? question" or "! notice"
     bool askYesNo(const QString &question) override {
         shown << QStringLiteral("? ") + question;
         return m_answers.isEmpty() ? false : m_answers.takeFirst();
@@ -28,12 +28,12 @@ private:
 
 struct CheckCase {
     const char *name;
-    std::function<void(Registry &)> store;  // News Extractor's values
+    std::function<void(Registry &)> store; // News Extractor's values
     QList<bool> answers;
     QStringList shown;
     bool closeRequested;
-    QString separatorAfter;  // empty: absent
-    int quoteAfter;          // -1: absent
+    QString separatorAfter; // empty: absent
+    int quoteAfter;         // -1: absent
 };
 
 class SettingsCheckTest : public ::testing::TestWithParam<CheckCase> {
@@ -56,9 +56,13 @@ TEST_P(SettingsCheckTest, AsksAndWritesAsAnswered) {
 
     Registry after;
     ASSERT_TRUE(after.openKey(newsExtractorKeyPath(), false));
-    EXPECT_EQ(after.valueExists(QStringLiteral("Separater")) ? after.readString(QStringLiteral("Separater")) : QString(),
+    EXPECT_EQ(after.valueExists(QStringLiteral("Separater"))
+                  ? after.readString(QStringLiteral("Separater"))
+                  : QString(),
               c.separatorAfter);
-    EXPECT_EQ(after.valueExists(QStringLiteral("Dblquort")) ? int(after.readBool(QStringLiteral("Dblquort"))) : -1,
+    EXPECT_EQ(after.valueExists(QStringLiteral("Dblquort"))
+                  ? int(after.readBool(QStringLiteral("Dblquort")))
+                  : -1,
               c.quoteAfter);
 }
 
@@ -68,30 +72,89 @@ const QString kQuoteContinue = QStringLiteral("? ") + questionQuoteContinue();
 const QString kQuoteFix = QStringLiteral("? ") + questionQuoteFix();
 const QString kChanged = QStringLiteral("! ") + noticeSettingsChanged();
 
-void separator(Registry &r, const char *value) { r.writeString(QStringLiteral("Separater"), QString::fromUtf8(value)); }
-void quote(Registry &r, bool value) { r.writeBool(QStringLiteral("Dblquort"), value); }
+void separator(Registry &r, const char *value) {
+    r.writeString(QStringLiteral("Separater"), QString::fromUtf8(value));
+}
+void quote(Registry &r, bool value) {
+    r.writeBool(QStringLiteral("Dblquort"), value);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsCheckTest,
-    ::testing::Values(
-        CheckCase{"tab", [](Registry &r) { separator(r, "\t"); quote(r, false); }, {}, {}, false, QStringLiteral("\t"), 0},
-        CheckCase{"backslash_t", [](Registry &r) { separator(r, "\\t"); }, {}, {}, false, QStringLiteral("\\t"), -1},
-        CheckCase{"nothing_stored", [](Registry &) {}, {}, {}, false, QString(), -1},
-        CheckCase{"comma_go_on_and_fix", [](Registry &r) { separator(r, ","); }, {true, true},
-                  {kSepContinue, kSepFix, kChanged}, false, QStringLiteral("\\t"), -1},
-        CheckCase{"comma_stop_but_fix", [](Registry &r) { separator(r, ","); }, {false, true},
-                  {kSepContinue, kSepFix, kChanged}, true, QStringLiteral("\\t"), -1},
-        CheckCase{"comma_go_on_unfixed", [](Registry &r) { separator(r, ","); }, {true, false}, {kSepContinue, kSepFix},
-                  false, QStringLiteral(","), -1},
-        CheckCase{"quoted_fix", [](Registry &r) { quote(r, true); }, {true, true}, {kQuoteContinue, kQuoteFix, kChanged},
-                  false, QString(), 0},
-        CheckCase{"quoted_stop_unfixed", [](Registry &r) { quote(r, true); }, {false, false},
-                  {kQuoteContinue, kQuoteFix}, true, QString(), 1},
-        // Closing requested by the first check skips the second.
-        CheckCase{"both_wrong_stop", [](Registry &r) { separator(r, ";"); quote(r, true); }, {false, false},
-                  {kSepContinue, kSepFix}, true, QStringLiteral(";"), 1},
-        CheckCase{"both_wrong_go_on", [](Registry &r) { separator(r, ";"); quote(r, true); }, {true, false, true, true},
-                  {kSepContinue, kSepFix, kQuoteContinue, kQuoteFix, kChanged}, false, QStringLiteral(";"), 0}),
+    ::testing::Values(CheckCase{"tab",
+                                [](Registry &r) {
+                                    separator(r, "\t");
+                                    quote(r, false);
+                                },
+                                {},
+                                {},
+                                false,
+                                QStringLiteral("\t"),
+                                0},
+                      CheckCase{"backslash_t",
+                                [](Registry &r) { separator(r, "\\t"); },
+                                {},
+                                {},
+                                false,
+                                QStringLiteral("\\t"),
+                                -1},
+                      CheckCase{"nothing_stored", [](Registry &) {}, {}, {}, false, QString(), -1},
+                      CheckCase{"comma_go_on_and_fix",
+                                [](Registry &r) { separator(r, ","); },
+                                {true, true},
+                                {kSepContinue, kSepFix, kChanged},
+                                false,
+                                QStringLiteral("\\t"),
+                                -1},
+                      CheckCase{"comma_stop_but_fix",
+                                [](Registry &r) { separator(r, ","); },
+                                {false, true},
+                                {kSepContinue, kSepFix, kChanged},
+                                true,
+                                QStringLiteral("\\t"),
+                                -1},
+                      CheckCase{"comma_go_on_unfixed",
+                                [](Registry &r) { separator(r, ","); },
+                                {true, false},
+                                {kSepContinue, kSepFix},
+                                false,
+                                QStringLiteral(","),
+                                -1},
+                      CheckCase{"quoted_fix",
+                                [](Registry &r) { quote(r, true); },
+                                {true, true},
+                                {kQuoteContinue, kQuoteFix, kChanged},
+                                false,
+                                QString(),
+                                0},
+                      CheckCase{"quoted_stop_unfixed",
+                                [](Registry &r) { quote(r, true); },
+                                {false, false},
+                                {kQuoteContinue, kQuoteFix},
+                                true,
+                                QString(),
+                                1},
+                      // Closing requested by the first check skips the second.
+                      CheckCase{"both_wrong_stop",
+                                [](Registry &r) {
+                                    separator(r, ";");
+                                    quote(r, true);
+                                },
+                                {false, false},
+                                {kSepContinue, kSepFix},
+                                true,
+                                QStringLiteral(";"),
+                                1},
+                      CheckCase{"both_wrong_go_on",
+                                [](Registry &r) {
+                                    separator(r, ";");
+                                    quote(r, true);
+                                },
+                                {true, false, true, true},
+                                {kSepContinue, kSepFix, kQuoteContinue, kQuoteFix, kChanged},
+                                false,
+                                QStringLiteral(";"),
+                                0}),
     [](const ::testing::TestParamInfo<CheckCase> &info) { return std::string(info.param.name); });
 
 TEST(NewsExtractorOptions, ReadsFolderAndNamingValues) {
@@ -99,7 +162,7 @@ TEST(NewsExtractorOptions, ReadsFolderAndNamingValues) {
     ScriptedAsker asker({});
     {
         Registry registry;
-        EXPECT_EQ(ReadNewsExtractorOptions(registry, asker).outDir, QString());  // no key at all
+        EXPECT_EQ(ReadNewsExtractorOptions(registry, asker).outDir, QString()); // no key at all
         ASSERT_TRUE(registry.openKey(newsExtractorKeyPath(), true));
         registry.writeString(QStringLiteral("OutDir"), QStringLiteral("/news/out"));
         registry.writeBool(QStringLiteral("From-Dir"), true);
@@ -112,7 +175,8 @@ TEST(NewsExtractorOptions, ReadsFolderAndNamingValues) {
     EXPECT_TRUE(options.subjectNaming);
     ASSERT_TRUE(registry.openKey(newsExtractorKeyPath(), false));
     registry.writeInteger(QStringLiteral("File-Name"), 1);
-    registry.writeString(QStringLiteral("From-Dir"), QStringLiteral("wrong type"));  // keeps its default
+    registry.writeString(QStringLiteral("From-Dir"),
+                         QStringLiteral("wrong type")); // keeps its default
     options = ReadNewsExtractorOptions(registry, asker);
     EXPECT_FALSE(options.subjectNaming);
     EXPECT_FALSE(options.fromDir);
@@ -125,7 +189,7 @@ TEST(ExtractLogWindowSettings, ColumnWidthsAndBoundsRoundTrip) {
     ExtractLogWindowSettings defaults = ReadExtractLogWindowSettings(registry);
     EXPECT_EQ(defaults.columnWidths, (QList<int>{240, 120, 100, 40, 50}));
     EXPECT_FALSE(defaults.top.has_value());
-    EXPECT_FALSE(registry.keyExists(productKeyPath()));  // reading creates nothing
+    EXPECT_FALSE(registry.keyExists(productKeyPath())); // reading creates nothing
 
     ExtractLogWindowSettings settings;
     settings.columnWidths = {10, 20, 30, 40, 60};
@@ -135,7 +199,8 @@ TEST(ExtractLogWindowSettings, ColumnWidthsAndBoundsRoundTrip) {
     settings.width = 400;
     ASSERT_TRUE(WriteExtractLogWindowSettings(registry, settings).ok());
     ASSERT_TRUE(registry.openKey(productKeyPath(), false));
-    EXPECT_EQ(registry.readString(QStringLiteral("ExtractLogColumn")), QStringLiteral("10,20,30,40,60"));
+    EXPECT_EQ(registry.readString(QStringLiteral("ExtractLogColumn")),
+              QStringLiteral("10,20,30,40,60"));
     registry.closeKey();
     const ExtractLogWindowSettings read = ReadExtractLogWindowSettings(registry);
     EXPECT_EQ(read.columnWidths, settings.columnWidths);
@@ -151,9 +216,9 @@ TEST(ExtractLogWindowSettings, StoredColumnTexts) {
         QList<int> widths;
     } cases[] = {
         {"240,120,100,40,50", {240, 120, 100, 40, 50}},
-        {"300,abc,7", {300, 50, 7, 40, 50}},        // not an integer: 50; missing ones stay
-        {"1,2,3,4,5,6,7", {1, 2, 3, 4, 5}},         // extra widths are ignored
-        {" 1, 2 3,,\"4\"", {1, 2, 3, 50, 4}},        // blanks separate; an empty item reads as 50
+        {"300,abc,7", {300, 50, 7, 40, 50}},  // not an integer: 50; missing ones stay
+        {"1,2,3,4,5,6,7", {1, 2, 3, 4, 5}},   // extra widths are ignored
+        {" 1, 2 3,,\"4\"", {1, 2, 3, 50, 4}}, // blanks separate; an empty item reads as 50
         {"", {240, 120, 100, 40, 50}},
     };
     for (const Case &c : cases) {
@@ -163,5 +228,5 @@ TEST(ExtractLogWindowSettings, StoredColumnTexts) {
     }
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

@@ -235,12 +235,13 @@ TEST_F(Catalog, RefusesCatalogsTooLargeToHold) {
         if (!c.usable) {
             EXPECT_TRUE(message.contains(u"大きすぎます"_s)) << qPrintable(message);
             test::RecordingProgress progress;
-            const CatalogResult result = drawCatalog(addPictures(std::min(c.files, 3)) +
-                                                         QStringList(std::max(c.files - 3, 0), u"/x.jpg"_s),
-                                                     o, m_loader, progress);
+            const CatalogResult result =
+                drawCatalog(addPictures(std::min(c.files, 3)) +
+                                QStringList(std::max(c.files - 3, 0), u"/x.jpg"_s),
+                            o, m_loader, progress);
             EXPECT_FALSE(result.ok);
             EXPECT_EQ(result.error, message);
-            EXPECT_TRUE(progress.maximums.isEmpty());  // refused before drawing
+            EXPECT_TRUE(progress.maximums.isEmpty()); // refused before drawing
         }
     }
 }
@@ -261,7 +262,8 @@ TEST(CatalogExtension, BothTypesAddTheirExtensionByOneRule) {
         {"/out/cat.", 0, "/out/cat..bmp"},
     };
     for (const ExtensionCase &c : cases)
-        EXPECT_EQ(applyCatalogExtension(QString::fromUtf8(c.path), c.fileType), QString::fromUtf8(c.expected))
+        EXPECT_EQ(applyCatalogExtension(QString::fromUtf8(c.path), c.fileType),
+                  QString::fromUtf8(c.expected))
             << c.path << " " << c.fileType;
 }
 

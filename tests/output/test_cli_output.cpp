@@ -152,7 +152,8 @@ TEST_F(CliOutput, CatalogSavesByExtensionAndRefusesBadCounts) {
                               u"--per-line"_s, u"1"_s} +
                   files);
         EXPECT_EQ(run.status, 2) << box;
-        EXPECT_TRUE(QString::fromUtf8(run.err).contains(u"カタログ画像が大きすぎます"_s)) << run.err.constData();
+        EXPECT_TRUE(QString::fromUtf8(run.err).contains(u"カタログ画像が大きすぎます"_s))
+            << run.err.constData();
     }
     run = cli({u"catalog"_s, path(u"no/folder/e.bmp"_s), files.at(0)});
     EXPECT_EQ(run.status, 2);

@@ -18,19 +18,21 @@ using namespace velmora;
 
 namespace {
 
-QByteArray rawPath(const QString &folder, const QByteArray &name) { return encodeFileName(folder) + '/' + name; }
+QByteArray rawPath(const QString &folder, const QByteArray &name) {
+    return encodeFileName(folder) + '/' + name;
+}
 
 struct PageCase {
     const char *what;
     QByteArray name;
-    const char16_t *shown;  // the name as the message shows it
+    const char16_t *shown; // the name as the message shows it
     int codePage;
     int linkPathType;
 };
 
 class PageWithName : public ::testing::TestWithParam<PageCase> {};
 
-}  // namespace
+} // namespace
 
 // A page names the picture in its text code page, which cannot hold a name that is not UTF-8:
 // the write is refused with a message naming it readably, and no page is left behind.
@@ -59,10 +61,14 @@ TEST_P(PageWithName, RefusesTheNameWithAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, PageWithName,
-    ::testing::Values(PageCase{"cp932_relative", QByteArray("\x95\x5c\x8e\x86.jpg"), u"表紙.jpg", TextCodec::Cp932, 0},
-                      PageCase{"cp932_utf8_page", QByteArray("\x95\x5c\x8e\x86.jpg"), u"表紙.jpg", TextCodec::Utf8, 0},
-                      PageCase{"cp932_absolute", QByteArray("\x95\x5c\x8e\x86.jpg"), u"表紙.jpg", TextCodec::Cp932, 1},
-                      PageCase{"neither_relative", QByteArray("\x80\xff.jpg"), u"\\x80\\xFF.jpg", TextCodec::Cp932, 0}),
+    ::testing::Values(PageCase{"cp932_relative", QByteArray("\x95\x5c\x8e\x86.jpg"), u"表紙.jpg",
+                               TextCodec::Cp932, 0},
+                      PageCase{"cp932_utf8_page", QByteArray("\x95\x5c\x8e\x86.jpg"), u"表紙.jpg",
+                               TextCodec::Utf8, 0},
+                      PageCase{"cp932_absolute", QByteArray("\x95\x5c\x8e\x86.jpg"), u"表紙.jpg",
+                               TextCodec::Cp932, 1},
+                      PageCase{"neither_relative", QByteArray("\x80\xff.jpg"), u"\\x80\\xFF.jpg",
+                               TextCodec::Cp932, 0}),
     [](const ::testing::TestParamInfo<PageCase> &info) { return std::string(info.param.what); });
 
 // The folder index finds a picture named in CP932 by its bytes; the page cannot hold the name in
@@ -94,14 +100,16 @@ TEST(FolderIndexNames, APictureNamedInCp932IsRefusedByName) {
 // names it readably.
 TEST(CopyTreeNames, FoldersKeepTheirNameBytes) {
     test::RawTempDir source, dest;
-    const QByteArray folder("\x83\x5c\x83\x74\x83\x67");  // ソフト in CP932
+    const QByteArray folder("\x83\x5c\x83\x74\x83\x67"); // ソフト in CP932
     ASSERT_EQ(::mkdir(rawPath(source.path(), folder).constData(), 0755), 0);
     ASSERT_EQ(::mkdir((rawPath(source.path(), folder) + "/\x80sub").constData(), 0755), 0);
     QStringList lines;
-    copyFolderTree(source.path(), dest.path(), FileOps::system(), {},
-                   [&lines](const QString &relative, int error) { lines << copyTreeLine(relative, error); });
+    copyFolderTree(
+        source.path(), dest.path(), FileOps::system(), {},
+        [&lines](const QString &relative, int error) { lines << copyTreeLine(relative, error); });
     struct ::stat st {};
     EXPECT_EQ(::stat((rawPath(dest.path(), folder) + "/\x80sub").constData(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(lines, (QStringList{QString::fromUtf8("ソフト :作成"), QString::fromUtf8("ソフト/\\x80sub :作成")}));
+    EXPECT_EQ(lines, (QStringList{QString::fromUtf8("ソフト :作成"),
+                                  QString::fromUtf8("ソフト/\\x80sub :作成")}));
 }

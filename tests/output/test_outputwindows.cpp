@@ -20,9 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
-#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -294,13 +294,16 @@ TEST_F(ThumbnailDialog, NameWithoutExtensionGetsTheChosenTypes) {
         const char *written;
         QByteArray magic;
     };
-    for (const Case &c : {Case{"plain", 1, "plain.bmp", "BM"}, Case{"photo", 2, "photo.jpg", "\xFF\xD8"}}) {
-        m_prompts.saveAnswers = {SaveFileAnswer{true, m_dir.filePath(QString::fromUtf8(c.typed)), c.filterIndex}};
+    for (const Case &c :
+         {Case{"plain", 1, "plain.bmp", "BM"}, Case{"photo", 2, "photo.jpg", "\xFF\xD8"}}) {
+        m_prompts.saveAnswers = {
+            SaveFileAnswer{true, m_dir.filePath(QString::fromUtf8(c.typed)), c.filterIndex}};
         TFormGenerateThumbnail dialog(nullptr, m_files, &m_prompts);
         test::namedChild<QPushButton>(&dialog, "BtnOK")->click();
         EXPECT_TRUE(m_prompts.errors.isEmpty());
         EXPECT_FALSE(QFile::exists(m_dir.filePath(QString::fromUtf8(c.typed)))) << c.typed;
-        EXPECT_EQ(test::readFile(m_dir.filePath(QString::fromUtf8(c.written))).left(2), c.magic) << c.written;
+        EXPECT_EQ(test::readFile(m_dir.filePath(QString::fromUtf8(c.written))).left(2), c.magic)
+            << c.written;
     }
 }
 
@@ -400,7 +403,8 @@ TEST(FormCopyTree, StartRuleAndRun) {
     auto *lines = test::namedChild<QListWidget>(&again, "ProgressList");
     ASSERT_EQ(lines->count(), 2);
     EXPECT_EQ(lines->item(0)->text(), u"A :失敗 ("_s + FileOps::errorText(EEXIST) + u')');
-    EXPECT_EQ(prompts.informations.last(), u"終了しました. 2 個のフォルダを作成できませんでした."_s);
+    EXPECT_EQ(prompts.informations.last(),
+              u"終了しました. 2 個のフォルダを作成できませんでした."_s);
 }
 
 } // namespace

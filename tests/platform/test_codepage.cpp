@@ -9,12 +9,14 @@
 namespace velmora {
 namespace {
 
-QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char *text) {
+    return QByteArray::fromHex(text);
+}
 
 struct MappingCase {
     const char *name;
     const char16_t *text;
-    const char *bytes;  // hex
+    const char *bytes; // hex
 };
 
 class Cp932MappingTest : public ::testing::TestWithParam<MappingCase> {};
@@ -31,25 +33,23 @@ TEST_P(Cp932MappingTest, EncodesAndDecodesByMicrosoftsTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Cp932MappingTest,
-    ::testing::Values(MappingCase{"hyou_trail_5c", u"表", "955c"},
-                      MappingCase{"so_trail_5c", u"ソ", "835c"},
-                      MappingCase{"nou_trail_5c", u"能", "945c"},
-                      MappingCase{"circled_one_nec_row13", u"①", "8740"},
-                      MappingCase{"fullwidth_tilde", u"～", "8160"},
-                      MappingCase{"halfwidth_katakana", u"ｱｲｳｴｵﾝﾟ｡", "b1b2b3b4b5dddfa1"},
-                      MappingCase{"backslash_and_tilde_are_ascii", u"\\~", "5c7e"},
-                      MappingCase{"horizontal_bar", u"―", "815c"},
-                      MappingCase{"fullwidth_minus", u"－", "817c"},
-                      MappingCase{"parallel", u"∥", "8161"},
-                      MappingCase{"fullwidth_not_sign", u"￢", "81ca"},
-                      MappingCase{"because_prefers_jis_row", u"∵", "81e6"},
-                      MappingCase{"roman_one_prefers_nec_row", u"Ⅰ", "8754"},
-                      MappingCase{"small_roman_prefers_ibm_row", u"ⅰ", "fa40"},
-                      MappingCase{"ibm_kanji_prefers_ibm_row", u"纊", "fa5c"},
-                      MappingCase{"numero_and_kabu", u"№㈱", "8782878a"},
-                      MappingCase{"user_defined_area", u"\uE000\uE757", "f040f9fc"},
-                      MappingCase{"control_characters_unchanged", u"\u001a\u001c\u007f\t", "1a1c7f09"},
-                      MappingCase{"mixed_path", u"C:\\画像\\ﾃｽﾄ.jpg", "433a5c89e6919c5cc3bdc42e6a7067"}),
+    ::testing::Values(
+        MappingCase{"hyou_trail_5c", u"表", "955c"}, MappingCase{"so_trail_5c", u"ソ", "835c"},
+        MappingCase{"nou_trail_5c", u"能", "945c"},
+        MappingCase{"circled_one_nec_row13", u"①", "8740"},
+        MappingCase{"fullwidth_tilde", u"～", "8160"},
+        MappingCase{"halfwidth_katakana", u"ｱｲｳｴｵﾝﾟ｡", "b1b2b3b4b5dddfa1"},
+        MappingCase{"backslash_and_tilde_are_ascii", u"\\~", "5c7e"},
+        MappingCase{"horizontal_bar", u"―", "815c"}, MappingCase{"fullwidth_minus", u"－", "817c"},
+        MappingCase{"parallel", u"∥", "8161"}, MappingCase{"fullwidth_not_sign", u"￢", "81ca"},
+        MappingCase{"because_prefers_jis_row", u"∵", "81e6"},
+        MappingCase{"roman_one_prefers_nec_row", u"Ⅰ", "8754"},
+        MappingCase{"small_roman_prefers_ibm_row", u"ⅰ", "fa40"},
+        MappingCase{"ibm_kanji_prefers_ibm_row", u"纊", "fa5c"},
+        MappingCase{"numero_and_kabu", u"№㈱", "8782878a"},
+        MappingCase{"user_defined_area", u"\uE000\uE757", "f040f9fc"},
+        MappingCase{"control_characters_unchanged", u"\u001a\u001c\u007f\t", "1a1c7f09"},
+        MappingCase{"mixed_path", u"C:\\画像\\ﾃｽﾄ.jpg", "433a5c89e6919c5cc3bdc42e6a7067"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct RefusedCase {
@@ -70,18 +70,13 @@ TEST_P(Cp932RefusalTest, RefusesAndNamesTheCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Cp932RefusalTest,
-    ::testing::Values(RefusedCase{"e_acute", u"café.jpg", u"é"},
-                      RefusedCase{"wave_dash", u"a〜b", u"〜"},
-                      RefusedCase{"yen_sign", u"¥100", u"¥"},
-                      RefusedCase{"em_dash", u"a—b", u"—"},
-                      RefusedCase{"minus_sign", u"−1", u"−"},
-                      RefusedCase{"double_vertical_line", u"‖", u"‖"},
-                      RefusedCase{"cent_sign", u"¢", u"¢"},
-                      RefusedCase{"not_sign_latin1", u"¬", u"¬"},
-                      RefusedCase{"overline", u"‾", u"‾"},
-                      RefusedCase{"byte_order_mark", u"\uFEFFa", u"\uFEFF"},
-                      RefusedCase{"outside_bmp", u"x😀y", u"😀"},
-                      RefusedCase{"first_of_several", u"表é〜", u"é"}),
+    ::testing::Values(
+        RefusedCase{"e_acute", u"café.jpg", u"é"}, RefusedCase{"wave_dash", u"a〜b", u"〜"},
+        RefusedCase{"yen_sign", u"¥100", u"¥"}, RefusedCase{"em_dash", u"a—b", u"—"},
+        RefusedCase{"minus_sign", u"−1", u"−"}, RefusedCase{"double_vertical_line", u"‖", u"‖"},
+        RefusedCase{"cent_sign", u"¢", u"¢"}, RefusedCase{"not_sign_latin1", u"¬", u"¬"},
+        RefusedCase{"overline", u"‾", u"‾"}, RefusedCase{"byte_order_mark", u"\uFEFFa", u"\uFEFF"},
+        RefusedCase{"outside_bmp", u"x😀y", u"😀"}, RefusedCase{"first_of_several", u"表é〜", u"é"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct UndecodableCase {
@@ -180,7 +175,8 @@ TEST(Cp932Codec, MatchesThePublishedCharacterMap) {
         EXPECT_EQ(codec.decode(bytes), std::optional<QString>(text)) << bytes.toHex().constData();
         if (!readOnly) {
             writable.insert(u);
-            EXPECT_EQ(codec.encode(text), std::optional<QByteArray>(bytes)) << std::hex << unsigned(u);
+            EXPECT_EQ(codec.encode(text), std::optional<QByteArray>(bytes))
+                << std::hex << unsigned(u);
         }
     }
     ASSERT_EQ(readable.size(), 9795);
@@ -195,8 +191,9 @@ TEST(Cp932Codec, MatchesThePublishedCharacterMap) {
             QByteArray two = one;
             two.append(char(trail));
             if (readable.contains(one) && readable.contains(QByteArray(1, char(trail))))
-                continue;  // two characters of one byte each
-            EXPECT_EQ(codec.decode(two).has_value(), readable.contains(two)) << std::hex << lead << ' ' << trail;
+                continue; // two characters of one byte each
+            EXPECT_EQ(codec.decode(two).has_value(), readable.contains(two))
+                << std::hex << lead << ' ' << trail;
         }
     }
 }
@@ -232,7 +229,8 @@ TEST(Utf8Codec, RefusesBrokenInput) {
 }
 
 TEST(Utf8Codec, DropsLeadingByteOrderMark) {
-    EXPECT_EQ(TextCodec(TextCodec::Utf8).decode(hex("efbbbf41")), std::optional<QString>(QStringLiteral("A")));
+    EXPECT_EQ(TextCodec(TextCodec::Utf8).decode(hex("efbbbf41")),
+              std::optional<QString>(QStringLiteral("A")));
 }
 
 TEST(TextCodec, AnythingButUtf8MeansCp932) {
@@ -248,5 +246,5 @@ TEST(TextCodec, UnencodableMessageNamesTheText) {
               QStringLiteral("文字コードに変換できない文字が含まれています: café.jpg"));
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

@@ -1,5 +1,5 @@
-#include "platform/registry.h"
 #include "platform/fileops.h"
+#include "platform/registry.h"
 #include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
@@ -13,16 +13,18 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 
 namespace velmora {
 namespace {
 
 const QString kProduct = QStringLiteral("\\Software\\Drosk\\Velmora");
 
-QString s(const char16_t *text) { return QString::fromUtf16(text); }
+QString s(const char16_t *text) {
+    return QString::fromUtf16(text);
+}
 
 // Each test gets its own store file in its own folder.
 class RegistryTest : public ::testing::Test {
@@ -72,28 +74,28 @@ TEST_F(RegistryTest, WritesRegeditTextWithCrLf) {
     registry.writeString(QString(), QStringLiteral("/data/a"));
     ASSERT_TRUE(registry.openKey(QStringLiteral("\\Software\\Drosk\\Velmora\\Thumbnail"), true));
 
-    const QByteArray expected = QStringLiteral(
-                                    "Windows Registry Editor Version 5.00\r\n"
-                                    "\r\n"
-                                    "[HKEY_CURRENT_USER\\Software]\r\n"
-                                    "\r\n"
-                                    "[HKEY_CURRENT_USER\\Software\\Drosk]\r\n"
-                                    "\r\n"
-                                    "[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\r\n"
-                                    "\"DefaultDir\"=\"/home/u/写真 \\\"new\\\"\\\\x\"\r\n"
-                                    "\"Flags\"=dword:0000000a\r\n"
-                                    "\"WindowX\"=dword:ffffffff\r\n"
-                                    "\"ShowToolBar\"=dword:00000001\r\n"
-                                    "\"ToolBar\"=hex:01,00,ff\r\n"
-                                    "\r\n"
-                                    "[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora\\DirList]\r\n"
-                                    "\r\n"
-                                    "[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora\\DirList\\Class A]\r\n"
-                                    "@=\"/data/a\"\r\n"
-                                    "\r\n"
-                                    "[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora\\Thumbnail]\r\n"
-                                    "\r\n")
-                                    .toUtf8();
+    const QByteArray expected =
+        QStringLiteral("Windows Registry Editor Version 5.00\r\n"
+                       "\r\n"
+                       "[HKEY_CURRENT_USER\\Software]\r\n"
+                       "\r\n"
+                       "[HKEY_CURRENT_USER\\Software\\Drosk]\r\n"
+                       "\r\n"
+                       "[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\r\n"
+                       "\"DefaultDir\"=\"/home/u/写真 \\\"new\\\"\\\\x\"\r\n"
+                       "\"Flags\"=dword:0000000a\r\n"
+                       "\"WindowX\"=dword:ffffffff\r\n"
+                       "\"ShowToolBar\"=dword:00000001\r\n"
+                       "\"ToolBar\"=hex:01,00,ff\r\n"
+                       "\r\n"
+                       "[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora\\DirList]\r\n"
+                       "\r\n"
+                       "[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora\\DirList\\Class A]\r\n"
+                       "@=\"/data/a\"\r\n"
+                       "\r\n"
+                       "[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora\\Thumbnail]\r\n"
+                       "\r\n")
+            .toUtf8();
     EXPECT_EQ(storeText(), expected);
 }
 
@@ -141,9 +143,11 @@ TEST_F(RegistryTest, AnyTextRoundTrips) {
         // As with the registry, a text reads up to a zero inside it; the data is kept whole.
         const QString expected = texts.at(i).section(QChar(u'\0'), 0, 0);
         EXPECT_EQ(reread.readString(QStringLiteral("T%1").arg(i)), expected) << i;
-        EXPECT_EQ(reread.getDataSize(QStringLiteral("T%1").arg(i)), (texts.at(i).size() + 1) * 2) << i;
+        EXPECT_EQ(reread.getDataSize(QStringLiteral("T%1").arg(i)), (texts.at(i).size() + 1) * 2)
+            << i;
     }
-    EXPECT_EQ(reread.readString(QStringLiteral("Name with \"quotes\" and \\")), QStringLiteral("v"));
+    EXPECT_EQ(reread.readString(QStringLiteral("Name with \"quotes\" and \\")),
+              QStringLiteral("v"));
 }
 
 TEST_F(RegistryTest, NamesCompareWithoutCaseAndKeepFirstSpelling) {
@@ -164,13 +168,20 @@ TEST_F(RegistryTest, NamesCompareWithoutCaseAndKeepFirstSpelling) {
 
 TEST_F(RegistryTest, SubKeysEnumerateInCaseInsensitiveOrder) {
     Registry registry;
-    const QStringList created{QStringLiteral("beta"), QStringLiteral("Alpha"), QStringLiteral("gamma"),
-                              QStringLiteral("Delta"), QStringLiteral("alpha2"), s(u"表"), QStringLiteral("_x")};
+    const QStringList created{QStringLiteral("beta"),   QStringLiteral("Alpha"),
+                              QStringLiteral("gamma"),  QStringLiteral("Delta"),
+                              QStringLiteral("alpha2"), s(u"表"),
+                              QStringLiteral("_x")};
     for (const QString &name : created)
         ASSERT_TRUE(registry.openKey(kProduct + QStringLiteral("\\DirList\\") + name, true));
     ASSERT_TRUE(registry.openKey(kProduct + QStringLiteral("\\DirList"), false));
-    const QStringList expected{QStringLiteral("_x"), QStringLiteral("Alpha"), QStringLiteral("alpha2"),
-                               QStringLiteral("beta"), QStringLiteral("Delta"), QStringLiteral("gamma"), s(u"表")};
+    const QStringList expected{QStringLiteral("_x"),
+                               QStringLiteral("Alpha"),
+                               QStringLiteral("alpha2"),
+                               QStringLiteral("beta"),
+                               QStringLiteral("Delta"),
+                               QStringLiteral("gamma"),
+                               s(u"表")};
     EXPECT_EQ(registry.getKeyNames(), expected);
     Registry reread(freshCopy());
     ASSERT_TRUE(reread.openKey(kProduct + QStringLiteral("\\DirList"), false));
@@ -200,7 +211,8 @@ TEST_F(RegistryTest, NamesWithLineBreaksAreRefused) {
     EXPECT_FALSE(registry.openKey(kProduct + QStringLiteral("\\DirList\\a\nb"), true));
     EXPECT_FALSE(QFileInfo::exists(store()));
     ASSERT_TRUE(registry.openKey(kProduct, true));
-    EXPECT_THROW(registry.writeString(QStringLiteral("a\r\nb"), QStringLiteral("x")), RegistryError);
+    EXPECT_THROW(registry.writeString(QStringLiteral("a\r\nb"), QStringLiteral("x")),
+                 RegistryError);
     EXPECT_TRUE(registry.getValueNames().isEmpty());
 }
 
@@ -236,7 +248,7 @@ TEST_F(RegistryTest, DeleteKeyTakesSubKeysAlong) {
     EXPECT_TRUE(registry.deleteValue(QStringLiteral("FLAGS")));
     EXPECT_FALSE(registry.deleteValue(QStringLiteral("Flags")));
     EXPECT_FALSE(registry.valueExists(QStringLiteral("Flags")));
-    EXPECT_TRUE(registry.keyExists(kProduct));  // an empty key stays
+    EXPECT_TRUE(registry.keyExists(kProduct)); // an empty key stays
 }
 
 // Reading a value that is missing or of another type fails the way the registry does.
@@ -353,9 +365,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ParseCase{"lf", kBasic.toUtf8(), checkBasic},
         ParseCase{"cr", QString(kBasic).replace(u'\n', u'\r').toUtf8(), checkBasic},
-        ParseCase{"crlf", QString(kBasic).replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toUtf8(), checkBasic},
+        ParseCase{"crlf",
+                  QString(kBasic).replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toUtf8(),
+                  checkBasic},
         ParseCase{"utf8_bom", "\xEF\xBB\xBF" + kBasic.toUtf8(), checkBasic},
-        ParseCase{"utf16_from_regedit", utf16File(QString(kBasic).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))),
+        ParseCase{"utf16_from_regedit",
+                  utf16File(QString(kBasic).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))),
                   checkBasic},
         ParseCase{"comments_blanks_and_spacing",
                   "; exported\r\nWindows Registry Editor Version 5.00\r\n\r\n; note\r\n"
@@ -363,23 +378,28 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"DefaultDir\"=\"C:\\\\\xE8\xA1\xA8\"\r\n",
                   checkBasic},
         ParseCase{"sections_merge_and_last_value_wins",
-                  "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\n\"A\"=dword:1\n"
-                  "[HKEY_CURRENT_USER\\Software\\Other]\n\"B\"=\"x\"\n[HKEY_CURRENT_USER\\SOFTWARE\\DROSK\\VELMORA]\n"
+                  "Windows Registry Editor Version "
+                  "5.00\n[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\n\"A\"=dword:1\n"
+                  "[HKEY_CURRENT_USER\\Software\\Other]\n\"B\"=\"x\"\n[HKEY_CURRENT_"
+                  "USER\\SOFTWARE\\DROSK\\VELMORA]\n"
                   "\"a\"=dword:2\n",
                   [](Registry &r) {
                       EXPECT_EQ(r.readInteger(QStringLiteral("A")), 2);
                       EXPECT_EQ(r.getValueNames(), QStringList{QStringLiteral("A")});
                   }},
-        ParseCase{"deletions",
-                  "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora\\Sub]\n"
-                  "[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\n\"A\"=dword:1\n\"B\"=dword:2\n\"A\"=-\n"
-                  "[-HKEY_CURRENT_USER\\Software\\Drosk\\Velmora\\Sub]\n",
-                  [](Registry &r) {
-                      EXPECT_EQ(r.getValueNames(), QStringList{QStringLiteral("B")});
-                      EXPECT_TRUE(r.getKeyNames().isEmpty());
-                  }},
+        ParseCase{
+            "deletions",
+            "Windows Registry Editor Version "
+            "5.00\n[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora\\Sub]\n"
+            "[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\n\"A\"=dword:1\n\"B\"=dword:2\n\"A\"=-\n"
+            "[-HKEY_CURRENT_USER\\Software\\Drosk\\Velmora\\Sub]\n",
+            [](Registry &r) {
+                EXPECT_EQ(r.getValueNames(), QStringList{QStringLiteral("B")});
+                EXPECT_TRUE(r.getKeyNames().isEmpty());
+            }},
         ParseCase{"other_types_and_wrapped_hex",
-                  "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\r\n"
+                  "Windows Registry Editor Version "
+                  "5.00\r\n[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\r\n"
                   "\"Expand\"=hex(2):25,00,41,00,25,00,00,00\r\n"
                   "\"Multi\"=hex(7):61,00,00,00,\\\r\n  62,00,00,00,00,00\r\n"
                   "\"Quad\"=hex(b):01,00,00,00,00,00,00,00\r\n"
@@ -387,7 +407,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"Bin\"=HEX:\r\n",
                   [](Registry &r) {
                       EXPECT_EQ(r.readString(QStringLiteral("Expand")), QStringLiteral("%A%"));
-                      EXPECT_EQ(r.readBinary(QStringLiteral("Multi")), QByteArray::fromHex("61000000620000000000"));
+                      EXPECT_EQ(r.readBinary(QStringLiteral("Multi")),
+                                QByteArray::fromHex("61000000620000000000"));
                       EXPECT_EQ(r.getDataSize(QStringLiteral("Quad")), 8);
                       EXPECT_THROW(r.readInteger(QStringLiteral("Quad")), RegistryError);
                       EXPECT_EQ(r.readString(QStringLiteral("Text1")), QStringLiteral("A\nB"));
@@ -397,12 +418,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RegistryTest, TypesTheProgramDoesNotWriteSurviveARewrite) {
-    test::writeFile(store(), "Windows Registry Editor Version 5.00\r\n\r\n"
-                             "[HKEY_CURRENT_USER]\r\n\"Root\"=\"r\"\r\n\r\n"
-                             "[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\r\n"
-                             "\"Expand\"=hex(2):25,00,41,00,25,00,00,00\r\n"
-                             "\"Quad\"=hex(b):01,00,00,00,00,00,00,00\r\n\r\n"
-                             "[HKEY_LOCAL_MACHINE\\Software\\Kept]\r\n\"K\"=dword:00000001\r\n\r\n");
+    test::writeFile(store(),
+                    "Windows Registry Editor Version 5.00\r\n\r\n"
+                    "[HKEY_CURRENT_USER]\r\n\"Root\"=\"r\"\r\n\r\n"
+                    "[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\r\n"
+                    "\"Expand\"=hex(2):25,00,41,00,25,00,00,00\r\n"
+                    "\"Quad\"=hex(b):01,00,00,00,00,00,00,00\r\n\r\n"
+                    "[HKEY_LOCAL_MACHINE\\Software\\Kept]\r\n\"K\"=dword:00000001\r\n\r\n");
     Registry registry;
     ASSERT_TRUE(registry.openKey(kProduct, false));
     registry.writeInteger(QStringLiteral("Flags"), 2);
@@ -421,7 +443,7 @@ TEST_F(RegistryTest, SeesChangesMadeToTheFileBehindItsBack) {
     EXPECT_EQ(registry.readInteger(QStringLiteral("Flags")), 1);
     QByteArray text = storeText();
     text.replace("dword:00000001", "dword:00000005");
-    test::writeFile(store(), text + "; edited by hand\r\n");  // another size, whatever the clock
+    test::writeFile(store(), text + "; edited by hand\r\n"); // another size, whatever the clock
     EXPECT_EQ(registry.readInteger(QStringLiteral("Flags")), 5);
 }
 
@@ -482,9 +504,11 @@ TEST_F(RegistryTest, ConcurrentProcessesKeepEveryWrite) {
     Registry reread(freshCopy());
     ASSERT_TRUE(reread.openKey(kProduct, false));
     EXPECT_EQ(reread.getValueNames().size(), 120);
-    for (const QString &prefix : {QStringLiteral("ChildA"), QStringLiteral("ChildB"), QStringLiteral("Parent")})
+    for (const QString &prefix :
+         {QStringLiteral("ChildA"), QStringLiteral("ChildB"), QStringLiteral("Parent")})
         for (int i = 0; i < 40; ++i)
-            EXPECT_EQ(reread.readInteger(prefix + QString::number(i)), i) << prefix.toStdString() << i;
+            EXPECT_EQ(reread.readInteger(prefix + QString::number(i)), i)
+                << prefix.toStdString() << i;
 }
 
 struct DamageCase {
@@ -524,18 +548,32 @@ TEST_P(RegistryDamageTest, KeepsDamagedFileAsideAndGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RegistryDamageTest,
-    ::testing::Values(DamageCase{"no_header", "[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\r\n\"Flags\"=dword:2\r\n"},
-                      DamageCase{"binary_garbage", QByteArray("\x00\x01\x02\xff\xfe\xfd", 6)},
-                      DamageCase{"not_utf8", "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\n\"a\"=\"\x95\x5c\"\r\n"},
-                      DamageCase{"value_outside_key", "Windows Registry Editor Version 5.00\r\n\"a\"=dword:1\r\n"},
-                      DamageCase{"unterminated_text", "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\n\"a\"=\"x\r\n"},
-                      DamageCase{"bad_escape", "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\n\"a\"=\"C:\\dir\"\r\n"},
-                      DamageCase{"bad_dword", "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\n\"a\"=dword:123456789\r\n"},
-                      DamageCase{"bad_hex", "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\n\"a\"=hex:01,zz\r\n"},
-                      DamageCase{"continuation_at_end", "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\n\"a\"=hex:01,\\\r\n"},
-                      DamageCase{"open_section", "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A\r\n"},
-                      DamageCase{"empty_key_name", "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\\\A]\r\n"},
-                      DamageCase{"stray_line", "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\nFlags=2\r\n"}),
+    ::testing::Values(
+        DamageCase{"no_header",
+                   "[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\r\n\"Flags\"=dword:2\r\n"},
+        DamageCase{"binary_garbage", QByteArray("\x00\x01\x02\xff\xfe\xfd", 6)},
+        DamageCase{"not_utf8", "Windows Registry Editor Version "
+                               "5.00\r\n[HKEY_CURRENT_USER\\A]\r\n\"a\"=\"\x95\x5c\"\r\n"},
+        DamageCase{"value_outside_key",
+                   "Windows Registry Editor Version 5.00\r\n\"a\"=dword:1\r\n"},
+        DamageCase{
+            "unterminated_text",
+            "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\n\"a\"=\"x\r\n"},
+        DamageCase{"bad_escape", "Windows Registry Editor Version "
+                                 "5.00\r\n[HKEY_CURRENT_USER\\A]\r\n\"a\"=\"C:\\dir\"\r\n"},
+        DamageCase{"bad_dword", "Windows Registry Editor Version "
+                                "5.00\r\n[HKEY_CURRENT_USER\\A]\r\n\"a\"=dword:123456789\r\n"},
+        DamageCase{"bad_hex", "Windows Registry Editor Version "
+                              "5.00\r\n[HKEY_CURRENT_USER\\A]\r\n\"a\"=hex:01,zz\r\n"},
+        DamageCase{"continuation_at_end", "Windows Registry Editor Version "
+                                          "5.00\r\n[HKEY_CURRENT_USER\\A]\r\n\"a\"=hex:01,\\\r\n"},
+        DamageCase{"open_section",
+                   "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A\r\n"},
+        DamageCase{"empty_key_name",
+                   "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\\\A]\r\n"},
+        DamageCase{
+            "stray_line",
+            "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\nFlags=2\r\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RegistryTest, DamageFoundByAWriteIsKeptToo) {
@@ -545,7 +583,8 @@ TEST_F(RegistryTest, DamageFoundByAWriteIsKeptToo) {
     ASSERT_TRUE(registry.openKey(kProduct, true));
     registry.writeInteger(QStringLiteral("Flags"), 2);
     ASSERT_EQ(damagedFiles().size(), 1);
-    EXPECT_EQ(test::readFile(QFileInfo(store()).absolutePath() + u'/' + damagedFiles().first()), QByteArray("garbage\r\n"));
+    EXPECT_EQ(test::readFile(QFileInfo(store()).absolutePath() + u'/' + damagedFiles().first()),
+              QByteArray("garbage\r\n"));
     EXPECT_FALSE(Registry::takeDamageReport().isEmpty());
 }
 
@@ -559,7 +598,7 @@ TEST_F(RegistryTest, EmptyFileIsAnEmptyStore) {
 
 // A store that cannot be read must never be replaced by one holding only the new value.
 TEST_F(RegistryTest, UnreadableStoreIsNotOverwritten) {
-    ASSERT_TRUE(QDir().mkpath(store()));  // a folder where the file should be
+    ASSERT_TRUE(QDir().mkpath(store())); // a folder where the file should be
     Registry registry;
     EXPECT_FALSE(registry.openKey(kProduct, false));
     EXPECT_THROW(registry.openKey(kProduct, true), RegistryError);
@@ -579,24 +618,27 @@ private:
 struct UnreadableCase {
     const char *name;
     int error;
-    bool folderInPlace;  // a real folder where the file should be; else the open is refused
+    bool folderInPlace; // a real folder where the file should be; else the open is refused
 };
 
-class RegistryUnreadableTest : public RegistryTest, public ::testing::WithParamInterface<UnreadableCase> {};
+class RegistryUnreadableTest : public RegistryTest,
+                               public ::testing::WithParamInterface<UnreadableCase> {};
 
 // A store that exists but cannot be read is reported once with the system's reason, reads as
 // empty, and is never replaced: a write fails with the same reason.
 TEST_P(RegistryUnreadableTest, IsReportedOnceAndNeverWritten) {
     const UnreadableCase &c = GetParam();
-    const QByteArray stored = "Windows Registry Editor Version 5.00\r\n\r\n"
-                              "[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\r\n\"CodePage\"=dword:0000fde9\r\n\r\n";
+    const QByteArray stored =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\r\n\"CodePage\"=dword:0000fde9\r\n\r\n";
     if (c.folderInPlace)
         ASSERT_TRUE(QDir().mkpath(store()));
     else
         test::writeFile(store(), stored);
     RefusingOps refusing(c.error);
     const auto open = [&]() {
-        return c.folderInPlace ? std::make_unique<Registry>(store()) : std::make_unique<Registry>(store(), refusing);
+        return c.folderInPlace ? std::make_unique<Registry>(store())
+                               : std::make_unique<Registry>(store(), refusing);
     };
     const QString reason = FileOps::errorText(c.error);
 
@@ -605,7 +647,7 @@ TEST_P(RegistryUnreadableTest, IsReportedOnceAndNeverWritten) {
     EXPECT_TRUE(report.contains(store())) << report.toStdString();
     EXPECT_TRUE(report.contains(reason)) << report.toStdString() << " / " << reason.toStdString();
     EXPECT_FALSE(open()->keyExists(kProduct));
-    EXPECT_EQ(Registry::takeDamageReport(), QString());  // once
+    EXPECT_EQ(Registry::takeDamageReport(), QString()); // once
 
     auto registry = open();
     try {
@@ -649,13 +691,16 @@ QByteArray manyValuesText(int count) {
     for (int i = 0; i < count; ++i) {
         switch (i % 3) {
         case 0:
-            text += "\"Text" + QByteArray::number(i) + "\"=\"" + QStringLiteral("値 %1").arg(i).toUtf8() + "\"\r\n";
+            text += "\"Text" + QByteArray::number(i) + "\"=\"" +
+                    QStringLiteral("値 %1").arg(i).toUtf8() + "\"\r\n";
             break;
         case 1:
-            text += "\"Ä" + QByteArray::number(i) + "\"=dword:" + QByteArray::number(i, 16).rightJustified(8, '0') + "\r\n";
+            text += "\"Ä" + QByteArray::number(i) +
+                    "\"=dword:" + QByteArray::number(i, 16).rightJustified(8, '0') + "\r\n";
             break;
         default:
-            text += "\"bin" + QByteArray::number(i) + "\"=hex:" + QByteArray::number(i & 0xff, 16).rightJustified(2, '0') + "\r\n";
+            text += "\"bin" + QByteArray::number(i) +
+                    "\"=hex:" + QByteArray::number(i & 0xff, 16).rightJustified(2, '0') + "\r\n";
             break;
         }
     }
@@ -681,27 +726,34 @@ TEST_F(RegistryTest, AQuarterMillionValuesRoundTripExactly) {
     for (int i = 0; i < kCount; i += 997) {
         switch (i % 3) {
         case 0:
-            EXPECT_EQ(registry.readString(QStringLiteral("TEXT%1").arg(i)), QString::fromUtf8("値 %1").arg(i)) << i;
+            EXPECT_EQ(registry.readString(QStringLiteral("TEXT%1").arg(i)),
+                      QString::fromUtf8("値 %1").arg(i))
+                << i;
             break;
         case 1:
             EXPECT_EQ(registry.readInteger(QString::fromUtf8("ä%1").arg(i)), i) << i;
             break;
         default:
-            EXPECT_EQ(registry.readBinary(QStringLiteral("BIN%1").arg(i)), QByteArray(1, char(i & 0xff))) << i;
+            EXPECT_EQ(registry.readBinary(QStringLiteral("BIN%1").arg(i)),
+                      QByteArray(1, char(i & 0xff)))
+                << i;
             break;
         }
     }
 
-    registry.writeInteger(QStringLiteral("text0"), 7);  // replaces the first value in its place
-    registry.writeInteger(QStringLiteral("Added"), 1);  // a new one goes last
+    registry.writeInteger(QStringLiteral("text0"), 7); // replaces the first value in its place
+    registry.writeInteger(QStringLiteral("Added"), 1); // a new one goes last
     QByteArray expected = text;
-    expected.replace("\"Text0\"=\"" + QString::fromUtf8("値 0").toUtf8() + "\"\r\n", "\"Text0\"=dword:00000007\r\n");
+    expected.replace("\"Text0\"=\"" + QString::fromUtf8("値 0").toUtf8() + "\"\r\n",
+                     "\"Text0\"=dword:00000007\r\n");
     expected.insert(expected.size() - 2, "\"Added\"=dword:00000001\r\n");
     EXPECT_EQ(storeText(), expected);
 
     EXPECT_TRUE(registry.deleteValue(QStringLiteral("ADDED")));
     EXPECT_TRUE(registry.deleteValue(QStringLiteral("TEXT0")));
-    EXPECT_EQ(storeText(), QByteArray(expected).replace("\"Text0\"=dword:00000007\r\n", "").replace("\"Added\"=dword:00000001\r\n", ""));
+    EXPECT_EQ(storeText(), QByteArray(expected)
+                               .replace("\"Text0\"=dword:00000007\r\n", "")
+                               .replace("\"Added\"=dword:00000001\r\n", ""));
 }
 
 // Removing most values of a key, one at a time, keeps the rest in their order and findable.
@@ -744,20 +796,26 @@ TEST_F(RegistryTest, AFailedWriteGivesTheSystemsReason) {
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_TRUE(message.contains(store())) << message.toStdString();
-    EXPECT_TRUE(message.endsWith(QString::fromLocal8Bit(std::strerror(EFBIG)))) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << message.toStdString();
     EXPECT_EQ(storeText(), before);
 }
 
 TEST(RegistryText, NormalizeGivesTheCanonicalForm) {
-    const std::optional<QByteArray> text = Registry::normalizeStoreText(
-        "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A\\B]\n\"x\"=dword:a\n@=\"d\"\n");
+    const std::optional<QByteArray> text =
+        Registry::normalizeStoreText("Windows Registry Editor Version "
+                                     "5.00\n[HKEY_CURRENT_USER\\A\\B]\n\"x\"=dword:a\n@=\"d\"\n");
     ASSERT_TRUE(text.has_value());
-    EXPECT_EQ(*text, QByteArray("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\r\n"
-                                "[HKEY_CURRENT_USER\\A\\B]\r\n\"x\"=dword:0000000a\r\n@=\"d\"\r\n\r\n"));
+    EXPECT_EQ(
+        *text,
+        QByteArray("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\r\n"
+                   "[HKEY_CURRENT_USER\\A\\B]\r\n\"x\"=dword:0000000a\r\n@=\"d\"\r\n\r\n"));
     QString error;
-    EXPECT_EQ(Registry::normalizeStoreText("Windows Registry Editor Version 5.00\n[X]\nbad\n", &error), std::nullopt);
+    EXPECT_EQ(
+        Registry::normalizeStoreText("Windows Registry Editor Version 5.00\n[X]\nbad\n", &error),
+        std::nullopt);
     EXPECT_TRUE(error.startsWith(QStringLiteral("3 行目"))) << error.toStdString();
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

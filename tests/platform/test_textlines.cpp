@@ -1,5 +1,5 @@
-#include "platform/textlines.h"
 #include "platform/fileops.h"
+#include "platform/textlines.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -26,21 +26,22 @@ struct SplitCase {
 
 class SplitLinesTest : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitLinesTest, EndsLinesAtCrLfAndCrLf) { EXPECT_EQ(splitLines(GetParam().input), GetParam().lines); }
+TEST_P(SplitLinesTest, EndsLinesAtCrLfAndCrLf) {
+    EXPECT_EQ(splitLines(GetParam().input), GetParam().lines);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitLinesTest,
-    ::testing::Values(SplitCase{"empty", QByteArray(), {}},
-                      SplitCase{"one_without_end", "abc", {"abc"}},
-                      SplitCase{"crlf", "a\r\nb\r\n", {"a", "b"}},
-                      SplitCase{"lf", "a\nb\n", {"a", "b"}},
-                      SplitCase{"cr", "a\rb\r", {"a", "b"}},
-                      SplitCase{"mixed_last_open", "a\rb\nc\r\nd", {"a", "b", "c", "d"}},
-                      SplitCase{"lf_cr_is_two_ends", "a\n\rb", {"a", "", "b"}},
-                      SplitCase{"empty_lines_kept", "\r\n\r\nx\r\n\r\n", {"", "", "x", ""}},
-                      SplitCase{"only_end", "\n", {""}},
-                      SplitCase{"cp932_trail_bytes_untouched", "\x95\x5c\r\n\x83\x5c", {"\x95\x5c", "\x83\x5c"}},
-                      SplitCase{"zero_byte_inside", QByteArray("a\0b\n", 4), {QByteArray("a\0b", 3)}}),
+    ::testing::Values(
+        SplitCase{"empty", QByteArray(), {}}, SplitCase{"one_without_end", "abc", {"abc"}},
+        SplitCase{"crlf", "a\r\nb\r\n", {"a", "b"}}, SplitCase{"lf", "a\nb\n", {"a", "b"}},
+        SplitCase{"cr", "a\rb\r", {"a", "b"}},
+        SplitCase{"mixed_last_open", "a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+        SplitCase{"lf_cr_is_two_ends", "a\n\rb", {"a", "", "b"}},
+        SplitCase{"empty_lines_kept", "\r\n\r\nx\r\n\r\n", {"", "", "x", ""}},
+        SplitCase{"only_end", "\n", {""}},
+        SplitCase{"cp932_trail_bytes_untouched", "\x95\x5c\r\n\x83\x5c", {"\x95\x5c", "\x83\x5c"}},
+        SplitCase{"zero_byte_inside", QByteArray("a\0b\n", 4), {QByteArray("a\0b", 3)}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(JoinLinesCrlf, EveryLineEndsWithCrLf) {
@@ -150,8 +151,10 @@ TEST_P(WriteErrorTest, CarriesTheSystemsReason) {
         error = result.error();
     }
     EXPECT_FALSE(written);
-    EXPECT_TRUE(error.startsWith(QDir::toNativeSeparators(target) + QStringLiteral(": "))) << error.toStdString();
-    EXPECT_TRUE(error.endsWith(QString::fromLocal8Bit(std::strerror(c.error)))) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QDir::toNativeSeparators(target) + QStringLiteral(": ")))
+        << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QString::fromLocal8Bit(std::strerror(c.error))))
+        << error.toStdString();
     EXPECT_EQ(test::readFile(dir.filePath(QStringLiteral("old.txt"))), QByteArray("old contents"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.txt")});
 }
@@ -169,16 +172,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WriteFileAtomically, KeepsTheModeAndWritesThroughALink) {
     QTemporaryDir dir;
     const QString real = test::writeFile(dir.filePath(QStringLiteral("real.txt")), "old");
-    ASSERT_TRUE(QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    ASSERT_TRUE(QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner));
     const QString link = dir.filePath(QStringLiteral("link.txt"));
     ASSERT_TRUE(QFile::link(real, link));
     const Result<void> result = writeFileAtomically(link, "new");
     ASSERT_TRUE(result) << result.error().toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(test::readFile(real), QByteArray("new"));
-    EXPECT_EQ(QFile::permissions(real),
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
-                  QFileDevice::WriteUser | QFileDevice::ExeUser);
+    EXPECT_EQ(QFile::permissions(real), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                            QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
 
 // Every errno has its own text, never "Unknown error".
@@ -186,12 +190,12 @@ TEST(FileOpsErrorText, IsTheSystemsTextForEveryErrno) {
     for (int e = 1; e <= EHWPOISON; ++e) {
         const char *text = std::strerror(e);
         if (std::strncmp(text, "Unknown error", 13) == 0)
-            continue;  // numbers glibc leaves unused (41, 58)
+            continue; // numbers glibc leaves unused (41, 58)
         EXPECT_EQ(FileOps::errorText(e), QString::fromLocal8Bit(text)) << e;
     }
     EXPECT_EQ(FileOps::errorText(ENOSPC), QString::fromLocal8Bit(std::strerror(ENOSPC)));
     EXPECT_FALSE(FileOps::errorText(EISDIR).contains(QStringLiteral("Unknown")));
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

@@ -11,8 +11,8 @@ namespace velmora::test {
 // the errno given there: a file made unreadable for whoever runs the test, root included.
 class UnreadableOps final : public FileOps {
 public:
-    QHash<QString, int> refuse;  // path -> errno
-    int refused = 0;             // how many opens were refused
+    QHash<QString, int> refuse; // path -> errno
+    int refused = 0;            // how many opens were refused
 
     int openRead(const QString &path) override {
         const auto it = refuse.constFind(path);
@@ -23,4 +23,4 @@ public:
     }
 };
 
-}  // namespace velmora::test
+} // namespace velmora::test

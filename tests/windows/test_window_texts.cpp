@@ -3,8 +3,8 @@
 // $VELMORA_SCREENSHOT_DIR (else screenshots/ in the working folder) for a person to look at.
 #include "app/formabout.h"
 #include "app/formsplash.h"
-#include "app/translations.h"
 #include "app/programdialogs.h"
+#include "app/translations.h"
 #include "components/folderbrowserdialog.h"
 #include "core/versionstring.h"
 #include "main/formdeleteprompt.h"
@@ -149,7 +149,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         // Qt's own dialogs and buttons speak Japanese in the program, and are measured so.
-        ASSERT_TRUE(installJapaneseQtTranslations()) << "Qt's Japanese catalogue is missing (qt6-translations-l10n)";
+        ASSERT_TRUE(installJapaneseQtTranslations())
+            << "Qt's Japanese catalogue is missing (qt6-translations-l10n)";
         ASSERT_NE(server, nullptr) << "the image component did not load (VELMORA_HALDEX)";
         setHaldexServer(server);
     }
@@ -393,7 +394,8 @@ TEST_F(Windows, ListEditorPrompts) {
     DialogPrompts prompts(&form);
     checkModal(QStringLiteral("EditCSVLineReport"),
                [&] { prompts.showInformation(QStringLiteral("5 行目: 無効なCSVデータ")); });
-    test::writeFile(path(QStringLiteral("写真/京都旅行.csv")), "京都旅行_001.jpg,1234567,00000000,\r\n");
+    test::writeFile(path(QStringLiteral("写真/京都旅行.csv")),
+                    "京都旅行_001.jpg,1234567,00000000,\r\n");
     form.OpenCSVDialog->setDirectory(path(QStringLiteral("写真")));
     showFileDialog(form.OpenCSVDialog);
     checkWindow(form.OpenCSVDialog, QStringLiteral("OpenCSVDialog"));
@@ -477,8 +479,10 @@ TEST_F(Windows, FileDialogs) {
 TEST_F(Windows, FontAndColourDialogs) {
     QFont font(QStringLiteral("Noto Sans CJK JP"), 12);
     QColor colour(Qt::black);
-    checkModal(QStringLiteral("FontDialog"), [&] { dialogPrompts().chooseFont(nullptr, font, colour); });
-    checkModal(QStringLiteral("ColourDialog"), [&] { dialogPrompts().chooseColor(nullptr, colour); });
+    checkModal(QStringLiteral("FontDialog"),
+               [&] { dialogPrompts().chooseFont(nullptr, font, colour); });
+    checkModal(QStringLiteral("ColourDialog"),
+               [&] { dialogPrompts().chooseColor(nullptr, colour); });
 }
 
 TEST_F(Windows, OutputWindows) {

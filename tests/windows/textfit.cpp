@@ -349,7 +349,9 @@ public:
             const int need = view->sizeHintForRow(row);
             if (need > shown.height())
                 add(view, index.data().toString(),
-                    QStringLiteral("row needs a height of %1, has %2").arg(need).arg(shown.height()));
+                    QStringLiteral("row needs a height of %1, has %2")
+                        .arg(need)
+                        .arg(shown.height()));
         }
     }
 
@@ -430,8 +432,7 @@ QStringList textFitFaults(QWidget *window, const QStringList &mayElide) {
             collector.treeView(v);
             if (v->model())
                 collector.rowHeights(v);
-        }
-        else if (auto *v = qobject_cast<QListView *>(w))
+        } else if (auto *v = qobject_cast<QListView *>(w))
             collector.listView(v);
     }
     return collector.faults;

@@ -355,9 +355,10 @@ FileChecksum GetFileCRC32(const QString &path, const ReadPoll &poll, FileOps &op
 
 FileChecksum fileCRC16(const QString &path, const ReadPoll &poll, FileOps &ops) {
     quint16 crc = kCrc16Initial;
-    FileChecksum result = checksumFile(path, poll, ops, [&crc](const unsigned char *p, std::size_t n) {
-        crc = crc16Update(crc, p, n);
-    });
+    FileChecksum result =
+        checksumFile(path, poll, ops, [&crc](const unsigned char *p, std::size_t n) {
+            crc = crc16Update(crc, p, n);
+        });
     if (result.ok())
         result.crc = crc;
     return result;

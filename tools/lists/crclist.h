@@ -21,7 +21,8 @@ inline const QString kInvalidFileSize = QStringLiteral("無効なファイルサ
 // Bytes of a line that are not text in the chosen code page.
 inline const QString kUndecodableLine = QStringLiteral("文字コードが正しくありません");
 // A file name holding CR or LF, which no list can hold; the name follows.
-inline const QString kLineBreakInName = QStringLiteral("改行を含むファイル名は一覧に書き込めません: ");
+inline const QString kLineBreakInName =
+    QStringLiteral("改行を含むファイル名は一覧に書き込めません: ");
 // A CRC list without a separator line.
 inline const QString kNoSeparatorLine = QStringLiteral("CRCリストの区切り行が見つかりません");
 // The picture size of a CSV list row, and of a picture that cannot be decoded.

@@ -352,8 +352,8 @@ void TFormEditCSV::fillExport() {
 
 void TFormEditCSV::addRow(const ListRow &row, const QString &matchedPath) {
     // A name that is not UTF-8 is shown readably and kept as it is for the saved list.
-    auto *item = new QTreeWidgetItem(CSVFileList, {displayFileName(row.name), row.size, row.pictureSize,
-                                                   row.crc, row.comment});
+    auto *item = new QTreeWidgetItem(
+        CSVFileList, {displayFileName(row.name), row.size, row.pictureSize, row.crc, row.comment});
     item->setData(0, kNameRole, row.name);
     item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     item->setData(0, kStatusRole, row.status);

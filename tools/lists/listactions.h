@@ -21,14 +21,12 @@ class EditCSVPrompts;
 // user is asked for it). Returns the files that matched and were not deleted when the editor
 // closed with OK, else an empty list.
 QStringList ImportCSVList(QWidget *parent, const QString &listFile,
-                          ProgressSink &progress = noProgress(),
-                          int codePage = storedCodePage(),
+                          ProgressSink &progress = noProgress(), int codePage = storedCodePage(),
                           EditCSVPrompts *prompts = nullptr);
 
 // AcImportCRC: the same in mode 2 for a CRC list.
 QStringList ImportCRCList(QWidget *parent, const QString &listFile,
-                          ProgressSink &progress = noProgress(),
-                          int codePage = storedCodePage(),
+                          ProgressSink &progress = noProgress(), int codePage = storedCodePage(),
                           EditCSVPrompts *prompts = nullptr);
 
 // AcExportCSV / AcExportCRC: the editor in mode 1 or 3 on the selected files (full paths in

@@ -43,7 +43,7 @@ QStringList listItems(const QListWidget *list) {
     return items;
 }
 
-}  // namespace
+} // namespace
 
 TFormOption::TFormOption(const Options &options, QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormOption"));
@@ -136,9 +136,10 @@ QWidget *TFormOption::buildActionPage() {
         m_sameNameAction->addButton(item, i);
         groupLayout->addWidget(item);
     }
-    m_searchSubFolder = makeCheck("ChkSearchSubFolder", QStringLiteral("フォルダ追加時、サブフォルダも検索"));
-    m_overwriteWithValidImage =
-        makeCheck("ChkOverwriteWithValidImage", QStringLiteral("ロードできないファイルで上書きしない"));
+    m_searchSubFolder =
+        makeCheck("ChkSearchSubFolder", QStringLiteral("フォルダ追加時、サブフォルダも検索"));
+    m_overwriteWithValidImage = makeCheck("ChkOverwriteWithValidImage",
+                                          QStringLiteral("ロードできないファイルで上書きしない"));
 
     auto *codePage = new QGroupBox(QStringLiteral("テキストファイルの文字コード"));
     codePage->setObjectName(QStringLiteral("RgCodePage"));
@@ -179,7 +180,8 @@ QWidget *TFormOption::buildBatchPage() {
     nameLayout->addStretch(1);
 
     // Delete list.
-    m_deleteWithExtension = makeCheck("ChkDeleteWithExtension", QStringLiteral("次の拡張子のファイルを削除"));
+    m_deleteWithExtension =
+        makeCheck("ChkDeleteWithExtension", QStringLiteral("次の拡張子のファイルを削除"));
     auto *deleteGroup = new QGroupBox;
     deleteGroup->setObjectName(QStringLiteral("GroupBox2"));
     m_editExtension = new QLineEdit;
@@ -235,13 +237,17 @@ QWidget *TFormOption::buildBatchPage() {
 
     connect(m_editExtension, &QLineEdit::textChanged, this, &TFormOption::EditExtensionChange);
     connect(m_addExtension, &QPushButton::clicked, this, &TFormOption::BtnAddExtensionClick);
-    connect(m_deleteExtension, &QListWidget::itemSelectionChanged, this, &TFormOption::DeleteExtensionClick);
-    connect(m_deleteExtensionButton, &QPushButton::clicked, this, &TFormOption::BtnDeleteExtensionClick);
+    connect(m_deleteExtension, &QListWidget::itemSelectionChanged, this,
+            &TFormOption::DeleteExtensionClick);
+    connect(m_deleteExtensionButton, &QPushButton::clicked, this,
+            &TFormOption::BtnDeleteExtensionClick);
     connect(m_editTargetExt, &QLineEdit::textChanged, this, &TFormOption::EditTargetExtChange);
     connect(m_editNewExt, &QLineEdit::textChanged, this, &TFormOption::EditTargetExtChange);
     connect(m_addExtension2, &QPushButton::clicked, this, &TFormOption::BtnAddExtension2Click);
-    connect(m_convertExtensionList, &QListWidget::itemSelectionChanged, this, &TFormOption::ConvertExtensionClick);
-    connect(m_deleteExtension2, &QPushButton::clicked, this, &TFormOption::BtnDeleteExtension2Click);
+    connect(m_convertExtensionList, &QListWidget::itemSelectionChanged, this,
+            &TFormOption::ConvertExtensionClick);
+    connect(m_deleteExtension2, &QPushButton::clicked, this,
+            &TFormOption::BtnDeleteExtension2Click);
     return page;
 }
 
@@ -291,8 +297,9 @@ Options TFormOption::options() const {
     if (m_overwriteWithValidImage->isChecked())
         flags |= FlagOverwriteWithValidImage;
     result.Flags = flags;
-    result.SameNameAction =
-        m_sameNameAction->checkedId() < 0 ? SameNameAsk : static_cast<SameNamePolicy>(m_sameNameAction->checkedId());
+    result.SameNameAction = m_sameNameAction->checkedId() < 0
+                                ? SameNameAsk
+                                : static_cast<SameNamePolicy>(m_sameNameAction->checkedId());
     result.codePage = m_codePage->checkedId() == 1 ? kCodePageUtf8 : kCodePageShiftJis;
     result.AsNumericChar = m_asNumericChar->text();
     result.DeleteCharCount = m_deleteCharCount->value();
@@ -301,7 +308,9 @@ Options TFormOption::options() const {
     return result;
 }
 
-void TFormOption::EditExtensionChange() { m_addExtension->setEnabled(!m_editExtension->text().isEmpty()); }
+void TFormOption::EditExtensionChange() {
+    m_addExtension->setEnabled(!m_editExtension->text().isEmpty());
+}
 
 void TFormOption::BtnAddExtensionClick() {
     const QString extension = normalizedExtension(m_editExtension->text());
@@ -331,7 +340,8 @@ void TFormOption::BtnDeleteExtensionClick() {
 }
 
 void TFormOption::EditTargetExtChange() {
-    m_addExtension2->setEnabled(!m_editTargetExt->text().isEmpty() && !m_editNewExt->text().isEmpty());
+    m_addExtension2->setEnabled(!m_editTargetExt->text().isEmpty() &&
+                                !m_editNewExt->text().isEmpty());
 }
 
 void TFormOption::BtnAddExtension2Click() {
@@ -364,4 +374,4 @@ void TFormOption::BtnDeleteExtension2Click() {
     m_deleteExtension2->setEnabled(false);
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -65,4 +65,4 @@ private:
     QSpinBox *m_deleteCharCount = nullptr;
 };
 
-}  // namespace velmora
+} // namespace velmora

@@ -13,11 +13,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
-#include <QStyle>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -52,13 +52,14 @@ QPushButton *makeButton(const char *name, const QString &text) {
     return button;
 }
 
-}  // namespace
+} // namespace
 
 TFormRenumber::TFormRenumber(const QStringList &files, QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormRenumber"));
-    setProperty("helpPage", QStringLiteral("names"));  // no topic number of its own
+    setProperty("helpPage", QStringLiteral("names")); // no topic number of its own
     setWindowTitle(QStringLiteral("ファイル名のリナンバリング"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
 
     m_list = new QTreeWidget;
     m_list->setObjectName(QStringLiteral("FileList"));
@@ -126,7 +127,7 @@ TFormRenumber::TFormRenumber(const QStringList &files, QWidget *parent) : QDialo
 
     for (const QString &path : files) {
         auto *item = new QTreeWidgetItem(m_list);
-        item->setText(0, displayFileName(fileNamePart(path)));  // readable; the path keeps the bytes
+        item->setText(0, displayFileName(fileNamePart(path))); // readable; the path keeps the bytes
         item->setData(0, kPathRole, path);
     }
     rowsChanged();
@@ -164,11 +165,14 @@ void TFormRenumber::sizeColumns() {
     QHeaderView *header = m_list->header();
     const QFontMetrics metrics(m_list->font());
     // The cell's own margins on both sides of the text, and a little air.
-    const int margins = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1) + 8;
+    const int margins =
+        2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1) + 8;
     auto needed = [&](int column) {
         int widest = header->sectionSizeHint(column);
         for (int row = 0; row < m_list->topLevelItemCount(); ++row)
-            widest = qMax(widest, metrics.horizontalAdvance(m_list->topLevelItem(row)->text(column)) + margins);
+            widest =
+                qMax(widest,
+                     metrics.horizontalAdvance(m_list->topLevelItem(row)->text(column)) + margins);
         return widest;
     };
     const int first = needed(0), second = needed(1);
@@ -189,8 +193,8 @@ void TFormRenumber::sizeColumns() {
 TFormRenumber::~TFormRenumber() = default;
 
 RenumberParams TFormRenumber::params() const {
-    return RenumberParams{m_baseName->text(), m_start->value(), m_width->value(), m_fixedExtension->isChecked(),
-                          m_extension->text()};
+    return RenumberParams{m_baseName->text(), m_start->value(), m_width->value(),
+                          m_fixedExtension->isChecked(), m_extension->text()};
 }
 
 void TFormRenumber::EditBaseNameChange() {
@@ -234,8 +238,9 @@ void TFormRenumber::FileListChange() {
     m_delete->setEnabled(selected);
     if (!selected || !m_previewCheck->isChecked())
         return;
-    const LoadedImage loaded = loadImageViaComponent(haldexServer(), item->data(0, kPathRole).toString(),
-                                                     m_preview->height(), m_preview->width(), true);
+    const LoadedImage loaded =
+        loadImageViaComponent(haldexServer(), item->data(0, kPathRole).toString(),
+                              m_preview->height(), m_preview->width(), true);
     if (loaded.ok)
         m_preview->setPixmap(QPixmap::fromImage(loaded.image));
     else
@@ -291,11 +296,12 @@ void TFormRenumber::done(int result) {
             const QTreeWidgetItem *item = m_list->topLevelItem(i);
             rows.append(RenumberRow{item->data(0, kPathRole).toString(), item->text(1)});
         }
-        const QStringList after = renameInTwoPhases(rows, m_ops ? *m_ops : FileOps::system(), m_ticks);
+        const QStringList after =
+            renameInTwoPhases(rows, m_ops ? *m_ops : FileOps::system(), m_ticks);
         for (qsizetype i = 0; i < rows.size(); ++i)
             m_renamed.append(Renamed{rows.at(i).path, after.at(i)});
     }
     QDialog::done(result);
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -40,20 +40,20 @@ public:
     QList<Renamed> renamed() const { return m_renamed; }
 
     void EditBaseNameChange();
-    void FileListChange();  // selection changed
+    void FileListChange(); // selection changed
     void BtnUpClick();
     void BtnDownClick();
     void BtnDeleteClick();
-    void done(int result) override;  // FormClose: renames on OK
+    void done(int result) override; // FormClose: renames on OK
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void sizeColumns();  // after layout, when the list's width is known
-    void fitNewNames();  // after the new names changed
+    void sizeColumns(); // after layout, when the list's width is known
+    void fitNewNames(); // after the new names changed
     RenumberParams params() const;
-    void rowsChanged();  // the lowest digit count follows the row count
+    void rowsChanged(); // the lowest digit count follows the row count
     void exchangeRows(int a, int b);
 
     QTreeWidget *m_list = nullptr;
@@ -73,4 +73,4 @@ private:
     bool m_columnsSized = false;
 };
 
-}  // namespace velmora
+} // namespace velmora

@@ -23,7 +23,9 @@ namespace {
 // The series name itself; the row shows it readably when it came from a name that is not UTF-8.
 constexpr int kSeriesRole = Qt::UserRole;
 
-QString seriesOf(const QTreeWidgetItem *item) { return item->data(0, kSeriesRole).toString(); }
+QString seriesOf(const QTreeWidgetItem *item) {
+    return item->data(0, kSeriesRole).toString();
+}
 
 // Rows sort by the series name with the user's collation.
 class SeriesItem final : public QTreeWidgetItem {
@@ -43,7 +45,8 @@ public:
 // whether the row takes it. The count column is not editable.
 class CaptionDelegate final : public QStyledItemDelegate {
 public:
-    CaptionDelegate(QObject *parent, std::function<void(const QModelIndex &, const QString &)> edited)
+    CaptionDelegate(QObject *parent,
+                    std::function<void(const QModelIndex &, const QString &)> edited)
         : QStyledItemDelegate(parent), m_edited(std::move(edited)) {}
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override {
@@ -51,7 +54,8 @@ public:
             return nullptr;
         return QStyledItemDelegate::createEditor(parent, option, index);
     }
-    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override {
+    void setModelData(QWidget *editor, QAbstractItemModel *,
+                      const QModelIndex &index) const override {
         if (auto *edit = qobject_cast<QLineEdit *>(editor))
             m_edited(index, edit->text());
     }
@@ -60,7 +64,7 @@ private:
     std::function<void(const QModelIndex &, const QString &)> m_edited;
 };
 
-}  // namespace
+} // namespace
 
 TFormSeriesList::TFormSeriesList(SeriesGroups &groups, QWidget *parent, MessageSink *messages)
     : QDialog(parent), m_groups(groups), m_messages(messages) {
@@ -71,7 +75,8 @@ TFormSeriesList::TFormSeriesList(SeriesGroups &groups, QWidget *parent, MessageS
 
     auto *label1 = new QLabel(QStringLiteral("以下のシリーズ名が検出されました。"));
     label1->setObjectName(QStringLiteral("Label1"));
-    auto *label2 = new QLabel(QStringLiteral("ここで誤って検出されたシリーズを、手動で分類しなおすことができます。"));
+    auto *label2 = new QLabel(
+        QStringLiteral("ここで誤って検出されたシリーズを、手動で分類しなおすことができます。"));
     label2->setObjectName(QStringLiteral("Label2"));
     label2->setWordWrap(true);
 
@@ -84,9 +89,10 @@ TFormSeriesList::TFormSeriesList(SeriesGroups &groups, QWidget *parent, MessageS
     m_list->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     m_list->header()->resizeSection(0, 235);
     m_list->header()->resizeSection(1, 70);
-    m_list->setItemDelegate(new CaptionDelegate(m_list, [this](const QModelIndex &index, const QString &text) {
-        SeriesListEdited(m_list->topLevelItem(index.row()), text);
-    }));
+    m_list->setItemDelegate(
+        new CaptionDelegate(m_list, [this](const QModelIndex &index, const QString &text) {
+            SeriesListEdited(m_list->topLevelItem(index.row()), text);
+        }));
 
     for (const SeriesGroup &group : m_groups) {
         auto *item = new SeriesItem(m_list);
@@ -145,7 +151,9 @@ void TFormSeriesList::showMessage(const QString &text) {
         QMessageBox::information(this, QStringLiteral("Velmora"), text);
 }
 
-void TFormSeriesList::SeriesListChange() { m_combine->setEnabled(m_list->selectedItems().size() >= 2); }
+void TFormSeriesList::SeriesListChange() {
+    m_combine->setEnabled(m_list->selectedItems().size() >= 2);
+}
 
 void TFormSeriesList::BtnCombineClick() {
     QTreeWidgetItem *target = nullptr;
@@ -191,4 +199,4 @@ void TFormSeriesList::SeriesListEdited(QTreeWidgetItem *item, const QString &tex
     item->setData(0, kSeriesRole, text);
 }
 
-}  // namespace velmora
+} // namespace velmora

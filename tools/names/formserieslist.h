@@ -21,7 +21,8 @@ class TFormSeriesList final : public QDialog {
 
 public:
     // messages: where the refusal of a name in use goes (a message box when null).
-    TFormSeriesList(SeriesGroups &groups, QWidget *parent = nullptr, MessageSink *messages = nullptr);
+    TFormSeriesList(SeriesGroups &groups, QWidget *parent = nullptr,
+                    MessageSink *messages = nullptr);
     ~TFormSeriesList() override;
 
     void SeriesListChange();
@@ -42,4 +43,4 @@ private:
     bool m_columnsFitted = false;
 };
 
-}  // namespace velmora
+} // namespace velmora

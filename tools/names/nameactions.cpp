@@ -33,9 +33,10 @@ bool SeriesListReviewer::reviewSeries(SeriesGroups &groups) {
     return form.exec() == QDialog::Accepted;
 }
 
-FileResults executeFileNameTool(QWidget *parent, const QStringList &selected, const NameOptions &fields,
-                                bool deleteAfterPerform, FileMover &mover, ProgressSink &progress,
-                                FileOps *ops, MessageSink *messages) {
+FileResults executeFileNameTool(QWidget *parent, const QStringList &selected,
+                                const NameOptions &fields, bool deleteAfterPerform,
+                                FileMover &mover, ProgressSink &progress, FileOps *ops,
+                                MessageSink *messages) {
     NameBatchSettings settings;
     settings.rules.flags = fields.Flags;
     settings.rules.deleteExtension = fields.DeleteExtension;
@@ -47,7 +48,9 @@ FileResults executeFileNameTool(QWidget *parent, const QStringList &selected, co
     return runNameBatch(selected, settings, mover, ops ? *ops : FileOps::system(), progress, sink);
 }
 
-QString autoClassFolderTitle() { return QStringLiteral("自動保存先を選んでください."); }
+QString autoClassFolderTitle() {
+    return QStringLiteral("自動保存先を選んでください.");
+}
 
 QString pickAutoClassFolder(QWidget *parent, const QString &defaultDir) {
     QFileDialog dialog(parent, autoClassFolderTitle(), defaultDir);
@@ -59,9 +62,10 @@ QString pickAutoClassFolder(QWidget *parent, const QString &defaultDir) {
     return dialog.selectedFiles().first();
 }
 
-FileResults executeAutoClassTool(QWidget *parent, const QStringList &selected, const NameOptions &fields,
-                                 const QString &defaultDir, bool deleteAfterPerform, FileMover &mover,
-                                 ProgressSink &progress, const FolderPicker &pickFolder, FileOps *ops,
+FileResults executeAutoClassTool(QWidget *parent, const QStringList &selected,
+                                 const NameOptions &fields, const QString &defaultDir,
+                                 bool deleteAfterPerform, FileMover &mover, ProgressSink &progress,
+                                 const FolderPicker &pickFolder, FileOps *ops,
                                  SeriesReviewer *reviewer) {
     QString root;
     if (pickFolder)
@@ -90,4 +94,4 @@ QList<RenamedFile> executeRenumberTool(QWidget *parent, const QStringList &selec
     return result;
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -33,14 +33,15 @@ class Registry;
 bool executeOptionDialog(QWidget *parent, Options &fields, Registry &registry);
 
 // AcToolFileNameExecute. messages: null shows each message in a message box on `parent`.
-FileResults executeFileNameTool(QWidget *parent, const QStringList &selected, const NameOptions &fields,
-                                bool deleteAfterPerform, FileMover &mover, ProgressSink &progress,
-                                FileOps *ops = nullptr, MessageSink *messages = nullptr);
+FileResults executeFileNameTool(QWidget *parent, const QStringList &selected,
+                                const NameOptions &fields, bool deleteAfterPerform,
+                                FileMover &mover, ProgressSink &progress, FileOps *ops = nullptr,
+                                MessageSink *messages = nullptr);
 
 // The folder question of the classification: title and start folder in, the picked folder
 // out, empty when cancelled. The main window passes its SelectDir here.
 using FolderPicker = std::function<QString(const QString &title, const QString &startFolder)>;
-QString autoClassFolderTitle();  // "自動保存先を選んでください."
+QString autoClassFolderTitle(); // "自動保存先を選んでください."
 // The folder the automatic classification saves into, asked as QFileDialog::getExistingDirectory
 // does, with Qt's own dialog (where no native one is used) showing its texts whole. Empty when
 // cancelled.
@@ -49,10 +50,11 @@ QString pickAutoClassFolder(QWidget *parent, const QString &defaultDir);
 // AcToolAutoClassExecute: asks for the destination root (cancel: returns no results and
 // nothing has changed), groups the files into series, shows TFormSeriesList, and moves the
 // files on OK. reviewer: null shows TFormSeriesList on `parent`.
-FileResults executeAutoClassTool(QWidget *parent, const QStringList &selected, const NameOptions &fields,
-                                 const QString &defaultDir, bool deleteAfterPerform, FileMover &mover,
-                                 ProgressSink &progress, const FolderPicker &pickFolder,
-                                 FileOps *ops = nullptr, SeriesReviewer *reviewer = nullptr);
+FileResults executeAutoClassTool(QWidget *parent, const QStringList &selected,
+                                 const NameOptions &fields, const QString &defaultDir,
+                                 bool deleteAfterPerform, FileMover &mover, ProgressSink &progress,
+                                 const FolderPicker &pickFolder, FileOps *ops = nullptr,
+                                 SeriesReviewer *reviewer = nullptr);
 
 // AcRenumberExecute: shows TFormRenumber with the selected files. Returns, after OK, each
 // renamed file's old and new path (also files left on a temporary name); empty after Cancel.
@@ -83,4 +85,4 @@ private:
     QWidget *m_parent;
 };
 
-}  // namespace velmora
+} // namespace velmora

@@ -10,8 +10,9 @@ QString deleteFailedMessage(const QString &path) {
     return fileNamePart(path) + QStringLiteral("は削除できませんでした.");
 }
 
-FileResults runNameBatch(const QStringList &files, const NameBatchSettings &settings, FileMover &mover,
-                         FileOps &ops, ProgressSink &progress, MessageSink &messages) {
+FileResults runNameBatch(const QStringList &files, const NameBatchSettings &settings,
+                         FileMover &mover, FileOps &ops, ProgressSink &progress,
+                         MessageSink &messages) {
     FileResults results;
     results.reserve(files.size());
     for (const QString &path : files)
@@ -45,7 +46,7 @@ FileResults runNameBatch(const QStringList &files, const NameBatchSettings &sett
             result.outcome = FileOutcome::Moved;
             result.path = decision.newPath;
         } else if (batchAction == SameNameCancel) {
-            break;  // cancelled: this file and the rest stay selected
+            break; // cancelled: this file and the rest stay selected
         } else {
             result.outcome = FileOutcome::Kept;
         }
@@ -56,4 +57,4 @@ FileResults runNameBatch(const QStringList &files, const NameBatchSettings &sett
     return results;
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -165,7 +165,7 @@ NameDecision decideNameText(const QString &path, const NameRuleSettings &setting
     return decision;
 }
 
-}  // namespace
+} // namespace
 
 NameDecision decideName(const QString &path, const NameRuleSettings &settings) {
     // A name kept in CP932 (from a Windows archive) is handled as the text it shows, and the
@@ -181,13 +181,14 @@ NameDecision decideName(const QString &path, const NameRuleSettings &settings) {
         return decision;
     const QString newText = fileNamePart(decision.newPath);
     if (newText == *text) {
-        decision.newPath = path;  // unchanged: exactly the bytes it has
-    } else if (const std::optional<QByteArray> bytes = TextCodec(TextCodec::Cp932).encode(newText)) {
+        decision.newPath = path; // unchanged: exactly the bytes it has
+    } else if (const std::optional<QByteArray> bytes =
+                   TextCodec(TextCodec::Cp932).encode(newText)) {
         decision.newPath = folder + decodeFileName(*bytes);
     } else {
-        decision.newPath = folder + newText;  // a mapped extension CP932 cannot hold
+        decision.newPath = folder + newText; // a mapped extension CP932 cannot hold
     }
     return decision;
 }
 
-}  // namespace velmora
+} // namespace velmora

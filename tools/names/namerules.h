@@ -13,7 +13,7 @@ namespace velmora {
 // last "." of the file name on, with the dot; empty when the name has no dot).
 struct NameParts {
     QString folder;
-    QString baseName;  // trimmed of leading and trailing blanks and control characters
+    QString baseName; // trimmed of leading and trailing blanks and control characters
     QString extension;
 };
 
@@ -21,9 +21,9 @@ struct NameParts {
 QString trimBlanks(const QString &text);
 
 NameParts splitName(const QString &path);
-QString fileNamePart(const QString &path);    // the text after the last "/"
-QString folderPart(const QString &path);      // up to and including the last "/"
-QString extensionPart(const QString &path);   // "" when the file name has no dot
+QString fileNamePart(const QString &path);  // the text after the last "/"
+QString folderPart(const QString &path);    // up to and including the last "/"
+QString extensionPart(const QString &path); // "" when the file name has no dot
 
 // The string-to-integer conversion the name rules rely on: leading blanks, an optional sign,
 // then decimal digits or a hexadecimal number introduced by "$", "x", "X", "0x" or "0X", and
@@ -39,8 +39,8 @@ bool RemoveHyphenNumber(QString &baseName);
 // The switches and lists of the batch name rules.
 struct NameRuleSettings {
     int flags = settings::Flags.fallback;
-    QStringList deleteExtension;   // ".txt", ...
-    QStringList convertExtension;  // ".jpeg=.jpg", ...
+    QStringList deleteExtension;  // ".txt", ...
+    QStringList convertExtension; // ".jpeg=.jpg", ...
 };
 
 // True when the extension is listed (case ignored). An empty extension never matches, so a
@@ -51,12 +51,12 @@ bool isListedExtension(const QStringList &list, const QString &extension);
 std::optional<QString> convertedExtension(const QStringList &map, const QString &extension);
 
 struct NameDecision {
-    bool remove = false;  // the delete rule applies: the file is to be deleted
-    QString newPath;      // otherwise the path the file is to have
+    bool remove = false; // the delete rule applies: the file is to be deleted
+    QString newPath;     // otherwise the path the file is to have
 };
 
 // Applies the rules in their order: delete, convert, brackets, hyphen, lower case.
 // The lower-case rule changes the file name only; the folder keeps its real name.
 NameDecision decideName(const QString &path, const NameRuleSettings &settings);
 
-}  // namespace velmora
+} // namespace velmora

@@ -17,7 +17,7 @@ bool isSymLink(const QString &path) {
     return ::lstat(encodeFileName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-}  // namespace
+} // namespace
 
 MoveOutcome NoReplaceMover::moveFile(const QString &from, const QString &to, int &batchAction) {
     Q_UNUSED(batchAction);
@@ -41,4 +41,4 @@ MoveOutcome NoReplaceMover::moveFile(const QString &from, const QString &to, int
     return error == EEXIST ? MoveOutcome::Skipped : MoveOutcome::Failed;
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -12,11 +12,12 @@ Result<void> saveOptions(Registry &registry, const Options &options) {
     key.write(settings::DeleteExtension, options.DeleteExtension);
     key.write(settings::ConvertExtension, options.ConvertExtension);
     key.write(settings::DeleteCharCount, options.DeleteCharCount);
-    key.write(settings::CodePage, options.codePage == kCodePageUtf8 ? kCodePageUtf8 : kCodePageShiftJis);
+    key.write(settings::CodePage,
+              options.codePage == kCodePageUtf8 ? kCodePageUtf8 : kCodePageShiftJis);
     return key.status();
 }
 
-}  // namespace velmora
+} // namespace velmora
 
 #include "tools/names/namerules.h"
 
@@ -40,4 +41,4 @@ qsizetype findMapping(const QStringList &map, const QString &extension) {
     return -1;
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -13,7 +13,7 @@ class Registry;
 // The values the option dialog edits: the main window's option fields, and the code page of
 // the text files, which is read from the store whenever it is used.
 struct Options : NameOptions {
-    int codePage = kCodePageShiftJis;  // 932 or 65001
+    int codePage = kCodePageShiftJis; // 932 or 65001
 
     static QStringList defaultDeleteExtension() { return settings::DeleteExtension.fallback; }
     static QStringList defaultConvertExtension() { return settings::ConvertExtension.fallback; }
@@ -26,7 +26,7 @@ struct Options : NameOptions {
 // ends the writing.
 Result<void> saveOptions(Registry &registry, const Options &options);
 
-}  // namespace velmora
+} // namespace velmora
 
 namespace velmora {
 
@@ -37,4 +37,4 @@ QString normalizedExtension(const QString &text);
 // ignored), or -1.
 qsizetype findMapping(const QStringList &map, const QString &extension);
 
-}  // namespace velmora
+} // namespace velmora

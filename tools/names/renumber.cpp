@@ -18,8 +18,8 @@ QByteArray renumberFormat(int digits) {
 QString renumberedName(const QString &caption, int row, const RenumberParams &params) {
     const QString extension = params.fixedExtension ? params.extension : extensionPart(caption);
     const QByteArray format = renumberFormat(params.digits);
-    return QString::asprintf(format.constData(), params.baseName.toUtf8().constData(), params.start + row,
-                             extension.toUtf8().constData());
+    return QString::asprintf(format.constData(), params.baseName.toUtf8().constData(),
+                             params.start + row, extension.toUtf8().constData());
 }
 
 int lowestDigitCount(int rowCount) {
@@ -29,7 +29,9 @@ int lowestDigitCount(int rowCount) {
     return digits;
 }
 
-bool nameTooLong(const QString &name) { return encodeFileName(name).size() > kMaxNameBytes; }
+bool nameTooLong(const QString &name) {
+    return encodeFileName(name).size() > kMaxNameBytes;
+}
 
 quint32 monotonicTickCount() {
     timespec now{};
@@ -38,7 +40,8 @@ quint32 monotonicTickCount() {
 }
 
 QString temporaryName(const QString &folder, quint32 ticks, int row) {
-    return folder + QStringLiteral("vm") + QStringLiteral("%1").arg(ticks, 8, 16, QLatin1Char('0')).toUpper() +
+    return folder + QStringLiteral("vm") +
+           QStringLiteral("%1").arg(ticks, 8, 16, QLatin1Char('0')).toUpper() +
            QString::number(row) + QStringLiteral(".tmp");
 }
 
@@ -48,9 +51,10 @@ namespace {
 // or a folder full of such names): the file then goes straight to its new name.
 constexpr int kTemporaryAttempts = 64;
 
-}  // namespace
+} // namespace
 
-QStringList renameInTwoPhases(const QList<RenumberRow> &rows, FileOps &ops, const TickCounter &ticks) {
+QStringList renameInTwoPhases(const QList<RenumberRow> &rows, FileOps &ops,
+                              const TickCounter &ticks) {
     QStringList current;
     QList<bool> usable;
     current.reserve(rows.size());
@@ -85,4 +89,4 @@ QStringList renameInTwoPhases(const QList<RenumberRow> &rows, FileOps &ops, cons
     return current;
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -13,10 +13,10 @@ class FileOps;
 // The naming parameters of the renumbering window.
 struct RenumberParams {
     QString baseName;
-    int start = 1;         // 0..100
-    int digits = 2;        // 1..10
+    int start = 1;  // 0..100
+    int digits = 2; // 1..10
     bool fixedExtension = false;
-    QString extension;     // used as typed when fixedExtension (no dot added)
+    QString extension; // used as typed when fixedExtension (no dot added)
 };
 
 // The format of a new name for the given digit count: "%s%0" + digits + "d%s".
@@ -41,8 +41,8 @@ quint32 monotonicTickCount();
 QString temporaryName(const QString &folder, quint32 ticks, int row);
 
 struct RenumberRow {
-    QString path;     // the file's current full path
-    QString newName;  // the name it is to have in its own folder (the window's column)
+    QString path;    // the file's current full path
+    QString newName; // the name it is to have in its own folder (the window's column)
 };
 
 // Renames the rows in two phases, so that files of the batch may take each other's names:
@@ -53,4 +53,4 @@ struct RenumberRow {
 QStringList renameInTwoPhases(const QList<RenumberRow> &rows, FileOps &ops,
                               const TickCounter &ticks = monotonicTickCount);
 
-}  // namespace velmora
+} // namespace velmora

@@ -106,7 +106,9 @@ void combineSeries(SeriesGroups &groups, qsizetype target, const QList<qsizetype
     }
 }
 
-QString seriesExistsMessage(const QString &name) { return name + QStringLiteral("はすでに存在します"); }
+QString seriesExistsMessage(const QString &name) {
+    return name + QStringLiteral("はすでに存在します");
+}
 
 QString seriesNameRefusedMessage(const QString &name) {
     if (name.isEmpty())
@@ -170,7 +172,8 @@ void distributeSeries(const SeriesGroups &groups, const QString &root,
                 folderReady = ops.makeDir(folder) == 0;
             if (folderReady) {
                 const NameParts parts = splitName(from);
-                const QString destination = folder + QLatin1Char('/') + parts.baseName + parts.extension;
+                const QString destination =
+                    folder + QLatin1Char('/') + parts.baseName + parts.extension;
                 const MoveOutcome moved = mover.moveFile(from, destination, batchAction);
                 if (moved == MoveOutcome::Moved) {
                     result.outcome = FileOutcome::Moved;
@@ -188,9 +191,10 @@ void distributeSeries(const SeriesGroups &groups, const QString &root,
     progress.end();
 }
 
-FileResults classifyBySeries(const QStringList &files, const QString &root, const SeriesRules &rules,
-                             const DistributionSettings &settings, SeriesReviewer &reviewer,
-                             FileMover &mover, FileOps &ops, ProgressSink &progress) {
+FileResults classifyBySeries(const QStringList &files, const QString &root,
+                             const SeriesRules &rules, const DistributionSettings &settings,
+                             SeriesReviewer &reviewer, FileMover &mover, FileOps &ops,
+                             ProgressSink &progress) {
     FileResults results;
     progress.begin(int(files.size()));
     SeriesGroups groups = groupSeries(files, rules, ops, progress, results);
@@ -201,4 +205,4 @@ FileResults classifyBySeries(const QStringList &files, const QString &root, cons
     return results;
 }
 
-}  // namespace velmora
+} // namespace velmora

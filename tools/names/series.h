@@ -16,8 +16,9 @@ class ProgressSink;
 
 // The parameters of the name analysis.
 struct SeriesRules {
-    QString asNumericChar = settings::AsNumericChar.fallback;  // characters that count as digits
-    int deleteCharCount = settings::DeleteCharCount.fallback;  // trailing non-numeric runs shorter than this are dropped
+    QString asNumericChar = settings::AsNumericChar.fallback; // characters that count as digits
+    int deleteCharCount = settings::DeleteCharCount
+                              .fallback; // trailing non-numeric runs shorter than this are dropped
 };
 
 bool IsNumericChar(QChar c, const QString &asNumericChar);
@@ -28,8 +29,8 @@ bool IsNumericChar(QChar c, const QString &asNumericChar);
 bool DeriveSeriesName(const QString &baseName, QString &series, const SeriesRules &rules);
 
 struct SeriesFile {
-    QString baseName;  // trimmed
-    int index = -1;    // the file's position in the batch's input list
+    QString baseName; // trimmed
+    int index = -1;   // the file's position in the batch's input list
 };
 
 struct SeriesGroup {
@@ -43,8 +44,8 @@ using SeriesGroups = QList<SeriesGroup>;
 qsizetype findSeries(const SeriesGroups &groups, const QString &name);
 
 // The grouping pass: files that no longer exist are Vanished (dropped); the others are
-// deselected and, when their name yields a usable series name, appended to that series. Series keep the order in
-// which they were first met; the first form of a name names its series.
+// deselected and, when their name yields a usable series name, appended to that series. Series keep
+// the order in which they were first met; the first form of a name names its series.
 SeriesGroups groupSeries(const QStringList &files, const SeriesRules &rules, FileOps &ops,
                          ProgressSink &progress, FileResults &results);
 
@@ -71,8 +72,8 @@ struct DistributionSettings {
 };
 
 // The distribution pass: each series gets one folder level under the root (created when
-// missing; its files are skipped when it cannot be made or the name is not usable), and each file is moved into it
-// under its trimmed base name. A cancel in the mover ends the whole pass.
+// missing; its files are skipped when it cannot be made or the name is not usable), and each file
+// is moved into it under its trimmed base name. A cancel in the mover ends the whole pass.
 // `results` holds one entry per input file (as filled by groupSeries).
 void distributeSeries(const SeriesGroups &groups, const QString &root,
                       const DistributionSettings &settings, FileMover &mover, FileOps &ops,
@@ -88,13 +89,14 @@ public:
 
 // A whole classification run after the destination root was chosen: grouping, review,
 // distribution. Returns one result per input file.
-FileResults classifyBySeries(const QStringList &files, const QString &root, const SeriesRules &rules,
-                             const DistributionSettings &settings, SeriesReviewer &reviewer,
-                             FileMover &mover, FileOps &ops, ProgressSink &progress);
+FileResults classifyBySeries(const QStringList &files, const QString &root,
+                             const SeriesRules &rules, const DistributionSettings &settings,
+                             SeriesReviewer &reviewer, FileMover &mover, FileOps &ops,
+                             ProgressSink &progress);
 
 // The message for a series name that is already in use.
 QString seriesExistsMessage(const QString &name);
 // The message for a series name that cannot name a folder (IsUsableSeriesName).
 QString seriesNameRefusedMessage(const QString &name);
 
-}  // namespace velmora
+} // namespace velmora

@@ -20,7 +20,9 @@ namespace velmora {
 
 namespace {
 
-bool isBlank(QChar c) { return c.unicode() <= 0x20; }
+bool isBlank(QChar c) {
+    return c.unicode() <= 0x20;
+}
 
 // The text between two positions with characters up to and including the blank trimmed from
 // both ends, read as a decimal integer; -1 when it is not one.
@@ -69,7 +71,7 @@ const QCollator &caseIgnoringCollator() {
     return collator;
 }
 
-}  // namespace
+} // namespace
 
 int ParsePartGroup(QString &subject, int &part, int &total) {
     part = -1;
@@ -86,7 +88,7 @@ int ParsePartGroup(QString &subject, int &part, int &total) {
         while (slash >= 0 && subject.at(slash) != u'/' && subject.at(slash) != opener)
             --slash;
         if (slash < 0)
-            return -1;  // no "/" anywhere before this bracket: no group further left either
+            return -1; // no "/" anywhere before this bracket: no group further left either
         if (subject.at(slash) == opener) {
             searchFrom = close - 1;
             continue;
@@ -95,7 +97,7 @@ int ParsePartGroup(QString &subject, int &part, int &total) {
         while (open >= 0 && subject.at(open) != opener)
             --open;
         if (open <= 0)
-            return -1;  // not found, or the subject's first character
+            return -1; // not found, or the subject's first character
         total = groupNumber(subject, slash + 1, close);
         part = groupNumber(subject, open + 1, slash);
         subject.remove(open, close - open + 1);
@@ -116,8 +118,8 @@ quint32 SubjectDataWord(const QString &subject) {
     return (clamp16(full) << 16) | clamp16(adjusted);
 }
 
-QList<ExtractLogEntry> ParseExtractLog(const QByteArray &data, const TextCodec &codec, ProgressSink &progress,
-                                       QStringList *faults) {
+QList<ExtractLogEntry> ParseExtractLog(const QByteArray &data, const TextCodec &codec,
+                                       ProgressSink &progress, QStringList *faults) {
     QStringList lines;
     const QList<QByteArray> raw = splitLines(data);
     lines.reserve(raw.size());
@@ -128,8 +130,9 @@ QList<ExtractLogEntry> ParseExtractLog(const QByteArray &data, const TextCodec &
             *faults << lineReport(int(n + 1), kUndecodableLine);
     }
     const QCollator &ignoringCase = caseIgnoringCollator();
-    std::stable_sort(lines.begin(), lines.end(),
-                     [&](const QString &a, const QString &b) { return ignoringCase.compare(a, b) < 0; });
+    std::stable_sort(lines.begin(), lines.end(), [&](const QString &a, const QString &b) {
+        return ignoringCase.compare(a, b) < 0;
+    });
     progress.setPosition(0);
 
     QList<ExtractLogEntry> rows;
@@ -186,7 +189,9 @@ int ExtractLogCompare(const ExtractLogEntry &a, const ExtractLogEntry &b) {
 
 void SortExtractLog(QList<ExtractLogEntry> &rows) {
     std::stable_sort(rows.begin(), rows.end(),
-                     [](const ExtractLogEntry &a, const ExtractLogEntry &b) { return ExtractLogCompare(a, b) < 0; });
+                     [](const ExtractLogEntry &a, const ExtractLogEntry &b) {
+                         return ExtractLogCompare(a, b) < 0;
+                     });
 }
 
-}  // namespace velmora
+} // namespace velmora

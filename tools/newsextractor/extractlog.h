@@ -21,15 +21,15 @@ class TextCodec;
 
 // One row of the extract-log list.
 struct ExtractLogEntry {
-    QString subject;   // the subject with its part group removed
+    QString subject; // the subject with its part group removed
     QString sender;
-    QString fileName;  // everything after the second TAB
-    int part = -1;     // -1 when the part text is not a number
+    QString fileName; // everything after the second TAB
+    int part = -1;    // -1 when the part text is not a number
     int total = -1;
     // Upper 16 bits: length of the full subject (part group included). Lower 16 bits: the
     // same, minus a leading "re:"/"Re:" and the blanks after it.
     quint32 dataWord = 0;
-    quint64 id = 0;    // unique within one loaded log; lets a view follow its rows
+    quint64 id = 0; // unique within one loaded log; lets a view follow its rows
     bool selected = false;
 };
 
@@ -46,8 +46,8 @@ quint32 SubjectDataWord(const QString &subject);
 // that do not decode in the code page cannot name their file: each is left out and, with
 // `faults`, reported there as "N 行目: 文字コードが正しくありません" (N counts the file's lines
 // from 1), as the list files report theirs.
-QList<ExtractLogEntry> ParseExtractLog(const QByteArray &data, const TextCodec &codec, ProgressSink &progress,
-                                       QStringList *faults = nullptr);
+QList<ExtractLogEntry> ParseExtractLog(const QByteArray &data, const TextCodec &codec,
+                                       ProgressSink &progress, QStringList *faults = nullptr);
 
 // Reads and parses a log file. Fails with the system's reason when the file does not exist or
 // cannot be read.
@@ -62,4 +62,4 @@ int ExtractLogCompare(const ExtractLogEntry &a, const ExtractLogEntry &b);
 // Sorts stably by ExtractLogCompare, so the parts of one series stand together in part order.
 void SortExtractLog(QList<ExtractLogEntry> &rows);
 
-}  // namespace velmora
+} // namespace velmora

@@ -35,4 +35,4 @@ TFormReport::TFormReport(QWidget *owner, const QStringList &lines) : QDialog(own
     layout->addLayout(buttons);
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -20,4 +20,4 @@ public:
     QPushButton *BtnOK = nullptr;
 };
 
-}  // namespace velmora
+} // namespace velmora

@@ -41,7 +41,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const char *caption) 
     return button;
 }
 
-}  // namespace
+} // namespace
 
 // The window's progress bar; during the automatic run pending input is handled after the
 // first row and then every few milliseconds, so BtnStop can be pressed and the window paints.
@@ -69,12 +69,14 @@ private:
     QElapsedTimer m_sinceEvents;
 };
 
-TFormToolNewsExtractor::TFormToolNewsExtractor(QWidget *owner, const QString &logPath, NewsExtractorWindowAsker *asker)
+TFormToolNewsExtractor::TFormToolNewsExtractor(QWidget *owner, const QString &logPath,
+                                               NewsExtractorWindowAsker *asker)
     : TFormToolNewsExtractor(owner, logPath, asker, FileOps::system()) {}
 
-TFormToolNewsExtractor::TFormToolNewsExtractor(QWidget *owner, const QString &logPath, NewsExtractorWindowAsker *asker,
-                                               FileOps &ops)
-    : QDialog(owner), m_session(ops), m_asker(asker), m_progress(std::make_unique<WindowProgress>(this)) {
+TFormToolNewsExtractor::TFormToolNewsExtractor(QWidget *owner, const QString &logPath,
+                                               NewsExtractorWindowAsker *asker, FileOps &ops)
+    : QDialog(owner), m_session(ops), m_asker(asker),
+      m_progress(std::make_unique<WindowProgress>(this)) {
     if (!m_asker) {
         m_ownAsker = std::make_unique<MessageBoxNewsExtractorAsker>(this);
         m_asker = m_ownAsker.get();
@@ -108,8 +110,9 @@ void TFormToolNewsExtractor::buildControls() {
     ExtractLog = new QTreeWidget(this);
     ExtractLog->setObjectName(QStringLiteral("ExtractLog"));
     ExtractLog->setColumnCount(5);
-    ExtractLog->setHeaderLabels({QStringLiteral("Subject"), QString::fromUtf8("投稿者"), QString::fromUtf8("ファイル名"),
-                                 QString::fromUtf8("番号"), QString::fromUtf8("分割数")});
+    ExtractLog->setHeaderLabels({QStringLiteral("Subject"), QString::fromUtf8("投稿者"),
+                                 QString::fromUtf8("ファイル名"), QString::fromUtf8("番号"),
+                                 QString::fromUtf8("分割数")});
     ExtractLog->setRootIsDecorated(false);
     ExtractLog->setUniformRowHeights(true);
     ExtractLog->setItemDelegate(new JapaneseRowDelegate(ExtractLog));
@@ -175,8 +178,8 @@ void TFormToolNewsExtractor::buildControls() {
     keepFileDialogTextsWhole(OpenDialog1);
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setNameFilters({QStringLiteral("Extract Log (extract.lst)"), QStringLiteral("*.lst (*.lst)"),
-                                 QStringLiteral("*.* (*)")});
+    OpenDialog1->setNameFilters({QStringLiteral("Extract Log (extract.lst)"),
+                                 QStringLiteral("*.lst (*.lst)"), QStringLiteral("*.* (*)")});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -188,15 +191,19 @@ void TFormToolNewsExtractor::buildControls() {
     connect(BtnOpen, &QPushButton::clicked, this, &TFormToolNewsExtractor::BtnOpenClick);
     connect(BtnCombine, &QPushButton::clicked, this, &TFormToolNewsExtractor::BtnCombineClick);
     connect(PmCombine, &QAction::triggered, this, &TFormToolNewsExtractor::BtnCombineClick);
-    connect(BtnAutoCombine, &QPushButton::clicked, this, &TFormToolNewsExtractor::BtnAutoCombineClick);
+    connect(BtnAutoCombine, &QPushButton::clicked, this,
+            &TFormToolNewsExtractor::BtnAutoCombineClick);
     connect(BtnStop, &QPushButton::clicked, this, &TFormToolNewsExtractor::BtnStopClick);
     connect(BtnDelete, &QPushButton::clicked, this, &TFormToolNewsExtractor::BtnDeleteClick);
     connect(PmDelete, &QAction::triggered, this, &TFormToolNewsExtractor::BtnDeleteClick);
     connect(BtnExit, &QPushButton::clicked, this, &TFormToolNewsExtractor::BtnExitClick);
     connect(ExtractLog, &QTreeWidget::itemClicked, this, &TFormToolNewsExtractor::ExtractLogClick);
-    connect(ExtractLog, &QTreeWidget::itemSelectionChanged, this, &TFormToolNewsExtractor::ExtractLogChange);
-    connect(ExtractLog, &QWidget::customContextMenuRequested, this, &TFormToolNewsExtractor::PopupMenu1Popup);
-    connect(FileNameType, &QComboBox::currentIndexChanged, this, &TFormToolNewsExtractor::FileNameTypeChange);
+    connect(ExtractLog, &QTreeWidget::itemSelectionChanged, this,
+            &TFormToolNewsExtractor::ExtractLogChange);
+    connect(ExtractLog, &QWidget::customContextMenuRequested, this,
+            &TFormToolNewsExtractor::PopupMenu1Popup);
+    connect(FileNameType, &QComboBox::currentIndexChanged, this,
+            &TFormToolNewsExtractor::FileNameTypeChange);
     connect(ChkFromDir, &QCheckBox::clicked, this, &TFormToolNewsExtractor::ChkFromDirClick);
 }
 
@@ -280,8 +287,8 @@ void TFormToolNewsExtractor::fillList() {
     QList<QTreeWidgetItem *> items;
     items.reserve(m_session.rows().size());
     for (const ExtractLogEntry &row : std::as_const(m_session.rows())) {
-        auto *item = new QTreeWidgetItem(
-            {row.subject, row.sender, row.fileName, QString::number(row.part), QString::number(row.total)});
+        auto *item = new QTreeWidgetItem({row.subject, row.sender, row.fileName,
+                                          QString::number(row.part), QString::number(row.total)});
         item->setData(0, kIdRole, QVariant::fromValue(row.id));
         items << item;
     }
@@ -389,7 +396,9 @@ void TFormToolNewsExtractor::BtnAutoCombineClick() {
         QTimer::singleShot(0, this, &TFormToolNewsExtractor::accept);
 }
 
-void TFormToolNewsExtractor::BtnStopClick() { m_session.requestStop(); }
+void TFormToolNewsExtractor::BtnStopClick() {
+    m_session.requestStop();
+}
 
 void TFormToolNewsExtractor::BtnDeleteClick() {
     if (m_running)
@@ -399,7 +408,9 @@ void TFormToolNewsExtractor::BtnDeleteClick() {
     syncList();
 }
 
-void TFormToolNewsExtractor::BtnExitClick() { accept(); }
+void TFormToolNewsExtractor::BtnExitClick() {
+    accept();
+}
 
 void TFormToolNewsExtractor::ExtractLogClick() {
     if (m_running)
@@ -418,9 +429,13 @@ void TFormToolNewsExtractor::ExtractLogChange() {
     BtnCombine->setEnabled(selected >= 2);
 }
 
-void TFormToolNewsExtractor::FileNameTypeChange() { m_session.subjectNaming = FileNameType->currentIndex() == 1; }
+void TFormToolNewsExtractor::FileNameTypeChange() {
+    m_session.subjectNaming = FileNameType->currentIndex() == 1;
+}
 
-void TFormToolNewsExtractor::ChkFromDirClick() { m_session.fromDir = ChkFromDir->isChecked(); }
+void TFormToolNewsExtractor::ChkFromDirClick() {
+    m_session.fromDir = ChkFromDir->isChecked();
+}
 
 void TFormToolNewsExtractor::PopupMenu1Popup(const QPoint &position) {
     PmCombine->setEnabled(BtnCombine->isEnabled());
@@ -433,4 +448,4 @@ void ShowNewsExtractorSupport(QWidget *parent, const QString &extractLogPath) {
     form.exec();
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -31,9 +31,11 @@ class TFormToolNewsExtractor final : public QDialog {
 public:
     // Loads the log when a path is given, then reads the settings and checks News Extractor's
     // (FormCreate). Questions and notices go to the asker (message boxes when none is given).
-    TFormToolNewsExtractor(QWidget *owner, const QString &logPath, NewsExtractorWindowAsker *asker = nullptr);
-    TFormToolNewsExtractor(QWidget *owner, const QString &logPath, NewsExtractorWindowAsker *asker, FileOps &ops);
-    ~TFormToolNewsExtractor() override;  // FormDestroy: writes the window settings
+    TFormToolNewsExtractor(QWidget *owner, const QString &logPath,
+                           NewsExtractorWindowAsker *asker = nullptr);
+    TFormToolNewsExtractor(QWidget *owner, const QString &logPath, NewsExtractorWindowAsker *asker,
+                           FileOps &ops);
+    ~TFormToolNewsExtractor() override; // FormDestroy: writes the window settings
 
     NewsExtractorSession &session() { return m_session; }
     bool closeRequested() const { return m_closeRequested; }
@@ -78,17 +80,17 @@ private:
     void buildControls();
     void FormCreate();
     void loadExtractLog(const QString &path);
-    void showLoadFaults();  // the unreadable lines of the loaded log, once, in the report window
+    void showLoadFaults(); // the unreadable lines of the loaded log, once, in the report window
     void fillList();
-    void syncList();       // rows and selection from the session into the list view
-    void takeSelection();  // the list view's selection into the session
+    void syncList();      // rows and selection from the session into the list view
+    void takeSelection(); // the list view's selection into the session
     void setBatchRunning(bool running);
 
     NewsExtractorSession m_session;
     std::unique_ptr<NewsExtractorWindowAsker> m_ownAsker;
     NewsExtractorWindowAsker *m_asker;
     std::unique_ptr<WindowProgress> m_progress;
-    bool m_closeRequested = false;  // a settings check was declined
+    bool m_closeRequested = false; // a settings check was declined
     bool m_running = false;
     bool m_closeAfterRun = false;
     bool m_shown = false;
@@ -101,4 +103,4 @@ private:
 // it modally and destroys it when it has closed.
 void ShowNewsExtractorSupport(QWidget *parent, const QString &extractLogPath);
 
-}  // namespace velmora
+} // namespace velmora

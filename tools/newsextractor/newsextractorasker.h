@@ -13,4 +13,4 @@ public:
     virtual void notify(const QString &message) = 0;
 };
 
-}  // namespace velmora
+} // namespace velmora

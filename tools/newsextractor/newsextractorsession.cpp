@@ -21,7 +21,7 @@ namespace {
 constexpr qsizetype kCommitSeries = 1024;
 constexpr qint64 kCommitBytes = qint64(64) << 20;
 
-}  // namespace
+} // namespace
 
 NewsExtractorSession::NewsExtractorSession(FileOps &ops) : m_ops(ops) {}
 
@@ -105,8 +105,10 @@ bool NewsExtractorSession::CombineSelected(bool manual, NewsExtractorAsker &aske
     return true;
 }
 
-NewsExtractorSession::Combined NewsExtractorSession::combineRows(const QList<qsizetype> &rows, bool manual,
-                                                                NewsExtractorAsker &asker, PartJoiner &joiner) {
+NewsExtractorSession::Combined NewsExtractorSession::combineRows(const QList<qsizetype> &rows,
+                                                                 bool manual,
+                                                                 NewsExtractorAsker &asker,
+                                                                 PartJoiner &joiner) {
     // The log's folder, found once for a run of many series.
     if (m_logFolderOf != m_logPath || m_logFolder.isEmpty()) {
         m_logFolder = ExtractLogFolder(m_logPath);
@@ -136,7 +138,8 @@ NewsExtractorSession::Combined NewsExtractorSession::combineRows(const QList<qsi
         message = messageNotSplit();
     if (!message.isEmpty()) {
         for (const qsizetype i : rows)
-            m_report << message + QLatin1String(": ") + PartFilePathText(m_rows.at(i), folder, fromDir);
+            m_report << message + QLatin1String(": ") +
+                            PartFilePathText(m_rows.at(i), folder, fromDir);
         return Combined::Refused;
     }
 
@@ -163,7 +166,8 @@ QString foldedSubject(const QString &subject) {
     folded.reserve(subject.size());
     for (qsizetype k = 0; k < subject.size(); ++k) {
         char32_t c = subject.at(k).unicode();
-        if (QChar::isHighSurrogate(c) && k + 1 < subject.size() && subject.at(k + 1).isLowSurrogate())
+        if (QChar::isHighSurrogate(c) && k + 1 < subject.size() &&
+            subject.at(k + 1).isLowSurrogate())
             c = QChar::surrogateToUcs4(char16_t(c), subject.at(++k).unicode());
         const char32_t f = QChar::toCaseFolded(c);
         if (QChar::requiresSurrogates(f)) {
@@ -176,7 +180,7 @@ QString foldedSubject(const QString &subject) {
     return folded;
 }
 
-}  // namespace
+} // namespace
 
 void NewsExtractorSession::autoCombine(NewsExtractorAsker &asker, ProgressSink &progress) {
     m_stop = false;
@@ -189,8 +193,8 @@ void NewsExtractorSession::autoCombine(NewsExtractorAsker &asker, ProgressSink &
     // selecting a series row by row over the whole list made the run quadratic.
     struct Series {
         QList<qsizetype> rows;
-        bool complete = false;  // parts 1 to total, each once, in list order
-        bool handled = false;   // joined, or its join failed or was reported
+        bool complete = false; // parts 1 to total, each once, in list order
+        bool handled = false;  // joined, or its join failed or was reported
     };
     QList<Series> series;
     QList<qsizetype> seriesOf(count);
@@ -219,8 +223,8 @@ void NewsExtractorSession::autoCombine(NewsExtractorAsker &asker, ProgressSink &
     // the rows still listed before the current one, as the list would number them.
     QList<bool> joined(count, false);
     qsizetype listed = count;
-    qsizetype position = 0;  // the current row in m_rows
-    qsizetype before = 0;    // listed rows before `position`
+    qsizetype position = 0; // the current row in m_rows
+    qsizetype before = 0;   // listed rows before `position`
     auto seek = [&](qsizetype i) {
         while (position < count && (joined.at(position) || before < i)) {
             if (!joined.at(position))
@@ -232,7 +236,7 @@ void NewsExtractorSession::autoCombine(NewsExtractorAsker &asker, ProgressSink &
 
     // A joined series' rows are marked at once; a series whose commit fails is listed again.
     PartJoiner joiner(m_ops);
-    QList<qsizetype> waiting;  // the series in the joiner, in the order they were added
+    QList<qsizetype> waiting; // the series in the joiner, in the order they were added
     auto commit = [&] {
         const QList<JoinOutcome> results = joiner.commit();
         bool sharedTold = false;
@@ -326,4 +330,4 @@ bool NewsExtractorSession::isDuplicatedSeries(const QList<qsizetype> &rows) cons
     return distinct == total;
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -33,8 +33,8 @@ public:
     QList<ExtractLogEntry> &rows() { return m_rows; }
     const QList<ExtractLogEntry> &rows() const { return m_rows; }
 
-    bool fromDir = false;        // the parts lie in one sub-folder per sender
-    bool subjectNaming = false;  // News Extractor names files after subject and file name
+    bool fromDir = false;       // the parts lie in one sub-folder per sender
+    bool subjectNaming = false; // News Extractor names files after subject and file name
 
     QStringList &report() { return m_report; }
     const QStringList &report() const { return m_report; }
@@ -46,7 +46,7 @@ public:
     // equals it (ignoring case) with the same total. Unless those rows, in list order, are
     // parts 1, 2, ..., total, only the first row stays selected.
     void ExtractLogClick();
-    void deleteSelected();  // removes the rows from the list; no file is touched
+    void deleteSelected(); // removes the rows from the list; no file is touched
 
     // Joins the selected rows' part files in list order. Problems with the parts go to the
     // report; a failed join is told through the asker. The joined rows leave the list.
@@ -63,19 +63,20 @@ public:
 
 private:
     enum class Combined {
-        Refused,      // reported, or told through the asker
-        Waiting,      // in the joiner, waiting for its commit
-        AfterCommit,  // uses a file of a series in the joiner: commit, then check it again
+        Refused,     // reported, or told through the asker
+        Waiting,     // in the joiner, waiting for its commit
+        AfterCommit, // uses a file of a series in the joiner: commit, then check it again
     };
     // Checks the parts of these rows (in this order) and adds them to the joiner; problems go
     // to the report, a failed join to the asker. Rows and selection stay as they are.
-    Combined combineRows(const QList<qsizetype> &rows, bool manual, NewsExtractorAsker &asker, PartJoiner &joiner);
+    Combined combineRows(const QList<qsizetype> &rows, bool manual, NewsExtractorAsker &asker,
+                         PartJoiner &joiner);
     // Rows of one series holding every part from 1 to the total, some of them twice.
     bool isDuplicatedSeries(const QList<qsizetype> &rows) const;
 
     FileOps &m_ops;
     QString m_logPath;
-    QString m_logFolder;    // ExtractLogFolder(m_logFolderOf)
+    QString m_logFolder; // ExtractLogFolder(m_logFolderOf)
     QString m_logFolderOf;
     QList<ExtractLogEntry> m_rows;
     QStringList m_loadFaults;
@@ -83,4 +84,4 @@ private:
     bool m_stop = false;
 };
 
-}  // namespace velmora
+} // namespace velmora

@@ -3,7 +3,6 @@
 #include "core/scopedkey.h"
 #include "tools/newsextractor/newsextractorasker.h"
 
-
 namespace velmora {
 
 namespace {
@@ -12,7 +11,7 @@ void writeNewsExtractorValue(NewsExtractorAsker &asker, const Result<void> &writ
     asker.notify(written.ok() ? noticeSettingsChanged() : written.error());
 }
 
-}  // namespace
+} // namespace
 
 ExtractLogWindowSettings ReadExtractLogWindowSettings(Registry &registry) {
     // A value of the wrong type keeps its default, as a missing one does.
@@ -26,7 +25,8 @@ ExtractLogWindowSettings ReadExtractLogWindowSettings(Registry &registry) {
     return settings;
 }
 
-Result<void> WriteExtractLogWindowSettings(Registry &registry, const ExtractLogWindowSettings &settings) {
+Result<void> WriteExtractLogWindowSettings(Registry &registry,
+                                           const ExtractLogWindowSettings &settings) {
     ScopedKey key(registry, SettingsKey::Product, ScopedKey::Create);
     key.write(settings::ExtractLogColumn, settings.columnWidths);
     key.write(settings::ExtractLogTop, settings.top);
@@ -45,11 +45,12 @@ NewsExtractorOptions ReadNewsExtractorOptions(Registry &registry, NewsExtractorA
     options.outDir = key.value(settings::newsExtractor::OutDir);
     options.fromDir = key.value(settings::newsExtractor::FromDir);
     int naming = settings::newsExtractor::FileName.fallback;
-    options.subjectNaming = key.readIfValid(settings::newsExtractor::FileName, naming) && naming == 2;
+    options.subjectNaming =
+        key.readIfValid(settings::newsExtractor::FileName, naming) && naming == 2;
 
     QString separator;
-    if (key.readIfValid(settings::newsExtractor::Separator, separator) && separator != QLatin1String("\t") &&
-        separator != QLatin1String("\\t")) {
+    if (key.readIfValid(settings::newsExtractor::Separator, separator) &&
+        separator != QLatin1String("\t") && separator != QLatin1String("\\t")) {
         if (!asker.askYesNo(questionSeparatorContinue()))
             options.closeRequested = true;
         if (asker.askYesNo(questionSeparatorFix())) {
@@ -68,4 +69,4 @@ NewsExtractorOptions ReadNewsExtractorOptions(Registry &registry, NewsExtractorA
     return options;
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -16,8 +16,12 @@ namespace velmora {
 class NewsExtractorAsker;
 class Registry;
 
-inline QString productKeyPath() { return settingsKeyPath(SettingsKey::Product); }
-inline QString newsExtractorKeyPath() { return settingsKeyPath(SettingsKey::NewsExtractor); }
+inline QString productKeyPath() {
+    return settingsKeyPath(SettingsKey::Product);
+}
+inline QString newsExtractorKeyPath() {
+    return settingsKeyPath(SettingsKey::NewsExtractor);
+}
 
 struct ExtractLogWindowSettings {
     QList<int> columnWidths = settings::ExtractLogColumn.fallback;
@@ -29,7 +33,8 @@ struct ExtractLogWindowSettings {
 ExtractLogWindowSettings ReadExtractLogWindowSettings(Registry &registry);
 // Writes every value, creating the key when missing. The first value that cannot be written
 // ends the writing.
-Result<void> WriteExtractLogWindowSettings(Registry &registry, const ExtractLogWindowSettings &settings);
+Result<void> WriteExtractLogWindowSettings(Registry &registry,
+                                           const ExtractLogWindowSettings &settings);
 
 struct NewsExtractorOptions {
     QString outDir;              // "OutDir": initial folder of the open dialog
@@ -39,15 +44,22 @@ struct NewsExtractorOptions {
 };
 
 inline QString questionSeparatorContinue() {
-    return QString::fromUtf8("抽出ログの「区切り文字」はタブ文字である必要があります.\n続行しますか？");
+    return QString::fromUtf8(
+        "抽出ログの「区切り文字」はタブ文字である必要があります.\n続行しますか？");
 }
-inline QString questionSeparatorFix() { return QString::fromUtf8("抽出ログの「区切り文字」をタブ文字に設定しますか？"); }
+inline QString questionSeparatorFix() {
+    return QString::fromUtf8("抽出ログの「区切り文字」をタブ文字に設定しますか？");
+}
 inline QString questionQuoteContinue() {
-    return QString::fromUtf8("抽出ログの「ダブルクォーテーション」はオフである必要があります.\n続行しますか？");
+    return QString::fromUtf8(
+        "抽出ログの「ダブルクォーテーション」はオフである必要があります.\n続行しますか？");
 }
-inline QString questionQuoteFix() { return QString::fromUtf8("抽出ログの「ダブルクォーテーション」をオフに設定しますか？"); }
+inline QString questionQuoteFix() {
+    return QString::fromUtf8("抽出ログの「ダブルクォーテーション」をオフに設定しますか？");
+}
 inline QString noticeSettingsChanged() {
-    return QString::fromUtf8("News Extractorの設定を変更しました。\nもう一度抽出しなおしてください。");
+    return QString::fromUtf8(
+        "News Extractorの設定を変更しました。\nもう一度抽出しなおしてください。");
 }
 
 // Reads News Extractor's settings and checks the two that the log's layout depends on
@@ -55,4 +67,4 @@ inline QString noticeSettingsChanged() {
 // to go on and whether to change them.
 NewsExtractorOptions ReadNewsExtractorOptions(Registry &registry, NewsExtractorAsker &asker);
 
-}  // namespace velmora
+} // namespace velmora

@@ -7,8 +7,8 @@
 namespace velmora {
 
 bool MessageBoxNewsExtractorAsker::askYesNo(const QString &question) {
-    return QMessageBox::question(m_parent, QString::fromUtf8("確認"), question, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    return QMessageBox::question(m_parent, QString::fromUtf8("確認"), question,
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void MessageBoxNewsExtractorAsker::notify(const QString &message) {
@@ -20,4 +20,4 @@ void MessageBoxNewsExtractorAsker::showReport(QWidget *parent, const QStringList
     report.exec();
 }
 
-}  // namespace velmora
+} // namespace velmora

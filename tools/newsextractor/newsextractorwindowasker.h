@@ -27,4 +27,4 @@ private:
     QWidget *m_parent;
 };
 
-}  // namespace velmora
+} // namespace velmora

@@ -9,11 +9,11 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cerrno>
-#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace velmora {
 
@@ -21,12 +21,16 @@ namespace {
 
 constexpr int kMaxWorkingNameAttempts = 10000;
 
-QByteArray native(const QString &path) { return encodeFileName(path); }
+QByteArray native(const QString &path) {
+    return encodeFileName(path);
+}
 
 bool holdsImgAt(const QString &fileName, qsizetype position) {
     if (position < 1 || position - 1 + 3 > fileName.size())
         return false;
-    return QStringView(fileName).mid(position - 1, 3).compare(QLatin1String("img"), Qt::CaseInsensitive) == 0;
+    return QStringView(fileName)
+               .mid(position - 1, 3)
+               .compare(QLatin1String("img"), Qt::CaseInsensitive) == 0;
 }
 
 bool writeAll(int fd, const char *data, qint64 size) {
@@ -79,12 +83,12 @@ bool flushesAsAWhole(int fd) {
     if (::fstatfs(fd, &fs) != 0)
         return false;
     switch (quint64(fs.f_type)) {
-    case 0xEF53:      // ext2, ext3, ext4
-    case 0x58465342:  // xfs
-    case 0x9123683E:  // btrfs
-    case 0xF2F52010:  // f2fs
-    case 0x01021994:  // tmpfs
-    case 0x858458F6:  // ramfs
+    case 0xEF53:     // ext2, ext3, ext4
+    case 0x58465342: // xfs
+    case 0x9123683E: // btrfs
+    case 0xF2F52010: // f2fs
+    case 0x01021994: // tmpfs
+    case 0x858458F6: // ramfs
         return true;
     default:
         return false;
@@ -106,7 +110,7 @@ constexpr qint64 kBufferSize = 1 << 20;
 // Up to this many folders of one commit are flushed one by one, more by a syncfs().
 constexpr qsizetype kMaxFolderSyncs = 8;
 
-}  // namespace
+} // namespace
 
 QString ExtractLogFolder(const QString &logPath) {
     QString folder = QFileInfo(logPath).absolutePath();
@@ -127,7 +131,8 @@ QString PartFilePathText(const ExtractLogEntry &entry, const QString &logFolder,
     return path + entry.fileName;
 }
 
-std::optional<QString> PartFilePath(const ExtractLogEntry &entry, const QString &logFolder, bool fromDir) {
+std::optional<QString> PartFilePath(const ExtractLogEntry &entry, const QString &logFolder,
+                                    bool fromDir) {
     if (fromDir && !IsSinglePathElement(entry.sender))
         return std::nullopt;
     if (!IsSinglePathElement(entry.fileName))
@@ -168,7 +173,9 @@ QString JoinWorkingFileCandidate(const QString &firstPath, int attempt) {
 
 PartJoiner::PartJoiner(FileOps &ops) : m_ops(ops) {}
 
-PartJoiner::~PartJoiner() { drop(); }
+PartJoiner::~PartJoiner() {
+    drop();
+}
 
 void PartJoiner::drop() {
     for (const Pending &p : std::as_const(m_pending))
@@ -393,4 +400,4 @@ Result<void> JoinFiles(const QStringList &paths, FileOps &ops) {
     return {};
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -20,12 +20,24 @@ class FileOps;
 struct ExtractLogEntry;
 
 // Texts the user sees (report lines and notices).
-inline QString messageFileNotFound() { return QString::fromUtf8("ファイルが見つからない"); }
-inline QString messageNotSplit() { return QString::fromUtf8("分割じゃない"); }
-inline QString messageNotRegularFile() { return QString::fromUtf8("通常のファイルではない"); }
-inline QString messageDuplicatedPart() { return QString::fromUtf8("番号が重複している"); }
-inline QString messageWorkingFileFailed() { return QString::fromUtf8("一時ファイルの作成に失敗しました"); }
-inline QString messageJoinFailed() { return QString::fromUtf8("結合中にエラーが発生しました."); }
+inline QString messageFileNotFound() {
+    return QString::fromUtf8("ファイルが見つからない");
+}
+inline QString messageNotSplit() {
+    return QString::fromUtf8("分割じゃない");
+}
+inline QString messageNotRegularFile() {
+    return QString::fromUtf8("通常のファイルではない");
+}
+inline QString messageDuplicatedPart() {
+    return QString::fromUtf8("番号が重複している");
+}
+inline QString messageWorkingFileFailed() {
+    return QString::fromUtf8("一時ファイルの作成に失敗しました");
+}
+inline QString messageJoinFailed() {
+    return QString::fromUtf8("結合中にエラーが発生しました.");
+}
 
 // The folder of a log file with a trailing "/".
 QString ExtractLogFolder(const QString &logPath);
@@ -40,19 +52,20 @@ QString PartFilePathText(const ExtractLogEntry &entry, const QString &logFolder,
 // The part file of a row. nullopt when the sender (with per-sender folders) or the file name
 // would lead anywhere but one file directly inside its folder under the log's folder: a log
 // must never make the join read or delete files elsewhere.
-std::optional<QString> PartFilePath(const ExtractLogEntry &entry, const QString &logFolder, bool fromDir);
+std::optional<QString> PartFilePath(const ExtractLogEntry &entry, const QString &logFolder,
+                                    bool fromDir);
 
 struct PartFile {
     QString path;
-    quint32 dataWord = 0;  // the row's data word
+    quint32 dataWord = 0; // the row's data word
 };
 
 enum CheckPartsCode {
     PartsOk = 0,
-    PartMissing = 1,    // "ファイルが見つからない"
-    PartsNotSplit = 2,  // "分割じゃない" (subject naming only)
+    PartMissing = 1,   // "ファイルが見つからない"
+    PartsNotSplit = 2, // "分割じゃない" (subject naming only)
     TooFewParts = 3,
-    PartNotRegular = 4,  // "通常のファイルではない": a FIFO, a device, a socket
+    PartNotRegular = 4, // "通常のファイルではない": a FIFO, a device, a socket
 };
 
 // Checks the parts of one series in order, ending at the first failure. With subject naming,
@@ -64,7 +77,7 @@ int CheckParts(const QList<PartFile> &parts, bool subjectNaming, FileOps &ops);
 // What PartJoiner tells of one series.
 struct JoinOutcome {
     bool ok = false;
-    QString message;  // for the user when the join failed; empty on success
+    QString message; // for the user when the join failed; empty on success
     // The flush that every series of one commit shares failed: each of them failed alike, so
     // one notice tells it.
     bool sharedFailure = false;
@@ -89,7 +102,7 @@ QString JoinWorkingFileCandidate(const QString &firstPath, int attempt);
 class PartJoiner {
 public:
     explicit PartJoiner(FileOps &ops);
-    ~PartJoiner();  // the series not committed are dropped: their working files are removed
+    ~PartJoiner(); // the series not committed are dropped: their working files are removed
     PartJoiner(const PartJoiner &) = delete;
     PartJoiner &operator=(const PartJoiner &) = delete;
 
@@ -115,14 +128,15 @@ private:
     };
     struct SyncHandle {
         quint64 device = 0;
-        int fd = -1;  // a working file of this commit on that file system, open before its writes
-        bool wholeFileSystem = false;  // flushed by one syncfs(); else each file and folder by itself
+        int fd = -1; // a working file of this commit on that file system, open before its writes
+        bool wholeFileSystem =
+            false; // flushed by one syncfs(); else each file and folder by itself
     };
     void drop();
 
     FileOps &m_ops;
     QList<Pending> m_pending;
-    QSet<QPair<quint64, quint64>> m_pendingFiles;  // device and inode of every file they use
+    QSet<QPair<quint64, quint64>> m_pendingFiles; // device and inode of every file they use
     QList<SyncHandle> m_handles;
     qint64 m_pendingBytes = 0;
     QByteArray m_buffer;
@@ -132,4 +146,4 @@ private:
 // the message for the user.
 Result<void> JoinFiles(const QStringList &paths, FileOps &ops);
 
-}  // namespace velmora
+} // namespace velmora

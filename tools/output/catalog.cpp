@@ -148,7 +148,9 @@ Result<void> checkCatalogOptions(const CatalogOptions &options, qsizetype fileCo
     const int th = options.title.isEmpty() ? 0 : QFontMetrics(options.titleFont).height();
     const int ch = QFontMetrics(options.captionFont).height();
     const double rowHeight = double(options.boxHeight) + kCatalogGap + ch;
-    const double height = 2.0 * kCatalogGap + th + double(catalogRows(std::max<qsizetype>(fileCount, 0), options.perLine)) * rowHeight;
+    const double height =
+        2.0 * kCatalogGap + th +
+        double(catalogRows(std::max<qsizetype>(fileCount, 0), options.perLine)) * rowHeight;
     const double bytes = 54.0 + double(width) * 4.0 * height;
     constexpr double kRasterLimit = (1 << 23) - 1;
     if (height > kRasterLimit || bytes > double(INT32_MAX))

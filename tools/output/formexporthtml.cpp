@@ -1,7 +1,7 @@
 #include "tools/output/formexporthtml.h"
 
-#include "core/scopedkey.h"
 #include "components/shbrowseforfolderex.h"
+#include "core/scopedkey.h"
 #include "platform/registry.h"
 #include "tools/output/outputprompts.h"
 
@@ -180,10 +180,11 @@ void TFormExportHTML::BtnBrowseClick() {
 void TFormExportHTML::readSettings() {
     Registry registry;
     const ScopedKey key(registry, SettingsKey::Product, ScopedKey::OpenExisting);
-    const std::pair<const Setting<int> &, QGroupBox *> values[] = {{settings::HTMLOutputType, RdOutputType},
-                                                                   {settings::HTMLLinkPathType, RdLinkPathType},
-                                                                   {settings::HTMLPreviewSize, RdPreviewSize},
-                                                                   {settings::HTMLLinkFile, RdLinkFile}};
+    const std::pair<const Setting<int> &, QGroupBox *> values[] = {
+        {settings::HTMLOutputType, RdOutputType},
+        {settings::HTMLLinkPathType, RdLinkPathType},
+        {settings::HTMLPreviewSize, RdPreviewSize},
+        {settings::HTMLLinkFile, RdLinkFile}};
     for (const auto &[setting, group] : values) {
         // A value outside the group's choices, or of another type, keeps the default choice.
         int index = 0;

@@ -333,8 +333,8 @@ bool TFormGenerateThumbnail::FormClose() {
     }
     bool saved = false;
     if (catalog.ok)
-        saved = saveCatalog(haldexServer(), path, std::move(catalog.image),
-                            answer.filterIndex - 1, JPEGQuality->value());
+        saved = saveCatalog(haldexServer(), path, std::move(catalog.image), answer.filterIndex - 1,
+                            JPEGQuality->value());
     catalog.image = QImage();
     QApplication::restoreOverrideCursor();
     if (!saved)

@@ -30,7 +30,9 @@ QString widthAttribute(int previewSize) {
 }
 
 // By characters, keeping the bytes of a name that is not UTF-8 (QFileInfo would not).
-QString absoluteClean(const QString &path) { return absoluteFileName(path); }
+QString absoluteClean(const QString &path) {
+    return absoluteFileName(path);
+}
 
 } // namespace
 
