@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs when any is missing, then configures and builds
 # build/. Idempotent, and quiet when everything is there.
 #   scripts/setup.sh           program build
-#   scripts/setup.sh --tests   also what the tests need (clang for fuzzing, ImageMagick,
+#   scripts/setup.sh --tests   also what the tests need (clang for fuzzing, clang-format for the
+#                              formatting check, ImageMagick,
 #                              mingw-w64 and wine64 for the plug-in's Windows builds, openbox
 #                              and xprop for the main window under a real window manager)
 set -euo pipefail
@@ -12,7 +13,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-formats-plugin
           libgl-dev fonts-noto-cjk libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
           qt6-translations-l10n)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(clang libclang-rt-14-dev imagemagick mingw-w64 wine64 openbox x11-utils)
+  packages+=(clang clang-format libclang-rt-14-dev imagemagick mingw-w64 wine64 openbox x11-utils)
 fi
 
 missing=()

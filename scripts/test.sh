@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test:
+# Sets up, builds and runs every test (after checking that clang-format would change no C++ file):
 #   1. the whole suite (logic and window tests, offscreen) in build/;
 #   2. the logic and window tests again under AddressSanitizer + UndefinedBehaviorSanitizer in
 #      build-asan/ (only the test programs and what they run are built there);
@@ -8,6 +8,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/setup.sh" --tests
+
+echo "== format"
+"$root/scripts/check-format.sh"
 
 echo "== tests"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
