@@ -9,35 +9,11 @@ set -u
 probe="$1"
 component="$2"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-command -v Xvfb >/dev/null || fail "Xvfb is not installed (Debian package xvfb; scripts/setup.sh --tests)"
+source "$(dirname "$0")/../support/xvfb.sh"
 command -v openbox >/dev/null || fail "openbox is not installed (Debian package openbox; scripts/setup.sh --tests)"
 command -v xprop >/dev/null || fail "xprop is not installed (Debian package x11-utils; scripts/setup.sh --tests)"
 
-dir=$(mktemp -d)
-xvfb_pid=""
-wm_pid=""
-cleanup() {
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-# Xvfb picks a free display number itself and writes it to the descriptor it is given.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$dir/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-done
-[ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
-export DISPLAY=":$(head -n1 "$dir/display")"
-
 # The window manager, with a home of its own so no user configuration plays a part.
-mkdir -p "$dir/home" "$dir/config" "$dir/state" "$dir/data"
 HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" openbox --sm-disable >"$dir/openbox.log" 2>&1 &
 wm_pid=$!
 for _ in $(seq 100); do

@@ -11,6 +11,7 @@
 #include "platform/registry.h"
 #include "tests/support/mainwindowcontrols.h"
 #include "tests/support/modalanswer.h"
+#include "tests/support/scriptedaskers.h"
 #include "tests/support/testsupport.h"
 #include "tools/lists/formeditcsv.h"
 
@@ -44,37 +45,9 @@
 #include <memory>
 
 using namespace velmora;
+using velmora::test::ScriptedAskers;
 
 namespace {
-
-// Scripted answers to the window's questions; each question takes the next answer.
-struct ScriptedAskers final : OverwriteAsker, DeleteAsker {
-    struct Answer {
-        bool result;
-        int newValue; // INT_MIN: the batch action / delete state stays
-    };
-    std::deque<Answer> answers;
-    QStringList asked;
-    std::function<void()> onAsk; // runs at each question, before it is answered
-    bool AskOverwrite(const QString &source, const QString &, int &action) override {
-        return take(source, action);
-    }
-    bool AskDelete(const QString &path, int &state) override { return take(path, state); }
-    bool take(const QString &path, int &value) {
-        asked << QFileInfo(path).fileName();
-        if (onAsk)
-            onAsk();
-        if (answers.empty()) {
-            ADD_FAILURE() << "unexpected question about " << path.toStdString();
-            return false;
-        }
-        const Answer a = answers.front();
-        answers.pop_front();
-        if (a.newValue != INT_MIN)
-            value = a.newValue;
-        return a.result;
-    }
-};
 
 // Each folder a file system of its own (rename() between folders refused with EXDEV), and
 // copies into one named file fail half-way.

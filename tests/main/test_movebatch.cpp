@@ -6,6 +6,7 @@
 #include "main/movefile.h"
 #include "platform/filename.h"
 #include "platform/fileops.h"
+#include "tests/support/scriptedaskers.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -21,37 +22,9 @@
 #include <functional>
 
 using namespace velmora;
+using velmora::test::ScriptedAskers;
 
 namespace {
-
-// Scripted answers; each question takes the next answer and notes what the list showed then.
-struct ScriptedAskers final : OverwriteAsker, DeleteAsker {
-    struct Answer {
-        bool result;
-        int newValue; // INT_MIN: the batch action / delete state stays
-    };
-    std::deque<Answer> answers;
-    QStringList asked;
-    std::function<void()> onAsk; // runs at each question, before it is answered
-    bool AskOverwrite(const QString &source, const QString &, int &action) override {
-        return take(source, action);
-    }
-    bool AskDelete(const QString &path, int &state) override { return take(path, state); }
-    bool take(const QString &path, int &value) {
-        asked << QFileInfo(path).fileName();
-        if (onAsk)
-            onAsk();
-        if (answers.empty()) {
-            ADD_FAILURE() << "unexpected question about " << path.toStdString();
-            return false;
-        }
-        const Answer a = answers.front();
-        answers.pop_front();
-        if (a.newValue != INT_MIN)
-            value = a.newValue;
-        return a.result;
-    }
-};
 
 // What the batch told the window.
 struct RecordingView final : BatchView {

@@ -1,0 +1,45 @@
+#pragma once
+// Answers to the move and delete questions, scripted by a test: each question takes the next
+// answer and notes which file it was about.
+
+#include "core/moveaskers.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <deque>
+#include <functional>
+
+namespace velmora::test {
+
+struct ScriptedAskers final : OverwriteAsker, DeleteAsker {
+    struct Answer {
+        bool result;
+        int newValue; // INT_MIN: the batch action / delete state stays
+    };
+    std::deque<Answer> answers;
+    QStringList asked;
+    std::function<void()> onAsk; // runs at each question, before it is answered
+    bool AskOverwrite(const QString &source, const QString &, int &action) override {
+        return take(source, action);
+    }
+    bool AskDelete(const QString &path, int &state) override { return take(path, state); }
+    bool take(const QString &path, int &value) {
+        asked << QFileInfo(path).fileName();
+        if (onAsk)
+            onAsk();
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected question about " << path.toStdString();
+            return false;
+        }
+        const Answer a = answers.front();
+        answers.pop_front();
+        if (a.newValue != INT_MIN)
+            value = a.newValue;
+        return a.result;
+    }
+};
+
+} // namespace velmora::test

@@ -1,0 +1,28 @@
+# Sourced by the tests that need a real X server. Defines fail, makes a scratch folder $dir,
+# starts Xvfb on a free display and exports DISPLAY; the server (and a window manager whose
+# process id the test puts in $wm_pid) is ended and $dir removed on every way out.
+fail() { echo "FAIL: $*" >&2; exit 1; }
+command -v Xvfb >/dev/null || fail "Xvfb is not installed (Debian package xvfb; scripts/setup.sh)"
+
+dir=$(mktemp -d)
+xvfb_pid=""
+wm_pid=""
+cleanup() {
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+# Xvfb picks a free display number itself and writes it to the descriptor it is given.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$dir/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+done
+[ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
+export DISPLAY=":$(head -n1 "$dir/display")"
+mkdir -p "$dir/home" "$dir/config" "$dir/state" "$dir/data"
