@@ -71,15 +71,18 @@ int runVelmora(const QStringList &arguments, StartupHost &host) {
     }
     setHaldexServer(server.get());
 
+    // The one settings store of the program; the main window and the tools it opens use it.
+    std::unique_ptr<Registry> store;
     std::unique_ptr<TFormMain> mainWindow;
     try {
         // Read the store before anything else does, so that a damaged or unreadable store is
         // reported here, before the splash, and not found unnoticed by the main window.
-        Registry().keyExists(settingsKeyPath(SettingsKey::Product));
+        store = std::make_unique<Registry>();
+        store->keyExists(settingsKeyPath(SettingsKey::Product));
         if (const QString report = Registry::takeDamageReport(); !report.isEmpty())
             host.showMessage(report);
         TFormSplash *splash = new TFormSplash(versionString());
-        mainWindow = std::make_unique<TFormMain>(server.get());
+        mainWindow = std::make_unique<TFormMain>(*store, server.get());
         mainWindow->setProgramDialogs(programDialogs());
         mainWindow->setCommandLine(arguments);
         splash->MainReady = true;

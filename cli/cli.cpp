@@ -133,12 +133,13 @@ int main(int argc, char **argv) {
         printHelp(err);
         return 2;
     }
+    velmora::Registry store;
     if (codePage == 0)
-        codePage = velmora::storedCodePage();
+        codePage = velmora::storedCodePage(store);
     // Reading the stored code page may be what finds a damaged settings file.
     if (const QString report = velmora::Registry::takeDamageReport(); !report.isEmpty())
         err << report << '\n';
-    Context context{codePage, out, err};
+    Context context{codePage, out, err, store};
     if (args.contains(QLatin1String("--help"))) {
         out << "usage: velmora-cli " << usageOf(*command) << '\n';
         return 0;

@@ -110,7 +110,7 @@ int exportList(const QStringList &args, Context &context, bool crcList) {
     }
     const Result<void> saved =
         saveList(out, crcList, sink.rows, parsed.values.value(QStringLiteral("for")),
-                 TextCodec(context.codePage));
+                 TextCodec(context.codePage), storedHomePage(context.store));
     if (!saved) {
         context.err << saved.error() << '\n';
         return 2;

@@ -10,12 +10,17 @@
 #include <QStringList>
 #include <QTextStream>
 
+namespace velmora {
+class Registry;
+}
+
 namespace velmora::cli {
 
 struct Context {
     int codePage;     // 932 or 65001: the global --codepage, else the stored "CodePage"
     QTextStream &out; // stdout, UTF-8
     QTextStream &err; // stderr, UTF-8: the messages a window would show
+    Registry &store;  // the user's settings store, read only when a command needs it
     // Prints "usage: velmora-cli <usage>" to err and returns exit status 2.
     int usageError(const QString &usage, const QString &problem = {});
 };

@@ -11,20 +11,10 @@ QString storedHomePage(Registry &registry) {
         .value(settings::HomePage);
 }
 
-QString storedHomePage() {
-    Registry registry;
-    return storedHomePage(registry);
-}
-
 int storedCodePage(Registry &registry) {
     const int stored = ScopedKey(registry, SettingsKey::Product, ScopedKey::OpenExisting)
                            .value(settings::CodePage);
     return stored == kCodePageUtf8 ? kCodePageUtf8 : kCodePageShiftJis;
-}
-
-int storedCodePage() {
-    Registry registry;
-    return storedCodePage(registry);
 }
 
 Result<void> loadMainSettings(Registry &registry, MainSettings &s) {

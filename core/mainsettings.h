@@ -48,10 +48,8 @@ struct MainSettings : NameOptions {
 // The maker's home page: the "HomePage" value of the product key, else the built-in address.
 // Opened by the Help menu and written into CRC lists.
 QString storedHomePage(Registry &registry);
-QString storedHomePage(); // from the user's store
 // The code page of the text files: "CodePage" when it holds 65001, else 932.
 int storedCodePage(Registry &registry);
-int storedCodePage(); // from the user's store
 
 // Reads the product key's values in their stored order, each only when it exists, without
 // creating anything. A value of the wrong type stops the reading there: the values read

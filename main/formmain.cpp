@@ -124,7 +124,14 @@ bool isExistingFile(const QString &path) {
 } // namespace
 
 TFormMain::TFormMain(haldex::IHaldexServer *server, QWidget *parent)
-    : QMainWindow(parent), m_server(server) {
+    : TFormMain(nullptr, server, parent) {}
+
+TFormMain::TFormMain(Registry &store, haldex::IHaldexServer *server, QWidget *parent)
+    : TFormMain(&store, server, parent) {}
+
+TFormMain::TFormMain(Registry *store, haldex::IHaldexServer *server, QWidget *parent)
+    : QMainWindow(parent), m_ownStore(store ? nullptr : std::make_unique<Registry>()),
+      m_store(store ? *store : *m_ownStore), m_server(server) {
     setObjectName(QStringLiteral("FormMain"));
     setProperty("helpTopic", 1);
     setWindowTitle(tr8("画像整理ユーティリティ Velmora"));

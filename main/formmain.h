@@ -42,6 +42,10 @@ class TFormMain final : public QMainWindow, private BatchView {
     Q_DISABLE_COPY_MOVE(TFormMain)
 
 public:
+    // Reads and writes its settings (and those of the tools it opens) through `store`, which
+    // outlives the window.
+    TFormMain(Registry &store, haldex::IHaldexServer *server, QWidget *parent = nullptr);
+    // The same with a store of its own on the user's store file (tests, benches).
     explicit TFormMain(haldex::IHaldexServer *server, QWidget *parent = nullptr);
     ~TFormMain() override;
 
@@ -169,6 +173,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    TFormMain(Registry *store, haldex::IHaldexServer *server, QWidget *parent);
     // The focused row's entry, or the first selected one when no row has the focus.
     TFileInfo *previewTarget() const;
     // The path as the file system names it, made absolute when it exists.
@@ -190,9 +195,11 @@ private:
     // The window's controls, found by their names (objectName) from outside.
     // Status bar panels: 0 the number of files, 1 hints, progress texts and the preview size.
     QLabel *statusPanel(int index) const;
-    // The settings store every read and write of the window and its tools goes to. Mutable:
-    // reading a value opens its key, which is the handle's state, not the window's.
-    mutable Registry m_store;
+    // The settings store every read and write of the window and its tools goes to: the given
+    // one, or m_ownStore. A reference, so that const functions can read values (which opens
+    // a key: the handle's state, not the window's).
+    std::unique_ptr<Registry> m_ownStore;
+    Registry &m_store;
     std::unique_ptr<CommandTable> m_commands; // the actions, menus and toolbar
     QTreeView *FileList = nullptr;
     TClassPanel *m_classes = nullptr;

@@ -77,7 +77,8 @@ void TFormMain::ImportCSVList(const QString &listFile) {
     QStringList files;
     {
         ToolRun run(this, StatusProgressBar1, m_panel1);
-        files = velmora::ImportCSVList(this, listFile, run.progress, storedCodePage(m_store));
+        files =
+            velmora::ImportCSVList(this, m_store, listFile, run.progress, storedCodePage(m_store));
     }
     AddFiles(files);
 }
@@ -90,7 +91,8 @@ void TFormMain::AcImportCRCExecute() {
     QStringList files;
     {
         ToolRun run(this, StatusProgressBar1, m_panel1);
-        files = velmora::ImportCRCList(this, QString(), run.progress, storedCodePage(m_store));
+        files =
+            velmora::ImportCRCList(this, m_store, QString(), run.progress, storedCodePage(m_store));
     }
     AddFiles(files);
 }
@@ -99,14 +101,14 @@ void TFormMain::AcExportCSVExecute() {
     ToolRun run(this, StatusProgressBar1, m_panel1);
     QStringList files;
     CollectSelectedFiles(files);
-    ExportCSVList(this, files, run.progress, storedCodePage(m_store));
+    ExportCSVList(this, m_store, files, run.progress, storedCodePage(m_store));
 }
 
 void TFormMain::AcExportCRCExecute() {
     ToolRun run(this, StatusProgressBar1, m_panel1);
     QStringList files;
     CollectSelectedFiles(files);
-    ExportCRCList(this, files, run.progress, storedCodePage(m_store), homePageAddress());
+    ExportCRCList(this, m_store, files, run.progress, storedCodePage(m_store), homePageAddress());
 }
 // ---- the file-name tools ----
 
@@ -210,7 +212,7 @@ void TFormMain::AcGenerateThumbnailExecute() {
     ToolRun run(this, StatusProgressBar1, m_panel1);
     QStringList files;
     CollectSelectedFiles(files);
-    GenerateThumbnail(this, files);
+    GenerateThumbnail(this, m_store, files);
 }
 
 void TFormMain::AcExportHTMLExecute() {
@@ -220,7 +222,7 @@ void TFormMain::AcExportHTMLExecute() {
     QStringList files;
     for (const TFileInfo *entry : selectedEntries())
         files << entry->FullPath;
-    ExportImageListHTML(this, files, run.progress, storedCodePage(m_store), nullptr,
+    ExportImageListHTML(this, m_store, files, run.progress, storedCodePage(m_store), nullptr,
                         [this] { FileList->selectionModel()->clearSelection(); });
 }
 
@@ -231,7 +233,7 @@ void TFormMain::AcCopyTreeExecute() {
 
 void TFormMain::AcIndexHTMLExecute() {
     ToolRun run(this, StatusProgressBar1, m_panel1);
-    MakeIndexHTML(this, run.progress, storedCodePage(m_store));
+    MakeIndexHTML(this, m_store, run.progress, storedCodePage(m_store));
 }
 
 void TFormMain::AcNewsExtractorExecute() {
@@ -246,7 +248,7 @@ void TFormMain::AcOptionExecute() {
 }
 void TFormMain::ShowNewsExtractorSupport(const QString &extractLog) {
     ToolRun run(this, StatusProgressBar1, m_panel1);
-    velmora::ShowNewsExtractorSupport(this, extractLog);
+    velmora::ShowNewsExtractorSupport(this, m_store, extractLog);
 }
 
 } // namespace velmora

@@ -15,6 +15,7 @@
 #include "core/progress.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
+#include "platform/registry.h"
 #include "tools/newsextractor/formtoolnewsextractor.h"
 #include "tools/newsextractor/newsextractorsession.h"
 #include "tools/newsextractor/newsextractorwindowasker.h"
@@ -111,7 +112,8 @@ double timeWindow(const QString &folder) {
     QuietAsker asker;
     QElapsedTimer timer;
     timer.start();
-    TFormToolNewsExtractor form(nullptr, folder + QStringLiteral("/extract.lst"), &asker);
+    Registry store;
+    TFormToolNewsExtractor form(nullptr, store, folder + QStringLiteral("/extract.lst"), &asker);
     form.show();
     // Shown with a log, the window starts its automatic run once the event loop turns.
     while (form.ExtractLog->topLevelItemCount() > 0)

@@ -255,7 +255,8 @@ TEST_P(StoredCodePageTest, ReadsTheSettingWithoutCreatingAnything) {
     if (GetParam().storeText)
         test::writeFile(home.storeFile(), GetParam().storeText);
     const QByteArray before = test::readFile(home.storeFile());
-    EXPECT_EQ(storedCodePage(), GetParam().expected);
+    Registry store;
+    EXPECT_EQ(storedCodePage(store), GetParam().expected);
     EXPECT_EQ(test::readFile(home.storeFile()), before);
     EXPECT_EQ(QFileInfo::exists(home.storeFile()), GetParam().storeText != nullptr);
     Registry::takeDamageReport();

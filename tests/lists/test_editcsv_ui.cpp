@@ -1,4 +1,5 @@
 #include "platform/filename.h"
+#include "platform/registry.h"
 #include "tests/support/modalanswer.h"
 #include "tests/support/testsupport.h"
 #include "tools/lists/editcsvprompts.h"
@@ -115,6 +116,7 @@ protected:
     }
     QTemporaryDir dir;
     test::ScopedConfigHome config;
+    Registry store; // the user's store, in the temporary home
 };
 
 } // namespace
@@ -133,7 +135,7 @@ TEST_F(EditCSV, ControlsPerMode) {
     for (const Case &c : cases) {
         QStringList files;
         Script script;
-        TFormEditCSV dialog(c.mode, files, QString(), nullptr, &script);
+        TFormEditCSV dialog(c.mode, files, QString(), store, nullptr, &script);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("CSV/CRCの編集"));
         EXPECT_EQ(dialog.size(), QSize(584, 307));
         EXPECT_EQ(
@@ -189,7 +191,7 @@ TEST_F(EditCSV, ImportVerifiesShowsAndDeletes) {
     QStringList files;
     Script script;
     CountingProgress progress;
-    TFormEditCSV dialog(0, files, list, nullptr, &script);
+    TFormEditCSV dialog(0, files, list, store, nullptr, &script);
     dialog.setCodePage(TextCodec::Cp932);
     dialog.setProgressSink(&progress);
     dialog.show();
@@ -240,20 +242,21 @@ TEST_F(EditCSV, ImportEntryPointsReturnMatchesOnlyOnOk) {
     const QString list = makeVerifiedSet();
     Script script;
     whenFilled([](TFormEditCSV *d) { d->BtnOK->click(); });
-    EXPECT_EQ(ImportCSVList(nullptr, list, noProgress(), TextCodec::Cp932, &script),
+    EXPECT_EQ(ImportCSVList(nullptr, store, list, noProgress(), TextCodec::Cp932, &script),
               (QStringList{path(QStringLiteral("same.jpg")), path(QStringLiteral("b.jpg"))}));
     whenFilled([](TFormEditCSV *d) { d->BtnCancel->click(); });
-    EXPECT_TRUE(ImportCSVList(nullptr, list, noProgress(), TextCodec::Cp932, &script).isEmpty());
+    EXPECT_TRUE(
+        ImportCSVList(nullptr, store, list, noProgress(), TextCodec::Cp932, &script).isEmpty());
 
     // No name: the user is asked, with the CRC type first for a CRC list; cancelling closes.
     Script cancel;
-    EXPECT_TRUE(
-        ImportCRCList(nullptr, QString(), noProgress(), TextCodec::Cp932, &cancel).isEmpty());
+    EXPECT_TRUE(ImportCRCList(nullptr, store, QString(), noProgress(), TextCodec::Cp932, &cancel)
+                    .isEmpty());
     EXPECT_EQ(cancel.openAsked, 1);
     EXPECT_EQ(cancel.openType, 1);
     // A list that does not exist closes without a message.
     Script missing;
-    EXPECT_TRUE(ImportCSVList(nullptr, path(QStringLiteral("none.csv")), noProgress(),
+    EXPECT_TRUE(ImportCSVList(nullptr, store, path(QStringLiteral("none.csv")), noProgress(),
                               TextCodec::Cp932, &missing)
                     .isEmpty());
     EXPECT_TRUE(missing.infos.isEmpty() && missing.errors.isEmpty());
@@ -261,8 +264,8 @@ TEST_F(EditCSV, ImportEntryPointsReturnMatchesOnlyOnOk) {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
     whenFilled([](TFormEditCSV *d) { d->BtnOK->click(); });
-    const QStringList relative =
-        ImportCSVList(nullptr, QStringLiteral("l.csv"), noProgress(), TextCodec::Cp932, &script);
+    const QStringList relative = ImportCSVList(nullptr, store, QStringLiteral("l.csv"),
+                                               noProgress(), TextCodec::Cp932, &script);
     QDir::setCurrent(previous);
     EXPECT_EQ(relative,
               (QStringList{path(QStringLiteral("same.jpg")), path(QStringLiteral("b.jpg"))}));
@@ -270,7 +273,9 @@ TEST_F(EditCSV, ImportEntryPointsReturnMatchesOnlyOnOk) {
     Script chosen;
     chosen.openAnswer = list;
     whenFilled([](TFormEditCSV *d) { d->BtnOK->click(); });
-    EXPECT_EQ(ImportCSVList(nullptr, QString(), noProgress(), TextCodec::Cp932, &chosen).size(), 2);
+    EXPECT_EQ(
+        ImportCSVList(nullptr, store, QString(), noProgress(), TextCodec::Cp932, &chosen).size(),
+        2);
 }
 
 // A CRC list: the description is shown read-only; a changed size is a CRC difference; a list
@@ -292,7 +297,7 @@ TEST_F(EditCSV, ImportCrcList) {
                             "--------  ----------  -----------  --------  \r\n";
     QStringList files;
     Script script;
-    TFormEditCSV dialog(2, files, file(QStringLiteral("l.crc"), list), nullptr, &script);
+    TFormEditCSV dialog(2, files, file(QStringLiteral("l.crc"), list), store, nullptr, &script);
     dialog.setCodePage(TextCodec::Cp932);
     dialog.show();
     waitFilled(dialog);
@@ -305,7 +310,7 @@ TEST_F(EditCSV, ImportCrcList) {
     QStringList none;
     Script broken;
     TFormEditCSV bad(2, none,
-                     file(QStringLiteral("bad.crc"), "Generated for: x\r\nno separator\r\n"),
+                     file(QStringLiteral("bad.crc"), "Generated for: x\r\nno separator\r\n"), store,
                      nullptr, &broken);
     bad.show();
     waitFilled(bad);
@@ -323,7 +328,7 @@ TEST_F(EditCSV, ExportEditsAndSaves) {
     QStringList lent = files;
     Script script;
     script.commentAnswer = QStringLiteral("a, comment");
-    TFormEditCSV dialog(1, lent, QString(), nullptr, &script);
+    TFormEditCSV dialog(1, lent, QString(), store, nullptr, &script);
     dialog.setCodePage(TextCodec::Cp932);
     dialog.show();
     waitFilled(dialog);
@@ -360,7 +365,7 @@ TEST_F(EditCSV, ExportCrcListWithDescriptionAndPictureSizes) {
     QStringList lent{file(QStringLiteral("a.jpg"), "123456789")};
     Script script;
     script.saveAnswers << EditCSVPrompts::FileChoice{path(QStringLiteral("out.CRC")), 1};
-    TFormEditCSV dialog(3, lent, QString(), nullptr, &script);
+    TFormEditCSV dialog(3, lent, QString(), store, nullptr, &script);
     dialog.setCodePage(TextCodec::Cp932);
     dialog.setHomePage(QStringLiteral("https://example.org/"));
     dialog.setPictureSizer([](const QString &) { return pictureSizeText(640, 480); });
@@ -383,7 +388,7 @@ TEST_F(EditCSV, FillingKeepsTheWindowResponsive) {
     for (int i = 0; i < 40; ++i)
         lent << file(QStringLiteral("f%1.bin").arg(i), QByteArray(1000, char(i)));
     Script script;
-    TFormEditCSV dialog(1, lent, QString(), nullptr, &script);
+    TFormEditCSV dialog(1, lent, QString(), store, nullptr, &script);
     int rowsSeen = -1;
     bool barShown = false;
     dialog.show();

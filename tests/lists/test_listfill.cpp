@@ -15,6 +15,8 @@ using namespace velmora;
 namespace {
 
 const TextCodec kSjis(TextCodec::Cp932);
+// The address an empty store gives, which the lists carry when nothing else is stored.
+const QString kHomePage = settings::HomePage.fallback;
 
 // Collects what the filling hands out.
 struct Collect final : ListFillSink {
@@ -121,10 +123,10 @@ TEST_F(ListFill, ExportListsLargeFilesWithTheirTrueSize) {
     ASSERT_EQ(sink.rows.size(), 1);
     EXPECT_EQ(sink.rows[0].size, QStringLiteral("2147483655"));
     const QString csv = path(QStringLiteral("big.csv"));
-    ASSERT_EQ(saveList(csv, false, sink.rows, QString(), kSjis).error(), QString());
+    ASSERT_EQ(saveList(csv, false, sink.rows, QString(), kSjis, kHomePage).error(), QString());
     EXPECT_EQ(test::readFile(csv), "big.bin,2147483655," + sink.rows[0].crc.toLatin1() + ",\r\n");
     const QString crc = path(QStringLiteral("big.crc"));
-    ASSERT_EQ(saveList(crc, true, sink.rows, QString(), kSjis).error(), QString());
+    ASSERT_EQ(saveList(crc, true, sink.rows, QString(), kSjis, kHomePage).error(), QString());
     EXPECT_TRUE(test::readFile(crc).contains("  2,147,483,655  "));
     // Both verify: the big file is status 0.
     for (const auto &[list, crcList] : {std::pair{csv, false}, std::pair{crc, true}}) {
@@ -149,12 +151,13 @@ TEST_F(ListFill, VerifiesEveryStatus) {
     fillFromFiles(paths, {}, exported, noProgress());
     exported.rows[2].comment = QStringLiteral("a, comment");
     ASSERT_EQ(
-        saveList(path(QStringLiteral("l.csv")), false, exported.rows, QString(), kSjis).error(),
-        QString());
-    ASSERT_EQ(
-        saveList(path(QStringLiteral("l.crc")), true, exported.rows, QStringLiteral("set"), kSjis)
+        saveList(path(QStringLiteral("l.csv")), false, exported.rows, QString(), kSjis, kHomePage)
             .error(),
         QString());
+    ASSERT_EQ(saveList(path(QStringLiteral("l.crc")), true, exported.rows, QStringLiteral("set"),
+                       kSjis, kHomePage)
+                  .error(),
+              QString());
 
     file(QStringLiteral("short.jpg"), "01234");
     file(QStringLiteral("alter.jpg"), "01234X6789");
@@ -250,7 +253,7 @@ TEST_F(ListFill, SavingRefusesUnencodableTextAndKeepsTheOldFile) {
     row.name = QStringLiteral("波〜.jpg");
     row.size = QStringLiteral("1");
     row.crc = QStringLiteral("00000001");
-    const QString error = saveList(out, false, {row}, QString(), kSjis).error();
+    const QString error = saveList(out, false, {row}, QString(), kSjis, kHomePage).error();
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(test::readFile(out), "old\r\n");
     // The written CRC list names the program and its version.

@@ -49,6 +49,7 @@ public:
 class FormToolNewsExtractorTest : public ::testing::Test {
 protected:
     test::ScopedConfigHome home;
+    Registry m_store; // the user's store, in the temporary home
     QTemporaryDir dir;
     ScriptedWindowAsker asker;
 
@@ -82,7 +83,7 @@ protected:
 };
 
 TEST_F(FormToolNewsExtractorTest, ShowsItsControlsWithTheirCaptions) {
-    TFormToolNewsExtractor form(nullptr, QString(), &asker);
+    TFormToolNewsExtractor form(nullptr, m_store, QString(), &asker);
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("NewsExtractor支援"));
     const QList<QPair<const char *, const char *>> buttons = {
         {"BtnOpen", "開く"}, {"BtnCombine", "連結"}, {"BtnAutoCombine", "自動連結"},
@@ -138,7 +139,7 @@ TEST_F(FormToolNewsExtractorTest, ReadsItsSettingsAndWritesThemWhenDestroyed) {
         r.writeString(QStringLiteral("OutDir"), dir.path());
     });
     {
-        TFormToolNewsExtractor form(nullptr, QString(), &asker);
+        TFormToolNewsExtractor form(nullptr, m_store, QString(), &asker);
         const QList<int> widths = {300, 50, 100, 40, 50};
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(form.ExtractLog->header()->sectionSize(i), widths[i]);
@@ -171,7 +172,7 @@ TEST_F(FormToolNewsExtractorTest, AGivenLogIsJoinedAsSoonAsTheWindowIsShown) {
          QStringLiteral("pic [3/3]\tbob\timg0003.dat"), QStringLiteral("gone [1/2]\tbob\tg1"),
          QStringLiteral("gone [2/2]\tbob\tg2")},
         {QStringLiteral("g2")});
-    TFormToolNewsExtractor form(nullptr, log, &asker);
+    TFormToolNewsExtractor form(nullptr, m_store, log, &asker);
     EXPECT_EQ(form.ExtractLog->topLevelItemCount(), 5);
     EXPECT_EQ(form.ExtractLog->topLevelItem(2)->text(0), QStringLiteral("pic "));
     EXPECT_EQ(form.ExtractLog->topLevelItem(2)->text(1), QStringLiteral("bob"));
@@ -203,7 +204,7 @@ TEST_F(FormToolNewsExtractorTest, ADeclinedSettingsCheckClosesTheWindowWithoutJo
     const QString log =
         writeLog({QStringLiteral("pic [1/2]\tbob\tp1"), QStringLiteral("pic [2/2]\tbob\tp2")});
     asker.answers = {false, false};
-    TFormToolNewsExtractor form(nullptr, log, &asker);
+    TFormToolNewsExtractor form(nullptr, m_store, log, &asker);
     EXPECT_EQ(asker.questions, (QStringList{questionSeparatorContinue(), questionSeparatorFix()}));
     EXPECT_TRUE(form.closeRequested());
     form.show();
@@ -217,7 +218,7 @@ TEST_F(FormToolNewsExtractorTest, AClickSelectsTheSeriesAndTheManualJoinJoinsIt)
     const QString log =
         writeLog({QStringLiteral("a [1/2]\tbob\ta1"), QStringLiteral("a [2/2]\tbob\ta2"),
                   QStringLiteral("b [1/2]\tbob\tb1"), QStringLiteral("b [2/2]\tbob\tb2")});
-    TFormToolNewsExtractor form(nullptr, QString(), &asker);
+    TFormToolNewsExtractor form(nullptr, m_store, QString(), &asker);
     form.show();
     form.OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
     QTimer::singleShot(0, form.OpenDialog1, [&] {
@@ -264,7 +265,7 @@ TEST_F(FormToolNewsExtractorTest, LinesThatCannotBeReadAreReportedByNumber) {
                                                        "pic [2/2]\tbob\tp2\r\n");
     const QStringList faults{QString::fromUtf8("2 行目: 文字コードが正しくありません")};
     {
-        TFormToolNewsExtractor form(nullptr, log, &asker);
+        TFormToolNewsExtractor form(nullptr, m_store, log, &asker);
         EXPECT_TRUE(asker.reports.isEmpty()); // not before the window is shown
         form.show();
         QCoreApplication::processEvents();
@@ -278,7 +279,7 @@ TEST_F(FormToolNewsExtractorTest, LinesThatCannotBeReadAreReportedByNumber) {
     const QString unreadable =
         writeFile(path(QStringLiteral("other.lst")), "\xE7\x94\xBB\xE5\x83\x8F [1/2]\tbob\tk1\r\n"
                                                      "\xE7\x94\xBB\xE5\x83\x8F [2/2]\tbob\tk2\r\n");
-    TFormToolNewsExtractor form(nullptr, QString(), &asker);
+    TFormToolNewsExtractor form(nullptr, m_store, QString(), &asker);
     form.show();
     form.OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
     QTimer::singleShot(0, form.OpenDialog1, [&] {
@@ -296,7 +297,7 @@ TEST_F(FormToolNewsExtractorTest, StopAndCloseDuringTheRunEndItAfterTheCurrentRo
         QStringLiteral("a [1/2]\tbob\ta1"), QStringLiteral("a [2/2]\tbob\ta2"),
         QStringLiteral("b [1/2]\tbob\tb1"), QStringLiteral("b [2/2]\tbob\tb2")};
     {
-        TFormToolNewsExtractor form(nullptr, writeLog(lines), &asker);
+        TFormToolNewsExtractor form(nullptr, m_store, writeLog(lines), &asker);
         form.show(); // queues the automatic run; the click below comes while it runs
         QTimer::singleShot(0, form.BtnStop, [&] {
             EXPECT_TRUE(form.BtnStop->isVisible());
@@ -308,7 +309,7 @@ TEST_F(FormToolNewsExtractorTest, StopAndCloseDuringTheRunEndItAfterTheCurrentRo
         EXPECT_TRUE(form.isVisible());
     }
     {
-        TFormToolNewsExtractor form(nullptr, writeLog(lines), &asker);
+        TFormToolNewsExtractor form(nullptr, m_store, writeLog(lines), &asker);
         form.show();
         QTimer::singleShot(0, &form, [&] { form.close(); }); // the close box during the run
         QCoreApplication::processEvents();

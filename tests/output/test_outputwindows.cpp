@@ -49,7 +49,8 @@ int storedInteger(const QString &key, const QString &name) {
 
 TEST(FormExportHTML, VariantsAndOkButton) {
     test::ScopedConfigHome home;
-    TFormExportHTML list(nullptr, false);
+    Registry store;
+    TFormExportHTML list(nullptr, store, false);
     EXPECT_TRUE(test::namedChild<QWidget>(&list, "PanelFolder")->isHidden());
     EXPECT_TRUE(test::namedChild<QPushButton>(&list, "BtnOK")->isEnabled());
     EXPECT_EQ(list.windowTitle(), u"イメージリストの出力"_s);
@@ -57,7 +58,7 @@ TEST(FormExportHTML, VariantsAndOkButton) {
     EXPECT_TRUE(test::namedChild<QGroupBox>(&list, "RdOutputType")->isVisible());
     EXPECT_FALSE(test::namedChild<QGroupBox>(&list, "RdLinkFile")->isVisible());
 
-    TFormExportHTML index(nullptr, true);
+    TFormExportHTML index(nullptr, store, true);
     index.show();
     EXPECT_TRUE(test::namedChild<QWidget>(&index, "PanelFolder")->isVisible());
     EXPECT_TRUE(test::namedChild<QGroupBox>(&index, "RdLinkFile")->isVisible());
@@ -72,6 +73,7 @@ TEST(FormExportHTML, VariantsAndOkButton) {
 
 TEST(FormExportHTML, SettingsReadAndWrittenOnCancel) {
     test::ScopedConfigHome home;
+    Registry store;
     {
         Registry registry;
         ASSERT_TRUE(registry.openKey(kProductKey, true));
@@ -81,7 +83,7 @@ TEST(FormExportHTML, SettingsReadAndWrittenOnCancel) {
         registry.writeInteger(u"HTMLLinkFile"_s, 1);
     }
     {
-        TFormExportHTML dialog(nullptr, false);
+        TFormExportHTML dialog(nullptr, store, false);
         EXPECT_EQ(dialog.outputType(), 2);
         EXPECT_EQ(dialog.linkPathType(), 1);
         EXPECT_EQ(dialog.previewSize(), 0);
@@ -96,6 +98,7 @@ TEST(FormExportHTML, SettingsReadAndWrittenOnCancel) {
 
 TEST(OutputActions, ExportImageListWritesPageWithHtmlExtension) {
     test::ScopedConfigHome home;
+    Registry store;
     QTemporaryDir dir;
     const QStringList files = {dir.filePath(u"b.jpg"_s), dir.filePath(u"sub/a&b.jpg"_s)};
     test::ScriptedPrompts prompts;
@@ -106,7 +109,7 @@ TEST(OutputActions, ExportImageListWritesPageWithHtmlExtension) {
         TFormExportHTML::setItemIndex(test::namedChild<QGroupBox>(dialog, "RdOutputType"), 1);
         test::namedChild<QPushButton>(dialog, "BtnOK")->click();
     });
-    EXPECT_TRUE(ExportImageListHTML(nullptr, files, progress, TextCodec::Utf8, &prompts));
+    EXPECT_TRUE(ExportImageListHTML(nullptr, store, files, progress, TextCodec::Utf8, &prompts));
     const QByteArray page = test::readFile(dir.filePath(u"page.txt.html"_s));
     EXPECT_TRUE(page.contains("<TITLE>Pics</TITLE>\r\n"));
     EXPECT_TRUE(page.contains(
@@ -117,6 +120,7 @@ TEST(OutputActions, ExportImageListWritesPageWithHtmlExtension) {
 
 TEST(OutputActions, CancelledOptionsWriteNothingButKeepSettings) {
     test::ScopedConfigHome home;
+    Registry store;
     QTemporaryDir dir;
     test::ScriptedPrompts prompts;
     prompts.saveAnswers = {SaveFileAnswer{true, dir.filePath(u"page.html"_s), 1}};
@@ -124,17 +128,18 @@ TEST(OutputActions, CancelledOptionsWriteNothingButKeepSettings) {
         TFormExportHTML::setItemIndex(test::namedChild<QGroupBox>(dialog, "RdLinkPathType"), 1);
         test::namedChild<QPushButton>(dialog, "BtnCancel")->click();
     });
-    EXPECT_FALSE(ExportImageListHTML(nullptr, {dir.filePath(u"a.jpg"_s)}, noProgress(),
+    EXPECT_FALSE(ExportImageListHTML(nullptr, store, {dir.filePath(u"a.jpg"_s)}, noProgress(),
                                      TextCodec::Utf8, &prompts));
     EXPECT_TRUE(prompts.saveRequests.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath(u"page.html"_s)));
     EXPECT_EQ(storedInteger(kProductKey, u"HTMLLinkPathType"_s), 1);
     // No selection: nothing at all.
-    EXPECT_FALSE(ExportImageListHTML(nullptr, {}, noProgress(), TextCodec::Utf8, &prompts));
+    EXPECT_FALSE(ExportImageListHTML(nullptr, store, {}, noProgress(), TextCodec::Utf8, &prompts));
 }
 
 TEST(OutputActions, IndexStartsInChosenFolderAndWritesEveryLevel) {
     test::ScopedConfigHome home;
+    Registry store;
     QTemporaryDir dir;
     test::writeFile(dir.filePath(u"top/s/t/x.jpg"_s), "x");
     const QString top = dir.filePath(u"top"_s);
@@ -145,7 +150,7 @@ TEST(OutputActions, IndexStartsInChosenFolderAndWritesEveryLevel) {
         TFormExportHTML::setItemIndex(test::namedChild<QGroupBox>(dialog, "RdLinkFile"), 2);
         test::namedChild<QPushButton>(dialog, "BtnOK")->click();
     });
-    EXPECT_TRUE(MakeIndexHTML(nullptr, noProgress(), TextCodec::Utf8, &prompts));
+    EXPECT_TRUE(MakeIndexHTML(nullptr, store, noProgress(), TextCodec::Utf8, &prompts));
     ASSERT_EQ(prompts.saveRequests.size(), 1);
     EXPECT_EQ(prompts.saveRequests.first().startFolder, top);
     EXPECT_TRUE(test::readFile(top + u"/index.html"_s)
@@ -172,6 +177,7 @@ protected:
         m_server.reset();
     }
     test::ScopedConfigHome m_home;
+    Registry m_store; // the user's store, in the temporary home
     QTemporaryDir m_dir;
     QStringList m_files;
     HaldexServerPtr m_server;
@@ -179,7 +185,7 @@ protected:
 };
 
 TEST_F(ThumbnailDialog, DefaultsAndOkButtonRule) {
-    TFormGenerateThumbnail dialog(nullptr, m_files, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts);
     EXPECT_EQ(dialog.windowTitle(), u"サムネイル画像の生成"_s);
     EXPECT_EQ(test::namedChild<QLineEdit>(&dialog, "EditImageWidth")->text(), u"120"_s);
     EXPECT_EQ(test::namedChild<QLineEdit>(&dialog, "EditImageHeight")->text(), u"120"_s);
@@ -222,7 +228,7 @@ TEST_F(ThumbnailDialog, StoredValuesAreRead) {
         registry.writeInteger(u"ImagePerLine"_s, 8);
         registry.writeInteger(u"JPEGQuality"_s, 33);
     }
-    TFormGenerateThumbnail dialog(nullptr, m_files, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts);
     EXPECT_EQ(test::namedChild<QLineEdit>(&dialog, "EditTitle")->text(), u"Stored"_s);
     EXPECT_EQ(test::namedChild<QLabel>(&dialog, "TitleSample")->text(), u"Stored"_s);
     EXPECT_EQ(dialog.GetAlignment(), 0);
@@ -231,7 +237,7 @@ TEST_F(ThumbnailDialog, StoredValuesAreRead) {
 }
 
 TEST_F(ThumbnailDialog, RefusedPerLineKeepsDialogOpen) {
-    TFormGenerateThumbnail dialog(nullptr, m_files, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts);
     dialog.show();
     for (const char *text : {"0", "-2", "five"}) {
         test::namedChild<QLineEdit>(&dialog, "EditImagePerLine")->setText(QString::fromUtf8(text));
@@ -252,7 +258,7 @@ TEST_F(ThumbnailDialog, SavesCatalogAndStoresSettings) {
     m_prompts.fontAnswer = QFont(u"DejaVu Sans"_s, 14);
     m_prompts.fontAnswer.setItalic(true);
     m_prompts.fontColorAnswer = QColor(0xFF, 0, 0);
-    TFormGenerateThumbnail dialog(nullptr, m_files, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts);
     test::namedChild<QLineEdit>(&dialog, "EditImagePerLine")->setText(u"2"_s);
     test::namedChild<QPushButton>(&dialog, "BtnSelectBGColor")->click();
     test::namedChild<QPushButton>(&dialog, "BtnFont")->click();
@@ -280,7 +286,7 @@ TEST_F(ThumbnailDialog, SavesCatalogAndStoresSettings) {
 
 TEST_F(ThumbnailDialog, FailedSaveIsReportedAndSettingsStored) {
     m_prompts.saveAnswers = {SaveFileAnswer{true, m_dir.filePath(u"missing/c.jpg"_s), 2}};
-    TFormGenerateThumbnail dialog(nullptr, m_files, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts);
     test::namedChild<QPushButton>(&dialog, "BtnOK")->click();
     EXPECT_EQ(m_prompts.errors, QStringList({u"保存に失敗しました"_s}));
     EXPECT_EQ(storedInteger(thumbnailSettingsKey(), u"FilterIndex"_s), 2);
@@ -298,7 +304,7 @@ TEST_F(ThumbnailDialog, NameWithoutExtensionGetsTheChosenTypes) {
          {Case{"plain", 1, "plain.bmp", "BM"}, Case{"photo", 2, "photo.jpg", "\xFF\xD8"}}) {
         m_prompts.saveAnswers = {
             SaveFileAnswer{true, m_dir.filePath(QString::fromUtf8(c.typed)), c.filterIndex}};
-        TFormGenerateThumbnail dialog(nullptr, m_files, &m_prompts);
+        TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts);
         test::namedChild<QPushButton>(&dialog, "BtnOK")->click();
         EXPECT_TRUE(m_prompts.errors.isEmpty());
         EXPECT_FALSE(QFile::exists(m_dir.filePath(QString::fromUtf8(c.typed)))) << c.typed;
@@ -321,7 +327,7 @@ TEST_F(ThumbnailDialog, DrawingStopsOnCancelWritingNothing) {
         SCOPED_TRACE(byEsc ? "Esc" : "キャンセル");
         const QString out = m_dir.filePath(byEsc ? u"esc.bmp"_s : u"button.bmp"_s);
         m_prompts.saveAnswers = {SaveFileAnswer{true, out, 1}};
-        TFormGenerateThumbnail dialog(nullptr, files, &m_prompts);
+        TFormGenerateThumbnail dialog(nullptr, m_store, files, &m_prompts);
         dialog.show();
         auto *bar = test::namedChild<QProgressBar>(&dialog, "StatusProgressBar1");
         auto *stop = test::namedChild<QPushButton>(&dialog, "BtnStop");
@@ -362,7 +368,7 @@ TEST_F(ThumbnailDialog, DrawingStopsOnCancelWritingNothing) {
 }
 
 TEST_F(ThumbnailDialog, CancelledSaveStoresNothing) {
-    TFormGenerateThumbnail dialog(nullptr, m_files, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts);
     test::namedChild<QPushButton>(&dialog, "BtnOK")->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     Registry registry;

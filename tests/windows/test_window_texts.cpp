@@ -16,6 +16,7 @@
 #include "main/picturefiledialog.h"
 #include "platform/codepage.h"
 #include "platform/haldexbinding.h"
+#include "platform/registry.h"
 #include "tests/support/testsupport.h"
 #include "tests/windows/textfit.h"
 #include "tools/lists/editcsvprompts.h"
@@ -142,6 +143,7 @@ public:
 class Windows : public ::testing::Test {
 protected:
     test::ScopedConfigHome home;
+    Registry store; // the user's store, in the temporary home
     QTemporaryDir dir;
     HaldexServerPtr owned = createHaldexServer().valueOr(nullptr);
     haldex::IHaldexServer *server = owned.get();
@@ -363,7 +365,7 @@ TEST_F(Windows, ListEditor) {
     for (const Case &c : cases) {
         QStringList lent = c.mode == TFormEditCSV::ModeImportCSV ? QStringList() : files;
         NoListPrompts prompts;
-        TFormEditCSV form(c.mode, lent, c.list, nullptr, &prompts);
+        TFormEditCSV form(c.mode, lent, c.list, store, nullptr, &prompts);
         form.setPictureSizer([](const QString &) { return pictureSizeText(320, 240); });
         form.show();
         waitFilled(form);
@@ -385,7 +387,7 @@ TEST_F(Windows, ListEditor) {
 
 TEST_F(Windows, ListEditorPrompts) {
     QStringList lent = {writeSized(QStringLiteral("写真/京都旅行_001.jpg"), 1234567)};
-    TFormEditCSV form(TFormEditCSV::ModeExportCSV, lent, QString());
+    TFormEditCSV form(TFormEditCSV::ModeExportCSV, lent, QString(), store);
     form.show();
     waitFilled(form);
     ASSERT_TRUE(form.isFilled());
@@ -487,13 +489,13 @@ TEST_F(Windows, FontAndColourDialogs) {
 
 TEST_F(Windows, OutputWindows) {
     for (bool folderIndex : {false, true}) {
-        TFormExportHTML form(nullptr, folderIndex);
+        TFormExportHTML form(nullptr, store, folderIndex);
         form.show();
         checkWindow(&form, folderIndex ? QStringLiteral("FormExportHTML_FolderIndex")
                                        : QStringLiteral("FormExportHTML"));
     }
     {
-        TFormGenerateThumbnail form(nullptr, tripPictures());
+        TFormGenerateThumbnail form(nullptr, store, tripPictures());
         form.show();
         checkWindow(&form, QStringLiteral("FormGenerateThumbnail"));
     }
@@ -529,7 +531,7 @@ TEST_F(Windows, NewsExtractor) {
         test::writeFile(path(QString::fromLatin1(rows[i][2])), "part");
     const QString logPath = test::writeFile(path(QStringLiteral("extract.lst")), log);
     NoAnswers asker;
-    TFormToolNewsExtractor form(nullptr, logPath, &asker);
+    TFormToolNewsExtractor form(nullptr, store, logPath, &asker);
     form.show();
     // Subjects, senders and file names are as long as the posts': those columns are the
     // user's to widen, and their widths are kept from one start to the next.

@@ -87,9 +87,9 @@ private:
 };
 
 TFormEditCSV::TFormEditCSV(int mode, QStringList &files, const QString &listFileName,
-                           QWidget *parent, EditCSVPrompts *prompts)
+                           Registry &store, QWidget *parent, EditCSVPrompts *prompts)
     : QDialog(parent), Mode(mode), Files(files), ListFileName(listFileName),
-      m_codec(storedCodePage()), m_homePage(storedHomePage()) {
+      m_codec(storedCodePage(store)), m_homePage(storedHomePage(store)) {
     setObjectName(QStringLiteral("FormEditCSV"));
     setProperty("helpTopic", 26);
     setWindowTitle(QStringLiteral("CSV/CRCの編集"));

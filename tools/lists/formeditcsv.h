@@ -38,7 +38,8 @@ public:
     enum { ModeImportCSV = 0, ModeExportCSV = 1, ModeImportCRC = 2, ModeExportCRC = 3 };
 
     // prompts: the questions and notices (null: the window's own dialogs).
-    TFormEditCSV(int mode, QStringList &files, const QString &listFileName,
+    // The code page and home page are read from `store` (setCodePage/setHomePage change them).
+    TFormEditCSV(int mode, QStringList &files, const QString &listFileName, Registry &store,
                  QWidget *parent = nullptr, EditCSVPrompts *prompts = nullptr);
     ~TFormEditCSV() override;
 

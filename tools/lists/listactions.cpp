@@ -14,10 +14,10 @@ namespace velmora {
 
 namespace {
 
-QStringList importList(int mode, QWidget *parent, const QString &listFile, ProgressSink &progress,
-                       int codePage, EditCSVPrompts *prompts) {
+QStringList importList(int mode, QWidget *parent, Registry &store, const QString &listFile,
+                       ProgressSink &progress, int codePage, EditCSVPrompts *prompts) {
     QStringList result;
-    TFormEditCSV dialog(mode, result, listFile, parent, prompts);
+    TFormEditCSV dialog(mode, result, listFile, store, parent, prompts);
     dialog.setCodePage(codePage);
     dialog.setProgressSink(&progress);
     if (dialog.exec() != QDialog::Accepted)
@@ -25,10 +25,11 @@ QStringList importList(int mode, QWidget *parent, const QString &listFile, Progr
     return result;
 }
 
-void exportList(int mode, QWidget *parent, const QStringList &files, ProgressSink &progress,
-                int codePage, const QString &homePage, EditCSVPrompts *prompts) {
+void exportList(int mode, QWidget *parent, Registry &store, const QStringList &files,
+                ProgressSink &progress, int codePage, const QString &homePage,
+                EditCSVPrompts *prompts) {
     QStringList list = files;
-    TFormEditCSV dialog(mode, list, QString(), parent, prompts);
+    TFormEditCSV dialog(mode, list, QString(), store, parent, prompts);
     dialog.setCodePage(codePage);
     dialog.setProgressSink(&progress);
     if (!homePage.isEmpty())
@@ -38,24 +39,29 @@ void exportList(int mode, QWidget *parent, const QStringList &files, ProgressSin
 
 } // namespace
 
-QStringList ImportCSVList(QWidget *parent, const QString &listFile, ProgressSink &progress,
-                          int codePage, EditCSVPrompts *prompts) {
-    return importList(TFormEditCSV::ModeImportCSV, parent, listFile, progress, codePage, prompts);
+QStringList ImportCSVList(QWidget *parent, Registry &store, const QString &listFile,
+                          ProgressSink &progress, int codePage, EditCSVPrompts *prompts) {
+    return importList(TFormEditCSV::ModeImportCSV, parent, store, listFile, progress, codePage,
+                      prompts);
 }
 
-QStringList ImportCRCList(QWidget *parent, const QString &listFile, ProgressSink &progress,
-                          int codePage, EditCSVPrompts *prompts) {
-    return importList(TFormEditCSV::ModeImportCRC, parent, listFile, progress, codePage, prompts);
+QStringList ImportCRCList(QWidget *parent, Registry &store, const QString &listFile,
+                          ProgressSink &progress, int codePage, EditCSVPrompts *prompts) {
+    return importList(TFormEditCSV::ModeImportCRC, parent, store, listFile, progress, codePage,
+                      prompts);
 }
 
-void ExportCSVList(QWidget *parent, const QStringList &files, ProgressSink &progress, int codePage,
+void ExportCSVList(QWidget *parent, Registry &store, const QStringList &files,
+                   ProgressSink &progress, int codePage, EditCSVPrompts *prompts) {
+    exportList(TFormEditCSV::ModeExportCSV, parent, store, files, progress, codePage, QString(),
+               prompts);
+}
+
+void ExportCRCList(QWidget *parent, Registry &store, const QStringList &files,
+                   ProgressSink &progress, int codePage, const QString &homePage,
                    EditCSVPrompts *prompts) {
-    exportList(TFormEditCSV::ModeExportCSV, parent, files, progress, codePage, QString(), prompts);
-}
-
-void ExportCRCList(QWidget *parent, const QStringList &files, ProgressSink &progress, int codePage,
-                   const QString &homePage, EditCSVPrompts *prompts) {
-    exportList(TFormEditCSV::ModeExportCRC, parent, files, progress, codePage, homePage, prompts);
+    exportList(TFormEditCSV::ModeExportCRC, parent, store, files, progress, codePage, homePage,
+               prompts);
 }
 
 void ShowCRC16(QWidget *parent, const QString &path, EditCSVPrompts *prompts) {

@@ -16,26 +16,25 @@ class QWidget;
 namespace velmora {
 
 class EditCSVPrompts;
+class Registry;
 
 // AcImportCSV / the "/CSV" command line: opens the editor in mode 0 on listFile (empty: the
 // user is asked for it). Returns the files that matched and were not deleted when the editor
 // closed with OK, else an empty list.
-QStringList ImportCSVList(QWidget *parent, const QString &listFile,
-                          ProgressSink &progress = noProgress(), int codePage = storedCodePage(),
-                          EditCSVPrompts *prompts = nullptr);
+QStringList ImportCSVList(QWidget *parent, Registry &store, const QString &listFile,
+                          ProgressSink &progress, int codePage, EditCSVPrompts *prompts = nullptr);
 
 // AcImportCRC: the same in mode 2 for a CRC list.
-QStringList ImportCRCList(QWidget *parent, const QString &listFile,
-                          ProgressSink &progress = noProgress(), int codePage = storedCodePage(),
-                          EditCSVPrompts *prompts = nullptr);
+QStringList ImportCRCList(QWidget *parent, Registry &store, const QString &listFile,
+                          ProgressSink &progress, int codePage, EditCSVPrompts *prompts = nullptr);
 
 // AcExportCSV / AcExportCRC: the editor in mode 1 or 3 on the selected files (full paths in
 // display order, from CollectSelectedFiles). homePage: the "Find it at: " address (empty: the
 // stored "HomePage" value or the program's default).
-void ExportCSVList(QWidget *parent, const QStringList &files, ProgressSink &progress = noProgress(),
-                   int codePage = storedCodePage(), EditCSVPrompts *prompts = nullptr);
-void ExportCRCList(QWidget *parent, const QStringList &files, ProgressSink &progress = noProgress(),
-                   int codePage = storedCodePage(), const QString &homePage = QString(),
+void ExportCSVList(QWidget *parent, Registry &store, const QStringList &files,
+                   ProgressSink &progress, int codePage, EditCSVPrompts *prompts = nullptr);
+void ExportCRCList(QWidget *parent, Registry &store, const QStringList &files,
+                   ProgressSink &progress, int codePage, const QString &homePage = QString(),
                    EditCSVPrompts *prompts = nullptr);
 
 // AcCRC: shows the 16-bit CRC of the file (the first selected one) as a plain notice whose whole

@@ -80,7 +80,6 @@ QString listGeneratedAt();
 // Writes the rows as a CSV list or a CRC list, atomically; on failure nothing is left
 // half-written.
 Result<void> saveList(const QString &path, bool crcList, const QList<ListRow> &rows,
-                      const QString &description, const TextCodec &codec,
-                      const QString &homePage = storedHomePage());
+                      const QString &description, const TextCodec &codec, const QString &homePage);
 
 } // namespace velmora

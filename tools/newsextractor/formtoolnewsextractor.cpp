@@ -69,13 +69,15 @@ private:
     QElapsedTimer m_sinceEvents;
 };
 
-TFormToolNewsExtractor::TFormToolNewsExtractor(QWidget *owner, const QString &logPath,
+TFormToolNewsExtractor::TFormToolNewsExtractor(QWidget *owner, Registry &store,
+                                               const QString &logPath,
                                                NewsExtractorWindowAsker *asker)
-    : TFormToolNewsExtractor(owner, logPath, asker, FileOps::system()) {}
+    : TFormToolNewsExtractor(owner, store, logPath, asker, FileOps::system()) {}
 
-TFormToolNewsExtractor::TFormToolNewsExtractor(QWidget *owner, const QString &logPath,
+TFormToolNewsExtractor::TFormToolNewsExtractor(QWidget *owner, Registry &store,
+                                               const QString &logPath,
                                                NewsExtractorWindowAsker *asker, FileOps &ops)
-    : QDialog(owner), m_session(ops), m_asker(asker),
+    : QDialog(owner), m_store(store), m_session(ops), m_asker(asker),
       m_progress(std::make_unique<WindowProgress>(this)) {
     if (!m_asker) {
         m_ownAsker = std::make_unique<MessageBoxNewsExtractorAsker>(this);
@@ -96,8 +98,7 @@ TFormToolNewsExtractor::~TFormToolNewsExtractor() {
     settings.height = height();
     settings.width = width();
     // A failure is not told at this point: the window is gone and its values are only a comfort.
-    Registry registry;
-    (void)WriteExtractLogWindowSettings(registry, settings);
+    (void)WriteExtractLogWindowSettings(m_store, settings);
 }
 
 void TFormToolNewsExtractor::buildControls() {
@@ -208,15 +209,14 @@ void TFormToolNewsExtractor::buildControls() {
 }
 
 void TFormToolNewsExtractor::FormCreate() {
-    Registry registry;
-    const ExtractLogWindowSettings settings = ReadExtractLogWindowSettings(registry);
+    const ExtractLogWindowSettings settings = ReadExtractLogWindowSettings(m_store);
     for (int i = 0; i < settings.columnWidths.size(); ++i)
         ExtractLog->header()->resizeSection(i, settings.columnWidths.at(i));
     m_storedTop = settings.top.value_or(0);
     m_storedLeft = settings.left.value_or(0);
     if (settings.width || settings.height)
         resize(settings.width.value_or(width()), settings.height.value_or(height()));
-    const NewsExtractorOptions options = ReadNewsExtractorOptions(registry, *m_asker);
+    const NewsExtractorOptions options = ReadNewsExtractorOptions(m_store, *m_asker);
     if (!options.outDir.isEmpty())
         OpenDialog1->setDirectory(options.outDir);
     m_session.fromDir = options.fromDir;
@@ -272,7 +272,7 @@ void TFormToolNewsExtractor::done(int result) {
 
 void TFormToolNewsExtractor::loadExtractLog(const QString &path) {
     ProgressBar1->setRange(0, 100);
-    if (!m_session.LoadExtractLog(path, TextCodec(storedCodePage()), *m_progress))
+    if (!m_session.LoadExtractLog(path, TextCodec(storedCodePage(m_store)), *m_progress))
         return;
     fillList();
     // A log given at opening is loaded before the window is shown: its faults wait for it.
@@ -443,8 +443,8 @@ void TFormToolNewsExtractor::PopupMenu1Popup(const QPoint &position) {
     PopupMenu1->popup(ExtractLog->viewport()->mapToGlobal(position));
 }
 
-void ShowNewsExtractorSupport(QWidget *parent, const QString &extractLogPath) {
-    TFormToolNewsExtractor form(parent, extractLogPath);
+void ShowNewsExtractorSupport(QWidget *parent, Registry &store, const QString &extractLogPath) {
+    TFormToolNewsExtractor form(parent, store, extractLogPath);
     form.exec();
 }
 

@@ -19,6 +19,7 @@ class QTreeWidgetItem;
 namespace velmora {
 
 class FileOps;
+class Registry;
 class NewsExtractorWindowAsker;
 class TStatusProgressBar;
 
@@ -31,10 +32,10 @@ class TFormToolNewsExtractor final : public QDialog {
 public:
     // Loads the log when a path is given, then reads the settings and checks News Extractor's
     // (FormCreate). Questions and notices go to the asker (message boxes when none is given).
-    TFormToolNewsExtractor(QWidget *owner, const QString &logPath,
+    TFormToolNewsExtractor(QWidget *owner, Registry &store, const QString &logPath,
                            NewsExtractorWindowAsker *asker = nullptr);
-    TFormToolNewsExtractor(QWidget *owner, const QString &logPath, NewsExtractorWindowAsker *asker,
-                           FileOps &ops);
+    TFormToolNewsExtractor(QWidget *owner, Registry &store, const QString &logPath,
+                           NewsExtractorWindowAsker *asker, FileOps &ops);
     ~TFormToolNewsExtractor() override; // FormDestroy: writes the window settings
 
     NewsExtractorSession &session() { return m_session; }
@@ -86,6 +87,7 @@ private:
     void takeSelection(); // the list view's selection into the session
     void setBatchRunning(bool running);
 
+    Registry &m_store;
     NewsExtractorSession m_session;
     std::unique_ptr<NewsExtractorWindowAsker> m_ownAsker;
     NewsExtractorWindowAsker *m_asker;
@@ -101,6 +103,6 @@ private:
 
 // Opens the News Extractor support window on a log (or on none when the path is empty), shows
 // it modally and destroys it when it has closed.
-void ShowNewsExtractorSupport(QWidget *parent, const QString &extractLogPath);
+void ShowNewsExtractorSupport(QWidget *parent, Registry &store, const QString &extractLogPath);
 
 } // namespace velmora

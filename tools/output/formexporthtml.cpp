@@ -49,8 +49,10 @@ void TFormExportHTML::setItemIndex(QGroupBox *group, int index) {
     buttons->button(index)->setChecked(true);
 }
 
-TFormExportHTML::TFormExportHTML(QWidget *owner, bool folderIndex, OutputPrompts *prompts)
-    : QDialog(owner), m_folderIndex(folderIndex), m_prompts(prompts ? prompts : &dialogPrompts()) {
+TFormExportHTML::TFormExportHTML(QWidget *owner, Registry &store, bool folderIndex,
+                                 OutputPrompts *prompts)
+    : QDialog(owner), m_folderIndex(folderIndex), m_store(store),
+      m_prompts(prompts ? prompts : &dialogPrompts()) {
     setObjectName(u"FormExportHTML"_s);
     setProperty("helpTopic", 23);
     setWindowTitle(u"イメージリストの出力"_s);
@@ -178,8 +180,7 @@ void TFormExportHTML::BtnBrowseClick() {
 }
 
 void TFormExportHTML::readSettings() {
-    Registry registry;
-    const ScopedKey key(registry, SettingsKey::Product, ScopedKey::OpenExisting);
+    const ScopedKey key(m_store, SettingsKey::Product, ScopedKey::OpenExisting);
     const std::pair<const Setting<int> &, QGroupBox *> values[] = {
         {settings::HTMLOutputType, RdOutputType},
         {settings::HTMLLinkPathType, RdLinkPathType},
@@ -195,8 +196,7 @@ void TFormExportHTML::readSettings() {
 
 Result<void> TFormExportHTML::writeSettings() {
     m_settingsWritten = true;
-    Registry registry;
-    ScopedKey key(registry, SettingsKey::Product, ScopedKey::Create);
+    ScopedKey key(m_store, SettingsKey::Product, ScopedKey::Create);
     key.write(settings::HTMLOutputType, itemIndex(RdOutputType));
     key.write(settings::HTMLLinkPathType, itemIndex(RdLinkPathType));
     key.write(settings::HTMLPreviewSize, itemIndex(RdPreviewSize));

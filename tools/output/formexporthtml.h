@@ -13,6 +13,7 @@ namespace velmora {
 
 class TSHBrowseForFolderEx;
 class OutputPrompts;
+class Registry;
 
 // Options of an image-list page, or (with the index flag) of a folder index. The four radio
 // groups are read from the settings on creation and written back however the dialog closes.
@@ -21,7 +22,8 @@ class TFormExportHTML final : public QDialog {
     Q_DISABLE_COPY_MOVE(TFormExportHTML)
 
 public:
-    TFormExportHTML(QWidget *owner, bool folderIndex, OutputPrompts *prompts = nullptr);
+    TFormExportHTML(QWidget *owner, Registry &store, bool folderIndex,
+                    OutputPrompts *prompts = nullptr);
     ~TFormExportHTML() override;
 
     QString title() const;
@@ -45,6 +47,7 @@ private:
     Result<void> writeSettings();
 
     bool m_folderIndex;
+    Registry &m_store;
     OutputPrompts *m_prompts;
     bool m_settingsWritten = false;
     QLineEdit *EditTitle;

@@ -55,9 +55,10 @@ private:
 
 } // namespace
 
-TFormGenerateThumbnail::TFormGenerateThumbnail(QWidget *owner, const QStringList &files,
-                                               OutputPrompts *prompts)
-    : QDialog(owner), m_files(files), m_prompts(prompts ? prompts : &dialogPrompts()) {
+TFormGenerateThumbnail::TFormGenerateThumbnail(QWidget *owner, Registry &store,
+                                               const QStringList &files, OutputPrompts *prompts)
+    : QDialog(owner), m_files(files), m_store(store),
+      m_prompts(prompts ? prompts : &dialogPrompts()) {
     setObjectName(u"FormGenerateThumbnail"_s);
     setWindowTitle(u"サムネイル画像の生成"_s);
 
@@ -173,9 +174,8 @@ TFormGenerateThumbnail::TFormGenerateThumbnail(QWidget *owner, const QStringList
     EditImagePerLine->setText(u"5"_s);
     bool stored = false;
     {
-        Registry registry;
         ThumbnailSettings settings;
-        stored = settings.load(registry);
+        stored = settings.load(m_store);
         if (stored) {
             m_settings = settings;
             EditTitle->setText(settings.title);
@@ -346,8 +346,7 @@ bool TFormGenerateThumbnail::FormClose() {
     m_settings.imageHeight = options.boxHeight;
     m_settings.imagePerLine = perLine;
     m_settings.jpegQuality = JPEGQuality->value();
-    Registry registry;
-    if (const Result<void> stored = m_settings.store(registry); !stored.ok())
+    if (const Result<void> stored = m_settings.store(m_store); !stored.ok())
         m_prompts->showError(this, stored.error());
     return true;
 }

@@ -26,7 +26,7 @@ class TFormGenerateThumbnail final : public QDialog {
     Q_DISABLE_COPY_MOVE(TFormGenerateThumbnail)
 
 public:
-    TFormGenerateThumbnail(QWidget *owner, const QStringList &files,
+    TFormGenerateThumbnail(QWidget *owner, Registry &store, const QStringList &files,
                            OutputPrompts *prompts = nullptr);
     ~TFormGenerateThumbnail() override;
 
@@ -52,6 +52,7 @@ private:
     QStringList m_files;
     bool m_drawing = false;
     bool m_stopRequested = false;
+    Registry &m_store;
     OutputPrompts *m_prompts;
     ThumbnailSettings
         m_settings; // font, colours and file type: FontDialog1, BGColorSample, SaveDialog1

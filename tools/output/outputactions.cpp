@@ -33,15 +33,15 @@ QString fileNamePart(const QString &path) {
 
 } // namespace
 
-bool ExportImageListHTML(QWidget *parent, const QStringList &files, ProgressSink &progress,
-                         int codePage, OutputPrompts *prompts,
+bool ExportImageListHTML(QWidget *parent, Registry &store, const QStringList &files,
+                         ProgressSink &progress, int codePage, OutputPrompts *prompts,
                          const std::function<void()> &accepted) {
     if (files.isEmpty())
         return false;
     OutputPrompts &ask = prompts ? *prompts : dialogPrompts();
     THTMLProperty property;
     {
-        TFormExportHTML dialog(parent, false, &ask);
+        TFormExportHTML dialog(parent, store, false, &ask);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         property.LinkPathType = dialog.linkPathType();
@@ -65,12 +65,13 @@ bool ExportImageListHTML(QWidget *parent, const QStringList &files, ProgressSink
     return true;
 }
 
-bool MakeIndexHTML(QWidget *parent, ProgressSink &progress, int codePage, OutputPrompts *prompts) {
+bool MakeIndexHTML(QWidget *parent, Registry &store, ProgressSink &progress, int codePage,
+                   OutputPrompts *prompts) {
     OutputPrompts &ask = prompts ? *prompts : dialogPrompts();
     THTMLProperty property;
     QString folder;
     {
-        TFormExportHTML dialog(parent, true, &ask);
+        TFormExportHTML dialog(parent, store, true, &ask);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         property.LinkPathType = dialog.linkPathType();
@@ -92,8 +93,9 @@ bool MakeIndexHTML(QWidget *parent, ProgressSink &progress, int codePage, Output
     return true;
 }
 
-void GenerateThumbnail(QWidget *parent, const QStringList &files, OutputPrompts *prompts) {
-    TFormGenerateThumbnail dialog(parent, files, prompts);
+void GenerateThumbnail(QWidget *parent, Registry &store, const QStringList &files,
+                       OutputPrompts *prompts) {
+    TFormGenerateThumbnail dialog(parent, store, files, prompts);
     dialog.exec();
 }
 
