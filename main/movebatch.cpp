@@ -64,8 +64,8 @@ private:
 MoveBatch::MoveBatch(FileListModel &model, QItemSelectionModel &selection, BatchView &view)
     : m_model(model), m_selection(selection), m_view(view) {}
 
-void MoveBatch::moveTo(const QString &folder, int sameNameAction, OverwriteAsker &overwrite,
-                       DeleteAsker &deleteAsker, FileOps &ops) {
+void MoveBatch::moveTo(const QString &folder, SameNamePolicy sameNameAction,
+                       OverwriteAsker &overwrite, DeleteAsker &deleteAsker, FileOps &ops) {
     QString target = folder;
     if (!target.endsWith(QLatin1Char('/')))
         target += QLatin1Char('/');

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settingstable.h"
+
 #include <QList>
 #include <QString>
 
@@ -38,7 +40,7 @@ public:
     MoveBatch &operator=(const MoveBatch &) = delete;
 
     // Moves the selected files into `folder` under the same-name action (as MoveFileWithPolicy).
-    void moveTo(const QString &folder, int sameNameAction, OverwriteAsker &overwrite,
+    void moveTo(const QString &folder, SameNamePolicy sameNameAction, OverwriteAsker &overwrite,
                 DeleteAsker &deleteAsker, FileOps &ops);
     // Deletes the selected files, asking first until the user answers for all of them.
     void deleteFiles(OverwriteAsker &overwrite, DeleteAsker &deleteAsker, FileOps &ops);
