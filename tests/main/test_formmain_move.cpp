@@ -11,6 +11,7 @@
 #include "platform/registry.h"
 #include "tests/support/mainwindowcontrols.h"
 #include "tests/support/modalanswer.h"
+#include "tests/support/refusingops.h"
 #include "tests/support/scriptedaskers.h"
 #include "tests/support/testsupport.h"
 #include "tools/lists/formeditcsv.h"
@@ -45,6 +46,7 @@
 #include <memory>
 
 using namespace velmora;
+using velmora::test::RefusingOps;
 using velmora::test::ScriptedAskers;
 
 namespace {
@@ -64,21 +66,6 @@ struct CrossDeviceOps final : FileOps {
             return FileOps::copyFile(from, to);
         test::writeFile(to, "half");
         return ENOSPC;
-    }
-};
-
-// The file system refuses to move or delete the named files with one error.
-struct RefusingOps final : FileOps {
-    QSet<QString> refused;
-    int error = EROFS;
-    int rename(const QString &from, const QString &to) override {
-        return refused.contains(from) ? error : FileOps::rename(from, to);
-    }
-    int renameNoReplace(const QString &from, const QString &to) override {
-        return refused.contains(from) ? error : FileOps::renameNoReplace(from, to);
-    }
-    int removeFile(const QString &path) override {
-        return refused.contains(path) ? error : FileOps::removeFile(path);
     }
 };
 

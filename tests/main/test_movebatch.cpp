@@ -6,6 +6,7 @@
 #include "main/movefile.h"
 #include "platform/filename.h"
 #include "platform/fileops.h"
+#include "tests/support/refusingops.h"
 #include "tests/support/scriptedaskers.h"
 #include "tests/support/testsupport.h"
 
@@ -22,6 +23,7 @@
 #include <functional>
 
 using namespace velmora;
+using velmora::test::RefusingOps;
 using velmora::test::ScriptedAskers;
 
 namespace {
@@ -35,21 +37,6 @@ struct RecordingView final : BatchView {
     void rowsLeft() override { ++rowsLeftCalls; }
     void keepPainting() override {}
     void report(const QString &text) override { reports << text; }
-};
-
-// The file system refuses to move or delete the named files with one error.
-struct RefusingOps final : FileOps {
-    QSet<QString> refused;
-    int error = EROFS;
-    int rename(const QString &from, const QString &to) override {
-        return refused.contains(from) ? error : FileOps::rename(from, to);
-    }
-    int renameNoReplace(const QString &from, const QString &to) override {
-        return refused.contains(from) ? error : FileOps::renameNoReplace(from, to);
-    }
-    int removeFile(const QString &path) override {
-        return refused.contains(path) ? error : FileOps::removeFile(path);
-    }
 };
 
 struct MoveBatchTest : ::testing::Test {
