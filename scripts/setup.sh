@@ -5,7 +5,8 @@
 #   scripts/setup.sh --tests   also what the tests need (clang for fuzzing, clang-format for the
 #                              formatting check, ImageMagick,
 #                              mingw-w64 and wine64 for the plug-in's Windows builds, openbox
-#                              and xprop for the main window under a real window manager)
+#                              and xprop for the main window under a real window manager,
+#                              Chromium and Python to open the HTML pages in a browser)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -13,7 +14,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-formats-plugin
           libgl-dev fonts-noto-cjk libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
           qt6-translations-l10n)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(clang clang-format libclang-rt-14-dev imagemagick mingw-w64 wine64 openbox x11-utils)
+  packages+=(clang clang-format libclang-rt-14-dev imagemagick mingw-w64 wine64 openbox x11-utils
+             chromium python3)
 fi
 
 missing=()

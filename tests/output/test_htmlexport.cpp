@@ -121,6 +121,23 @@ TEST(ImageListHtml, ProgressCountsDown) {
     EXPECT_EQ(progress.ends, 1);
 }
 
+// A browser reads a page without a declaration in its locale's code page, so a Shift-JIS page
+// names its charset before the title; a UTF-8 page is read right without one and keeps its bytes.
+TEST(ImageListHtml, OnlyShiftJisPagesDeclareTheirCharset) {
+    THTMLProperty property;
+    property.Title = u"表"_s;
+    const auto sjis = buildImageListHTML(u"/tmp/x.html"_s, property, TextCodec::Cp932);
+    ASSERT_TRUE(sjis);
+    EXPECT_EQ(*sjis,
+              "<HTML>\r\n<HEAD>\r\n"
+              "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Shift_JIS\">\r\n"
+              "<TITLE>\x95\x5c</TITLE>\r\n<META NAME=Generator CONTENT=\"" +
+                  versionString().toUtf8() + "\">\r\n</HEAD>\r\n<BODY>\r\n" + kTail);
+    const auto utf8 = buildImageListHTML(u"/tmp/x.html"_s, property, TextCodec::Utf8);
+    ASSERT_TRUE(utf8);
+    EXPECT_EQ(*utf8, head("<TITLE>表</TITLE>\r\n") + kTail);
+}
+
 TEST(ImageListHtml, CodePage932BytesAndRefusedText) {
     QTemporaryDir dir;
     const QString page = dir.filePath(u"p.html"_s);

@@ -130,6 +130,11 @@ Result<QByteArray> buildImageListHTML(const QString &file, const THTMLProperty &
 
     add(u"<HTML>"_s, {});
     add(u"<HEAD>"_s, {});
+    // Without a declaration a browser reads a Shift-JIS page as its locale's default, so names
+    // show as mojibake and links to Japanese-named files point nowhere. UTF-8 pages are read as
+    // such already and keep their bytes. It comes before the title, which it decodes.
+    if (codec.codePage() != TextCodec::Utf8)
+        add(u"<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Shift_JIS\">"_s, {});
     if (!property.Title.isEmpty())
         add(u"<TITLE>"_s + property.Title + u"</TITLE>"_s, {property.Title});
     add(u"<META NAME=Generator CONTENT=\""_s + versionString() + u"\">"_s, {});
