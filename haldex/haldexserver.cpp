@@ -6,6 +6,7 @@
 
 #include "haldex/bmpfile.h"
 #include "haldex/ihaldexserver.h"
+#include "haldex/modernformats.h"
 #include "haldex/taskalloc.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -70,9 +72,10 @@ private:
     QString m_name; // for its extension only; the file is already open
 };
 
-// The lower-case extensions, with their dot, of everything the installed plug-ins read.
+// The lower-case extensions, with their dot, of everything the installed plug-ins read and of
+// the formats read by the component's own decoders.
 std::string extensionList() {
-    std::set<std::string> exts;
+    std::set<std::string> exts = {".avif", ".heic", ".heif", ".hif", ".jxl"};
     auto add = [&exts](const QString &suffix) {
         const QString s = suffix.toLower();
         if (s.isEmpty())
@@ -106,15 +109,7 @@ QString versionText() {
     return QStringLiteral("%1.%2.%3 build %4").arg(kMajor).arg(kMinor).arg(kRelease).arg(kBuild);
 }
 
-// The size a picture of size full takes when reduced into box, keeping its aspect ratio and
-// never enlarging it; full itself when it already fits or the box is empty.
-QSize reducedSize(const QSize &full, const QSize &box) {
-    if (box.width() <= 0 || box.height() <= 0 ||
-        (full.width() <= box.width() && full.height() <= box.height()))
-        return full;
-    QSize s = full.scaled(box, Qt::KeepAspectRatio);
-    return s.expandedTo(QSize(1, 1));
-}
+using haldex::reducedSize;
 
 // Asks for huge pages under a large block. A 24-megapixel picture fills 96 MB, and taking
 // that in 4 KiB page faults costs the decoder about a fifth of its time (far more inside a
@@ -161,11 +156,63 @@ std::uint8_t *packImage(const QImage &decoded) {
     return block.release();
 }
 
+// Scales a decoded picture down to the box in full colour: a palette picture scaled as it is
+// stays in its palette.
+QImage scaledInto(const QImage &image, const QSize &box) {
+    const QSize target = reducedSize(image.size(), box);
+    if (target == image.size())
+        return image;
+    const bool alpha = image.hasAlphaChannel();
+    return image.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32)
+        .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// HEIF/HEIC, AVIF and JPEG XL: the whole file in memory, read by the component's own decoders.
+HRESULT loadModern(QFile &file, haldex::ModernKind kind, std::int32_t *height, std::int32_t *width,
+                   bool fit, std::uint8_t **out) {
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        return haldex::E_FAIL;
+    haldex::DecodeRequest request;
+    request.box = QSize(*width, *height);
+    request.fit = fit;
+    request.byteLimit = std::uint64_t(kAllocationLimitMb) << 20;
+    const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.constData());
+    std::optional<haldex::DecodedPicture> decoded =
+        kind == haldex::ModernKind::Heif
+            ? haldex::decodeHeif(data, std::size_t(bytes.size()), request)
+            : haldex::decodeJxl(data, std::size_t(bytes.size()), request);
+    if (!decoded || decoded->image.isNull())
+        return haldex::E_FAIL;
+    // A reduced source (a thumbnail, a 1:8 pass) is at least the size asked for and has the
+    // picture's proportions to within a pixel; the last step brings it to the box exactly.
+    QImage image = std::move(decoded->image);
+    const QSize target = fit ? reducedSize(decoded->own, request.box) : image.size();
+    if (image.size() != target)
+        image = image
+                    .convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                             : QImage::Format_RGB32)
+                    .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    std::uint8_t *packed = packImage(image);
+    if (!packed)
+        return haldex::E_FAIL;
+    *height = decoded->own.height();
+    *width = decoded->own.width();
+    *out = packed;
+    return haldex::S_OK;
+}
+
 HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, bool fit,
                   std::uint8_t **out) {
     PictureFile file(path);
     if (!file.isOpen())
         return haldex::E_FAIL;
+    // The contents decide, as for every format: a JPEG named .heic is a JPEG.
+    const QByteArray head = file.peek(4096);
+    const haldex::ModernKind kind = haldex::sniffModern(
+        reinterpret_cast<const std::uint8_t *>(head.constData()), std::size_t(head.size()));
+    if (kind != haldex::ModernKind::None)
+        return loadModern(file, kind, height, width, fit, out);
     QImageReader reader(&file);
     reader.setAutoTransform(true); // camera pictures stand the way they were taken
     const QSize box(*width, *height);
@@ -233,17 +280,8 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
         own = image.size(); // the plug-in could not tell the size before decoding
         scaleAfter = fit;
     }
-    if (scaleAfter) {
-        const QSize target = reducedSize(image.size(), box);
-        if (target != image.size()) {
-            // Scaled in full colour: a palette picture scaled as it is stays in its palette.
-            const bool alpha = image.hasAlphaChannel();
-            image = image
-                        .convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied
-                                               : QImage::Format_RGB32)
-                        .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        }
-    }
+    if (scaleAfter)
+        image = scaledInto(image, box);
     std::uint8_t *packed = packImage(image);
     if (!packed)
         return haldex::E_FAIL;

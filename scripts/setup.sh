@@ -3,7 +3,8 @@
 # build/. Idempotent, and quiet when everything is there.
 #   scripts/setup.sh           program build
 #   scripts/setup.sh --tests   also what the tests need (clang for fuzzing, clang-format for the
-#                              formatting check, ImageMagick,
+#                              formatting check, ImageMagick, the HEIF/AVIF/JPEG XL encoders the
+#                              image component's tests make pictures with,
 #                              mingw-w64 and wine64 for the plug-in's Windows builds, openbox
 #                              and xprop for the main window under a real window manager,
 #                              Chromium and Python to open the HTML pages in a browser)
@@ -12,10 +13,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-formats-plugins qt6-qpa-plugins
           libgl-dev fonts-noto-cjk libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-          qt6-translations-l10n)
+          qt6-translations-l10n libheif-dev libjxl-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(clang clang-format libclang-rt-14-dev imagemagick mingw-w64 wine64 openbox x11-utils
-             chromium python3)
+             chromium python3 libheif-examples libavif-bin libjxl-tools)
 fi
 
 missing=()

@@ -1,5 +1,6 @@
 // velmora-cli crc16, crc32, export-csv, export-crc and verify, run as the program itself.
 #include "platform/codepage.h"
+#include "tests/support/encoders.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -105,6 +106,39 @@ TEST_F(CliLists, ExportAndVerify) {
     EXPECT_EQ(r.out, "2\ta.txt\n0\tp.png\n"); // a CRC list compares no sizes
     EXPECT_EQ(run({QStringLiteral("verify"), QStringLiteral("none.csv")}).status, 2);
     EXPECT_EQ(run({QStringLiteral("export-csv"), QStringLiteral("only.csv")}).status, 2);
+}
+
+// Phone and web pictures get their sizes through the component like every other picture.
+TEST_F(CliLists, ExportCrcMeasuresHeifAvifAndJpegXl) {
+    struct Case {
+        velmora::test::Encoder encoder;
+        const char *name;
+        int width, height;
+        const char *column;
+    };
+    const Case cases[] = {{velmora::test::Encoder::Heif, "phone.heic", 64, 48, "  64 x   48  "},
+                          {velmora::test::Encoder::Avif, "web.avif", 80, 60, "  80 x   60  "},
+                          {velmora::test::Encoder::Jxl, "archive.jxl", 96, 72, "  96 x   72  "}};
+    QStringList args{QStringLiteral("export-crc"), QStringLiteral("l.crc")};
+    for (const Case &c : cases) {
+        QImage picture(c.width, c.height, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        const QString png = dir.filePath(QStringLiteral("source.png"));
+        ASSERT_TRUE(picture.save(png));
+        const QString error =
+            velmora::test::encodePicture(c.encoder, png, dir.filePath(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+        args << QString::fromLatin1(c.name);
+    }
+    const CliRun r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    const QByteArray crc = velmora::test::readFile(dir.filePath(QStringLiteral("l.crc")));
+    for (const Case &c : cases) {
+        const qsizetype line = crc.indexOf(QByteArray("\r\n") + c.name);
+        ASSERT_GE(line, 0) << c.name << "\n" << crc.constData();
+        const QByteArray row = crc.mid(line + 2, crc.indexOf("\r\n", line + 2) - line - 2);
+        EXPECT_TRUE(row.contains(c.column)) << row.constData();
+    }
 }
 
 // "export-csv *.jpg" names the first picture as OUT: the save dialog's extension rule makes the

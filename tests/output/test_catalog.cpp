@@ -3,6 +3,7 @@
 #include "platform/haldexbinding.h"
 #include "platform/registry.h"
 #include "tests/output/recordingprogress.h"
+#include "tests/support/encoders.h"
 #include "tests/support/testsupport.h"
 
 #include <QFontMetrics>
@@ -340,6 +341,40 @@ TEST(CatalogComponent, SavesBmpAndJpegThroughComponent) {
     EXPECT_FALSE(saveCatalog(server.get(), dir.filePath(u"no/such/folder/c.bmp"_s),
                              QImage(result.image), 0, 90));
     EXPECT_FALSE(saveCatalog(server.get(), QString(), QImage(result.image), 0, 90));
+}
+
+// Pictures from phones (HEIC), the web (AVIF) and archives (JPEG XL) take their places like any.
+TEST(CatalogComponent, DrawsHeifAvifAndJpegXlPictures) {
+    Result<HaldexServerPtr> created = createHaldexServer();
+    const QString error = created.error();
+    const HaldexServerPtr server = std::move(created).valueOr(nullptr);
+    ASSERT_NE(server, nullptr) << qPrintable(error);
+    QTemporaryDir dir;
+    const test::Encoder encoders[] = {test::Encoder::Heif, test::Encoder::Avif, test::Encoder::Jxl};
+    const char *names[] = {"phone.heic", "web.avif", "archive.jxl"};
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        QImage picture(480, 360, QImage::Format_RGB32);
+        picture.fill(QColor(colorOf(i)));
+        const QString png = dir.filePath(u"source.png"_s);
+        ASSERT_TRUE(picture.save(png));
+        files.append(dir.filePath(QString::fromLatin1(names[i])));
+        const QString failure = test::encodePicture(encoders[i], png, files.last());
+        ASSERT_TRUE(failure.isEmpty()) << qPrintable(failure);
+    }
+    const ComponentPictureLoader loader(server.get());
+    CatalogOptions o;
+    o.captionFont = fontOfHeight(12);
+    o.textColor = Qt::white;
+    const CatalogResult result = drawCatalog(files, o, loader, noProgress());
+    ASSERT_TRUE(result.ok);
+    // 480 x 360 reduced into 120 x 120 is 120 x 90, one place after another.
+    for (int i = 0; i < 3; ++i) {
+        const QColor c = QColor(rgbAt(result.image, 4 + i * 124 + 60, 4 + 45));
+        EXPECT_NEAR(c.hue(), QColor(colorOf(i)).hue(), 6) << names[i];
+        EXPECT_GT(c.saturation(), 200) << names[i];
+    }
+    EXPECT_EQ(rgbAt(result.image, 4 + 3 * 124 + 60, 4 + 45), kWhite);
 }
 
 TEST(ThumbnailSettingsStore, DefaultsRoundTripAndWrongTypes) {
