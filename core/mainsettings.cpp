@@ -38,6 +38,10 @@ Result<void> loadMainSettings(Registry &registry, MainSettings &s) {
     key.read(settings::WindowState, s.WindowState);
     key.read(settings::VSplitter, s.VSplitter);
     key.read(settings::HSplitter, s.HSplitter);
+    key.read(settings::SelectNextAfterMove, s.SelectNextAfterMove);
+    key.read(settings::NumberKeyMove, s.NumberKeyMove);
+    key.read(settings::PreviewFit, s.PreviewFit);
+    key.read(settings::DeleteToTrash, s.DeleteToTrash);
     return key.status();
 }
 

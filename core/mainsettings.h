@@ -23,6 +23,11 @@ struct NameOptions {
     QStringList DeleteExtension = settings::DeleteExtension.fallback;
     QStringList ConvertExtension = settings::ConvertExtension.fallback;
     int DeleteCharCount = settings::DeleteCharCount.fallback;
+    // The sorting switches.
+    bool SelectNextAfterMove = settings::SelectNextAfterMove.fallback;
+    bool NumberKeyMove = settings::NumberKeyMove.fallback;
+    bool PreviewFit = settings::PreviewFit.fallback;
+    bool DeleteToTrash = settings::DeleteToTrash.fallback;
 
     bool operator==(const NameOptions &) const = default;
 };

@@ -150,9 +150,21 @@ inline const Setting<std::optional<int>> ExtractLogHeight{SettingsKey::Product, 
                                                           std::nullopt};
 inline const Setting<std::optional<int>> ExtractLogWidth{SettingsKey::Product, u"ExtractLogWidth",
                                                          std::nullopt};
+// The sorting switches of the option dialog's last page, all off until chosen.
+// After a move batch the current row is also selected and previewed.
+inline const Setting<bool> SelectNextAfterMove{SettingsKey::Product, u"SelectNextAfterMove", false};
+// Keys 1-9 in the file list move the selection to the Nth class.
+inline const Setting<bool> NumberKeyMove{SettingsKey::Product, u"NumberKeyMove", false};
+// The preview shows the whole picture, scaled down to the pane.
+inline const Setting<bool> PreviewFit{SettingsKey::Product, u"PreviewFit", false};
+// "ファイルを削除" moves files to the desktop trash.
+inline const Setting<bool> DeleteToTrash{SettingsKey::Product, u"DeleteToTrash", false};
 
 // ---- each class's sub-key below "DirList": its folder in the default (unnamed) value ----
 inline const Setting<QString> ClassFolder{SettingsKey::DirList, u"", QString()};
+// The class's place in the list (0 first). Classes without one follow those with one, in the
+// store's order, so a list stored before places were kept loads as it always did.
+inline const Setting<std::optional<int>> ClassOrder{SettingsKey::DirList, u"Order", std::nullopt};
 
 // ---- the catalog dialog ----
 namespace thumbnail {
@@ -197,13 +209,13 @@ inline auto all() {
         WindowX, WindowY, WindowHeight, WindowWidth, WindowState, VSplitter, HSplitter, ToolBar,
         CodePage, HomePage, HTMLOutputType, HTMLLinkPathType, HTMLPreviewSize, HTMLLinkFile,
         ExtractLogColumn, ExtractLogTop, ExtractLogLeft, ExtractLogHeight, ExtractLogWidth,
-        ClassFolder, thumbnail::Title, thumbnail::TextAlign, thumbnail::ImageWidth,
-        thumbnail::ImageHeight, thumbnail::ImagePerLine, thumbnail::BGColor, thumbnail::FontFace,
-        thumbnail::FontSize, thumbnail::FontColor, thumbnail::FontStyleBold,
-        thumbnail::FontStyleItalic, thumbnail::FontStyleUnderline, thumbnail::FontStyleStrikeOut,
-        thumbnail::JPEGQuality, thumbnail::FilterIndex, newsExtractor::OutDir,
-        newsExtractor::FromDir, newsExtractor::FileName, newsExtractor::Separator,
-        newsExtractor::DoubleQuote);
+        SelectNextAfterMove, NumberKeyMove, PreviewFit, DeleteToTrash, ClassFolder, ClassOrder,
+        thumbnail::Title, thumbnail::TextAlign, thumbnail::ImageWidth, thumbnail::ImageHeight,
+        thumbnail::ImagePerLine, thumbnail::BGColor, thumbnail::FontFace, thumbnail::FontSize,
+        thumbnail::FontColor, thumbnail::FontStyleBold, thumbnail::FontStyleItalic,
+        thumbnail::FontStyleUnderline, thumbnail::FontStyleStrikeOut, thumbnail::JPEGQuality,
+        thumbnail::FilterIndex, newsExtractor::OutDir, newsExtractor::FromDir,
+        newsExtractor::FileName, newsExtractor::Separator, newsExtractor::DoubleQuote);
 }
 
 } // namespace settings

@@ -61,6 +61,25 @@ TEST(MainSettings, ValuesWrittenAtExitReadBack) {
     EXPECT_EQ(loadToolBarState(registry).value(), written.ToolBar);
 }
 
+// The sorting switches are read at start-up with the other values; the option dialog stores
+// them.
+TEST(MainSettings, SortingSwitchesAreReadAtStartUp) {
+    test::ScopedConfigHome home;
+    Registry registry;
+    registry.openKey(kProductKey, true);
+    registry.writeInteger(QStringLiteral("SelectNextAfterMove"), 1);
+    registry.writeInteger(QStringLiteral("NumberKeyMove"), 1);
+    registry.writeInteger(QStringLiteral("PreviewFit"), 0);
+    registry.writeInteger(QStringLiteral("DeleteToTrash"), 1);
+    registry.closeKey();
+    MainSettings read;
+    ASSERT_TRUE(loadMainSettings(registry, read).ok());
+    EXPECT_TRUE(read.SelectNextAfterMove);
+    EXPECT_TRUE(read.NumberKeyMove);
+    EXPECT_FALSE(read.PreviewFit);
+    EXPECT_TRUE(read.DeleteToTrash);
+}
+
 TEST(MainSettings, MaximisedExitKeepsTheRestoredGeometry) {
     test::ScopedConfigHome home;
     MainSettings s;

@@ -59,7 +59,7 @@ TEST(SettingsTable, EveryNameIsUniqueWithinItsKey) {
         seen.insert(id);
         ++count;
     });
-    EXPECT_EQ(count, 52);
+    EXPECT_EQ(count, 57);
 }
 
 // The values the product key holds and their defaults, as stored files know them.
@@ -85,6 +85,10 @@ TEST(SettingsTable, DefaultsOfTheMainWindow) {
     EXPECT_EQ(s.VSplitter, 256);
     EXPECT_EQ(s.HSplitter, 132);
     EXPECT_EQ(s.ToolBar, QByteArray(21, '\1'));
+    EXPECT_FALSE(s.SelectNextAfterMove);
+    EXPECT_FALSE(s.NumberKeyMove);
+    EXPECT_FALSE(s.PreviewFit);
+    EXPECT_FALSE(s.DeleteToTrash);
     EXPECT_EQ(settings::CodePage.fallback, 932);
 }
 

@@ -59,10 +59,11 @@ TEST(FormOption, FilledFromTheOptionsAndGivesThemBack) {
     TFormOption form(options);
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("動作の設定"));
     auto *pages = test::namedChild<QTabWidget>(&form, "PageControl1");
-    ASSERT_EQ(pages->count(), 3);
+    ASSERT_EQ(pages->count(), 4);
     EXPECT_EQ(pages->tabText(0), QString::fromUtf8("動作"));
     EXPECT_EQ(pages->tabText(1), QString::fromUtf8("一括処理"));
     EXPECT_EQ(pages->tabText(2), QString::fromUtf8("自動分類"));
+    EXPECT_EQ(pages->tabText(3), QString::fromUtf8("移動と表示"));
     EXPECT_TRUE(test::namedChild<QRadioButton>(&form, "RgSameNameAction_1")->isChecked());
     EXPECT_EQ(test::namedChild<QRadioButton>(&form, "RgSameNameAction_2")->text(),
               QString::fromUtf8("サイズと内容を比較し、同じなら上書き、違うなら確認 （低速）"));
@@ -98,6 +99,39 @@ TEST(FormOption, FilledFromTheOptionsAndGivesThemBack) {
     TFormOption repaired(outOfRange);
     EXPECT_EQ(repaired.options().SameNameAction, 4);
     EXPECT_EQ(repaired.options().Flags, FlagAllOptions); // all seven bits are rebuilt
+}
+
+// The sorting switches: one check box each on the last page, off by default, each given back
+// on its own.
+TEST(FormOption, SortingSwitches) {
+    struct Switch {
+        const char *check;
+        const char *text;
+        bool Options::*field;
+    };
+    const Switch switches[] = {
+        {"ChkSelectNextAfterMove", "移動後に次のファイルを選択", &Options::SelectNextAfterMove},
+        {"ChkNumberKeyMove", "数字キー (1～9) でその番号の分類へ移動", &Options::NumberKeyMove},
+        {"ChkPreviewFit", "ウィンドウに合わせて表示", &Options::PreviewFit},
+        {"ChkDeleteToTrash", "ごみ箱に移動する", &Options::DeleteToTrash},
+    };
+    TFormOption plain{Options{}};
+    auto *page = test::namedChild<QWidget>(&plain, "TabSheet4");
+    for (const Switch &s : switches) {
+        SCOPED_TRACE(s.check);
+        auto *check = test::namedChild<QCheckBox>(page, s.check);
+        EXPECT_EQ(check->text(), QString::fromUtf8(s.text));
+        EXPECT_FALSE(check->isChecked());
+        EXPECT_FALSE(plain.options().*s.field);
+
+        Options on;
+        on.*s.field = true;
+        TFormOption form(on);
+        EXPECT_TRUE(test::namedChild<QCheckBox>(&form, s.check)->isChecked());
+        EXPECT_EQ(form.options(), on);
+        test::namedChild<QCheckBox>(&form, s.check)->setChecked(false);
+        EXPECT_EQ(form.options(), Options{});
+    }
 }
 
 TEST(FormOption, ListEditing) {
@@ -449,12 +483,16 @@ TEST(OptionDialog, CancelStoresNothingAndOkStoresTheValues) {
     test::answerNextModal([](QWidget *dialog) {
         test::namedChild<QCheckBox>(dialog, "ChkRemoveHyphen")->setChecked(true);
         test::namedChild<QRadioButton>(dialog, "RgCodePage_1")->setChecked(true);
+        test::namedChild<QCheckBox>(dialog, "ChkSelectNextAfterMove")->setChecked(true);
+        test::namedChild<QCheckBox>(dialog, "ChkDeleteToTrash")->setChecked(true);
         test::namedChild<QLineEdit>(dialog, "EditExtension")->setText(QStringLiteral("a,b"));
         test::namedChild<QPushButton>(dialog, "BtnAddExtension")->click();
         test::namedChild<QPushButton>(dialog, "BtnOK")->click();
     });
     EXPECT_TRUE(executeOptionDialog(nullptr, fields, registry));
     EXPECT_EQ(fields.Flags, FlagRemoveParentheses | FlagRemoveHyphen);
+    EXPECT_TRUE(fields.SelectNextAfterMove);
+    EXPECT_FALSE(fields.NumberKeyMove);
     Registry reread(home.storeFile());
     ASSERT_TRUE(reread.openKey(kProductKey, false));
     EXPECT_EQ(reread.readInteger(QStringLiteral("Flags")), 0x22);
@@ -466,6 +504,10 @@ TEST(OptionDialog, CancelStoresNothingAndOkStoresTheValues) {
               QStringLiteral(".jpeg=.jpg,.jpe=.jpg,.mpeg=.mpg,.htm=.html"));
     EXPECT_EQ(reread.readInteger(QStringLiteral("DeleteCharCount")), 3);
     EXPECT_EQ(reread.readInteger(QStringLiteral("CodePage")), 65001);
+    EXPECT_EQ(reread.readInteger(QStringLiteral("SelectNextAfterMove")), 1);
+    EXPECT_EQ(reread.readInteger(QStringLiteral("NumberKeyMove")), 0);
+    EXPECT_EQ(reread.readInteger(QStringLiteral("PreviewFit")), 0);
+    EXPECT_EQ(reread.readInteger(QStringLiteral("DeleteToTrash")), 1);
 }
 
 } // namespace

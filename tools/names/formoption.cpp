@@ -55,6 +55,7 @@ TFormOption::TFormOption(const Options &options, QWidget *parent) : QDialog(pare
     m_pages->addTab(buildActionPage(), QStringLiteral("動作"));
     m_pages->addTab(buildBatchPage(), QStringLiteral("一括処理"));
     m_pages->addTab(buildClassPage(), QStringLiteral("自動分類"));
+    m_pages->addTab(buildSortingPage(), QStringLiteral("移動と表示"));
 
     QPushButton *ok = makeButton("BtnOK", QStringLiteral("OK"));
     ok->setDefault(true);
@@ -87,6 +88,10 @@ TFormOption::TFormOption(const Options &options, QWidget *parent) : QDialog(pare
     m_convertExtensionList->addItems(options.ConvertExtension);
     m_asNumericChar->setText(options.AsNumericChar);
     m_deleteCharCount->setValue(options.DeleteCharCount);
+    m_selectNextAfterMove->setChecked(options.SelectNextAfterMove);
+    m_numberKeyMove->setChecked(options.NumberKeyMove);
+    m_previewFit->setChecked(options.PreviewFit);
+    m_deleteToTrash->setChecked(options.DeleteToTrash);
 
     // The extension boxes and lists hold their longest entry whole (".mpeg=.mpg" and the
     // like); a box is never narrower than a four-letter extension.
@@ -279,6 +284,25 @@ QWidget *TFormOption::buildClassPage() {
     return page;
 }
 
+QWidget *TFormOption::buildSortingPage() {
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("TabSheet4"));
+    page->setProperty("helpPage", QStringLiteral("sorting"));
+    m_selectNextAfterMove =
+        makeCheck("ChkSelectNextAfterMove", QStringLiteral("移動後に次のファイルを選択"));
+    m_numberKeyMove =
+        makeCheck("ChkNumberKeyMove", QStringLiteral("数字キー (1～9) でその番号の分類へ移動"));
+    m_previewFit = makeCheck("ChkPreviewFit", QStringLiteral("ウィンドウに合わせて表示"));
+    m_deleteToTrash = makeCheck("ChkDeleteToTrash", QStringLiteral("ごみ箱に移動する"));
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(m_selectNextAfterMove);
+    layout->addWidget(m_numberKeyMove);
+    layout->addWidget(m_previewFit);
+    layout->addWidget(m_deleteToTrash);
+    layout->addStretch(1);
+    return page;
+}
+
 Options TFormOption::options() const {
     Options result;
     int flags = 0;
@@ -305,6 +329,10 @@ Options TFormOption::options() const {
     result.DeleteCharCount = m_deleteCharCount->value();
     result.DeleteExtension = listItems(m_deleteExtension);
     result.ConvertExtension = listItems(m_convertExtensionList);
+    result.SelectNextAfterMove = m_selectNextAfterMove->isChecked();
+    result.NumberKeyMove = m_numberKeyMove->isChecked();
+    result.PreviewFit = m_previewFit->isChecked();
+    result.DeleteToTrash = m_deleteToTrash->isChecked();
     return result;
 }
 

@@ -39,6 +39,7 @@ private:
     QWidget *buildActionPage();
     QWidget *buildBatchPage();
     QWidget *buildClassPage();
+    QWidget *buildSortingPage();
     QCheckBox *makeCheck(const char *name, const QString &caption);
     QPushButton *makeButton(const char *name, const QString &caption);
 
@@ -63,6 +64,10 @@ private:
     QPushButton *m_deleteExtension2 = nullptr;
     QLineEdit *m_asNumericChar = nullptr;
     QSpinBox *m_deleteCharCount = nullptr;
+    QCheckBox *m_selectNextAfterMove = nullptr;
+    QCheckBox *m_numberKeyMove = nullptr;
+    QCheckBox *m_previewFit = nullptr;
+    QCheckBox *m_deleteToTrash = nullptr;
 };
 
 } // namespace velmora

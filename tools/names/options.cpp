@@ -14,6 +14,10 @@ Result<void> saveOptions(Registry &registry, const Options &options) {
     key.write(settings::DeleteCharCount, options.DeleteCharCount);
     key.write(settings::CodePage,
               options.codePage == kCodePageUtf8 ? kCodePageUtf8 : kCodePageShiftJis);
+    key.write(settings::SelectNextAfterMove, options.SelectNextAfterMove);
+    key.write(settings::NumberKeyMove, options.NumberKeyMove);
+    key.write(settings::PreviewFit, options.PreviewFit);
+    key.write(settings::DeleteToTrash, options.DeleteToTrash);
     return key.status();
 }
 
