@@ -2,8 +2,12 @@
 # Checksum speed in one run:
 #   1. bench_crc: CRC-32 and CRC-16 over a 1 GiB buffer, zlib's crc32() on the same buffer;
 #   2. verifying 2,000 files of 100 KiB - 2 MiB (made here, in the page cache) against a CSV
-#      list with `velmora-cli verify`, and against an equivalent SFV with `rhash -c`.
-# Prints the figures and the ratios.
+#      list with `velmora-cli verify`, and against an equivalent SFV with `rhash -c`;
+#   3. bench_verify: the same files read by the verification's reading pool alone (no process
+#      start, no list), with one thread and with the default number, as aggregate GB/s.
+# Prints the figures and the ratios (targets: at most 0.08 of rhash's time; at least 20 GB/s
+# where the memory delivers it). Other work on the machine lowers the parallel figures most:
+# the load average is printed with them.
 #   bench/lists/verify_vs_rhash.sh [--files N] [--runs N]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -33,7 +37,7 @@ fi
 if [[ ! -f "$build/build.ninja" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target bench_crc velmora-cli -- --quiet
+cmake --build "$build" --target bench_crc bench_verify velmora-cli -- --quiet
 
 echo "== CRC routines over one 1 GiB buffer"
 json=$(mktemp)
@@ -92,10 +96,14 @@ best() {  # best wall time in seconds of $runs runs of a command
 }
 ours=$(cd "$work" && best "$cli" verify list.csv)
 theirs=$(cd "$work" && best rhash -c list.sfv)
-python3 - "$ours" "$theirs" <<PY
+bytes=$(cat "$work"/picture*.jpg | wc -c)
+python3 - "$ours" "$theirs" "$bytes" <<PY
 import sys
-ours, theirs = float(sys.argv[1]), float(sys.argv[2])
-print(f"  velmora-cli verify list.csv: {ours:.3f} s")
-print(f"  rhash -c list.sfv:           {theirs:.3f} s")
-print(f"  ratio (ours / rhash): {ours / theirs:.2f} of rhash's time ({theirs / ours:.1f}x faster)")
+ours, theirs, size = float(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3])
+print(f"  velmora-cli verify list.csv: {ours:.3f} s ({size / ours / 1e9:.2f} GB/s, process start included)")
+print(f"  rhash -c list.sfv:           {theirs:.3f} s ({size / theirs / 1e9:.2f} GB/s)")
+print(f"  ratio (ours / rhash): {ours / theirs:.3f} of rhash's time ({theirs / ours:.1f}x faster; target 0.08)")
 PY
+echo "== the reading pool alone over the same files (best of 5)"
+(cd "$work" && "$build/bench/lists/bench_verify" 1,0 picture*.jpg)
+echo "  cores: $(nproc), load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -5,6 +5,7 @@
 #include "platform/haldexbinding.h"
 #include "platform/registry.h"
 #include "platform/textlines.h"
+#include "tools/lists/checksumpool.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -55,9 +56,11 @@ QString componentPictureSize(haldex::IHaldexServer *server, const QString &path)
 }
 
 FillResult fillFromFiles(const QStringList &files, const PictureSizer &pictureSizer,
-                         ListFillSink &sink, ProgressSink &progress, FileOps &ops) {
+                         ListFillSink &sink, ProgressSink &progress, FileOps &ops, int threads) {
     FillResult result;
     const ReadPoll poll = [&sink] { return sink.keepGoing(); };
+    // The files are read side by side; the rows are still made here, one by one in order.
+    ChecksumPool pool(files, ops, threads);
     progress.begin(int(files.size()));
     for (qsizetype i = 0; i < files.size(); ++i) {
         if (!sink.keepGoing()) {
@@ -65,7 +68,7 @@ FillResult fillFromFiles(const QStringList &files, const PictureSizer &pictureSi
             break;
         }
         const QString &path = files.at(i);
-        const FileChecksum sum = GetFileCRC32(path, poll, ops);
+        const FileChecksum sum = pool.take(i, poll);
         if (sum.status == FileChecksum::Missing) {
             result.missing << path;
             progress.setPosition(int(i + 1));
@@ -92,7 +95,7 @@ FillResult fillFromFiles(const QStringList &files, const PictureSizer &pictureSi
 }
 
 FillResult fillFromList(const QString &listFile, bool crcList, const TextCodec &codec,
-                        ListFillSink &sink, ProgressSink &progress, FileOps &ops) {
+                        ListFillSink &sink, ProgressSink &progress, FileOps &ops, int threads) {
     FillResult result;
     const int fd = ops.openRead(listFile);
     if (fd < 0) {
@@ -119,6 +122,13 @@ FillResult fillFromList(const QString &listFile, bool crcList, const TextCodec &
         return result;
     }
     const ReadPoll poll = [&sink] { return sink.keepGoing(); };
+    // Every listed file is read side by side (a line with a fault names none); the rows are
+    // still verified and made here, one by one in the list's order.
+    QStringList paths;
+    paths.reserve(parsed.lines.size());
+    for (const ListLine &line : parsed.lines)
+        paths << (line.fault.isEmpty() ? line.record.path : QString());
+    ChecksumPool pool(paths, ops, threads);
     progress.begin(int(parsed.lines.size()));
     for (qsizetype i = 0; i < parsed.lines.size(); ++i) {
         if (!sink.keepGoing()) {
@@ -132,7 +142,7 @@ FillResult fillFromList(const QString &listFile, bool crcList, const TextCodec &
             continue;
         }
         const ListRecord &record = line.record;
-        const FileChecksum sum = GetFileCRC32(record.path, poll, ops);
+        const FileChecksum sum = pool.take(i, poll);
         if (sum.status == FileChecksum::Unreadable && sum.error.isEmpty()) {
             result.stopped = true;
             break;

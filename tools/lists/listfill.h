@@ -59,15 +59,18 @@ struct FillResult {
 // Export: one row per existing file, in order; a missing file is left out (and named in
 // `missing`, for callers that must say so), a file that
 // cannot be read stops the filling with its error. pictureSizer null: picture size "不明".
-// Files are opened through ops (here and below).
+// Files are opened through ops (here and below), from `threads` reading threads at once (0: one
+// per core, see ChecksumPool); the sink, the progress and the picture sizer are called on the
+// calling thread only, in the files' order, exactly as a reading of one file after the other
+// would call them.
 FillResult fillFromFiles(const QStringList &files, const PictureSizer &pictureSizer,
                          ListFillSink &sink, ProgressSink &progress,
-                         FileOps &ops = FileOps::system());
+                         FileOps &ops = FileOps::system(), int threads = 0);
 
 // Import: reads the list (a CRC list when crcList) and verifies every record at once.
 FillResult fillFromList(const QString &listFile, bool crcList, const TextCodec &codec,
                         ListFillSink &sink, ProgressSink &progress,
-                        FileOps &ops = FileOps::system());
+                        FileOps &ops = FileOps::system(), int threads = 0);
 
 // The address after "Find it at: ": the "HomePage" value of the product key, else the
 // program's own default.
