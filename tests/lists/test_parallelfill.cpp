@@ -31,7 +31,9 @@ struct Collect final : ListFillSink {
                       .arg(row.status)
                       .arg(matchedPath);
     }
-    void lineFault(const QString &message) override { events << QStringLiteral("fault|") + message; }
+    void lineFault(const QString &message) override {
+        events << QStringLiteral("fault|") + message;
+    }
     bool keepGoing() override {
         ++polls;
         return stopAfter < 0 || polls <= stopAfter;
@@ -97,7 +99,7 @@ FillResult referenceImport(const QString &listFile, bool crcList, Collect &sink,
             sink.lineFault(lineReport(line.number, sum.error));
             continue;
         }
-        ListRow row{line.record.name, line.record.size, line.record.pictureSize,
+        ListRow row{line.record.name, line.record.size,    line.record.pictureSize,
                     line.record.crc,  line.record.comment, status};
         sink.addRow(row, status == 0 ? line.record.path : QString());
         ++result.rows;
@@ -132,9 +134,9 @@ protected:
     static void SetUpTestSuite() {
         s_dir = new test::RawTempDir;
         for (int i = 0; i < kFiles; ++i)
-            s_files << test::writeFile(s_dir->path() + QStringLiteral("/f%1.jpg").arg(i, 3, 10,
-                                                                                     QLatin1Char('0')),
-                                       content(i));
+            s_files << test::writeFile(
+                s_dir->path() + QStringLiteral("/f%1.jpg").arg(i, 3, 10, QLatin1Char('0')),
+                content(i));
     }
     static void TearDownTestSuite() {
         delete s_dir;
@@ -186,22 +188,27 @@ TEST_P(ParallelFill, ImportGivesTheRowsOfReadingOneByOne) {
     for (const QString &path : s_files) {
         const FileChecksum sum = GetFileCRC32(path);
         ASSERT_TRUE(sum.ok());
-        rows << ListRow{path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), QString::number(sum.size),
-                        kUnknownPictureSize, crc32Text(sum.crc), QString(), -1};
+        rows << ListRow{path.mid(path.lastIndexOf(QLatin1Char('/')) + 1),
+                        QString::number(sum.size),
+                        kUnknownPictureSize,
+                        crc32Text(sum.crc),
+                        QString(),
+                        -1};
     }
-    rows[5].size = QStringLiteral("12");         // size differs
-    rows[6].crc = QStringLiteral("0BADF00D");     // CRC differs
+    rows[5].size = QStringLiteral("12");           // size differs
+    rows[6].crc = QStringLiteral("0BADF00D");      // CRC differs
     rows[12].name = QStringLiteral("missing.jpg"); // no such file
     ASSERT_TRUE(QDir(folder()).mkpath(QStringLiteral("sub.jpg")));
-    rows << ListRow{QStringLiteral("sub.jpg"), QStringLiteral("1"), kUnknownPictureSize,
-                    QStringLiteral("00000000"), QString(), -1}; // a folder is no file
-    rows << rows[0];                                             // listed twice
+    rows << ListRow{QStringLiteral("sub.jpg"),  QStringLiteral("1"), kUnknownPictureSize,
+                    QStringLiteral("00000000"), QString(),           -1}; // a folder is no file
+    rows << rows[0];                                                      // listed twice
     test::UnreadableOps ops;
     ops.refuse.insert(s_files.at(2), EACCES);
     ops.refuse.insert(s_files.at(70), EIO);
     for (const bool crcList : {false, true}) {
         SCOPED_TRACE(crcList ? "crc" : "csv");
-        const QString list = folder() + (crcList ? QStringLiteral("/l.crc") : QStringLiteral("/l.csv"));
+        const QString list =
+            folder() + (crcList ? QStringLiteral("/l.crc") : QStringLiteral("/l.csv"));
         ASSERT_EQ(saveList(list, crcList, rows, QStringLiteral("set"), kSjis, QStringLiteral("h"))
                       .error(),
                   QString());

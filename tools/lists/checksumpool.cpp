@@ -28,7 +28,7 @@ struct ChecksumPool::Shared {
     const QStringList paths;
     FileOps &ops;
     std::mutex mutex;
-    std::condition_variable workReady;  // readers wait here for a file they may start
+    std::condition_variable workReady;   // readers wait here for a file they may start
     std::condition_variable resultReady; // the taker waits here for its file
     std::vector<Slot> entries;
     qsizetype next = 0;  // the first file no reader has started
@@ -73,9 +73,8 @@ void ChecksumPool::readFiles() {
         qsizetype index;
         {
             std::unique_lock lock(s.mutex);
-            s.workReady.wait(lock, [&s] {
-                return s.stopped || s.next >= s.paths.size() || s.next < s.limit;
-            });
+            s.workReady.wait(
+                lock, [&s] { return s.stopped || s.next >= s.paths.size() || s.next < s.limit; });
             if (s.stopped || s.next >= s.paths.size())
                 return;
             index = s.next++;
