@@ -8,6 +8,10 @@
 #include <new>
 #include <stdexcept>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Raised for a layout the decoder does not read; it never leaves Decode.
@@ -39,9 +43,98 @@ struct SpreadTable {
 };
 constexpr SpreadTable spread;
 
-// Run-length expansion as one continuous stream that can be read in pieces (one file line
-// at a time): reading it piece by piece gives exactly the bytes a single expansion into a
-// buffer of `limit` bytes would, without holding the whole expanded picture in memory. A
+// The fast part of the expansion works on windows of the source: one comparison finds every
+// count byte of a window, and the tokens of the window are then taken from that mask with
+// bit operations, so the next token's place never waits on the previous byte's load. Literal
+// spans are copied and runs are filled with whole-window stores that may write past the
+// token's end; what follows overwrites those bytes.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define PEXLET_RLE_SSE2 1
+#endif
+
+constexpr std::int32_t Window = 64;
+// Output the fast loop may produce from one window (runs of 63 in every other byte, and
+// literals), plus the widest store past it.
+constexpr std::int32_t WindowOutputRoom = Window / 2 * 63 + Window + 64;
+// Source bytes a window reads: the window, and a literal copy starting at its last byte.
+constexpr std::int32_t WindowSourceRoom = 2 * Window;
+
+// Bit i set when byte i of the window is 0xC0 or more.
+std::uint64_t countMask(const std::uint8_t *p) {
+    std::uint64_t mask = 0;
+#if defined(PEXLET_RLE_SSE2)
+    // Unsigned: max(b, 0xC0) is b itself exactly when b is 0xC0 or more.
+    const __m128i low = _mm_set1_epi8(static_cast<char>(0xC0));
+    for (int i = 0; i < Window; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const int bits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, low), bytes));
+        mask |= std::uint64_t{static_cast<std::uint16_t>(bits)} << i;
+    }
+#else
+    for (int i = 0; i < Window; ++i)
+        mask |= std::uint64_t{p[i] >= 0xC0} << i;
+#endif
+    return mask;
+}
+
+// Copies a literal span of at most a window's length: most spans between counts are short, so
+// 8 bytes are copied first and the rest 16 bytes at a time only when needed.
+void copyLiterals(std::uint8_t *to, const std::uint8_t *from, std::int32_t count) {
+    std::memcpy(to, from, 8);
+    for (std::int32_t i = 8; i < count; i += 16) {
+#if defined(PEXLET_RLE_SSE2)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i)));
+#else
+        std::memcpy(to + i, from + i, 16);
+#endif
+    }
+}
+
+// Writes a run of at most 63 bytes: short runs (most of them, in pictures with grain) as one
+// 8-byte word, longer ones as 64 bytes.
+void fillRun(std::uint8_t *to, std::uint8_t value, int run) {
+    const std::uint64_t word = value * 0x0101010101010101ull;
+    std::memcpy(to, &word, 8);
+    if (run > 8) {
+#if defined(PEXLET_RLE_SSE2)
+        const __m128i v = _mm_set1_epi64x(static_cast<long long>(word));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 16), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 32), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 48), v);
+#else
+        std::memset(to, value, 64);
+#endif
+    }
+}
+
+int lowestBit(std::uint64_t mask) {
+#if defined(__GNUC__)
+    return __builtin_ctzll(mask);
+#else
+    int i = 0;
+    while (!(mask & 1u)) {
+        mask >>= 1;
+        ++i;
+    }
+    return i;
+#endif
+}
+
+// Of the count-looking bytes of a window that starts on a token, those that are counts: in a
+// row of such bytes the first is a count, the next its value, and so on. Rows that start on
+// an even position keep their even bits, the others their odd bits. Adding a row's start bit
+// carries through the whole row, which singles out the rows that start on even positions.
+std::uint64_t realCounts(std::uint64_t mask) {
+    constexpr std::uint64_t even = 0x5555555555555555ull;
+    const std::uint64_t starts = mask & ~(mask << 1);
+    const std::uint64_t evenRows = mask & ~(mask + (starts & even));
+    return (evenRows & even) | (mask & ~evenRows & ~even);
+}
+
+// Run-length expansion as one continuous stream that can be read in pieces: reading it piece
+// by piece gives exactly the bytes a single expansion into a buffer of `limit` bytes would. A
 // run that crosses the end of a piece goes on in the next one; the expansion ends at the end
 // of the source or after `limit` bytes, whichever comes first.
 class RleStream {
@@ -49,7 +142,8 @@ public:
     RleStream(const std::uint8_t *source, std::int32_t sourceLength, std::int64_t limit)
         : m_source(source), m_length(sourceLength), m_left(limit) {}
 
-    // Writes up to n bytes; returns how many the stream still had.
+    // Writes up to n bytes; returns how many the stream still had. Bytes of the piece past the
+    // returned count are left 0 where this call wrote ahead.
     std::int32_t read(std::uint8_t *destination, std::int32_t n) {
         n = static_cast<std::int32_t>(std::min<std::int64_t>(n, m_left));
         std::int32_t out = 0;
@@ -59,31 +153,40 @@ public:
             out = take;
             m_run -= take;
         }
-        // Short runs are stored as one 8-byte word when there is room: the bytes past the
-        // run are overwritten by what follows, or cleared below if the data ends first.
         std::int32_t dirtyEnd = out;
         const std::uint8_t *source = m_source;
         const std::int32_t length = m_length;
         std::int32_t in = m_in;
-        // While there is room for any run and the value byte of a count is in the data,
-        // a literal is read as a run of one, so the loop has no branch on the byte's kind
-        // (with literals and counts mixed at random, that branch cost most of the time).
-        std::int32_t lastStore = -1;
-        while (n - out >= 64 && length - in >= 2) {
-            const std::uint8_t b = source[in];
-            const bool isCount = b >= 0xC0;
-            const std::uint8_t value = isCount ? source[in + 1] : b;
-            const std::int32_t run = isCount ? b - 0xC0 : 1;
-            in += isCount ? 2 : 1;
-            const std::uint64_t word = value * 0x0101010101010101ull;
-            std::memcpy(destination + out, &word, 8);
-            if (run > 8)
-                std::memset(destination + out + 8, value, static_cast<std::size_t>(run - 8));
-            lastStore = out;
-            out += run;
+        if (m_run == 0 && n - out >= WindowOutputRoom && length - in >= WindowSourceRoom) {
+            std::uint8_t *to = destination + out;
+            std::uint8_t *const toEnd = destination + n - WindowOutputRoom;
+            const std::uint8_t *window = source + in;
+            const std::uint8_t *const windowEnd = source + length - WindowSourceRoom;
+            while (to <= toEnd && window <= windowEnd) {
+                std::uint64_t counts = realCounts(countMask(window));
+                // A count in the last byte has its value in the next window: leave it there.
+                const auto cut = static_cast<std::int32_t>(counts >> (Window - 1)) & 1;
+                counts &= (std::uint64_t{1} << (Window - 1)) - 1;
+                const std::int32_t end = Window - cut;
+                std::int32_t pos = 0;
+                while (counts) {
+                    const int at = lowestBit(counts);
+                    counts &= counts - 1;
+                    copyLiterals(to, window + pos, at - pos); // the literals before the count
+                    to += at - pos;
+                    const int run = window[at] - 0xC0;
+                    fillRun(to, window[at + 1], run);
+                    to += run;
+                    pos = at + 2;
+                }
+                copyLiterals(to, window + pos, end - pos); // pos is at most end
+                to += end - pos;
+                window += end;
+            }
+            out = static_cast<std::int32_t>(to - destination);
+            in = static_cast<std::int32_t>(window - source);
+            dirtyEnd = out + 64;
         }
-        if (lastStore >= 0)
-            dirtyEnd = std::max(dirtyEnd, lastStore + 8);
         while (out < n && in < length) {
             const std::uint8_t b = source[in];
             if (b < 0xC0) {
@@ -175,6 +278,23 @@ std::int32_t TPCXImage::ExpandRle(const std::uint8_t *source, std::int32_t sourc
     return stream.read(destination, destinationLength);
 }
 
+void TPCXImage::mergeRow(const std::uint8_t *plane0, const std::uint8_t *plane1,
+                         const std::uint8_t *plane2, const std::uint8_t *plane3, std::int32_t bytes,
+                         std::uint8_t *row) {
+    for (std::int32_t j = 0; j < bytes; ++j) {
+        const std::uint64_t pixels = spread.value[plane0[j]] | (spread.value[plane1[j]] << 1) |
+                                     (spread.value[plane2[j]] << 2) |
+                                     (spread.value[plane3[j]] << 3);
+        // Byte i of the word goes to column 8j + i.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        std::memcpy(row + static_cast<std::size_t>(j) * 8, &pixels, 8);
+#else
+        for (int i = 0; i < 8; ++i)
+            row[static_cast<std::size_t>(j) * 8 + i] = static_cast<std::uint8_t>(pixels >> (8 * i));
+#endif
+    }
+}
+
 void TPCXImage::MergePlanes(const std::uint8_t *plane0, const std::uint8_t *plane1,
                             const std::uint8_t *plane2, const std::uint8_t *plane3,
                             std::int32_t bytesPerRow, std::int32_t rows,
@@ -182,73 +302,79 @@ void TPCXImage::MergePlanes(const std::uint8_t *plane0, const std::uint8_t *plan
     const std::size_t rowPixels = static_cast<std::size_t>(bytesPerRow) * 8;
     for (std::int32_t y = 0; y < rows; ++y) {
         const std::size_t src = static_cast<std::size_t>(y) * static_cast<std::size_t>(bytesPerRow);
-        std::uint8_t *row = destination + static_cast<std::size_t>(rows - 1 - y) * rowPixels;
-        for (std::int32_t j = 0; j < bytesPerRow; ++j) {
-            const std::uint64_t pixels =
-                spread.value[plane0[src + j]] | (spread.value[plane1[src + j]] << 1) |
-                (spread.value[plane2[src + j]] << 2) | (spread.value[plane3[src + j]] << 3);
-            // Byte i of the word goes to column 8j + i.
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-            std::memcpy(row + static_cast<std::size_t>(j) * 8, &pixels, 8);
-#else
-            for (int i = 0; i < 8; ++i)
-                row[static_cast<std::size_t>(j) * 8 + i] =
-                    static_cast<std::uint8_t>(pixels >> (8 * i));
-#endif
-        }
+        mergeRow(plane0 + src, plane1 + src, plane2 + src, plane3 + src, bytesPerRow,
+                 destination + static_cast<std::size_t>(rows - 1 - y) * rowPixels);
     }
 }
 
-bool TPCXImage::Decode(const std::uint8_t *data, std::int32_t size) {
+TPCXImage::Layout TPCXImage::ReadLayout(const std::uint8_t *data, std::int32_t size) {
+    Layout layout;
     if (!IsPcxHeader(data, size))
+        return layout;
+    const std::int32_t width = readU16(data + 8) - readU16(data + 4) + 1;
+    const std::int32_t height = readU16(data + 10) - readU16(data + 6) + 1;
+    if (width < 1 || height < 1)
+        return layout;
+    const std::int32_t w = (width + 7) / 8 * 8;
+    const std::int32_t bpl = readU16(data + 66);
+    const int product = data[3] * data[65];
+
+    // Every buffer a layout needs must fit 32-bit signed arithmetic; this is checked before
+    // anything is allocated, whatever the header claims.
+    const std::int64_t pixels = std::int64_t{w} * height;
+    const std::int64_t lineSpan = std::max<std::int64_t>(w, bpl) * height;
+    if (product == 4 && std::int64_t{bpl} * height * 4 > MaxBlock)
+        return layout;
+    if ((product == 4 || product == 8) && std::max(pixels, lineSpan) > MaxBlock)
+        return layout;
+    if (product == 8 && size < HeaderSize + PaletteTrailerSize)
+        return layout;
+    if (product == 24 && 3 * std::max(pixels, lineSpan) > MaxBlock)
+        return layout;
+
+    layout.valid = true;
+    layout.product = product;
+    layout.w = w;
+    layout.height = height;
+    layout.bpl = bpl;
+    switch (product) {
+    case 4:
+        layout.infoSize = 40 + 4 * 16;
+        layout.bitsSize = static_cast<std::int32_t>(pixels);
+        break;
+    case 8:
+        layout.infoSize = 40 + 4 * 256;
+        layout.bitsSize = static_cast<std::int32_t>(pixels);
+        break;
+    case 24:
+        layout.infoSize = 40;
+        layout.bitsSize = static_cast<std::int32_t>(3 * pixels);
+        break;
+    default:
+        layout.supported = false;
+        layout.bitsSize = static_cast<std::int32_t>(pixels);
+        break;
+    }
+    return layout;
+}
+
+bool TPCXImage::Decode(const std::uint8_t *data, std::int32_t size) {
+    const Layout layout = ReadLayout(data, size);
+    if (!layout.valid)
         return false;
     try {
-        const std::int32_t width = readU16(data + 8) - readU16(data + 4) + 1;
-        const std::int32_t height = readU16(data + 10) - readU16(data + 6) + 1;
-        if (width < 1 || height < 1)
-            return false;
-        const std::int32_t w = (width + 7) / 8 * 8;
-        const std::int32_t bpl = readU16(data + 66);
-        const int product = data[3] * data[65];
-
-        // Every buffer a layout needs must fit 32-bit signed arithmetic; this is checked
-        // before anything is allocated, whatever the header claims.
-        const std::int64_t pixels = std::int64_t{w} * height;
-        const std::int64_t lineSpan = std::max<std::int64_t>(w, bpl) * height;
-        if (product == 4 && std::int64_t{bpl} * height * 4 > MaxBlock)
-            return false;
-        if ((product == 4 || product == 8) && std::max(pixels, lineSpan) > MaxBlock)
-            return false;
-        if (product == 8 && size < HeaderSize + PaletteTrailerSize)
-            return false;
-        if (product == 24 && 3 * std::max(pixels, lineSpan) > MaxBlock)
-            return false;
-
         info = allocateZeroed(InfoCapacity);
         PcxBitmapInfoHeader *h = header();
         h->biSize = 40;
-        h->biWidth = w;
+        h->biWidth = layout.w;
         h->biPlanes = 1;
         h->biCompression = 0;
-        h->biSizeImage = static_cast<std::uint32_t>(pixels);
-
-        int paletteEntries = 0;
-        switch (product) {
-        case 4:
-            decode16(data, size, w, height, bpl);
-            paletteEntries = 16;
-            break;
-        case 8:
-            decode256(data, size, w, height, bpl);
-            paletteEntries = 256;
-            break;
-        case 24:
-            decode24(data, size, w, height, bpl);
-            break;
-        default:
+        h->biSizeImage = static_cast<std::uint32_t>(std::int64_t{layout.w} * layout.height);
+        if (!layout.supported)
             throw PcxFormatError();
-        }
-        infoSize = 40 + 4 * paletteEntries;
+        bits = allocateZeroed(layout.bitsSize);
+        DecodeInto(data, size, layout, info.get(), bits.get());
+        infoSize = layout.infoSize;
         return true;
     } catch (...) {
         // The refused layout and exhausted memory end here; work buffers are already gone,
@@ -257,106 +383,166 @@ bool TPCXImage::Decode(const std::uint8_t *data, std::int32_t size) {
     }
 }
 
-// The expansion is read one file line at a time (see RleStream); what each layout makes of
-// the lines is the same as if the whole expanded data had been held in one work buffer of the
-// length the layout asks for.
+void TPCXImage::DecodeInto(const std::uint8_t *data, std::int32_t size, const Layout &layout,
+                           std::uint8_t *infoBlock, std::uint8_t *pixels) {
+    if (!layout.valid || !layout.supported)
+        throw PcxFormatError();
+    PcxBitmapInfoHeader h{};
+    h.biSize = 40;
+    h.biWidth = layout.w;
+    h.biPlanes = 1;
+    h.biCompression = 0;
+    h.biSizeImage = static_cast<std::uint32_t>(layout.bitsSize);
+    std::uint8_t *palette = infoBlock + 40;
+    switch (layout.product) {
+    case 4:
+        h.biBitCount = 8;
+        h.biClrUsed = 16;
+        h.biHeight = layout.height;
+        decode16(data, size, layout, pixels);
+        for (int k = 0; k < 16; ++k) {
+            palette[4 * k + 0] = data[18 + 3 * k];
+            palette[4 * k + 1] = data[17 + 3 * k];
+            palette[4 * k + 2] = data[16 + 3 * k];
+            palette[4 * k + 3] = 0;
+        }
+        break;
+    case 8: {
+        h.biBitCount = 8;
+        h.biClrUsed = 0;
+        h.biHeight = -layout.height;
+        decode256(data, size, layout, pixels);
+        const std::uint8_t *source = data + size - PaletteTrailerSize;
+        for (int k = 0; k < 256; ++k) {
+            palette[4 * k + 0] = source[3 * k + 2];
+            palette[4 * k + 1] = source[3 * k + 1];
+            palette[4 * k + 2] = source[3 * k + 0];
+            palette[4 * k + 3] = 0;
+        }
+        break;
+    }
+    default:
+        h.biBitCount = 24;
+        h.biClrUsed = 0;
+        h.biHeight = -layout.height;
+        decode24(data, size, layout, pixels);
+        break;
+    }
+    std::memcpy(infoBlock, &h, sizeof h);
+}
 
-void TPCXImage::decode16(const std::uint8_t *data, std::int32_t size, std::int32_t w,
-                         std::int32_t height, std::int32_t bpl) {
-    PcxBitmapInfoHeader *h = header();
-    h->biBitCount = 8;
-    h->biClrUsed = 16;
-    h->biHeight = height;
+namespace {
 
-    bits = allocateZeroed(std::int64_t{w} * height);
+// The expansion is read a band of file lines at a time into a work buffer of about this many
+// bytes (at least one line), small enough to stay in the processor's cache while each band is
+// spread into the pixel block.
+constexpr std::int64_t BandBytes = 128 * 1024;
+
+std::int32_t bandLines(std::int64_t lineBytes, std::int32_t height) {
+    const std::int64_t lines =
+        std::max<std::int64_t>(1, BandBytes / std::max<std::int64_t>(1, lineBytes));
+    return static_cast<std::int32_t>(std::min<std::int64_t>(lines, height));
+}
+
+} // namespace
+
+// What each layout makes of the lines is the same as if the whole expanded data had been held
+// in one work buffer of the length the layout asks for (see RleStream). The pixel block comes
+// zero-filled, so pixels the file does not supply stay 0.
+
+void TPCXImage::decode16(const std::uint8_t *data, std::int32_t size, const Layout &layout,
+                         std::uint8_t *pixels) {
+    const std::int32_t w = layout.w;
+    const std::int32_t height = layout.height;
+    const std::int32_t bpl = layout.bpl;
     // Every file line holds its four planes one after the other, bpl bytes each.
-    RleStream stream(data + HeaderSize, size - HeaderSize, std::int64_t{bpl} * height * 4);
-    Block line = allocateZeroed(std::int64_t{bpl} * 4);
-    const std::int32_t rowBytes = w / 8;
-    Block planes[4] = {allocateZeroed(rowBytes), allocateZeroed(rowBytes), allocateZeroed(rowBytes),
-                       allocateZeroed(rowBytes)};
+    const std::int64_t lineBytes = std::int64_t{bpl} * 4;
+    RleStream stream(data + HeaderSize, size - HeaderSize, lineBytes * height);
+    const std::int32_t band = bandLines(lineBytes, height);
+    Block work = allocateZeroed(lineBytes * band);
     // Plane bytes past the end of the bitmap's row are dropped; a short plane line leaves
     // the rest of the row at 0.
-    const std::size_t keep = static_cast<std::size_t>(std::min(bpl, rowBytes));
-    for (std::int32_t y = 0; y < height; ++y) {
-        const std::int32_t got = stream.read(line.get(), bpl * 4);
-        std::memset(line.get() + got, 0, static_cast<std::size_t>(bpl * 4 - got));
-        for (int p = 0; p < 4; ++p)
-            std::memcpy(planes[p].get(),
-                        line.get() + static_cast<std::size_t>(p) * static_cast<std::size_t>(bpl),
-                        keep);
-        // One row at a time; row y of the file is row height - 1 - y of the block.
-        MergePlanes(planes[0].get(), planes[1].get(), planes[2].get(), planes[3].get(), rowBytes, 1,
-                    bits.get() +
-                        static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(w));
-    }
-
-    std::uint8_t *palette = info.get() + 40;
-    for (int k = 0; k < 16; ++k) {
-        palette[4 * k + 0] = data[18 + 3 * k];
-        palette[4 * k + 1] = data[17 + 3 * k];
-        palette[4 * k + 2] = data[16 + 3 * k];
-        palette[4 * k + 3] = 0;
+    const std::int32_t keep = std::min(bpl, w / 8);
+    for (std::int32_t y0 = 0; y0 < height; y0 += band) {
+        const std::int32_t lines = std::min(band, height - y0);
+        const auto want = static_cast<std::int32_t>(lineBytes * lines);
+        const std::int32_t got = stream.read(work.get(), want);
+        if (got == 0)
+            break; // the data has ended: the remaining rows stay 0
+        std::memset(work.get() + got, 0, static_cast<std::size_t>(want - got));
+        for (std::int32_t i = 0; i < lines; ++i) {
+            const std::uint8_t *line = work.get() + static_cast<std::size_t>(lineBytes) * i;
+            const std::int32_t y = y0 + i;
+            // One row at a time; row y of the file is row height - 1 - y of the block.
+            mergeRow(line, line + bpl, line + 2 * bpl, line + 3 * bpl, keep,
+                     pixels +
+                         static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(w));
+        }
     }
 }
 
-void TPCXImage::decode256(const std::uint8_t *data, std::int32_t size, std::int32_t w,
-                          std::int32_t height, std::int32_t bpl) {
-    PcxBitmapInfoHeader *h = header();
-    h->biBitCount = 8;
-    h->biClrUsed = 0;
-    h->biHeight = -height;
-
-    bits = allocateZeroed(std::int64_t{w} * height);
+void TPCXImage::decode256(const std::uint8_t *data, std::int32_t size, const Layout &layout,
+                          std::uint8_t *pixels) {
+    const std::int32_t w = layout.w;
+    const std::int32_t height = layout.height;
+    const std::int32_t bpl = layout.bpl;
     // The stream has room for every file line even when a line is longer than the bitmap's
     // row, so that no line near the bottom is lost. When bpl is below W the expansion would
     // run on into the palette trailer; those bytes are never used, so they are not read.
     RleStream stream(data + HeaderSize, size - HeaderSize, std::max<std::int64_t>(w, bpl) * height);
-    const std::int32_t keep = std::min(bpl, w);
-    Block surplus = allocateZeroed(bpl - keep);
-    for (std::int32_t y = 0; y < height; ++y) {
-        stream.read(bits.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w), keep);
-        stream.read(surplus.get(), bpl - keep);
+    if (bpl == w) { // the lines are the rows: one expansion straight into the block
+        stream.read(pixels, static_cast<std::int32_t>(std::int64_t{w} * height));
+        return;
     }
-
-    const std::uint8_t *source = data + size - PaletteTrailerSize;
-    std::uint8_t *palette = info.get() + 40;
-    for (int k = 0; k < 256; ++k) {
-        palette[4 * k + 0] = source[3 * k + 2];
-        palette[4 * k + 1] = source[3 * k + 1];
-        palette[4 * k + 2] = source[3 * k + 0];
-        palette[4 * k + 3] = 0;
+    const std::int32_t keep = std::min(bpl, w);
+    const std::int32_t band = bandLines(bpl, height);
+    Block work = allocateZeroed(std::int64_t{bpl} * band);
+    for (std::int32_t y0 = 0; y0 < height; y0 += band) {
+        const std::int32_t lines = std::min(band, height - y0);
+        const std::int32_t got = stream.read(work.get(), bpl * lines);
+        for (std::int32_t i = 0; i < lines; ++i) {
+            const std::int32_t have = std::min(keep, got - bpl * i);
+            if (have <= 0)
+                return; // the data has ended: the remaining rows stay 0
+            std::memcpy(pixels + static_cast<std::size_t>(y0 + i) * static_cast<std::size_t>(w),
+                        work.get() + static_cast<std::size_t>(bpl) * i,
+                        static_cast<std::size_t>(have));
+        }
     }
 }
 
-void TPCXImage::decode24(const std::uint8_t *data, std::int32_t size, std::int32_t w,
-                         std::int32_t height, std::int32_t bpl) {
-    PcxBitmapInfoHeader *h = header();
-    h->biBitCount = 24;
-    h->biClrUsed = 0;
-    h->biHeight = -height;
-    h->biSizeImage = static_cast<std::uint32_t>(3 * std::int64_t{w} * height);
-
-    bits = allocateZeroed(h->biSizeImage);
+void TPCXImage::decode24(const std::uint8_t *data, std::int32_t size, const Layout &layout,
+                         std::uint8_t *pixels) {
+    const std::int32_t w = layout.w;
+    const std::int32_t height = layout.height;
+    const std::int32_t bpl = layout.bpl;
     // Every file line holds three planes of bpl bytes: red, green, blue.
     RleStream stream(data + HeaderSize, size - HeaderSize,
                      3 * std::max<std::int64_t>(w, bpl) * height);
-    Block line = allocateZeroed(std::int64_t{bpl} * 3);
+    const std::int64_t lineBytes = std::int64_t{bpl} * 3;
+    const std::int32_t band = bandLines(lineBytes, height);
+    Block work = allocateZeroed(lineBytes * band);
     const std::int32_t columns = std::min(bpl, w);
-    for (std::int32_t y = 0; y < height; ++y) {
-        const std::int32_t got = stream.read(line.get(), bpl * 3);
+    for (std::int32_t y0 = 0; y0 < height; y0 += band) {
+        const std::int32_t lines = std::min(band, height - y0);
+        const auto want = static_cast<std::int32_t>(lineBytes * lines);
+        const std::int32_t got = stream.read(work.get(), want);
         if (got == 0)
             break; // the data has ended: the remaining rows stay 0
-        std::memset(line.get() + got, 0, static_cast<std::size_t>(bpl * 3 - got));
-        const std::uint8_t *red = line.get();
-        const std::uint8_t *green = red + bpl;
-        const std::uint8_t *blue = green + bpl;
-        std::uint8_t *out =
-            bits.get() + static_cast<std::size_t>(y) * 3 * static_cast<std::size_t>(w);
-        for (std::int32_t x = 0; x < columns; ++x) {
-            out[3 * x + 0] = blue[x];
-            out[3 * x + 1] = green[x];
-            out[3 * x + 2] = red[x];
+        std::memset(work.get() + got, 0, static_cast<std::size_t>(want - got));
+        for (std::int32_t i = 0; i < lines; ++i) {
+            if (lineBytes * i >= got)
+                return;
+            const std::uint8_t *red = work.get() + static_cast<std::size_t>(lineBytes) * i;
+            const std::uint8_t *green = red + bpl;
+            const std::uint8_t *blue = green + bpl;
+            std::uint8_t *out =
+                pixels + static_cast<std::size_t>(y0 + i) * 3 * static_cast<std::size_t>(w);
+            for (std::int32_t x = 0; x < columns; ++x) {
+                out[3 * x + 0] = blue[x];
+                out[3 * x + 1] = green[x];
+                out[3 * x + 2] = red[x];
+            }
         }
     }
 }

@@ -56,6 +56,27 @@ public:
 
     static bool IsPcxHeader(const std::uint8_t *data, std::int32_t size);
 
+    // What a header asks for, read before anything is allocated. valid: Decode would go on to
+    // allocate (a PCX whose sizes fit); supported: the product names one of the three layouts.
+    struct Layout {
+        bool valid = false;
+        bool supported = true;
+        int product = 0;
+        std::int32_t w = 0; // the width rounded up to a multiple of 8
+        std::int32_t height = 0;
+        std::int32_t bpl = 0;
+        std::int32_t infoSize = 0; // the header and the palette
+        std::int32_t bitsSize = 0; // biSizeImage
+    };
+    static Layout ReadLayout(const std::uint8_t *data, std::int32_t size);
+
+    // Decodes a valid, supported layout into blocks the caller owns: infoBlock of
+    // layout.infoSize bytes, pixels of layout.bitsSize zero-filled bytes. Gives what Decode
+    // followed by CopyInfo and CopyBits gives, without the copies; throws when a work buffer
+    // cannot be had.
+    static void DecodeInto(const std::uint8_t *data, std::int32_t size, const Layout &layout,
+                           std::uint8_t *infoBlock, std::uint8_t *pixels);
+
     // Run-length expansion, bounded by both lengths; returns the number of bytes written.
     static std::int32_t ExpandRle(const std::uint8_t *source, std::int32_t sourceLength,
                                   std::uint8_t *destination, std::int32_t destinationLength);
@@ -72,13 +93,17 @@ private:
     static Block allocateZeroed(std::int64_t size);
     PcxBitmapInfoHeader *header();
 
-    // The three layouts; w is the width rounded up to a multiple of 8.
-    void decode16(const std::uint8_t *data, std::int32_t size, std::int32_t w, std::int32_t height,
-                  std::int32_t bpl);
-    void decode256(const std::uint8_t *data, std::int32_t size, std::int32_t w, std::int32_t height,
-                   std::int32_t bpl);
-    void decode24(const std::uint8_t *data, std::int32_t size, std::int32_t w, std::int32_t height,
-                  std::int32_t bpl);
+    // The pixels of the three layouts, into a zero-filled block of layout.bitsSize bytes.
+    static void decode16(const std::uint8_t *data, std::int32_t size, const Layout &layout,
+                         std::uint8_t *pixels);
+    static void decode256(const std::uint8_t *data, std::int32_t size, const Layout &layout,
+                          std::uint8_t *pixels);
+    static void decode24(const std::uint8_t *data, std::int32_t size, const Layout &layout,
+                         std::uint8_t *pixels);
+    // One row of MergePlanes: `bytes` bytes of each plane to 8 x bytes pixels.
+    static void mergeRow(const std::uint8_t *plane0, const std::uint8_t *plane1,
+                         const std::uint8_t *plane2, const std::uint8_t *plane3, std::int32_t bytes,
+                         std::uint8_t *row);
 
     // Declared in this order so that destruction releases bits before info.
     Block info;

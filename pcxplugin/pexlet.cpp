@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
 
 #if defined(_WIN32)
 #define PEXLET_EXPORT extern "C" __declspec(dllexport)
@@ -225,42 +226,58 @@ PEXLET_EXPORT int PEXLET_CALL GetPicture(const char *buf, pexlet::LengthArg len,
                                          void **pHBInfo, void **pHBm, pexlet::ProgressCallback,
                                          pexlet::CallbackDatum) {
     try {
+        if (!pHBInfo || !pHBm)
+            return pexlet::ResultFailed;
+        // A picture in memory is decoded where it lies (it is only read, and not kept); a file
+        // is read into a copy first.
         InputCopy input;
-        if (!pHBInfo || !pHBm || !takeInput(buf, len, flag, input))
+        const std::uint8_t *data = nullptr;
+        std::int32_t size = 0;
+        if ((flag & 7u) != 0) {
+            if (!buf || len < 0 || len > std::numeric_limits<std::int32_t>::max())
+                return pexlet::ResultFailed;
+            data = reinterpret_cast<const std::uint8_t *>(buf);
+            size = static_cast<std::int32_t>(len);
+        } else {
+            if (!readWholeFile(buf, input))
+                return pexlet::ResultFailed;
+            data = input.bytes;
+            size = input.size;
+        }
+        const TPCXImage::Layout layout = TPCXImage::ReadLayout(data, size);
+        if (!layout.valid || !layout.supported)
             return pexlet::ResultFailed;
-        TPCXImage image;
-        if (!image.Decode(input.bytes, input.size))
-            return pexlet::ResultFailed;
-        input.reset();
 
         // Both blocks are had before either handle is stored: a failure leaves the host's
-        // variables as they were and frees what this call allocated.
-        const UINT flags = LMEM_MOVEABLE | LMEM_ZEROINIT;
-        HLOCAL infoBlock = LocalAlloc(flags, static_cast<std::size_t>(image.GetInfoSize()));
-        if (!infoBlock)
+        // variables as they were and frees what this call allocated. The pixels are decoded
+        // straight into the host's block, which comes zero-filled.
+        struct Held {
+            HLOCAL block = nullptr;
+            void *address = nullptr;
+            ~Held() {
+                if (address)
+                    LocalUnlock(block);
+                if (block)
+                    LocalFree(block);
+            }
+            bool allocate(std::size_t bytes) {
+                block = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, bytes);
+                address = block ? LocalLock(block) : nullptr;
+                return address != nullptr;
+            }
+            HLOCAL release() {
+                LocalUnlock(block);
+                address = nullptr;
+                return std::exchange(block, nullptr);
+            }
+        } infoBlock, bitsBlock;
+        if (!infoBlock.allocate(static_cast<std::size_t>(layout.infoSize)) ||
+            !bitsBlock.allocate(static_cast<std::size_t>(layout.bitsSize)))
             return pexlet::ResultFailed;
-        HLOCAL bitsBlock = LocalAlloc(flags, static_cast<std::size_t>(image.GetBitsSize()));
-        if (!bitsBlock) {
-            LocalFree(infoBlock);
-            return pexlet::ResultFailed;
-        }
-        void *infoAddress = LocalLock(infoBlock);
-        void *bitsAddress = LocalLock(bitsBlock);
-        if (!infoAddress || !bitsAddress) {
-            if (bitsAddress)
-                LocalUnlock(bitsBlock);
-            if (infoAddress)
-                LocalUnlock(infoBlock);
-            LocalFree(bitsBlock);
-            LocalFree(infoBlock);
-            return pexlet::ResultFailed;
-        }
-        image.CopyInfo(infoAddress);
-        image.CopyBits(bitsAddress);
-        LocalUnlock(bitsBlock);
-        LocalUnlock(infoBlock);
-        *pHBInfo = infoBlock;
-        *pHBm = bitsBlock;
+        TPCXImage::DecodeInto(data, size, layout, static_cast<std::uint8_t *>(infoBlock.address),
+                              static_cast<std::uint8_t *>(bitsBlock.address));
+        *pHBInfo = infoBlock.release();
+        *pHBm = bitsBlock.release();
         return pexlet::ResultOk;
     } catch (...) {
         return pexlet::ResultFailed;

@@ -613,3 +613,141 @@ TEST(Decode24Test, TruncatedDataLeavesZeroPixels) {
     EXPECT_EQ(d.bits[2], 0x11);
     EXPECT_EQ(Bytes(d.bits.begin() + 24, d.bits.end()), Bytes(72, 0));
 }
+
+// --- whole pictures against a plain reference decoder ----------------------------------
+
+namespace {
+
+// The decoder as the format describes it, one byte at a time: expand the whole data into one
+// work buffer of the length the layout asks for, then take rows, planes and palettes from it.
+// The buffer holds every file line also when lines are longer than the rows (bpl above W).
+Decoded referenceDecode(const Bytes &file) {
+    Decoded d;
+    const auto u16 = [&file](std::size_t at) { return file[at] | (file[at + 1] << 8); };
+    const int width = u16(8) - u16(4) + 1;
+    const int height = u16(10) - u16(6) + 1;
+    const int w = (width + 7) / 8 * 8;
+    const int bpl = u16(66);
+    const int product = file[3] * file[65];
+    const Bytes data(file.begin() + 128, file.end());
+    d.ok = true;
+    d.header.biSize = 40;
+    d.header.biWidth = w;
+    d.header.biPlanes = 1;
+    d.header.biSizeImage = static_cast<std::uint32_t>(w * height);
+    int entries = 0;
+    if (product == 4) {
+        d.header.biBitCount = 8;
+        d.header.biClrUsed = 16;
+        d.header.biHeight = height;
+        const Bytes stream = referenceExpand(data, static_cast<std::size_t>(bpl) * height * 4);
+        d.bits.assign(static_cast<std::size_t>(w) * height, 0);
+        for (int y = 0; y < height; ++y)
+            for (int j = 0; j < std::min(bpl, w / 8); ++j)
+                for (int k = 7; k >= 0; --k) {
+                    int index = 0;
+                    for (int p = 0; p < 4; ++p) {
+                        const std::size_t at = static_cast<std::size_t>(4 * y + p) * bpl + j;
+                        index |= (at < stream.size() ? (stream[at] >> k) & 1 : 0) << p;
+                    }
+                    d.bits[static_cast<std::size_t>(height - 1 - y) * w + 8 * j + 7 - k] =
+                        static_cast<std::uint8_t>(index);
+                }
+        entries = 16;
+    } else if (product == 8) {
+        d.header.biBitCount = 8;
+        d.header.biHeight = -height;
+        const Bytes stream =
+            referenceExpand(data, static_cast<std::size_t>(std::max(w, bpl)) * height);
+        d.bits.assign(static_cast<std::size_t>(w) * height, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < std::min(bpl, w); ++x) {
+                const std::size_t at = static_cast<std::size_t>(y) * bpl + x;
+                d.bits[static_cast<std::size_t>(y) * w + x] = at < stream.size() ? stream[at] : 0;
+            }
+        entries = 256;
+    } else {
+        d.header.biBitCount = 24;
+        d.header.biHeight = -height;
+        d.header.biSizeImage = static_cast<std::uint32_t>(3 * w * height);
+        const Bytes stream =
+            referenceExpand(data, static_cast<std::size_t>(3) * std::max(w, bpl) * height);
+        d.bits.assign(static_cast<std::size_t>(3) * w * height, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < std::min(bpl, w); ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const std::size_t at = static_cast<std::size_t>(3 * y + c) * bpl + x;
+                    d.bits[(static_cast<std::size_t>(y) * w + x) * 3 + 2 - c] =
+                        at < stream.size() ? stream[at] : 0;
+                }
+    }
+    d.info.assign(40 + 4 * static_cast<std::size_t>(entries), 0);
+    std::memcpy(d.info.data(), &d.header, 40);
+    for (int k = 0; k < entries; ++k) {
+        const std::size_t from = entries == 16 ? 16 + 3 * k : file.size() - 768 + 3 * k;
+        for (int c = 0; c < 3; ++c)
+            d.info[40 + 4 * k + c] = file[from + 2 - c];
+    }
+    return d;
+}
+
+} // namespace
+
+// Random pictures of the three layouts: widths on and off multiples of 8, lines shorter and
+// longer than the rows, runs crossing lines and planes, count-looking values, flat areas with
+// long runs, and data that ends early. Every decoding must be the reference's, byte for byte.
+TEST(DecodeTest, RandomPicturesMatchThePlainReference) {
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 150; ++round) {
+        const int product = (round % 3 == 0) ? 4 : (round % 3 == 1) ? 8 : 24;
+        PcxHeader h;
+        h.bitsPerPixel = product == 4 ? 1 : 8;
+        h.planes = product == 4 ? 4 : product == 8 ? 1 : 3;
+        const int width = 1 + static_cast<int>(random() % 700);
+        const int height = 1 + static_cast<int>(random() % 60);
+        h.xMin = static_cast<int>(random() % 5);
+        h.xMax = h.xMin + width - 1;
+        h.yMax = height - 1;
+        const int natural = product == 4 ? (width + 7) / 8 : width;
+        h.bytesPerLine = std::max(0, natural + static_cast<int>(random() % 9) - 4);
+        for (std::uint8_t &b : h.palette16)
+            b = static_cast<std::uint8_t>(random());
+        // Mostly grain (literals, escaped values, short runs), with flat stretches of long runs.
+        const std::size_t want = static_cast<std::size_t>(h.bytesPerLine + 8) * height * h.planes;
+        Bytes data;
+        while (data.size() < want) {
+            const std::uint32_t r = random();
+            if (r % 50 == 0) {
+                const std::uint8_t value = static_cast<std::uint8_t>(r >> 8);
+                for (int i = 0; i < 1 + static_cast<int>(r >> 16) % 40; ++i) {
+                    data.push_back(0xFF);
+                    data.push_back(value);
+                }
+            } else if ((r & 3) == 0) {
+                data.push_back(static_cast<std::uint8_t>(0xC0 + (r >> 8) % 64));
+                data.push_back(static_cast<std::uint8_t>(r >> 16));
+            } else {
+                data.push_back(static_cast<std::uint8_t>(r >> 8));
+            }
+        }
+        if (round % 5 == 4)
+            data.resize(data.size() * (random() % 100) / 100); // ends early
+        Bytes trailer;
+        if (product == 8) {
+            trailer.push_back(0x0C);
+            for (int i = 0; i < 768; ++i)
+                trailer.push_back(static_cast<std::uint8_t>(random()));
+        }
+        const Bytes file = pcxtest::pcxFile(h, data, trailer);
+        const Decoded got = decode(file);
+        const Decoded expected = referenceDecode(file);
+        ASSERT_TRUE(got.ok) << "round " << round;
+        EXPECT_EQ(std::memcmp(&got.header, &expected.header, sizeof got.header), 0)
+            << "round " << round;
+        EXPECT_EQ(got.info, expected.info) << "round " << round;
+        ASSERT_EQ(got.bits.size(), expected.bits.size()) << "round " << round;
+        EXPECT_TRUE(got.bits == expected.bits)
+            << "round " << round << " layout " << product << " width " << width << " bpl "
+            << h.bytesPerLine << " height " << height;
+    }
+}
