@@ -94,15 +94,14 @@ QColorSpace colourSpaceOf(heif_image_handle *handle) {
                                   primaries != heif_color_primaries_unspecified;
         if (!(srgbLike || linear) || (!ownPrimaries && !linear))
             return {};
-        const auto curve = linear ? QColorSpace::TransferFunction::Linear
-                                  : QColorSpace::TransferFunction::SRgb;
+        const auto curve =
+            linear ? QColorSpace::TransferFunction::Linear : QColorSpace::TransferFunction::SRgb;
         if (!ownPrimaries)
             return QColorSpace(QColorSpace::Primaries::SRgb, curve);
         return QColorSpace(QPointF(nclx->color_primary_white_x, nclx->color_primary_white_y),
                            QPointF(nclx->color_primary_red_x, nclx->color_primary_red_y),
                            QPointF(nclx->color_primary_green_x, nclx->color_primary_green_y),
-                           QPointF(nclx->color_primary_blue_x, nclx->color_primary_blue_y),
-                           curve);
+                           QPointF(nclx->color_primary_blue_x, nclx->color_primary_blue_y), curve);
     }
     default:
         return {};
@@ -117,8 +116,8 @@ Handle thumbnailFor(heif_image_handle *primary, QSize target, bool swap) {
     if (count <= 0)
         return nullptr;
     std::vector<heif_item_id> ids(std::size_t(std::min(count, 16)));
-    const int listed = heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(),
-                                                                   int(ids.size()));
+    const int listed =
+        heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), int(ids.size()));
     const qint64 pw = heif_image_handle_get_width(primary);
     const qint64 ph = heif_image_handle_get_height(primary);
     const bool alpha = heif_image_handle_has_alpha_channel(primary);
@@ -160,23 +159,23 @@ QImage decodeHandle(heif_image_handle *handle) {
     options->strict_decoding = 1;
     const bool alpha = heif_image_handle_has_alpha_channel(handle);
     heif_image *raw = nullptr;
-    const heif_error error =
-        heif_decode_image(handle, &raw, heif_colorspace_RGB,
-                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                          options.get());
+    const heif_error error = heif_decode_image(
+        handle, &raw, heif_colorspace_RGB,
+        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
     Image decoded(raw);
     if (error.code != heif_error_Ok || !raw)
         return {};
     const int w = heif_image_get_width(raw, heif_channel_interleaved);
     const int h = heif_image_get_height(raw, heif_channel_interleaved);
     int stride = 0;
-    const std::uint8_t *plane = heif_image_get_plane_readonly(raw, heif_channel_interleaved, &stride);
+    const std::uint8_t *plane =
+        heif_image_get_plane_readonly(raw, heif_channel_interleaved, &stride);
     if (!plane || w <= 0 || h <= 0 ||
         heif_image_get_bits_per_pixel_range(raw, heif_channel_interleaved) != 8 ||
         stride < w * (alpha ? 4 : 3))
         return {};
     const bool premultiplied = alpha && heif_image_is_premultiplied_alpha(raw);
-    const QImage::Format format = !alpha        ? QImage::Format_RGB888
+    const QImage::Format format = !alpha          ? QImage::Format_RGB888
                                   : premultiplied ? QImage::Format_RGBA8888_Premultiplied
                                                   : QImage::Format_RGBA8888;
     // Converted into an image of our own: libheif's buffer goes with `decoded`.
@@ -235,8 +234,8 @@ std::optional<DecodedPicture> decodeHeif(const std::uint8_t *data, std::size_t s
 
     // A thumbnail without a colour description of its own is in the picture's colours.
     QColorSpace space = colourSpaceOf(source);
-    if (source != rawPrimary && heif_image_handle_get_color_profile_type(source) ==
-                                    heif_color_profile_type_not_present)
+    if (source != rawPrimary &&
+        heif_image_handle_get_color_profile_type(source) == heif_color_profile_type_not_present)
         space = colourSpaceOf(rawPrimary);
     convertToSrgb(image, space);
     image = applyExifOrientation(image, orientation);

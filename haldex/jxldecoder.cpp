@@ -50,9 +50,9 @@ std::optional<DecodedPicture> decodeJxl(const std::uint8_t *data, std::size_t si
     JxlDecoder *dec = decoder.get();
     if (JxlDecoderSetParallelRunner(dec, JxlResizableParallelRunner, runner.get()) !=
             JXL_DEC_SUCCESS ||
-        JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
-                                           JXL_DEC_FRAME | JXL_DEC_FRAME_PROGRESSION |
-                                           JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
+        JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FRAME |
+                                           JXL_DEC_FRAME_PROGRESSION | JXL_DEC_FULL_IMAGE) !=
+            JXL_DEC_SUCCESS ||
         JxlDecoderSetUnpremultiplyAlpha(dec, JXL_TRUE) != JXL_DEC_SUCCESS ||
         JxlDecoderSetProgressiveDetail(dec, kDC) != JXL_DEC_SUCCESS ||
         JxlDecoderSetInput(dec, data, size) != JXL_DEC_SUCCESS)
@@ -110,9 +110,9 @@ std::optional<DecodedPicture> decodeJxl(const std::uint8_t *data, std::size_t si
                                             &iccSize) == JXL_DEC_SUCCESS &&
                 iccSize > 0 && iccSize < (4u << 20)) {
                 QByteArray icc(qsizetype(iccSize), Qt::Uninitialized);
-                if (JxlDecoderGetColorAsICCProfile(
-                        dec, &format, JXL_COLOR_PROFILE_TARGET_DATA,
-                        reinterpret_cast<std::uint8_t *>(icc.data()), iccSize) == JXL_DEC_SUCCESS)
+                if (JxlDecoderGetColorAsICCProfile(dec, &format, JXL_COLOR_PROFILE_TARGET_DATA,
+                                                   reinterpret_cast<std::uint8_t *>(icc.data()),
+                                                   iccSize) == JXL_DEC_SUCCESS)
                     space = QColorSpace::fromIccProfile(icc);
             }
             break;
@@ -133,8 +133,7 @@ std::optional<DecodedPicture> decodeJxl(const std::uint8_t *data, std::size_t si
             if (image.isNull() || std::size_t(image.sizeInBytes()) != needed ||
                 image.bytesPerLine() != qsizetype(own.width()) * 4)
                 return std::nullopt;
-            if (JxlDecoderSetImageOutBuffer(dec, &format, image.bits(), needed) !=
-                JXL_DEC_SUCCESS)
+            if (JxlDecoderSetImageOutBuffer(dec, &format, image.bits(), needed) != JXL_DEC_SUCCESS)
                 return std::nullopt;
             break;
         }

@@ -25,9 +25,9 @@ enum class ModernKind { None, Heif, Jxl };
 ModernKind sniffModern(const std::uint8_t *head, std::size_t size);
 
 struct DecodeRequest {
-    QSize box;                    // the display area; empty when no reduction is asked
-    bool fit = false;             // reduce into box: a smaller source is enough
-    std::uint64_t byteLimit = 0;  // the most a decoded picture may take as 32-bit pixels
+    QSize box;                   // the display area; empty when no reduction is asked
+    bool fit = false;            // reduce into box: a smaller source is enough
+    std::uint64_t byteLimit = 0; // the most a decoded picture may take as 32-bit pixels
 };
 
 struct DecodedPicture {

@@ -48,8 +48,9 @@ bool near(QRgb a, QRgb b, int tolerance) {
 
 // The quadrant colours of a picture drawn by drawPicture, turned: `at` maps a point of the
 // stored picture (in fractions of its size) to where it is seen.
-void expectQuadrants(const QImage &image, int tolerance,
-                     const std::function<QPointF(QPointF)> &at = [](QPointF p) { return p; }) {
+void expectQuadrants(
+    const QImage &image, int tolerance,
+    const std::function<QPointF(QPointF)> &at = [](QPointF p) { return p; }) {
     auto pixel = [&](double fx, double fy) {
         const QPointF p = at(QPointF(fx, fy));
         return image.pixel(int(p.x() * image.width()), int(p.y() * image.height()));
@@ -84,10 +85,10 @@ QByteArray encodeJpeg(const QImage &image) {
 
 // A TIFF block of one directory whose orientation is 6 ("turn 90 degrees clockwise to view").
 QByteArray exifTiff6() {
-    const char tiff[] = {'I', 'I', 42, 0, 8, 0, 0, 0, // little-endian TIFF, first IFD at 8
-                         1,   0,                      // one entry
-                         0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, // Orientation, SHORT, 1, 6
-                         0,   0,   0,  0};                         // no next IFD
+    const char tiff[] = {'I',  'I',  42, 0, 8, 0, 0, 0, // little-endian TIFF, first IFD at 8
+                         1,    0,                       // one entry
+                         0x12, 0x01, 3,  0, 1, 0, 0, 0, 6, 0, 0, 0, // Orientation, SHORT, 1, 6
+                         0,    0,    0,  0};                        // no next IFD
     return QByteArray(tiff, sizeof tiff);
 }
 
@@ -142,8 +143,8 @@ struct FormatCase {
     Encoder encoder;
     const char *suffix;
     QStringList options;
-    int tolerance;     // per channel, away from the quadrants' edges
-    double meanLimit;  // the mean difference from the source over the whole picture
+    int tolerance;    // per channel, away from the quadrants' edges
+    double meanLimit; // the mean difference from the source over the whole picture
 };
 
 class FormatDecodeTest : public FormatsTest, public ::testing::WithParamInterface<FormatCase> {};
@@ -173,8 +174,8 @@ TEST_P(FormatDecodeTest, DecodesToTheSourcesPixels) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, FormatDecodeTest,
     ::testing::Values(
-        FormatCase{"heic", Encoder::Heif, "heic", {QStringLiteral("-q"), QStringLiteral("90")},
-                   16, 4.0},
+        FormatCase{
+            "heic", Encoder::Heif, "heic", {QStringLiteral("-q"), QStringLiteral("90")}, 16, 4.0},
         // Lossless RGB: libheif 1.15 brings full values back one step short (254), as its own
         // heif-convert does.
         FormatCase{"heicLossless",
@@ -192,18 +193,22 @@ INSTANTIATE_TEST_SUITE_P(
                    16,
                    4.0},
         // Full yellow gains some blue in the codec's own colours (djxl shows 26 of it).
-        FormatCase{"jxl", Encoder::Jxl, "jxl", {QStringLiteral("-d"), QStringLiteral("1")}, 28,
-                   4.0},
-        FormatCase{"jxlLossless", Encoder::Jxl, "jxl", {QStringLiteral("-d"), QStringLiteral("0")},
-                   0, 0.0}),
+        FormatCase{
+            "jxl", Encoder::Jxl, "jxl", {QStringLiteral("-d"), QStringLiteral("1")}, 28, 4.0},
+        FormatCase{"jxlLossless",
+                   Encoder::Jxl,
+                   "jxl",
+                   {QStringLiteral("-d"), QStringLiteral("0")},
+                   0,
+                   0.0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A large picture reduced a lot: JPEG XL answers from its 1:8 pass, HEIF from its picture.
 TEST_F(FormatsTest, StrongReductionShowsThePicture) {
     const QImage source = drawPicture(1600, 800);
     for (const Encoder e : {Encoder::Jxl, Encoder::Heif}) {
-        const QString file = encoded(source, e, e == Encoder::Jxl ? QStringLiteral("big.jxl")
-                                                                  : QStringLiteral("big.heic"));
+        const QString file = encoded(
+            source, e, e == Encoder::Jxl ? QStringLiteral("big.jxl") : QStringLiteral("big.heic"));
         const LoadedImage li = load(file, 100, 100, true);
         ASSERT_TRUE(li.ok);
         EXPECT_EQ(li.width, 1600);
@@ -254,9 +259,9 @@ TEST_F(FormatsTest, TenAndSixteenBitPicturesBecomeEightBit) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = encoded(deep, c.encoder, QLatin1String(c.name), c.options);
-        ASSERT_EQ(test::readFile(path(QLatin1String(c.name) + QStringLiteral(".source.png")))
-                      .at(24),
-                  16); // the source really is 16 bits a channel
+        ASSERT_EQ(
+            test::readFile(path(QLatin1String(c.name) + QStringLiteral(".source.png"))).at(24),
+            16); // the source really is 16 bits a channel
         const LoadedImage li = load(file);
         ASSERT_TRUE(li.ok);
         ASSERT_EQ(li.image.size(), QSize(64, 32));
@@ -432,9 +437,10 @@ QByteArray withDeclaredSize(QByteArray file, quint32 width, quint32 height) {
 
 TEST_F(FormatsTest, BadFilesFailAndLyingNamesAreReadByContent) {
     const QImage source = drawPicture(400, 200);
-    const QByteArray heic = test::readFile(encoded(source, Encoder::Heif, QStringLiteral("h.heic")));
-    const QByteArray avif = test::readFile(
-        encoded(source, Encoder::Avif, QStringLiteral("a.avif"), {QStringLiteral("-s"), QStringLiteral("9")}));
+    const QByteArray heic =
+        test::readFile(encoded(source, Encoder::Heif, QStringLiteral("h.heic")));
+    const QByteArray avif = test::readFile(encoded(source, Encoder::Avif, QStringLiteral("a.avif"),
+                                                   {QStringLiteral("-s"), QStringLiteral("9")}));
     const QByteArray jxl = test::readFile(encoded(source, Encoder::Jxl, QStringLiteral("j.jxl")));
     QByteArray png;
     {
@@ -512,8 +518,8 @@ TEST_F(FormatsTest, SeveralThreadsAndLongPathsLoad) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 3; ++round)
                 for (qsizetype i = 0; i < files.size(); ++i) {
-                    const LoadedImage li = loadImageViaComponent(
-                        m_server.get(), files[i], 60, 60, (t + round) % 2 == 0);
+                    const LoadedImage li = loadImageViaComponent(m_server.get(), files[i], 60, 60,
+                                                                 (t + round) % 2 == 0);
                     const bool same = (t + round) % 2 == 0 ? li.image == first[std::size_t(i)]
                                                            : li.image.size() == QSize(240, 120);
                     wrong[std::size_t(t)] += !(li.ok && same);
@@ -547,13 +553,11 @@ TEST(ExifOrientation, ReadsTheFirstDirectorysValue) {
     QByteArray big("MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x03\0\0\0\0\0\0", 26);
     QByteArray outOfRange = little;
     outOfRange[18] = 9;
-    const std::vector<Case> cases = {{"little", little, 6},
-                                     {"withExifPrefix", QByteArray("Exif\0\0", 6) + little, 6},
-                                     {"bigEndian", big, 3},
-                                     {"outOfRange", outOfRange, 1},
-                                     {"cut", little.left(20), 1},
-                                     {"noTiff", QByteArray("hello world, not tiff"), 1},
-                                     {"empty", QByteArray(), 1}};
+    const std::vector<Case> cases = {
+        {"little", little, 6},       {"withExifPrefix", QByteArray("Exif\0\0", 6) + little, 6},
+        {"bigEndian", big, 3},       {"outOfRange", outOfRange, 1},
+        {"cut", little.left(20), 1}, {"noTiff", QByteArray("hello world, not tiff"), 1},
+        {"empty", QByteArray(), 1}};
     for (const Case &c : cases)
         EXPECT_EQ(haldex::exifOrientation(reinterpret_cast<const std::uint8_t *>(c.bytes.data()),
                                           std::size_t(c.bytes.size())),
