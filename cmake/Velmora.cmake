@@ -11,9 +11,10 @@
 # velmora_test(name SOURCES .. LIBS .. [GUI] [LOGIC] [LEAKS] [NOQT] [WINDOWS])
 #                                    a test program; logic tests join the logic_tests target,
 #                                    the others gui_tests (WINDOWS: neither, labelled windows).
-# velmora_fuzz(name SOURCES .. LIBS ..)  libFuzzer target (clang + VELMORA_FUZZ only), run
-#                                       for VELMORA_FUZZ_SECONDS by the test command; joins
-#                                       the fuzz_targets target.
+# velmora_fuzz(name SOURCES .. LIBS .. [SEEDS dir])  libFuzzer target (clang + VELMORA_FUZZ
+#                                       only), run for VELMORA_FUZZ_SECONDS by the test command,
+#                                       starting from the files in SEEDS when given; joins the
+#                                       fuzz_targets target.
 # Each library names what it uses with target_link_libraries; nothing is gathered behind the
 # folders' backs, so the order of add_subdirectory() does not matter.
 
@@ -90,7 +91,7 @@ function(velmora_test name)
 endfunction()
 
 function(velmora_fuzz name)
-  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "SEEDS" "SOURCES;LIBS" ${ARGN})
   if(NOT VELMORA_FUZZ)
     return()
   endif()
@@ -102,6 +103,8 @@ function(velmora_fuzz name)
   # A short run per target is part of the test command; the corpus stays in the build tree.
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
   file(MAKE_DIRECTORY ${corpus})
-  add_test(NAME ${name} COMMAND ${name} -max_total_time=${VELMORA_FUZZ_SECONDS} -rss_limit_mb=2048 ${corpus})
+  # Seed files are only read: what the run finds goes into the corpus.
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=${VELMORA_FUZZ_SECONDS} -rss_limit_mb=2048
+    ${corpus} ${F_SEEDS})
   set_tests_properties(${name} PROPERTIES LABELS fuzz ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0")
 endfunction()
