@@ -77,18 +77,21 @@ std::uint64_t countMask(const std::uint8_t *p) {
     return mask;
 }
 
-// Copies a literal span of at most a window's length: most spans between counts are short, so
-// 8 bytes are copied first and the rest 16 bytes at a time only when needed.
-void copyLiterals(std::uint8_t *to, const std::uint8_t *from, std::int32_t count) {
-    std::memcpy(to, from, 8);
-    for (std::int32_t i = 8; i < count; i += 16) {
+void copy16(std::uint8_t *to, const std::uint8_t *from) {
 #if defined(PEXLET_RLE_SSE2)
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(from)));
 #else
-        std::memcpy(to + i, from + i, 16);
+    std::memcpy(to, from, 16);
 #endif
-    }
+}
+
+// Copies a literal span of at most a window's length: most spans between counts are short, so
+// 16 bytes are copied first and the rest only when needed.
+void copyLiterals(std::uint8_t *to, const std::uint8_t *from, std::int32_t count) {
+    copy16(to, from);
+    for (std::int32_t i = 16; i < count; i += 16)
+        copy16(to + i, from + i);
 }
 
 // Writes a run of at most 63 bytes: short runs (most of them, in pictures with grain) as one
@@ -168,19 +171,21 @@ public:
                 const auto cut = static_cast<std::int32_t>(counts >> (Window - 1)) & 1;
                 counts &= (std::uint64_t{1} << (Window - 1)) - 1;
                 const std::int32_t end = Window - cut;
+                // Literals keep their place relative to the window; each run moves what follows
+                // by its length less its two bytes. at is the place of the run's count byte.
+                std::uint8_t *shifted = to;
                 std::int32_t pos = 0;
                 while (counts) {
                     const int at = lowestBit(counts);
                     counts &= counts - 1;
-                    copyLiterals(to, window + pos, at - pos); // the literals before the count
-                    to += at - pos;
-                    const int run = window[at] - 0xC0;
-                    fillRun(to, window[at + 1], run);
-                    to += run;
+                    copyLiterals(shifted + pos, window + pos, at - pos);
+                    const std::uint8_t count = window[at];
+                    fillRun(shifted + at, window[at + 1], count - 0xC0);
+                    shifted += count - 0xC2;
                     pos = at + 2;
                 }
-                copyLiterals(to, window + pos, end - pos); // pos is at most end
-                to += end - pos;
+                copyLiterals(shifted + pos, window + pos, end - pos); // pos is at most end
+                to = shifted + end;
                 window += end;
             }
             out = static_cast<std::int32_t>(to - destination);

@@ -1,7 +1,7 @@
 // Decoding speed of pexlet: writes 4000 x 3000 PCX files of the three layouts, and times
 // GetPicture (memory input) on them through the native library, loaded like a host loads it.
 //   pcx_bench write <folder>          writes pal16.pcx, pal256.pcx, rgb24.pcx
-//   pcx_bench time <folder> <runs>    prints "<file> <median seconds>" for each
+//   pcx_bench time <folder> <runs>    prints "<file> <median seconds> <best seconds>" for each
 
 #include "pexlet.h"
 
@@ -163,7 +163,7 @@ int timeAll(const std::string &folder, int runs) {
             seconds.push_back(std::chrono::duration<double>(stop - start).count());
         }
         std::sort(seconds.begin(), seconds.end());
-        std::printf("%s %.6f\n", name, seconds[seconds.size() / 2]);
+        std::printf("%s %.6f %.6f\n", name, seconds[seconds.size() / 2], seconds.front());
     }
     return 0;
 }
