@@ -8,22 +8,84 @@
 #include "platform/registry.h"
 
 #include <QDir>
+#include <QDropEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 namespace velmora {
+
+namespace {
+
+// The class list. Its rows are reordered by dragging them between other rows (never onto
+// one: classes do not nest) and with Alt+Up and Alt+Down.
+class ClassTree final : public QTreeWidget {
+public:
+    ClassTree(QWidget *parent, std::function<void()> reordered, std::function<void(int)> move)
+        : QTreeWidget(parent), m_reordered(std::move(reordered)), m_move(std::move(move)) {
+        setDragEnabled(true);
+        setDragDropMode(QAbstractItemView::InternalMove);
+        setDefaultDropAction(Qt::MoveAction);
+        setDropIndicatorShown(true);
+    }
+
+protected:
+    void dropEvent(QDropEvent *event) override {
+        QTreeWidget::dropEvent(event);
+        if (event->isAccepted())
+            m_reordered();
+    }
+    void keyPressEvent(QKeyEvent *event) override {
+        if (event->modifiers() == Qt::AltModifier &&
+            (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+            m_move(event->key() == Qt::Key_Up ? -1 : 1);
+            return;
+        }
+        QTreeWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> m_reordered;
+    std::function<void(int)> m_move;
+};
+
+// Shows the class names through the panel, which puts the number in front while the number
+// keys are on.
+class ClassNameDelegate final : public QStyledItemDelegate {
+public:
+    ClassNameDelegate(const TClassPanel *panel, QObject *parent)
+        : QStyledItemDelegate(parent), m_panel(panel) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() == 0 && !index.parent().isValid())
+            option->text = m_panel->shownClassName(index.row());
+    }
+
+private:
+    const TClassPanel *m_panel;
+};
+
+} // namespace
 
 TClassPanel::TClassPanel(Registry &store, QWidget *parent) : QWidget(parent), m_store(store) {
     setObjectName(QStringLiteral("PanelTargetList"));
     auto *targetColumn = new QVBoxLayout(this);
     targetColumn->setContentsMargins(0, 0, 0, 0);
     targetColumn->setSpacing(2);
-    TargetDirList = new QTreeWidget(this);
+    TargetDirList = new ClassTree(
+        this, [this] { SaveTargetList(); }, [this](int step) { moveSelectedClass(step); });
+    TargetDirList->setItemDelegateForColumn(0, new ClassNameDelegate(this, TargetDirList));
     TargetDirList->setObjectName(QStringLiteral("TargetDirList"));
     TargetDirList->setRootIsDecorated(false);
     TargetDirList->setHeaderLabels({QString::fromUtf8("分類"), QString::fromUtf8("フォルダ名")});
@@ -63,6 +125,8 @@ QTreeWidgetItem *TClassPanel::selectedClass() const {
 void TClassPanel::addTargetRow(const QString &name, const QString &folder) {
     auto *item = new QTreeWidgetItem(TargetDirList, {name, folder});
     item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    // A row dropped onto this one goes beside it, not below it as a child.
+    item->setFlags(item->flags() & ~Qt::ItemIsDropEnabled);
     refreshTargetRow(item);
 }
 
@@ -107,6 +171,37 @@ void TClassPanel::LoadTargetList() {
     }
     for (const TargetClass &c : loadTargetList(m_store))
         addTargetRow(c.name, c.folder);
+}
+
+void TClassPanel::moveSelectedClass(int step) {
+    QTreeWidgetItem *item = selectedClass();
+    if (!item)
+        return;
+    const int row = TargetDirList->indexOfTopLevelItem(item);
+    const int to = row + step;
+    if (to < 0 || to >= TargetDirList->topLevelItemCount())
+        return;
+    TargetDirList->takeTopLevelItem(row);
+    TargetDirList->insertTopLevelItem(to, item);
+    TargetDirList->setCurrentItem(item);
+    TargetDirList->scrollToItem(item);
+    SaveTargetList();
+}
+
+void TClassPanel::setNumbered(bool numbered) {
+    if (m_numbered == numbered)
+        return;
+    m_numbered = numbered;
+    TargetDirList->viewport()->update();
+}
+
+QString TClassPanel::shownClassName(int row) const {
+    const QTreeWidgetItem *item = TargetDirList->topLevelItem(row);
+    if (!item)
+        return QString();
+    if (!m_numbered || row >= 9)
+        return item->text(0);
+    return QStringLiteral("%1: %2").arg(row + 1).arg(item->text(0));
 }
 
 void TClassPanel::BtnAddTargetClick() {

@@ -35,6 +35,16 @@ public:
     // Migrates the legacy class file, then lists the stored classes (start-up).
     void LoadTargetList();
 
+    // Moves the chosen class one row up (-1) or down (+1) and stores the new order
+    // (Alt+Up, Alt+Down).
+    void moveSelectedClass(int step);
+    // Shows each of the first nine classes with its number ("1: name"), the digit that moves to
+    // it; the names themselves stay as they are.
+    void setNumbered(bool numbered);
+    bool numbered() const { return m_numbered; }
+    // The text the list shows for the class in `row`.
+    QString shownClassName(int row) const;
+
     void BtnAddTargetClick();
     void BtnEditTargetClick();
     void BtnDeleteTargetClick();
@@ -46,6 +56,7 @@ signals:
 
 private:
     Registry &m_store;
+    bool m_numbered = false;
     QTreeWidget *TargetDirList;
     QPushButton *BtnAddTarget;
     QPushButton *BtnEditTarget;

@@ -661,11 +661,13 @@ void TFormMain::FormCreate() {
         // The classes are read all the same: every change of the class list rewrites the
         // whole stored list, so a list left unread would wipe the stored classes.
         m_classes->LoadTargetList();
+        m_classes->setNumbered(m_settings.NumberKeyMove);
         // The list sorts by the type that was read, even though its mark is not set.
         sortList();
         return;
     }
     m_classes->LoadTargetList(); // the classes (formmain_move.cpp)
+    m_classes->setNumbered(m_settings.NumberKeyMove);
     m_commands->AcDeleteAfterPerform->setChecked(m_settings.DeleteAfterPerform);
     const SortKey stored = m_settings.SortType;
     // So the stored type is applied, not taken as "already active".

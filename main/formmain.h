@@ -111,7 +111,8 @@ public:
     // Moving, deleting and renaming the selected files.
     void BtnMoveClick();
     void MoveSelectedTo(const QString &folder);
-    // Space, Left and Right in the file list; true when the key is used up.
+    // Space, Left and Right in the file list, and 1-9 with "NumberKeyMove" on; true when the
+    // key is used up.
     bool FileListKeyDown(int key);
     void PmFileListPopup(); // rebuilds PmMove from the classes
     void PmMoveToClassClick(QAction *item);

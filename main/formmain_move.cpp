@@ -49,7 +49,7 @@ private:
     TFormMain *m_form;
 };
 
-// Space, Left and Right reach the window's handler before the file list sees them.
+// Space, Left, Right (and the digits) reach the window's handler before the file list sees them.
 class FileListKeys final : public QObject {
 public:
     FileListKeys(TFormMain *form, QTreeView *list) : QObject(form), m_form(form), m_list(list) {}
@@ -234,7 +234,7 @@ void TFormMain::TargetDirListChange() {
 
 void TFormMain::MoveSelectedTo(const QString &folder) {
     m_moveBatch->moveTo(folder, m_settings.SameNameAction, overwriteAsker(), deleteAsker(),
-                        fileOps());
+                        fileOps(), m_settings.SelectNextAfterMove);
 }
 
 void TFormMain::BtnMoveClick() {
@@ -258,6 +258,18 @@ bool TFormMain::FileListKeyDown(int key) {
             return false;
         BtnMoveClick();
         return true; // the list must not select the next row with it
+    }
+    if (m_settings.NumberKeyMove && key >= Qt::Key_1 && key <= Qt::Key_9) {
+        // The Nth class, then Space. The key is used up either way: the list's search by the
+        // first letter would jump to a file named with that digit.
+        const int row = key - Qt::Key_1;
+        if (row < TargetDirList->topLevelItemCount()) {
+            TargetDirList->setCurrentItem(TargetDirList->topLevelItem(row));
+            TargetDirList->scrollToItem(TargetDirList->topLevelItem(row));
+            if (BtnMove->isEnabled())
+                BtnMoveClick();
+        }
+        return true;
     }
     if (key != Qt::Key_Left && key != Qt::Key_Right)
         return false;

@@ -3,6 +3,7 @@
 #include "main/formmain.h"
 
 #include "components/shbrowseforfolderex.h"
+#include "main/classpanel.h"
 #include "main/filelistmodel.h"
 #include "main/policymover.h"
 #include "main/statusprogress.h"
@@ -243,8 +244,10 @@ void TFormMain::AcOptionExecute() {
     Options options;
     static_cast<NameOptions &>(options) = m_settings;
     options.codePage = storedCodePage(m_store);
-    if (executeOptionDialog(this, options, m_store))
-        static_cast<NameOptions &>(m_settings) = options;
+    if (!executeOptionDialog(this, options, m_store))
+        return;
+    static_cast<NameOptions &>(m_settings) = options;
+    m_classes->setNumbered(m_settings.NumberKeyMove);
 }
 void TFormMain::ShowNewsExtractorSupport(const QString &extractLog) {
     ToolRun run(this, StatusProgressBar1, m_panel1);

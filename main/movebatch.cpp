@@ -65,13 +65,15 @@ MoveBatch::MoveBatch(FileListModel &model, QItemSelectionModel &selection, Batch
     : m_model(model), m_selection(selection), m_view(view) {}
 
 void MoveBatch::moveTo(const QString &folder, SameNamePolicy sameNameAction,
-                       OverwriteAsker &overwrite, DeleteAsker &deleteAsker, FileOps &ops) {
+                       OverwriteAsker &overwrite, DeleteAsker &deleteAsker, FileOps &ops,
+                       bool selectNext) {
     QString target = folder;
     if (!target.endsWith(QLatin1Char('/')))
         target += QLatin1Char('/');
     int action = sameNameAction;
     FlushingAskers askers(overwrite, deleteAsker, [this] { flushDoneEntries(); });
     BatchFailures failures;
+    m_selectNext = selectNext;
     run([&](TFileInfo *entry, bool &stop) {
         int error = 0;
         const bool moved = MoveFileWithPolicy(entry->FullPath, target + entry->fileName(), action,
@@ -87,6 +89,7 @@ void MoveBatch::deleteFiles(OverwriteAsker &overwrite, DeleteAsker &deleteAsker,
     int state = 0;
     FlushingAskers askers(overwrite, deleteAsker, [this] { flushDoneEntries(); });
     BatchFailures failures;
+    m_selectNext = false;
     run([&](TFileInfo *entry, bool &stop) {
         int error = 0;
         const bool deleted = DeleteFileWithPrompt(entry->FullPath, state, askers, ops, &error);
@@ -157,6 +160,11 @@ void MoveBatch::run(const std::function<bool(TFileInfo *, bool &)> &handle) {
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     m_queue = queue;
+    // Where the list goes on afterwards: the row below the last handled one (no handled entry
+    // is below it, as the batch goes down the list), noted while that row is still there.
+    bool handledAny = false;
+    TFileInfo *following = nullptr;
+    TFileInfo *stoppedAt = nullptr;
     for (qsizetype i = 0; i < queue.size(); ++i) {
         TFileInfo *entry = queue.at(i);
         m_next = i + 1; // the entries from here on are still to be handled
@@ -170,8 +178,12 @@ void MoveBatch::run(const std::function<bool(TFileInfo *, bool &)> &handle) {
         bool stop = false;
         if (handle(entry, stop))
             m_doneEntries.append(entry);
-        if (stop)
+        if (stop) {
+            stoppedAt = entry; // not moved: the user takes it up again
             break;
+        }
+        handledAny = true;
+        following = row + 1 < m_model.rowCount() ? m_model.entryAt(row + 1) : nullptr;
         if (sinceEvents.elapsed() >= kEventsIntervalMs) {
             flushDoneEntries();    // what is painted is what has been done
             m_view.keepPainting(); // the commands stay disabled
@@ -181,6 +193,18 @@ void MoveBatch::run(const std::function<bool(TFileInfo *, bool &)> &handle) {
     flushDoneEntries();
     m_queue.clear();
     m_next = 0;
+    // With no row below, the last row left: the nearest one above (or the handled row itself
+    // when it stayed).
+    TFileInfo *current = stoppedAt ? stoppedAt : following;
+    if (!current && handledAny && m_model.rowCount() > 0)
+        current = m_model.entryAt(m_model.rowCount() - 1);
+    // After a Cancel the rows not yet handled stay selected, to resume with, and the row
+    // asked about stays unselected.
+    const bool select = m_selectNext && !stoppedAt;
+    if (const int row = current ? m_model.rowOf(current) : -1; row >= 0)
+        m_selection.setCurrentIndex(m_model.index(row, 0),
+                                    select ? QItemSelectionModel::Select | QItemSelectionModel::Rows
+                                           : QItemSelectionModel::NoUpdate);
     m_view.batchEnded();
 }
 

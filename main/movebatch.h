@@ -32,7 +32,9 @@ public:
 // Moves or deletes the selected files of the list one by one, first to last, asking through
 // the askers. Each handled row is unselected before the next question and before the window
 // repaints; the files that are done leave the list in groups, so a batch over thousands of
-// files stays close to the speed of the file system.
+// files stays close to the speed of the file system. Afterwards the row that followed the last
+// handled one is the current row (the last row when none followed; the row a Cancel stopped
+// at), so the list is worked through from top to bottom.
 class MoveBatch {
 public:
     MoveBatch(FileListModel &model, QItemSelectionModel &selection, BatchView &view);
@@ -40,8 +42,9 @@ public:
     MoveBatch &operator=(const MoveBatch &) = delete;
 
     // Moves the selected files into `folder` under the same-name action (as MoveFileWithPolicy).
+    // selectNext: the row that becomes current is also selected, so it is previewed next.
     void moveTo(const QString &folder, SameNamePolicy sameNameAction, OverwriteAsker &overwrite,
-                DeleteAsker &deleteAsker, FileOps &ops);
+                DeleteAsker &deleteAsker, FileOps &ops, bool selectNext = false);
     // Deletes the selected files, asking first until the user answers for all of them.
     void deleteFiles(OverwriteAsker &overwrite, DeleteAsker &deleteAsker, FileOps &ops);
 
@@ -59,6 +62,7 @@ private:
     QList<TFileInfo *> m_queue;       // the entries the batch handles, in list order
     qsizetype m_next = 0;             // the first of them not yet handled
     QList<TFileInfo *> m_doneEntries; // handled, still to leave the list
+    bool m_selectNext = false;        // the row current after the batch is also selected
     QList<std::pair<int, int>>
         m_pendingDeselect; // handled rows (first, last) still to be unselected
 };

@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include <unistd.h>
 
 namespace velmora {
@@ -15,9 +19,11 @@ namespace velmora {
 namespace {
 
 // A name the store cannot hold (a line break) leaves no key to write under: nothing written.
-Result<void> writeClass(Registry &registry, const QString &name, const QString &folder) {
+Result<void> writeClass(Registry &registry, const QString &name, const QString &folder,
+                        std::optional<int> order = std::nullopt) {
     ScopedKey key(registry, SettingsKey::DirList, name, ScopedKey::Create);
     key.write(settings::ClassFolder, folder);
+    key.write(settings::ClassOrder, order);
     return key.status();
 }
 
@@ -35,8 +41,10 @@ bool isAcceptableClass(const QString &name, const QString &folder) {
 Result<void> saveTargetList(Registry &registry, const QList<TargetClass> &classes) {
     if (Result<void> removed = removeSettingsKey(registry, SettingsKey::DirList); !removed.ok())
         return removed;
-    for (const TargetClass &c : classes)
-        if (Result<void> written = writeClass(registry, c.name, c.folder); !written.ok())
+    for (int i = 0; i < classes.size(); ++i)
+        if (Result<void> written =
+                writeClass(registry, classes.at(i).name, classes.at(i).folder, i);
+            !written.ok())
             return written;
     return {};
 }
@@ -80,16 +88,31 @@ Result<void> migrateLegacyDirList(Registry &registry, const QString &legacyFile,
 }
 
 QList<TargetClass> loadTargetList(Registry &registry) {
-    QList<TargetClass> classes;
+    struct Placed {
+        std::optional<int> order;
+        TargetClass target;
+    };
+    std::vector<Placed> placed;
     const QStringList names =
         ScopedKey(registry, SettingsKey::DirList, ScopedKey::OpenExisting).subKeyNames();
     for (const QString &name : names) {
         ScopedKey key(registry, SettingsKey::DirList, name, ScopedKey::OpenExisting);
         QString folder;
         // No folder (a key nested by an old name with "\") or another type: not a class.
-        if (key.readIfValid(settings::ClassFolder, folder))
-            classes.append({name, folder});
+        if (!key.readIfValid(settings::ClassFolder, folder))
+            continue;
+        // A place of another type counts as none: the class is kept all the same.
+        std::optional<int> order;
+        key.readIfValid(settings::ClassOrder, order);
+        placed.push_back({order, {name, folder}});
     }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) {
+        return a.order && (!b.order || *a.order < *b.order);
+    });
+    QList<TargetClass> classes;
+    classes.reserve(qsizetype(placed.size()));
+    for (const Placed &p : placed)
+        classes.append(p.target);
     return classes;
 }
 

@@ -31,8 +31,9 @@ bool isValidClassName(const QString &name);
 bool isAcceptableClass(const QString &name, const QString &folder);
 
 // Rewrites the stored classes from the list: the key goes with all its sub-keys, then one
-// sub-key per row in list order (equal names share a sub-key: the later row's folder stays).
-// The first change that cannot be written ends the rewriting.
+// sub-key per row in list order, holding the folder and the row's place ("Order", 0 first);
+// equal names share a sub-key: the later row's folder and place stay. The first change that
+// cannot be written ends the rewriting.
 Result<void> saveTargetList(Registry &registry, const QList<TargetClass> &classes);
 
 // Moves the classes of a legacy class file (lines "name=folder" in the text code page) into
@@ -43,10 +44,12 @@ Result<void> saveTargetList(Registry &registry, const QList<TargetClass> &classe
 Result<void> migrateLegacyDirList(Registry &registry, const QString &legacyFile, int codePage,
                                   FileOps &ops = FileOps::system());
 
-// The stored classes in the store's enumeration order, whether or not their folders exist
-// now: a folder on a disk or share that is not mounted yet comes back when it is, and a class
-// left out here would vanish from the store at the next change of the list. Keys without a
-// readable folder value are no classes and are left out.
+// The stored classes in the order the list had when it was saved, whether or not their
+// folders exist now: a folder on a disk or share that is not mounted yet comes back when it
+// is, and a class left out here would vanish from the store at the next change of the list.
+// Classes without a stored place (a list saved before places were kept, a migrated file)
+// follow, in the store's enumeration order. Keys without a readable folder value are no
+// classes and are left out.
 QList<TargetClass> loadTargetList(Registry &registry);
 
 // Whether files can be moved into the class's folder now: it names an existing directory.

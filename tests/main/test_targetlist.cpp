@@ -30,20 +30,53 @@ struct TargetListFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(TargetListFixture, SavedClassesComeBackInTheStoresOrder) {
+TEST_F(TargetListFixture, SavedClassesComeBackInTheListsOrder) {
     const QString a = folder(QStringLiteral("a")), b = folder(QStringLiteral("表")),
                   c = folder(QStringLiteral("c"));
+    const QList<TargetClass> list{
+        {QStringLiteral("zeta"), a}, {QStringLiteral(" 風景 "), b}, {QStringLiteral("Alpha"), c}};
     {
         Registry registry;
-        ASSERT_TRUE(saveTargetList(registry, {{QStringLiteral("zeta"), a},
-                                              {QStringLiteral(" 風景 "), b},
-                                              {QStringLiteral("Alpha"), c}})
-                        .ok());
+        ASSERT_TRUE(saveTargetList(registry, list).ok());
+        ASSERT_TRUE(registry.openKey(classKeyPath(QStringLiteral("Alpha")), false));
+        EXPECT_EQ(registry.readString(QString()), c);
+        EXPECT_EQ(registry.readInteger(QStringLiteral("Order")), 2);
+        registry.closeKey();
     }
-    // Sub-keys enumerate without regard to case; blanks stay part of the name.
-    EXPECT_EQ(reload(), (QList<TargetClass>{{QStringLiteral(" 風景 "), b},
-                                            {QStringLiteral("Alpha"), c},
+    EXPECT_EQ(reload(), list);
+}
+
+// Classes without a place (stored before places were kept, or with one of another type)
+// follow the placed ones in the store's order: sub-keys enumerate without regard to case, and
+// blanks stay part of the name.
+TEST_F(TargetListFixture, ClassesWithoutAPlaceFollowInTheStoresOrder) {
+    const QString a = folder(QStringLiteral("a"));
+    Registry registry;
+    const auto store = [&](const char *name, const char *order) {
+        ASSERT_TRUE(registry.openKey(classKeyPath(QString::fromUtf8(name)), true));
+        registry.writeString(QString(), a);
+        if (order)
+            registry.writeString(QStringLiteral("Order"), QString::fromLatin1(order));
+        registry.closeKey();
+    };
+    store("zeta", nullptr);
+    store(" 風景 ", nullptr);
+    store("Alpha", nullptr);
+    store("beta", "1"); // text, not a number: no place
+    EXPECT_EQ(reload(), (QList<TargetClass>{{QStringLiteral(" 風景 "), a},
+                                            {QStringLiteral("Alpha"), a},
+                                            {QStringLiteral("beta"), a},
                                             {QStringLiteral("zeta"), a}}));
+    ASSERT_TRUE(registry.openKey(classKeyPath(QStringLiteral("zeta")), false));
+    registry.writeInteger(QStringLiteral("Order"), 5);
+    registry.closeKey();
+    ASSERT_TRUE(registry.openKey(classKeyPath(QStringLiteral("Alpha")), false));
+    registry.writeInteger(QStringLiteral("Order"), 0);
+    registry.closeKey();
+    EXPECT_EQ(reload(), (QList<TargetClass>{{QStringLiteral("Alpha"), a},
+                                            {QStringLiteral("zeta"), a},
+                                            {QStringLiteral(" 風景 "), a},
+                                            {QStringLiteral("beta"), a}}));
 }
 
 TEST_F(TargetListFixture, NamesEqualButForCaseLeaveTheLaterFolder) {
