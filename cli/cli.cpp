@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace velmora::cli {
 
@@ -86,15 +88,38 @@ Result<ParsedArgs> parseArgs(const QStringList &args, const QStringList &withVal
     return parsed;
 }
 
+// Whether the command named on the command line (after the global options) draws nothing and
+// reads no pictures: the checksums and lists. Those start without the platform layer and its
+// fonts, whose loading costs more than checking a short list.
+bool drawsNothing(int argc, char **argv) {
+    int at = 1;
+    if (at < argc && std::strncmp(argv[at], "--codepage=", 11) == 0)
+        ++at;
+    else if (at < argc && std::strcmp(argv[at], "--codepage") == 0)
+        at += 2;
+    if (at >= argc)
+        return false;
+    for (const char *name : {"crc16", "crc32", "export-csv", "verify", "version"}) {
+        if (std::strcmp(argv[at], name) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace velmora::cli
 
 int main(int argc, char **argv) {
     using namespace velmora::cli;
-    // Drawing catalogs and measuring pictures needs a GUI application object, but never a
-    // display: run on the offscreen platform unless the caller chose one.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (drawsNothing(argc, argv)) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    } else {
+        // Drawing catalogs and measuring pictures needs a GUI application object, but never a
+        // display: run on the offscreen platform unless the caller chose one.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
     QTextStream out(stdout);
     QTextStream err(stderr);
 
