@@ -18,6 +18,7 @@
 #include "platform/filename.h"
 #include "platform/fileops.h"
 #include "platform/haldexbinding.h"
+#include "platform/installpaths.h"
 #include "platform/registry.h"
 
 #include <QAction>
@@ -564,9 +565,11 @@ void TFormMain::AcCOMOptionExecute() {
 }
 
 QString TFormMain::helpFolder() {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/help");
-    if (QFileInfo::exists(beside + QStringLiteral("/index.html")))
-        return beside;
+    // Beside the program (build folder) or in the installation's data folder; a test program
+    // that has neither reads the manual's sources.
+    const QString shipped = programFilePath(programDirectory(), QStringLiteral("help"));
+    if (QFileInfo::exists(shipped + QStringLiteral("/index.html")))
+        return shipped;
     return QStringLiteral(VELMORA_HELP_DIR);
 }
 
@@ -633,7 +636,7 @@ void TFormMain::AcHomePageExecute() {
 
 void TFormMain::AcReadmeExecute() {
     openOrReport(
-        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/readme.txt")),
+        QUrl::fromLocalFile(programFilePath(programDirectory(), QStringLiteral("readme.txt"))),
         QStringLiteral("Readme.txt "));
 }
 

@@ -3,8 +3,8 @@
 #include "haldex/bmpfile.h"
 #include "haldex/taskalloc.h"
 #include "platform/filename.h"
+#include "platform/installpaths.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -25,12 +25,7 @@ QString moduleFile() {
     // name would be searched for in the system's library folders instead.
     if (!named.isEmpty())
         return QFileInfo(QFile::decodeName(named)).absoluteFilePath();
-    const QString dir =
-        QCoreApplication::instance()
-            ? QCoreApplication::applicationDirPath()
-            : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
-                  .absolutePath();
-    return dir + QStringLiteral("/libhaldex.so");
+    return componentModulePath(programDirectory());
 }
 
 QString dlText() {

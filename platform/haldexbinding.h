@@ -23,8 +23,9 @@ struct HaldexServerRelease {
 using HaldexServerPtr = std::unique_ptr<haldex::IHaldexServer, HaldexServerRelease>;
 
 // Loads the component module and creates the server: the module named by $VELMORA_HALDEX,
-// else libhaldex.so in the program's own folder. Any failure (no module, no factory, factory
-// error) is "creation failed", with the module's name and the reason as its text.
+// else libhaldex.so beside the program or in the installation's private library folder. Any failure
+// (no module, no factory, factory error) is "creation failed", with the module's name and the
+// reason as its text.
 Result<HaldexServerPtr> createHaldexServer();
 
 // The process-wide server (set by the entry routine, or by tests); may be null. The pointer
