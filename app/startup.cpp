@@ -20,6 +20,8 @@ namespace velmora {
 VelmoraApplication::VelmoraApplication(int &argc, char **argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Velmora"));
     setApplicationDisplayName(QStringLiteral("Velmora"));
+    // The installed menu entry: Wayland desktops match the window to it (icon, name) by this.
+    setDesktopFileName(QStringLiteral("com.drosk.Velmora"));
     setWindowIcon(applicationIcon());
     // Qt's own dialogs and buttons in the program's language.
     installJapaneseQtTranslations();

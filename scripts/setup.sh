@@ -7,16 +7,19 @@
 #                              image component's tests make pictures with,
 #                              mingw-w64 and wine64 for the plug-in's Windows builds, openbox
 #                              and xprop for the main window under a real window manager,
-#                              Chromium and Python to open the HTML pages in a browser)
+#                              Chromium and Python to open the HTML pages in a browser;
+#                              desktop-file-utils, appstream, groff-base, dpkg-dev, file and
+#                              debootstrap for the installation and the Debian package tests)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-formats-plugins qt6-qpa-plugins
           libgl-dev fonts-noto-cjk libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-          qt6-translations-l10n libheif-dev libjxl-dev)
+          qt6-translations-l10n libheif-dev libjxl-dev librsvg2-bin)
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(clang clang-format libclang-rt-14-dev imagemagick mingw-w64 wine64 openbox x11-utils
-             chromium python3 libheif-examples libavif-bin libjxl-tools)
+             chromium python3 libheif-examples libavif-bin libjxl-tools desktop-file-utils
+             appstream groff-base dpkg-dev file debootstrap)
 fi
 
 missing=()
