@@ -7,6 +7,7 @@
 #include "tests/support/testsupport.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -268,6 +269,39 @@ TEST_F(FormatsTest, TenAndSixteenBitPicturesBecomeEightBit) {
         EXPECT_PRED3(near, li.image.pixel(4, 16), qRgb(128, 64, 32), 8);
         EXPECT_PRED3(near, li.image.pixel(40, 8), qRgb(0, 255, 0), 12);
         EXPECT_PRED3(near, li.image.pixel(56, 24), qRgb(255, 255, 0), 12);
+    }
+}
+
+// ---- colour profiles ----
+
+TEST_F(FormatsTest, ColourProfilesAreApplied) {
+    // A Display P3 picture (the PNG carries the profile, and the encoders keep it): shown in
+    // sRGB, its colour is what Qt's own conversion makes of it, not its stored values.
+    QImage p3(32, 16, QImage::Format_RGB32);
+    p3.fill(qRgb(200, 120, 60));
+    p3.setColorSpace(QColorSpace::DisplayP3);
+    QImage expected = p3;
+    expected.convertToColorSpace(QColorSpace::SRgb);
+    const QRgb want = expected.pixel(0, 0);
+    ASSERT_FALSE(near(want, qRgb(200, 120, 60), 10)); // far enough apart to tell
+    struct Case {
+        Encoder encoder;
+        const char *name;
+        QStringList options;
+    };
+    const std::vector<Case> cases = {
+        {Encoder::Heif,
+         "p3.heic",
+         {QStringLiteral("-L"), QStringLiteral("-p"), QStringLiteral("chroma=444"),
+          QStringLiteral("--matrix_coefficients=0")}},
+        {Encoder::Avif, "p3.avif", {QStringLiteral("-l")}},
+        {Encoder::Jxl, "p3.jxl", {QStringLiteral("-d"), QStringLiteral("0")}},
+        {Encoder::Jxl, "p3lossy.jxl", {QStringLiteral("-d"), QStringLiteral("1")}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const LoadedImage li = load(encoded(p3, c.encoder, QLatin1String(c.name), c.options));
+        ASSERT_TRUE(li.ok);
+        EXPECT_PRED3(near, li.image.pixel(16, 8), want, 4);
     }
 }
 
