@@ -170,6 +170,9 @@ QImage scaledInto(const QImage &image, const QSize &box) {
 // HEIF/HEIC, AVIF and JPEG XL: the whole file in memory, read by the component's own decoders.
 HRESULT loadModern(QFile &file, haldex::ModernKind kind, std::int32_t *height, std::int32_t *width,
                    bool fit, std::uint8_t **out) {
+    // A compressed file larger than the decoding limit cannot hold a picture within it.
+    if (file.size() > (qint64(kAllocationLimitMb) << 20))
+        return haldex::E_FAIL;
     const QByteArray bytes = file.readAll();
     if (bytes.isEmpty())
         return haldex::E_FAIL;

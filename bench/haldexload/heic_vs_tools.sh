@@ -70,8 +70,8 @@ for box in 120 400; do
                            "${files[@]/%/[${box}x${box}]}" "$work/montage$box.bmp")
   awk -v n="${#files[@]}" -v b="$box" -v os="$ours_s" -v ok="$ours_kb" -v ms="$im_s" \
       -v mk="$im_kb" 'BEGIN {
-    printf "catalog of %d HEIC 4032x3024, 5 per row, %dx%d%s\n", n, b, b,
-           b > 320 ? " (larger than the thumbnails: every picture decoded in full)" : ""
+    note = b > 320 ? " (larger than the thumbnails: every picture decoded in full)" : ""
+    printf "catalog of %d HEIC 4032x3024, 5 per row, %dx%d%s\n", n, b, b, note
     printf "  velmora-cli catalog: %7.2f s, peak %7.1f MB\n", os, ok / 1024
     printf "  montage:             %7.2f s, peak %7.1f MB\n", ms, mk / 1024
     printf "  time ratio velmora/montage: %.3f%s\n", os / ms, b == 120 ? " (goal <= 0.25)" : ""
