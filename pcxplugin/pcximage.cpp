@@ -11,6 +11,10 @@
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define PEXLET_RLE_AVX512 1
+#endif
 
 namespace {
 
@@ -136,6 +140,38 @@ std::uint64_t realCounts(std::uint64_t mask) {
     return (evenRows & even) | (mask & ~evenRows & ~even);
 }
 
+#if defined(PEXLET_RLE_AVX512)
+// Where the processor compresses bytes by a mask (AVX-512 VBMI2, checked when the plug-in first
+// expands), a window whose runs are all of 0, 1 or 2 bytes (grain, and values of 0xC0 and
+// more written as runs of one) is expanded in one go: each count's place takes its value,
+// and the places to keep (literals, values of runs of one or two, counts of runs of two) are
+// packed together. Returns the bytes written, or -1 for a window with a longer run.
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt"))) int
+expandShortRuns(const std::uint8_t *window, std::uint64_t counts, std::int32_t end,
+                std::uint8_t *to) {
+    const __m512i bytes = _mm512_loadu_si512(window);
+    const __mmask64 zero =
+        _mm512_mask_cmpeq_epi8_mask(counts, bytes, _mm512_set1_epi8(static_cast<char>(0xC0)));
+    const __mmask64 one =
+        _mm512_mask_cmpeq_epi8_mask(counts, bytes, _mm512_set1_epi8(static_cast<char>(0xC1)));
+    const __mmask64 two =
+        _mm512_mask_cmpeq_epi8_mask(counts, bytes, _mm512_set1_epi8(static_cast<char>(0xC2)));
+    if ((zero | one | two) != counts)
+        return -1;
+    const __m512i values = _mm512_mask_blend_epi8(counts, bytes, _mm512_loadu_si512(window + 1));
+    const std::uint64_t inWindow = end == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << end) - 1;
+    const std::uint64_t keep = (~(counts | (counts << 1)) | two | ((one | two) << 1)) & inWindow;
+    _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(keep, values));
+    return __builtin_popcountll(keep);
+}
+
+bool canExpandShortRuns() {
+    static const bool available =
+        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2");
+    return available;
+}
+#endif
+
 // Run-length expansion as one continuous stream that can be read in pieces: reading it piece
 // by piece gives exactly the bytes a single expansion into a buffer of `limit` bytes would. A
 // run that crosses the end of a piece goes on in the next one; the expansion ends at the end
@@ -165,12 +201,25 @@ public:
             std::uint8_t *const toEnd = destination + n - WindowOutputRoom;
             const std::uint8_t *window = source + in;
             const std::uint8_t *const windowEnd = source + length - WindowSourceRoom;
+#if defined(PEXLET_RLE_AVX512)
+            const bool packShortRuns = canExpandShortRuns();
+#endif
             while (to <= toEnd && window <= windowEnd) {
                 std::uint64_t counts = realCounts(countMask(window));
                 // A count in the last byte has its value in the next window: leave it there.
                 const auto cut = static_cast<std::int32_t>(counts >> (Window - 1)) & 1;
                 counts &= (std::uint64_t{1} << (Window - 1)) - 1;
                 const std::int32_t end = Window - cut;
+#if defined(PEXLET_RLE_AVX512)
+                if (packShortRuns) {
+                    const int written = expandShortRuns(window, counts, end, to);
+                    if (written >= 0) {
+                        to += written;
+                        window += end;
+                        continue;
+                    }
+                }
+#endif
                 // Literals keep their place relative to the window; each run moves what follows
                 // by its length less its two bytes. at is the place of the run's count byte.
                 std::uint8_t *shifted = to;

@@ -712,22 +712,28 @@ TEST(DecodeTest, RandomPicturesMatchThePlainReference) {
         h.bytesPerLine = std::max(0, natural + static_cast<int>(random() % 9) - 4);
         for (std::uint8_t &b : h.palette16)
             b = static_cast<std::uint8_t>(random());
-        // Mostly grain (literals, escaped values, short runs), with flat stretches of long runs.
+        // Grain (literals, and runs of at most two bytes as photographs give: values of 0xC0
+        // and more escaped as runs of one), in every other round with runs of any length, in
+        // some with flat stretches of long runs.
         const std::size_t want = static_cast<std::size_t>(h.bytesPerLine + 8) * height * h.planes;
+        const std::uint32_t longestRun = round % 2 == 0 ? 3 : 64;
         Bytes data;
         while (data.size() < want) {
             const std::uint32_t r = random();
-            if (r % 50 == 0) {
+            if (round % 4 == 1 && r % 50 == 0) {
                 const std::uint8_t value = static_cast<std::uint8_t>(r >> 8);
                 for (int i = 0; i < 1 + static_cast<int>(r >> 16) % 40; ++i) {
                     data.push_back(0xFF);
                     data.push_back(value);
                 }
             } else if ((r & 3) == 0) {
-                data.push_back(static_cast<std::uint8_t>(0xC0 + (r >> 8) % 64));
+                data.push_back(static_cast<std::uint8_t>(0xC0 + (r >> 8) % longestRun));
                 data.push_back(static_cast<std::uint8_t>(r >> 16));
             } else {
-                data.push_back(static_cast<std::uint8_t>(r >> 8));
+                const auto literal = static_cast<std::uint8_t>(r >> 8);
+                if (literal >= 0xC0 && longestRun < 64)
+                    data.push_back(0xC1); // as a writer escapes it
+                data.push_back(literal);
             }
         }
         if (round % 5 == 4)
