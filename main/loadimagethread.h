@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/previewcache.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QRunnable>
@@ -9,11 +11,15 @@ namespace velmora {
 
 class TPreviewPane;
 
-// Loads one preview picture off the user-interface thread and hands it to the preview pane,
-// which shows it only if its file is still the one to preview. Deletes itself when done.
+// Loads one preview picture off the user-interface thread and hands it to the preview pane:
+// either the picture to show, which the pane shows only if its file is still the one to
+// preview, or a picture decoded ahead for the pane's cache. Deletes itself when done.
 class TLoadImageThread final : public QRunnable {
 public:
-    TLoadImageThread(TPreviewPane *pane, const QString &sourcePath);
+    enum Purpose { Show, Prefetch };
+
+    TLoadImageThread(TPreviewPane *pane, const QString &sourcePath,
+                     PreviewVariant variant = PreviewVariant::ownSize(), Purpose purpose = Show);
     void run() override; // the thread body
 
     const QString SourcePath;
@@ -22,6 +28,8 @@ public:
 
 private:
     QPointer<TPreviewPane> m_pane;
+    PreviewVariant m_variant;
+    Purpose m_purpose;
 };
 
 } // namespace velmora

@@ -7,13 +7,22 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace velmora {
+
+namespace {
+
+// A resize (a dragged splitter, a resized window) fits the picture anew once it rests.
+constexpr int kRefitDelayMs = 100;
+
+} // namespace
 
 TPreviewPane::TPreviewPane(FileListModel *model, QItemSelectionModel *selection, QWidget *parent)
     : QScrollArea(parent), m_model(model), m_selection(selection) {
@@ -30,12 +39,15 @@ TPreviewPane::TPreviewPane(FileListModel *model, QItemSelectionModel *selection,
     Timer1->setInterval(400);
     Timer1->setSingleShot(false);
     connect(Timer1, &QTimer::timeout, this, &TPreviewPane::Timer1Timer);
+    m_refitTimer = new QTimer(this);
+    m_refitTimer->setSingleShot(true);
+    m_refitTimer->setInterval(kRefitDelayMs);
+    connect(m_refitTimer, &QTimer::timeout, this, &TPreviewPane::refit);
     m_pool = new QThreadPool(this);
     m_pool->setMaxThreadCount(4);
 }
 
 TPreviewPane::~TPreviewPane() {
-    Timer1->stop();
     waitForPreviewLoads();
 }
 
@@ -43,38 +55,115 @@ void TPreviewPane::restart() {
     Timer1->start();
 } // restarts the 400 ms
 
-TFileInfo *TPreviewPane::previewTarget() const {
+int TPreviewPane::previewTargetRow() const {
     if (!m_selection->hasSelection())
-        return nullptr;
+        return -1;
     const QModelIndex current = m_selection->currentIndex();
     if (current.isValid())
-        return m_model->entryAt(current.row());
+        return current.row();
     int first = -1;
     for (const QItemSelectionRange &range : m_selection->selection())
         if (first < 0 || range.top() < first)
             first = range.top();
-    return m_model->entryAt(first);
+    return first;
+}
+
+TFileInfo *TPreviewPane::previewTarget() const {
+    const int row = previewTargetRow();
+    return row < 0 ? nullptr : m_model->entryAt(row);
+}
+
+PreviewVariant TPreviewPane::currentVariant() const {
+    // Fitted, the scroll bars are off: the box is the whole inside of the pane.
+    return m_fit ? PreviewVariant::fitInto(maximumViewportSize()) : PreviewVariant::ownSize();
 }
 
 void TPreviewPane::clearPicture() {
     Image1->clear();
     Image1->resize(0, 0);
+    m_shown.reset();
+}
+
+void TPreviewPane::startLoad(const QString &path, const PreviewVariant &variant, bool prefetch) {
+    if (m_stopped)
+        return;
+    if (prefetch) {
+        ++m_prefetchLoads;
+        m_ahead.emplace_back(path, variant);
+    } else {
+        ++m_previewLoads;
+    }
+    // The picture the user waits for goes before those decoded ahead.
+    m_pool->start(
+        new TLoadImageThread(this, path, variant,
+                             prefetch ? TLoadImageThread::Prefetch : TLoadImageThread::Show),
+        prefetch ? 0 : 1);
 }
 
 void TPreviewPane::Timer1Timer() {
     Timer1->stop();
-    if (TFileInfo *target = previewTarget()) {
-        ++m_previewLoads;
-        m_pool->start(new TLoadImageThread(this, target->FullPath));
-    } else {
+    m_waitingFor.clear();
+    TFileInfo *target = previewTarget();
+    if (!target) {
         // Nothing to preview: no picture, and no size of a picture that is gone.
         clearPicture();
         m_panel->clear();
+        return;
     }
+    const QString path = target->FullPath;
+    const PreviewVariant variant = currentVariant();
+    if (m_prefetch) {
+        if (std::optional<PreviewPicture> ready = m_cache.take(pictureFileKey(path), variant)) {
+            showLoaded(std::move(*ready), true);
+            return;
+        }
+        // Still being decoded ahead: shown when it arrives rather than decoded twice.
+        if (std::find(m_ahead.begin(), m_ahead.end(), std::pair(path, variant)) != m_ahead.end()) {
+            m_waitingFor = path;
+            return;
+        }
+    }
+    startLoad(path, variant, false);
 }
 
 void TPreviewPane::ShowImage(const QString &sourcePath, bool loaded, QImage image, int height,
                              int width) {
+    showLoaded(PreviewPicture{PictureFileKey{sourcePath}, currentVariant(), std::move(image),
+                              height, width},
+               loaded);
+}
+
+void TPreviewPane::loadFinished(PreviewPicture picture, bool loaded, bool prefetch) {
+    if (!prefetch) {
+        showLoaded(std::move(picture), loaded);
+        return;
+    }
+    const QString path = picture.key.path;
+    const auto running =
+        std::find(m_ahead.begin(), m_ahead.end(), std::pair(path, picture.variant));
+    if (running != m_ahead.end())
+        m_ahead.erase(running);
+    if (m_stopped)
+        return;
+    if (!m_waitingFor.isEmpty() && m_waitingFor == path) {
+        m_waitingFor.clear();
+        // Decoded from the file as it still is, for the pane as it still is: show it.
+        // Otherwise (rewritten meanwhile, pane resized) load it anew.
+        if (picture.key.isValid() && picture.key == pictureFileKey(path) &&
+            picture.variant == currentVariant())
+            showLoaded(std::move(picture), loaded);
+        else if (const TFileInfo *target = previewTarget(); target && target->FullPath == path)
+            startLoad(path, currentVariant(), false);
+        return;
+    }
+    // Kept only for a row that is still next to the one shown; a picture read while its
+    // file changed has no valid key and is never kept.
+    if (m_prefetch && loaded && picture.key.isValid() && picture.variant == currentVariant() &&
+        m_neighbours.contains(path))
+        m_cache.insert(std::move(picture));
+}
+
+void TPreviewPane::showLoaded(PreviewPicture picture, bool loaded) {
     if (!m_selection->hasSelection()) {
         clearPicture();
         m_panel->clear();
@@ -84,22 +173,98 @@ void TPreviewPane::ShowImage(const QString &sourcePath, bool loaded, QImage imag
     // load failed: it must not wipe the newer file's preview. Paths compare exactly, since
     // a.jpg and A.jpg are two files here.
     const TFileInfo *target = previewTarget();
-    if (!target || target->FullPath != sourcePath)
+    if (!target || target->FullPath != picture.key.path)
         return;
+    std::optional<PreviewPicture> previous = std::exchange(m_shown, std::nullopt);
     if (!loaded) {
         clearPicture();
         m_panel->setText(QString::fromUtf8("ロードできません."));
-        return;
+    } else {
+        present(std::move(picture));
     }
-    Image1->setPixmap(QPixmap::fromImage(std::move(image)));
+    prefetchNeighbours(std::move(previous));
+}
+
+void TPreviewPane::present(PreviewPicture picture) {
+    Image1->setPixmap(QPixmap::fromImage(picture.image));
     Image1->adjustSize();
     // A new picture starts at its top-left corner.
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
-    m_panel->setText(QStringLiteral("H:%1 W:%2").arg(height).arg(width));
+    // The picture's own size, also when it is shown reduced.
+    m_panel->setText(QStringLiteral("H:%1 W:%2").arg(picture.height).arg(picture.width));
+    m_shown = std::move(picture);
+}
+
+void TPreviewPane::prefetchNeighbours(std::optional<PreviewPicture> previous) {
+    m_neighbours.clear();
+    if (!m_prefetch || m_stopped) {
+        m_cache.clear();
+        return;
+    }
+    const int row = previewTargetRow();
+    for (const int neighbour : {row + 1, row - 1})
+        if (row >= 0 && neighbour >= 0 && neighbour < m_model->rowCount())
+            m_neighbours << m_model->entryAt(neighbour)->FullPath;
+    m_cache.retainPaths(m_neighbours);
+    const PreviewVariant variant = currentVariant();
+    // The picture shown until now is often one of them (the user went on by one row): it
+    // is kept rather than decoded again.
+    if (previous && m_neighbours.contains(previous->key.path) && previous->variant == variant &&
+        previous->key.isValid() && previous->key == pictureFileKey(previous->key.path))
+        m_cache.insert(std::move(*previous));
+    for (const QString &path : std::as_const(m_neighbours)) {
+        const PictureFileKey key = pictureFileKey(path);
+        if (!key.isValid() || m_cache.contains(key, variant) ||
+            std::find(m_ahead.begin(), m_ahead.end(), std::pair(path, variant)) != m_ahead.end())
+            continue;
+        startLoad(path, variant, true);
+    }
+}
+
+void TPreviewPane::setFit(bool fit) {
+    if (m_fit == fit)
+        return;
+    m_fit = fit;
+    const Qt::ScrollBarPolicy bars = fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    setHorizontalScrollBarPolicy(bars);
+    setVerticalScrollBarPolicy(bars);
+    setAlignment(fit ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+    m_cache.clear();
+    refit();
+}
+
+void TPreviewPane::setPrefetch(bool prefetch) {
+    m_prefetch = prefetch;
+    if (!prefetch)
+        m_cache.clear();
+}
+
+bool TPreviewPane::isPrefetched(const QString &path) const {
+    return m_cache.contains(pictureFileKey(path), currentVariant());
+}
+
+void TPreviewPane::resizeEvent(QResizeEvent *event) {
+    QScrollArea::resizeEvent(event);
+    if (m_fit && m_shown && m_shown->variant != currentVariant())
+        m_refitTimer->start();
+}
+
+void TPreviewPane::refit() {
+    // The picture shown is loaded again for the pane as it is now (off this thread: scaling a
+    // large picture here would stop the window).
+    if (!m_shown || m_shown->variant == currentVariant())
+        return;
+    const TFileInfo *target = previewTarget();
+    if (target && target->FullPath == m_shown->key.path)
+        startLoad(target->FullPath, currentVariant(), false);
 }
 
 void TPreviewPane::waitForPreviewLoads() {
+    m_stopped = true;
+    Timer1->stop();
+    m_refitTimer->stop();
+    m_pool->clear(); // loads not begun yet are not needed any more
     m_pool->waitForDone();
 }
 

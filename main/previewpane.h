@@ -1,7 +1,13 @@
 #pragma once
 
+#include "main/previewcache.h"
+
 #include <QImage>
 #include <QScrollArea>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 class QItemSelectionModel;
 class QLabel;
@@ -13,9 +19,12 @@ namespace velmora {
 class FileListModel;
 class TFileInfo;
 
-// The main window's preview: the picture of the focused file (or the first selected one) at
-// its own size, loaded off the user-interface thread 400 ms after the selection last changed.
-// Its size, or why it could not be loaded, goes to a status panel.
+// The main window's preview: the picture of the focused file (or the first selected one),
+// loaded off the user-interface thread 400 ms after the selection last changed. Shown at its
+// own size with scroll bars, or whole, scaled down into the pane ("fit"). While a picture is
+// shown the rows next to it are decoded ahead into a small cache, so that moving on shows
+// the next picture as soon as the 400 ms are over. Its size, or why it could not be loaded,
+// goes to a status panel.
 class TPreviewPane final : public QScrollArea {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TPreviewPane)
@@ -29,16 +38,42 @@ public:
     void restart();
     // The focused row's entry, or the first selected one when no row has the focus.
     TFileInfo *previewTarget() const;
-    // Starts loading the file to preview (what the debounce timer does when it fires).
+    // Shows the file to preview (what the debounce timer does when it fires): at once when it
+    // was decoded ahead, else once it is loaded.
     void Timer1Timer();
     // Publishes a loaded preview if its file is still the one to show.
     void ShowImage(const QString &sourcePath, bool loaded, QImage image, int height, int width);
-    // Blocks until every load has finished (before the component goes away).
+    // Called on the user-interface thread with each load's result (TLoadImageThread).
+    void loadFinished(PreviewPicture picture, bool loaded, bool prefetch);
+    // Stops the preview for good (no load starts afterwards) and blocks until every load has
+    // finished: the component may go away after it.
     void waitForPreviewLoads();
     void stopTimer();
+
+    // The whole picture scaled down into the pane (never enlarged), or its own size.
+    void setFit(bool fit);
+    bool fit() const { return m_fit; }
+    // Decoding the neighbouring rows ahead (on unless switched off, as benchmarks compare).
+    void setPrefetch(bool prefetch);
+
+    // What tests and benchmarks observe.
     int previewLoadsStarted() const { return m_previewLoads; }
+    int prefetchLoadsStarted() const { return m_prefetchLoads; }
+    // The file's picture, in its present state, waits in the cache for the present pane.
+    bool isPrefetched(const QString &path) const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    int previewTargetRow() const;
+    PreviewVariant currentVariant() const;
+    void startLoad(const QString &path, const PreviewVariant &variant, bool prefetch);
+    // A loaded picture for the file to preview: shown unless it is stale.
+    void showLoaded(PreviewPicture picture, bool loaded);
+    void present(PreviewPicture picture);
+    void prefetchNeighbours(std::optional<PreviewPicture> previous);
+    void refit();
     void clearPicture();
 
     FileListModel *m_model;
@@ -46,8 +81,18 @@ private:
     QLabel *m_panel = nullptr;
     QLabel *Image1;
     QTimer *Timer1; // the 400 ms debounce
+    QTimer *m_refitTimer;
     QThreadPool *m_pool;
     int m_previewLoads = 0;
+    int m_prefetchLoads = 0;
+    bool m_fit = false;
+    bool m_prefetch = true;
+    bool m_stopped = false;
+    std::optional<PreviewPicture> m_shown;
+    PreviewCache m_cache;
+    QStringList m_neighbours;                                // the rows decoded ahead
+    std::vector<std::pair<QString, PreviewVariant>> m_ahead; // their loads still running
+    QString m_waitingFor;                                    // shown when its load ahead arrives
 };
 
 } // namespace velmora

@@ -1,0 +1,290 @@
+#include "main/filelistmodel.h"
+#include "main/formmain.h"
+#include "main/previewpane.h"
+#include "platform/filename.h"
+#include "platform/haldexbinding.h"
+#include "tests/main/mainwindowfixture.h"
+#include "tests/support/testsupport.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+
+using namespace velmora;
+
+namespace {
+
+// Stands between the program and the real component and counts the loads of each file, and
+// how many are inside the component right now.
+class CountingServer final : public haldex::IHaldexServer {
+public:
+    explicit CountingServer(haldex::IHaldexServer *inner) : m_inner(inner) {}
+
+    haldex::HRESULT QueryInterface(const haldex::Guid &iid, void **object) override {
+        return m_inner->QueryInterface(iid, object);
+    }
+    std::uint32_t AddRef() override { return 2; } // lives in the fixture
+    std::uint32_t Release() override { return 1; }
+    haldex::HRESULT GetVersion(std::uint32_t *version) override {
+        return m_inner->GetVersion(version);
+    }
+    haldex::HRESULT ShowSettings(void *owner) override { return m_inner->ShowSettings(owner); }
+    haldex::HRESULT GetExtensions(char **text) override { return m_inner->GetExtensions(text); }
+    haldex::HRESULT LoadImage(char *path, std::int32_t *height, std::int32_t *width,
+                              std::int32_t fit, std::uint8_t **image) override {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_loads[path];
+            ++m_inside;
+        }
+        const haldex::HRESULT hr = m_inner->LoadImage(path, height, width, fit, image);
+        std::lock_guard lock(m_mutex);
+        --m_inside;
+        return hr;
+    }
+    haldex::HRESULT Setup() override { return m_inner->Setup(); }
+    haldex::HRESULT SaveImage(char *path, const std::uint8_t *bitmap, std::int32_t length,
+                              std::int32_t format, std::int32_t quality) override {
+        return m_inner->SaveImage(path, bitmap, length, format, quality);
+    }
+
+    int loads(const QString &path) {
+        std::lock_guard lock(m_mutex);
+        return m_loads[encodeFileName(path).toStdString()];
+    }
+    int inside() {
+        std::lock_guard lock(m_mutex);
+        return m_inside;
+    }
+
+private:
+    haldex::IHaldexServer *m_inner;
+    std::mutex m_mutex;
+    std::map<std::string, int> m_loads;
+    int m_inside = 0;
+};
+
+const QColor kTopLeft(220, 30, 30);
+const QColor kTopRight(30, 200, 30);
+const QColor kBottomLeft(30, 30, 220);
+const QColor kBottomRight(230, 220, 20);
+
+// Colours differ clearly; a compressed picture's colours are near, not equal.
+bool near(const QColor &a, const QColor &b) {
+    return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 &&
+           qAbs(a.blue() - b.blue()) < 40;
+}
+
+struct PreviewFixture : test::MainWindowFixtureOf<> {
+    CountingServer counting{server.get()};
+
+    void SetUp() override {
+        test::MainWindowFixtureOf<>::SetUp();
+        setHaldexServer(&counting);
+        form->resize(1400, 1000);
+        form->show();
+    }
+    void TearDown() override {
+        form.reset(); // before the counting server goes
+        test::MainWindowFixtureOf<>::TearDown();
+    }
+
+    TPreviewPane *pane() const { return ui().child<TPreviewPane>("ScrollBox1"); }
+    QLabel *image1() const { return ui().child<QLabel>("Image1"); }
+
+    // A picture whose four quarters have their own colours, so each corner tells whether
+    // it is on screen.
+    QString quarters(const QString &name, int w, int h) {
+        QImage image(w, h, QImage::Format_RGB32);
+        QPainter p(&image);
+        p.fillRect(0, 0, w / 2, h / 2, kTopLeft);
+        p.fillRect(w / 2, 0, w - w / 2, h / 2, kTopRight);
+        p.fillRect(0, h / 2, w / 2, h - h / 2, kBottomLeft);
+        p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, kBottomRight);
+        p.end();
+        const QString path = dir.path() + QLatin1Char('/') + name;
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+    QString plain(const QString &name, int w, int h, const QColor &colour) {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = dir.path() + QLatin1Char('/') + name;
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+    void selectRow(int row) {
+        ui().FileList()->setCurrentIndex(model()->index(row, 0)); // selects and focuses
+    }
+    // Fires the debounce timer on the row and waits until the preview shows the text.
+    void showRow(int row, const QString &status) {
+        selectRow(row);
+        form->Timer1Timer();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ui().statusPanel(1)->text() == status; }, 20000))
+            << ui().statusPanel(1)->text().toStdString();
+    }
+    void setPaneSize(int w, int h) {
+        pane()->setFixedSize(w, h);
+        QTest::qWait(0);
+    }
+    // The pane as it is on screen, and its colour around a point given as a share of the
+    // picture's rectangle within the pane.
+    QColor colourAt(const QImage &shot, double x, double y) const {
+        const QRect r(image1()->mapTo(pane(), QPoint(0, 0)), image1()->size());
+        return shot.pixelColor(r.left() + int(x * (r.width() - 1)),
+                               r.top() + int(y * (r.height() - 1)));
+    }
+    // Fills the pane in one direction too, unless it is smaller than the pane.
+    void expectWholePicture(const char *when, bool filling = true) {
+        const QImage shot = pane()->grab().toImage();
+        EXPECT_TRUE(near(colourAt(shot, 0.02, 0.02), kTopLeft)) << when;
+        EXPECT_TRUE(near(colourAt(shot, 0.98, 0.02), kTopRight)) << when;
+        EXPECT_TRUE(near(colourAt(shot, 0.02, 0.98), kBottomLeft)) << when;
+        EXPECT_TRUE(near(colourAt(shot, 0.98, 0.98), kBottomRight)) << when;
+        const QSize box = pane()->viewport()->size();
+        if (filling)
+            EXPECT_TRUE(image1()->width() >= box.width() - 1 ||
+                        image1()->height() >= box.height() - 1)
+                << when << " " << image1()->width() << "x" << image1()->height();
+        EXPECT_LE(image1()->width(), box.width()) << when;
+        EXPECT_LE(image1()->height(), box.height()) << when;
+    }
+};
+
+} // namespace
+
+// A camera-sized picture in a 600 x 400 pane is drawn whole, its corners in the pane's
+// corners, and follows the pane when it shrinks; the status keeps the picture's own size.
+TEST_F(PreviewFixture, FitDrawsALargePictureWholeAndFollowsThePane) {
+    form->AddFiles({quarters(QStringLiteral("camera.jpg"), 6000, 4000)});
+    setPaneSize(600, 400);
+    pane()->setFit(true);
+    showRow(0, QStringLiteral("H:4000 W:6000"));
+    expectWholePicture("600x400");
+    EXPECT_FALSE(pane()->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(pane()->verticalScrollBar()->isVisible());
+
+    setPaneSize(300, 300);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return image1()->width() == pane()->viewport()->width(); }, 20000));
+    expectWholePicture("300x300");
+    EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("H:4000 W:6000"));
+
+    // Off again: the picture at its own size, its top-left corner in view.
+    pane()->setFit(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return image1()->width() == 6000; }, 20000));
+    const QImage shot = pane()->grab().toImage();
+    EXPECT_TRUE(near(shot.pixelColor(shot.width() / 2, shot.height() / 2), kTopLeft));
+}
+
+TEST_F(PreviewFixture, FitNeverEnlargesASmallPicture) {
+    form->AddFiles({quarters(QStringLiteral("small.png"), 100, 50)});
+    setPaneSize(600, 400);
+    pane()->setFit(true);
+    showRow(0, QStringLiteral("H:50 W:100"));
+    EXPECT_EQ(image1()->pixmap().size(), QSize(100, 50));
+    expectWholePicture("small", false);
+}
+
+// Reduced with a smoothing filter: one-pixel stripes halved become an even grey, not black or
+// white lines (the scaled JPEG decoding and the scaling after decoding alike).
+TEST_F(PreviewFixture, FitReducesWithSmoothing) {
+    for (const char *name : {"stripes.png", "stripes.jpg"}) {
+        QImage image(1200, 800, QImage::Format_RGB32);
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                image.setPixelColor(x, y, x % 2 ? Qt::white : Qt::black);
+        const QString path = dir.path() + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_TRUE(image.save(path, nullptr, 100));
+        form->AddFiles({path});
+    }
+    pane()->setFit(true);
+    setPaneSize(600 + 2 * pane()->frameWidth(), 400 + 2 * pane()->frameWidth());
+    for (int row = 0; row < 2; ++row) {
+        showRow(row, QStringLiteral("H:800 W:1200"));
+        const QImage shown = image1()->pixmap().toImage();
+        ASSERT_EQ(shown.width(), 600) << row;
+        for (int x = 100; x < 110; ++x) {
+            const int grey = qGray(shown.pixel(x, 200));
+            EXPECT_GT(grey, 80) << row << " x=" << x;
+            EXPECT_LT(grey, 175) << row << " x=" << x;
+        }
+        ui().FileList()->clearSelection();
+        ui().statusPanel(1)->clear();
+    }
+}
+
+// While a row is shown its neighbours are decoded ahead; the timer then shows the next row at
+// once, without loading it again.
+TEST_F(PreviewFixture, TheRowsNextToTheShownOneAreDecodedAhead) {
+    const QString a = plain(QStringLiteral("a.png"), 30, 20, Qt::red);
+    const QString b = plain(QStringLiteral("b.png"), 40, 20, Qt::green);
+    const QString c = plain(QStringLiteral("c.png"), 50, 20, Qt::blue);
+    const QString d = plain(QStringLiteral("d.png"), 60, 20, Qt::gray);
+    form->AddFiles({a, b, c, d});
+    showRow(1, QStringLiteral("H:20 W:40"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return pane()->isPrefetched(c) && pane()->isPrefetched(a); }, 20000));
+    EXPECT_EQ(counting.loads(c), 1);
+    EXPECT_EQ(counting.loads(d), 0); // two rows away
+    const int loads = pane()->previewLoadsStarted();
+
+    selectRow(2);
+    form->Timer1Timer();
+    // Shown by the timer itself, before any other event is handled.
+    EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("H:20 W:50"));
+    EXPECT_EQ(image1()->pixmap().toImage().pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(pane()->previewLoadsStarted(), loads);
+    EXPECT_EQ(counting.loads(c), 1);
+    // Going on by one row: the row before (b) is the picture that was shown, not loaded again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane()->isPrefetched(d); }, 20000));
+    EXPECT_TRUE(pane()->isPrefetched(b));
+    EXPECT_EQ(counting.loads(b), 1);
+    EXPECT_FALSE(pane()->isPrefetched(a)); // no longer next to the row shown
+}
+
+// A file rewritten after it was decoded ahead shows what it holds now.
+TEST_F(PreviewFixture, AFileChangedAfterItWasDecodedAheadShowsItsNewContent) {
+    const QString a = plain(QStringLiteral("a.png"), 30, 20, Qt::red);
+    const QString b = plain(QStringLiteral("b.png"), 30, 20, Qt::green);
+    form->AddFiles({a, b});
+    showRow(0, QStringLiteral("H:20 W:30"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane()->isPrefetched(b); }, 20000));
+    // The same name and size, new colours; its time moved on as an editor's save moves it.
+    const PictureFileKey old = pictureFileKey(b);
+    plain(QStringLiteral("b.png"), 30, 20, Qt::magenta);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(old.mtimeNs / 1000000000 + 10), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, encodeFileName(b).constData(), times, 0), 0);
+
+    selectRow(1);
+    form->Timer1Timer();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !image1()->pixmap().isNull() &&
+                   image1()->pixmap().toImage().pixelColor(5, 5) == QColor(Qt::magenta);
+        },
+        20000));
+    EXPECT_EQ(counting.loads(b), 2);
+}
+
+// Closing the window while pictures are decoded ahead waits for them: none is left inside the
+// component, which may be released right after.
+TEST_F(PreviewFixture, ClosingWhileDecodingAheadLeavesNoLoadRunning) {
+    QStringList paths;
+    for (int i = 0; i < 3; ++i)
+        paths << quarters(QStringLiteral("p%1.jpg").arg(i), 2000, 1500);
+    form->AddFiles(paths);
+    showRow(1, QStringLiteral("H:1500 W:2000"));
+    form.reset();
+    EXPECT_EQ(counting.inside(), 0);
+}
