@@ -235,9 +235,13 @@ void TPreviewPane::setFit(bool fit) {
 }
 
 void TPreviewPane::setPrefetch(bool prefetch) {
+    if (m_prefetch == prefetch)
+        return;
     m_prefetch = prefetch;
     if (!prefetch)
         m_cache.clear();
+    else if (m_shown)
+        prefetchNeighbours(std::nullopt);
 }
 
 bool TPreviewPane::isPrefetched(const QString &path) const {

@@ -1,23 +1,131 @@
-// The preview end to end in the real main window: a 6000 x 4000 JPEG is listed and focused,
-// the debounce timer fires, and the clock stops when the picture is in the preview (the status
-// panel shows its size). Prints the median of the rounds in milliseconds; run.sh compares it
-// with djpeg on the same file.
+// The preview end to end in the real main window, on a 6000 x 4000 JPEG.
+//
+// 1. Timer to screen: the picture is listed and focused, the debounce timer fires, and the
+//    clock stops when the picture is in the preview (the status panel shows its size). run.sh
+//    compares this median with djpeg on the same file.
+// 2. Sorting a queue: copies of the picture are listed with one class chosen, the window
+//    moving on to the next file after each move. From the Space key to the next picture on
+//    screen, and from the debounce timer firing to it, with the neighbouring rows decoded
+//    ahead and without, at the picture's own size and fitted to the pane.
+//
+// Prints "timer-to-screen MS" and one line per case, then the ratios (medians, milliseconds).
 //   bench_preview FILE.jpg [rounds]
 #include "main/filelistmodel.h"
 #include "main/formmain.h"
+#include "main/previewpane.h"
 #include "platform/haldexbinding.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using namespace velmora;
+
+namespace {
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Notes when the debounce timer fires: before the timer's own handler runs.
+class TimerWatch final : public QObject {
+public:
+    QElapsedTimer *clock = nullptr;
+    qint64 firedNs = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Timer && firedNs < 0)
+            firedNs = clock->nsecsElapsed();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void waitUntil(const std::function<bool()> &done) {
+    QElapsedTimer limit;
+    limit.start();
+    while (!done()) {
+        if (limit.elapsed() > 60000) {
+            std::fprintf(stderr, "timed out\n");
+            std::exit(1);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+}
+
+struct Controls {
+    QTreeView *fileList;
+    QLabel *panel1;
+    QTimer *timer1;
+    QLabel *image1;
+    TPreviewPane *pane;
+};
+
+// Time until the picture is on screen: the preview holds a new picture, and it is painted.
+void waitForNewPicture(const Controls &c, qint64 previousKey) {
+    waitUntil([&] {
+        return !c.image1->pixmap().isNull() && c.image1->pixmap().cacheKey() != previousKey &&
+               c.panel1->text().startsWith(QLatin1String("H:"));
+    });
+    c.image1->repaint();
+}
+
+double timerToScreen(TFormMain &form, const Controls &c, const QString &picture, int rounds) {
+    std::vector<double> times;
+    form.AddFiles({picture});
+    for (int i = 0; i < rounds; ++i) {
+        c.fileList->selectionModel()->clearSelection();
+        c.panel1->clear();
+        c.fileList->setCurrentIndex(form.fileListModel()->index(0, 0));
+        c.timer1->stop();
+        QElapsedTimer t;
+        t.start();
+        form.Timer1Timer(); // what the timer does when it fires
+        waitUntil([&] { return c.panel1->text().startsWith(QLatin1String("H:")); });
+        c.image1->repaint(); // on screen
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    form.AcSelectAllExecute();
+    form.AcDeleteExecute(); // off the list again
+    return median(times);
+}
+
+struct Advance {
+    std::vector<double> spaceToScreen, timerToScreen;
+};
+
+// One Space on the shown file: it moves into the class, the next one comes up.
+void advanceOnce(TFormMain &form, const Controls &c, TimerWatch &watch, Advance &out) {
+    const qint64 before = c.image1->pixmap().cacheKey();
+    QElapsedTimer clock;
+    watch.clock = &clock;
+    watch.firedNs = -1;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    clock.start();
+    QCoreApplication::sendEvent(c.fileList, &press);
+    QCoreApplication::sendEvent(c.fileList, &release);
+    c.fileList->setCurrentIndex(form.fileListModel()->index(0, 0)); // the next file
+    waitForNewPicture(c, before);
+    const double end = double(clock.nsecsElapsed()) / 1e6;
+    out.spaceToScreen.push_back(end);
+    out.timerToScreen.push_back(end - double(watch.firedNs) / 1e6);
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
@@ -33,33 +141,74 @@ int main(int argc, char **argv) {
         return 2;
     }
     setHaldexServer(server.get());
-    std::vector<double> times;
+    QTemporaryDir work;
+    const QString queue = work.path() + QStringLiteral("/queue");
+    const QString sorted = work.path() + QStringLiteral("/sorted");
+    QDir().mkpath(queue);
+    QDir().mkpath(sorted);
+    // Cases: own size / fitted, each with and without decoding ahead.
+    struct Case {
+        const char *name;
+        bool fit, prefetch;
+        Advance result;
+    } cases[] = {{"own size, decoded ahead", false, true, {}},
+                 {"own size, not decoded ahead", false, false, {}},
+                 {"fitted, decoded ahead", true, true, {}},
+                 {"fitted, not decoded ahead", true, false, {}}};
+    const int files = rounds * int(std::size(cases)) + 2;
+    for (int i = 0; i < files; ++i)
+        QFile::copy(picture, queue + QStringLiteral("/p%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+
+    double first = 0;
     {
         TFormMain form(server.get());
+        form.resize(1280, 900);
         form.show();
-        form.AddFiles({picture});
-        // The window's controls, by their names.
-        auto *fileList = form.findChild<QTreeView *>(QStringLiteral("FileList"));
-        auto *panel1 = form.findChild<QLabel *>(QStringLiteral("StatusPanel1"));
-        auto *timer1 = form.findChild<QTimer *>(QStringLiteral("Timer1"));
-        auto *image1 = form.findChild<QLabel *>(QStringLiteral("Image1"));
-        for (int i = 0; i < rounds; ++i) {
-            fileList->selectionModel()->clearSelection();
-            panel1->clear();
-            fileList->setCurrentIndex(form.fileListModel()->index(0, 0));
-            timer1->stop();
-            QElapsedTimer t;
-            t.start();
-            form.Timer1Timer(); // what the timer does when it fires
-            while (!panel1->text().startsWith(QLatin1String("H:")))
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            image1->repaint(); // on screen
-            times.push_back(double(t.nsecsElapsed()) / 1e6);
+        const Controls c{form.findChild<QTreeView *>(QStringLiteral("FileList")),
+                         form.findChild<QLabel *>(QStringLiteral("StatusPanel1")),
+                         form.findChild<QTimer *>(QStringLiteral("Timer1")),
+                         form.findChild<QLabel *>(QStringLiteral("Image1")),
+                         form.findChild<TPreviewPane *>(QStringLiteral("ScrollBox1"))};
+        first = timerToScreen(form, c, picture, rounds);
+
+        form.addTargetRow(QStringLiteral("sorted"), sorted);
+        auto *classes = form.findChild<QTreeWidget *>(QStringLiteral("TargetDirList"));
+        classes->setCurrentItem(classes->topLevelItem(0));
+        form.AddFiles({queue});
+        TimerWatch watch;
+        c.timer1->installEventFilter(&watch);
+        c.fileList->setFocus();
+        // Rounds of the cases in turn, so that a slower moment of the machine hits all alike.
+        for (int round = 0; round < rounds; ++round) {
+            for (Case &k : cases) {
+                c.pane->setFit(k.fit);
+                c.pane->setPrefetch(k.prefetch);
+                // The picture in front of the user, looked at until the next one is decoded
+                // ahead (or as long as that takes, without).
+                const qint64 before = c.image1->pixmap().cacheKey();
+                c.fileList->setCurrentIndex(form.fileListModel()->index(0, 0));
+                form.Timer1Timer();
+                waitForNewPicture(c, before);
+                const QString next = form.fileListModel()->entryAt(1)->FullPath;
+                QElapsedTimer look;
+                look.start();
+                waitUntil([&] { return c.pane->isPrefetched(next) || look.elapsed() > 1500; });
+                advanceOnce(form, c, watch, k.result);
+            }
         }
+        c.timer1->removeEventFilter(&watch);
     }
     setHaldexServer(nullptr);
     server.reset();
-    std::sort(times.begin(), times.end());
-    std::printf("%.1f\n", times[times.size() / 2]);
+    std::printf("timer-to-screen %.1f\n", first);
+    for (const Case &k : cases)
+        std::printf("%-28s Space to screen %6.1f ms, timer fired to screen %6.1f ms\n", k.name,
+                    median(k.result.spaceToScreen), median(k.result.timerToScreen));
+    for (int i = 0; i < 4; i += 2)
+        std::printf("%s: timer fired to screen without / with decoding ahead: %.1fx "
+                    "(goal: with it within 30 ms)\n",
+                    cases[i].fit ? "fitted" : "own size",
+                    median(cases[i + 1].result.timerToScreen) /
+                        std::max(0.1, median(cases[i].result.timerToScreen)));
     return 0;
 }

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # From the preview timer firing to a 24-megapixel JPEG on screen in the main window, against
-# libjpeg-turbo's `djpeg -bmp` decoding the same file, in one run (medians, milliseconds).
+# libjpeg-turbo's `djpeg -bmp` decoding the same file, in one run (medians, milliseconds); then,
+# sorting a queue of copies of it with Space, the next picture on screen with the rows next to
+# the shown one decoded ahead and without (at its own size and fitted to the pane), and the
+# ratio of the two.
 #   bench/preview/run.sh [build folder] [rounds]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -24,6 +27,9 @@ for _ in $(seq "$rounds"); do
   djpeg_times+=($(( (end - start) / 1000000 )))
 done
 djpeg_ms=$(printf '%s\n' "${djpeg_times[@]}" | sort -n | sed -n "$(( (rounds + 1) / 2 ))p")
-preview_ms=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} VELMORA_HALDEX="$build/bin/libhaldex.so" \
-  "$build/bench/preview/bench_preview" "$picture" "$rounds" 2>/dev/null | tail -n1)
+out=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} VELMORA_HALDEX="$build/bin/libhaldex.so" \
+  "$build/bench/preview/bench_preview" "$picture" "$rounds" 2>/dev/null)
+preview_ms=$(sed -n 's/^timer-to-screen //p' <<<"$out")
 python3 -c "import sys; p=float(sys.argv[1]); d=float(sys.argv[2]); print(f'timer to screen {p:.0f} ms; djpeg -bmp {d:.0f} ms; ratio {p/d:.2f}x (goal <= 1.5x)')" "$preview_ms" "$djpeg_ms"
+# Sorting a queue of such pictures: Space to the next one on screen, decoded ahead or not.
+grep -v '^timer-to-screen ' <<<"$out"

@@ -152,10 +152,11 @@ struct PreviewFixture : test::MainWindowFixtureOf<> {
         EXPECT_TRUE(near(colourAt(shot, 0.02, 0.98), kBottomLeft)) << when;
         EXPECT_TRUE(near(colourAt(shot, 0.98, 0.98), kBottomRight)) << when;
         const QSize box = pane()->viewport()->size();
-        if (filling)
+        if (filling) {
             EXPECT_TRUE(image1()->width() >= box.width() - 1 ||
                         image1()->height() >= box.height() - 1)
                 << when << " " << image1()->width() << "x" << image1()->height();
+        }
         EXPECT_LE(image1()->width(), box.width()) << when;
         EXPECT_LE(image1()->height(), box.height()) << when;
     }
