@@ -223,6 +223,12 @@ void CommandTable::createActions(QMainWindow *window) {
          -1},
         {&CommandTable::AcReadme, "AcReadme", "Readme.txt", "はじめにお読みください", {}, -1},
         {&CommandTable::AcAbout, "AcAbout", "About...", "Velmoraについて", {}, -1},
+        {&CommandTable::AcPreviewFit,
+         "AcPreviewFit",
+         "ウィンドウに合わせて表示",
+         "画像全体がプレビューに収まるように縮小して表示します",
+         {},
+         -1},
     };
     for (const ActionDef &def : kActions) {
         auto *action = new QAction(tr8(def.caption), window);
@@ -252,6 +258,7 @@ void CommandTable::createActions(QMainWindow *window) {
     AcToolBar->setCheckable(true);
     AcToolBar->setChecked(true);
     AcDeleteAfterPerform->setCheckable(true);
+    AcPreviewFit->setCheckable(true);
 }
 
 void CommandTable::createMenus(QMainWindow *window) {
@@ -286,6 +293,8 @@ void CommandTable::createMenus(QMainWindow *window) {
     QMenu *view = bar->addMenu(tr8("表示"));
     view->setObjectName(QStringLiteral("MnView"));
     view->addActions({AcSortName, AcSortSize, AcSortDate, AcSortFolder});
+    view->addSeparator();
+    view->addAction(AcPreviewFit);
     view->addSeparator();
     view->addActions({AcToolBar, AcToolBarCustomize});
 

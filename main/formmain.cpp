@@ -7,6 +7,7 @@
 #include "components/shbrowseforfolderex.h"
 #include "components/statusprogressbar.h"
 #include "components/textroom.h"
+#include "core/scopedkey.h"
 #include "haldex/ihaldexserver.h"
 #include "main/classpanel.h"
 #include "main/fileinfo.h"
@@ -188,6 +189,7 @@ void TFormMain::connectCommands() {
             &TFormMain::AcToolBarCustomizeExecute);
     connect(m_commands->AcDeleteAfterPerform, &QAction::triggered, this,
             &TFormMain::AcDeleteAfterPerformExecute);
+    connect(m_commands->AcPreviewFit, &QAction::triggered, this, &TFormMain::AcPreviewFitExecute);
     connect(m_commands->AcCOMOption, &QAction::triggered, this, &TFormMain::AcCOMOptionExecute);
     connect(m_commands->AcContents, &QAction::triggered, this, &TFormMain::AcContentsExecute);
     connect(m_commands->AcKeyword, &QAction::triggered, this, &TFormMain::AcKeywordExecute);
@@ -559,6 +561,22 @@ void TFormMain::AcDeleteAfterPerformExecute() {
     m_commands->AcDeleteAfterPerform->setChecked(m_settings.DeleteAfterPerform);
 }
 
+void TFormMain::AcPreviewFitExecute() {
+    m_settings.PreviewFit = m_commands->AcPreviewFit->isChecked();
+    applyPreviewFit();
+    // The option dialog saves this switch with the other options; from the menu it is kept
+    // at once, as the menu has no OK to wait for.
+    ScopedKey key(m_store, SettingsKey::Product, ScopedKey::Create);
+    key.write(settings::PreviewFit, m_settings.PreviewFit);
+    if (const Result<void> saved = key.status(); !saved.ok())
+        QMessageBox::critical(this, QStringLiteral("Velmora"), saved.error());
+}
+
+void TFormMain::applyPreviewFit() {
+    m_commands->AcPreviewFit->setChecked(m_settings.PreviewFit);
+    m_preview->setFit(m_settings.PreviewFit);
+}
+
 void TFormMain::AcCOMOptionExecute() {
     if (m_server)
         m_server->ShowSettings(this);
@@ -696,6 +714,7 @@ void TFormMain::applySettingsToWindow() {
                                                     cellWidthFor(FileList, longest[i])}));
     for (int i = 0; i < s.DirListColumn.size(); ++i)
         TargetDirList->setColumnWidth(i, s.DirListColumn.at(i));
+    applyPreviewFit();
     m_commands->AcToolBar->setChecked(s.ShowToolBar);
     m_commands->ToolBar1->setVisible(s.ShowToolBar);
     int fileListHeight = s.HSplitter;

@@ -137,6 +137,8 @@ public:
     void AcToolBarExecute();
     void AcToolBarCustomizeExecute();
     void AcDeleteAfterPerformExecute();
+    // The preview fitted to its pane or at the picture's own size; stored at once.
+    void AcPreviewFitExecute();
     void AcCOMOptionExecute();
     void AcContentsExecute();
     void AcKeywordExecute();
@@ -219,6 +221,8 @@ private:
     void createLayout();
     void createStatusBar();
     void applySettingsToWindow();
+    // The menu's check mark and the preview follow the stored "PreviewFit".
+    void applyPreviewFit();
     void captureWindowIntoSettings();
     // Gives the window this outer rectangle (frame included), moving it only with `position`.
     void placeFrame(const QRect &frame, bool position);

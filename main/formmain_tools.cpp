@@ -248,6 +248,7 @@ void TFormMain::AcOptionExecute() {
         return;
     static_cast<NameOptions &>(m_settings) = options;
     m_classes->setNumbered(m_settings.NumberKeyMove);
+    applyPreviewFit();
 }
 void TFormMain::ShowNewsExtractorSupport(const QString &extractLog) {
     ToolRun run(this, StatusProgressBar1, m_panel1);

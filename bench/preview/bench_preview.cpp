@@ -118,7 +118,10 @@ void advanceOnce(TFormMain &form, const Controls &c, TimerWatch &watch, Advance 
     clock.start();
     QCoreApplication::sendEvent(c.fileList, &press);
     QCoreApplication::sendEvent(c.fileList, &release);
-    c.fileList->setCurrentIndex(form.fileListModel()->index(0, 0)); // the next file
+    // The window selects the next file itself with "SelectNextAfterMove"; a window without
+    // it gets the selection here, as the user's next key would give it.
+    if (!c.fileList->selectionModel()->hasSelection())
+        c.fileList->setCurrentIndex(form.fileListModel()->index(0, 0));
     waitForNewPicture(c, before);
     const double end = double(clock.nsecsElapsed()) / 1e6;
     out.spaceToScreen.push_back(end);
@@ -171,6 +174,7 @@ int main(int argc, char **argv) {
                          form.findChild<TPreviewPane *>(QStringLiteral("ScrollBox1"))};
         first = timerToScreen(form, c, picture, rounds);
 
+        form.settings().SelectNextAfterMove = true;
         form.addTargetRow(QStringLiteral("sorted"), sorted);
         auto *classes = form.findChild<QTreeWidget *>(QStringLiteral("TargetDirList"));
         classes->setCurrentItem(classes->topLevelItem(0));

@@ -36,7 +36,7 @@ TEST(FormMain, CommandsMenusAndToolbar) {
     TFormMain form(nullptr);
     const test::MainWindowControls ui(&form);
     const QList<QAction *> actions = form.actions();
-    EXPECT_EQ(actions.size(), 34);
+    EXPECT_EQ(actions.size(), 35); // with the preview's fit of the 表示 menu
     for (QAction *a : actions) {
         EXPECT_TRUE(a->objectName().startsWith(QLatin1String("Ac")))
             << a->objectName().toStdString();

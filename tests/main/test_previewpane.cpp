@@ -3,11 +3,16 @@
 #include "main/previewpane.h"
 #include "platform/filename.h"
 #include "platform/haldexbinding.h"
+#include "platform/registry.h"
 #include "tests/main/mainwindowfixture.h"
+#include "tests/support/modalanswer.h"
+#include "tests/support/namedchild.h"
 #include "tests/support/testsupport.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
@@ -288,4 +293,49 @@ TEST_F(PreviewFixture, ClosingWhileDecodingAheadLeavesNoLoadRunning) {
     showRow(1, QStringLiteral("H:1500 W:2000"));
     form.reset();
     EXPECT_EQ(counting.inside(), 0);
+}
+
+// "ウィンドウに合わせて表示" in the 表示 menu: off at first, fits the preview when chosen, and
+// is stored at once as "PreviewFit", so the next window starts fitted.
+TEST_F(PreviewFixture, TheViewMenuEntryFitsThePreviewAndIsStored) {
+    QAction *fit = ui().action("AcPreviewFit");
+    EXPECT_EQ(fit->text(), QString::fromUtf8("ウィンドウに合わせて表示"));
+    EXPECT_TRUE(ui().menu("MnView")->actions().contains(fit));
+    EXPECT_TRUE(fit->isCheckable());
+    EXPECT_FALSE(fit->isChecked());
+    EXPECT_FALSE(pane()->fit());
+
+    form->AddFiles({quarters(QStringLiteral("camera.jpg"), 3000, 2000)});
+    setPaneSize(600, 400);
+    showRow(0, QStringLiteral("H:2000 W:3000"));
+    EXPECT_EQ(image1()->width(), 3000);
+    fit->trigger();
+    EXPECT_TRUE(pane()->fit());
+    EXPECT_TRUE(form->settings().PreviewFit);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return image1()->width() < 600; }, 20000));
+    expectWholePicture("from the menu");
+    {
+        Registry store;
+        ASSERT_TRUE(store.openKey(kProductKey, false));
+        EXPECT_EQ(store.readInteger(QStringLiteral("PreviewFit")), 1);
+    }
+
+    form.reset();
+    form = std::make_unique<TFormMain>(&counting);
+    EXPECT_TRUE(ui().action("AcPreviewFit")->isChecked());
+    EXPECT_TRUE(pane()->fit());
+    ui().action("AcPreviewFit")->trigger();
+    EXPECT_FALSE(pane()->fit());
+    EXPECT_FALSE(form->settings().PreviewFit);
+}
+
+// The option dialog's check box is the same switch: OK there moves the menu's check mark.
+TEST_F(PreviewFixture, TheOptionDialogsCheckBoxMovesTheMenuEntry) {
+    test::answerNextModal([](QWidget *dialog) {
+        test::namedChild<QCheckBox>(dialog, "ChkPreviewFit")->setChecked(true);
+        test::namedChild<QPushButton>(dialog, "BtnOK")->click();
+    });
+    form->AcOptionExecute();
+    EXPECT_TRUE(ui().action("AcPreviewFit")->isChecked());
+    EXPECT_TRUE(pane()->fit());
 }
