@@ -7,9 +7,10 @@
 #   tests/package/package_test.sh --root-only     only make (or check) the cached root
 # The clean root is made once and kept under $VELMORA_DEBOOTSTRAP_CACHE (default
 # ~/.cache/velmora-debootstrap), keyed by the suite, the mirror and the month; each run works
-# on a copy of it. Packages come from the mirror this machine's apt sources name. Needs root
-# (debootstrap, chroot, mount); proc, dev and the package cache are mounted into the copy and
-# unmounted on every way out. The whole run is bounded by LIMIT_SECONDS (default 1200).
+# on a copy of it, and the packages it downloads are kept beside it for the next runs. Packages
+# come from the mirror this machine's apt sources name. Needs root (debootstrap, chroot, mount);
+# proc and dev are mounted into the copy and unmounted on every way out. The whole run is
+# bounded by LIMIT_SECONDS (default 1200).
 set -uo pipefail
 
 suite=bookworm
@@ -167,14 +168,17 @@ body() {
     dpkg-deb -f "$deb" Depends | grep -q 'libqt6core6' ||
         fail "the package's dependencies do not come from the libraries: $(dpkg-deb -f "$deb" Depends)"
 
-    # 2. A copy of the clean root with the kernel's file systems and the package cache.
+    # 2. A copy of the clean root with the kernel's file systems.
     local root="$run/root"
     t0=$(date +%s)
     cp -a "$cached" "$root" || fail "cannot copy the cached root"
     mkdir -p -m 700 "$root/tmp/runtime"
     mount -t proc proc "$root/proc" || fail "cannot mount proc into the root"
     mount --bind /dev "$root/dev" || fail "cannot mount dev into the root"
-    mount --bind "$cache/archives" "$root/var/cache/apt/archives" || fail "cannot mount the package cache"
+    # The packages earlier runs downloaded, linked in (each run's apt has its own cache: apt
+    # would refuse a cache another run's apt holds locked).
+    cp -l "$cache"/archives/*.deb "$root/var/cache/apt/archives/" 2>/dev/null ||
+        cp "$cache"/archives/*.deb "$root/var/cache/apt/archives/" 2>/dev/null
     cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null
     printf 'deb %s %s main\ndeb %s %s-updates main\ndeb %s %s-security main\n' \
         "$mirror" "$suite" "$mirror" "$suite" "$security" "$suite" >"$root/etc/apt/sources.list"
@@ -203,6 +207,8 @@ body() {
     local t1=$(date +%s)
     in_root sh -c "cd /tmp && apt-get install -y -qq --no-install-recommends ./$(basename "$deb")" \
         >>"$run/apt.log" 2>&1 || fail "apt-get install failed: $(tail -n 30 "$run/apt.log")"
+    # What was downloaded goes into the shared cache for the next runs.
+    flock "$cache/lock" cp -n "$root"/var/cache/apt/archives/*.deb "$cache/archives/" 2>/dev/null
     note "apt-get install ./$(basename "$deb") took $(($(date +%s) - t1)) s"
     rm -f "$root/tmp/$(basename "$deb")"
     in_root dpkg -L velmora >"$run/installed" || fail "dpkg does not know velmora after the install"
