@@ -105,6 +105,7 @@ double timerToScreen(TFormMain &form, const Controls &c, const QString &picture,
 
 struct Advance {
     std::vector<double> spaceToScreen, timerToScreen;
+    int selectedHere = 0; // times the window did not select the next file itself
 };
 
 // One Space on the shown file: it moves into the class, the next one comes up.
@@ -120,8 +121,10 @@ void advanceOnce(TFormMain &form, const Controls &c, TimerWatch &watch, Advance 
     QCoreApplication::sendEvent(c.fileList, &release);
     // The window selects the next file itself with "SelectNextAfterMove"; a window without
     // it gets the selection here, as the user's next key would give it.
-    if (!c.fileList->selectionModel()->hasSelection())
+    if (!c.fileList->selectionModel()->hasSelection()) {
         c.fileList->setCurrentIndex(form.fileListModel()->index(0, 0));
+        ++out.selectedHere;
+    }
     waitForNewPicture(c, before);
     const double end = double(clock.nsecsElapsed()) / 1e6;
     out.spaceToScreen.push_back(end);
@@ -208,6 +211,11 @@ int main(int argc, char **argv) {
     for (const Case &k : cases)
         std::printf("%-28s Space to screen %6.1f ms, timer fired to screen %6.1f ms\n", k.name,
                     median(k.result.spaceToScreen), median(k.result.timerToScreen));
+    int selectedHere = 0;
+    for (const Case &k : cases)
+        selectedHere += k.result.selectedHere;
+    std::printf("next file selected by the window (SelectNextAfterMove): %s\n",
+                selectedHere == 0 ? "yes" : "no, by the benchmark");
     for (int i = 0; i < 4; i += 2)
         std::printf("%s: timer fired to screen without / with decoding ahead: %.1fx "
                     "(goal: with it within 30 ms)\n",
