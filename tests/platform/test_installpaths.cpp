@@ -30,7 +30,8 @@ TEST_P(InstallPathsTest, FindsTheProgramsFilesBesideItElseInTheInstallation) {
     for (const char *file : GetParam().files)
         test::writeFile(root.filePath(QString::fromUtf8(file)), "x");
     const QString programDir = root.filePath(QStringLiteral("bin"));
-    EXPECT_EQ(componentModulePath(programDir), root.filePath(QString::fromUtf8(GetParam().component)));
+    EXPECT_EQ(componentModulePath(programDir),
+              root.filePath(QString::fromUtf8(GetParam().component)));
     EXPECT_EQ(programFilePath(programDir, QStringLiteral("help")),
               root.filePath(QString::fromUtf8(GetParam().help)));
     EXPECT_EQ(programFilePath(programDir, QStringLiteral("readme.txt")),
@@ -43,17 +44,23 @@ INSTANTIATE_TEST_SUITE_P(
         // The build folder: everything beside the program.
         LayoutCase{"build_folder",
                    {"bin/libhaldex.so", "bin/help/index.html", "bin/readme.txt"},
-                   "bin/libhaldex.so", "bin/help", "bin/readme.txt"},
+                   "bin/libhaldex.so",
+                   "bin/help",
+                   "bin/readme.txt"},
         // An installation: the component in its private folder, the rest in the data folder.
         LayoutCase{"installed",
                    {"lib/velmora/libhaldex.so", "share/velmora/help/index.html",
                     "share/velmora/readme.txt"},
-                   "lib/velmora/libhaldex.so", "share/velmora/help", "share/velmora/readme.txt"},
+                   "lib/velmora/libhaldex.so",
+                   "share/velmora/help",
+                   "share/velmora/readme.txt"},
         // Beside the program wins when both are there.
         LayoutCase{"both",
                    {"bin/libhaldex.so", "lib/velmora/libhaldex.so", "bin/readme.txt",
                     "share/velmora/readme.txt", "share/velmora/help/index.html"},
-                   "bin/libhaldex.so", "share/velmora/help", "bin/readme.txt"},
+                   "bin/libhaldex.so",
+                   "share/velmora/help",
+                   "bin/readme.txt"},
         // Nothing: the component is named where an installation keeps it, the others beside
         // the program (which is where a failure to open them then points).
         LayoutCase{"missing", {}, "lib/velmora/libhaldex.so", "bin/help", "bin/readme.txt"}),
