@@ -69,6 +69,8 @@ function(velmora_test name)
   add_test(NAME ${name} COMMAND ${name})
   set(env "QT_QPA_PLATFORM=offscreen"
           "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config-home"
+          "XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state-home"
+          "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home"
           "VELMORA_HALDEX=$<TARGET_FILE:haldex>")
   # Under the sanitizers, window tests look for leaks as well: a window or dialog left without
   # an owner shows up there.

@@ -229,6 +229,10 @@ void CommandTable::createActions(QMainWindow *window) {
          "画像全体がプレビューに収まるように縮小して表示します",
          {},
          -1},
+        // No toolbar image: the stored toolbar layout has one byte per button, and a button
+        // more would make every stored layout unreadable.
+        {&CommandTable::AcUndo, "AcUndo", "元に戻す", "直前の移動を元に戻します",
+         QKeySequence(Qt::CTRL | Qt::Key_Z), -1},
     };
     for (const ActionDef &def : kActions) {
         auto *action = new QAction(tr8(def.caption), window);
@@ -267,6 +271,8 @@ void CommandTable::createMenus(QMainWindow *window) {
     QMenu *file = bar->addMenu(tr8("ファイル"));
     file->setObjectName(QStringLiteral("MnFile"));
     file->addActions({AcSelectFile, AcSelectFolder});
+    file->addSeparator();
+    file->addAction(AcUndo);
     file->addSeparator();
     file->addActions({AcDelete, AcSelectAll});
     file->addSeparator();
@@ -313,6 +319,8 @@ void CommandTable::createMenus(QMainWindow *window) {
     PmMove = PmFileList->addMenu(tr8("移動"));
     PmMove->setObjectName(QStringLiteral("PmMove"));
     PmFileList->addActions({AcDeleteFile, AcRename, AcCRC});
+    PmFileList->addSeparator();
+    PmFileList->addAction(AcUndo);
 }
 
 void CommandTable::createToolBar(QMainWindow *window) {

@@ -25,7 +25,7 @@ public:
         *AcSortSize, *AcSortDate, *AcSortFolder, *AcToolBar, *AcToolBarCustomize, *AcToolFileName,
         *AcToolAutoClass, *AcRenumber, *AcGenerateThumbnail, *AcExportHTML, *AcCopyTree,
         *AcIndexHTML, *AcNewsExtractor, *AcDeleteAfterPerform, *AcCOMOption, *AcOption, *AcContents,
-        *AcKeyword, *AcHomePage, *AcReadme, *AcAbout, *AcPreviewFit;
+        *AcKeyword, *AcHomePage, *AcReadme, *AcAbout, *AcPreviewFit, *AcUndo;
     QToolBar *ToolBar1 = nullptr;
     QMenu *MnImport = nullptr;
     QMenu *MnExport = nullptr;

@@ -121,6 +121,20 @@ void TFormDeletePrompt::ChkPreviewClick() {
 }
 
 void TFormDeletePrompt::FormShow() {
+    switch (FileWording) {
+    case Wording::Delete:
+        Label1->setText(QString::fromUtf8("このファイルを削除してよろしいですか？"));
+        break;
+    case Wording::Trash:
+        Label1->setText(QString::fromUtf8("このファイルをごみ箱に移動してよろしいですか？"));
+        break;
+    case Wording::NoTrash:
+        Label1->setText(QString::fromUtf8(
+            "このファイルはごみ箱に移動できません。\n完全に削除してよろしいですか？"));
+        break;
+    }
+    // The longer questions take the room they need.
+    setFixedSize(QSize(455, 188).expandedTo(minimumSizeHint()));
     // Shown readably; the file itself is reached by its bytes.
     EditFileName->setText(displayFileName(fileNameOfPath(FileName)));
     LbLocate->setText(displayFileName(folderOfPath(FileName)));

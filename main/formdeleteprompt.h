@@ -18,7 +18,15 @@ class TFormDeletePrompt final : public QDialog {
 public:
     explicit TFormDeletePrompt(QWidget *parent = nullptr);
 
+    // What a "はい" does to the file, which the question says.
+    enum class Wording {
+        Delete,  // deleted (the trash is not used)
+        Trash,   // moved to the desktop trash
+        NoTrash, // deleted for good although the trash is used: its file system has none
+    };
+
     QString FileName;
+    Wording FileWording = Wording::Delete;
     int Answer = -1; // the closing button's tag; -1 (cancel) when closed by the close box
 
     QLabel *Label1 = nullptr;

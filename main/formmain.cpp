@@ -15,6 +15,8 @@
 #include "main/loadimage.h"
 #include "main/picturefiledialog.h"
 #include "main/previewpane.h"
+#include "main/undojournal.h"
+#include "main/undomoves.h"
 #include "main/windowplacement.h"
 #include "platform/filename.h"
 #include "platform/fileops.h"
@@ -339,10 +341,11 @@ void TFormMain::ShowHint(const QString &longHint) {
 void TFormMain::UpdateControls(bool enable) {
     const bool items = FileList->model() && FileList->model()->rowCount() > 0;
     const bool rows = FileList->selectionModel() && FileList->selectionModel()->hasSelection();
-    for (QAction *a : {m_commands->AcSelectFile, m_commands->AcSelectFolder, m_commands->AcCopyTree,
-                       m_commands->AcIndexHTML, m_commands->AcNewsExtractor,
-                       m_commands->AcDeleteAfterPerform, m_commands->AcOption,
-                       m_commands->AcCOMOption, m_commands->AcImportCSV, m_commands->AcImportCRC})
+    for (QAction *a :
+         {m_commands->AcSelectFile, m_commands->AcSelectFolder, m_commands->AcCopyTree,
+          m_commands->AcIndexHTML, m_commands->AcNewsExtractor, m_commands->AcDeleteAfterPerform,
+          m_commands->AcOption, m_commands->AcCOMOption, m_commands->AcImportCSV,
+          m_commands->AcImportCRC, m_commands->AcUndo})
         a->setEnabled(enable);
     m_commands->MnImport->setEnabled(enable);
     m_commands->AcSelectAll->setEnabled(enable && items);

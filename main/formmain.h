@@ -35,6 +35,8 @@ class TClassPanel;
 class TDropDst;
 class TSHBrowseForFolderEx;
 class TStatusProgressBar;
+class UndoJournal;
+class UndoMoves;
 
 // The main window: file list, classes, preview, and the commands every tool hooks into.
 class TFormMain final : public QMainWindow, private BatchView {
@@ -118,6 +120,8 @@ public:
     void PmMoveToClassClick(QAction *item);
     void PmMoveToOtherClick();
     void AcDeleteFileExecute();
+    // Takes back the last move batch (Ctrl+Z), then the one before.
+    void AcUndoExecute();
     void AcRenameExecute();
     void FileListEdited(TFileInfo *entry, const QString &text);
     // The prompt windows behind the window's askers.
@@ -246,6 +250,8 @@ private:
     void connectMoveActions();
     // The move and delete batches, and what they see of the window.
     std::unique_ptr<MoveBatch> m_moveBatch;
+    std::unique_ptr<UndoJournal> m_undoJournal; // the move batches "元に戻す" takes back
+    std::unique_ptr<UndoMoves> m_undoMoves;
     void batchStarted() override;
     void batchEnded() override;
     void rowsLeft() override;

@@ -8,6 +8,9 @@
 #include "main/movebatch.h"
 #include "main/movefile.h"
 #include "main/otherfolderdialog.h"
+#include "main/statusprogress.h"
+#include "main/undojournal.h"
+#include "main/undomoves.h"
 #include "platform/filename.h"
 #include "platform/fileops.h"
 #include "platform/registry.h"
@@ -17,6 +20,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -128,6 +132,51 @@ private:
     TClassPanel *m_classes;
 };
 
+// An undo's progress in the status bar. Esc stops it between two files (the rest stays in
+// the journal); the window repaints 25 times a second, not after every file.
+class UndoProgress final : public QObject, public ProgressSink {
+public:
+    UndoProgress(QObject *parent, TStatusProgressBar *bar, QLabel *panel)
+        : QObject(parent), m_status(bar, panel) {
+        qApp->installEventFilter(this);
+        m_sinceEvents.start();
+    }
+    ~UndoProgress() override { qApp->removeEventFilter(this); }
+    void begin(int maximum) override {
+        // A few files are back before the bar would be seen.
+        if (maximum >= kBarFrom)
+            m_status.begin(maximum);
+    }
+    void setPosition(int position) override { m_status.setPosition(position); }
+    void setText(const QString &text) override { m_status.setText(text); }
+    void step() override {
+        if (m_sinceEvents.elapsed() >= kEventsIntervalMs) {
+            m_status.step();
+            m_sinceEvents.restart();
+        }
+    }
+    void end() override { m_status.end(); }
+    bool cancelled() const override { return m_stop; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+            !QApplication::activeModalWidget()) {
+            m_stop = true;
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int kBarFrom = 20;
+    static constexpr int kEventsIntervalMs = 40;
+    StatusProgress m_status;
+    QElapsedTimer m_sinceEvents;
+    bool m_stop = false;
+};
+
 QString unavailableFolderText(const QString &folder) {
     return QString::fromUtf8("移動先のフォルダ %1 が利用できません").arg(displayFileName(folder));
 }
@@ -138,6 +187,10 @@ void TFormMain::connectMoveActions() {
     m_windowAskers = new WindowAskers(this);
     BatchView &view = *this; // a private base: converted here, where it is accessible
     m_moveBatch = std::make_unique<MoveBatch>(*m_model, *FileList->selectionModel(), view);
+    // The journal's place is read once: a window records and undoes in one place.
+    m_undoJournal = std::make_unique<UndoJournal>(UndoJournal::defaultFolder());
+    m_undoMoves = std::make_unique<UndoMoves>(*m_model, *FileList->selectionModel(), view);
+    connect(m_commands->AcUndo, &QAction::triggered, this, &TFormMain::AcUndoExecute);
     connect(m_classes, &TClassPanel::classChosen, this, &TFormMain::TargetDirListChange);
     connect(BtnMove, &QPushButton::clicked, this, &TFormMain::BtnMoveClick);
     // Rows leave the list in many ways (a move, a rename that takes over another listed
@@ -234,7 +287,15 @@ void TFormMain::TargetDirListChange() {
 
 void TFormMain::MoveSelectedTo(const QString &folder) {
     m_moveBatch->moveTo(folder, m_settings.SameNameAction, overwriteAsker(), deleteAsker(),
-                        fileOps(), m_settings.SelectNextAfterMove);
+                        fileOps(), m_settings.SelectNextAfterMove, m_undoJournal.get());
+}
+
+void TFormMain::AcUndoExecute() {
+    if (batchRunning())
+        return;
+    UndoProgress progress(this, StatusProgressBar1, m_panel1);
+    m_undoMoves->undoLast(*m_undoJournal, overwriteAsker(), fileOps(), progress);
+    FileList->setFocus();
 }
 
 void TFormMain::BtnMoveClick() {

@@ -3,6 +3,8 @@
 #include "main/fileinfo.h"
 #include "main/filelistmodel.h"
 #include "main/movefile.h"
+#include "main/undojournal.h"
+#include "platform/filename.h"
 #include "platform/fileops.h"
 
 #include <QElapsedTimer>
@@ -66,7 +68,7 @@ MoveBatch::MoveBatch(FileListModel &model, QItemSelectionModel &selection, Batch
 
 void MoveBatch::moveTo(const QString &folder, SameNamePolicy sameNameAction,
                        OverwriteAsker &overwrite, DeleteAsker &deleteAsker, FileOps &ops,
-                       bool selectNext) {
+                       bool selectNext, UndoJournal *journal) {
     QString target = folder;
     if (!target.endsWith(QLatin1Char('/')))
         target += QLatin1Char('/');
@@ -74,25 +76,51 @@ void MoveBatch::moveTo(const QString &folder, SameNamePolicy sameNameAction,
     FlushingAskers askers(overwrite, deleteAsker, [this] { flushDoneEntries(); });
     BatchFailures failures;
     m_selectNext = selectNext;
+    int journalError = 0;
+    QString journalAside;
     run([&](TFileInfo *entry, bool &stop) {
         int error = 0;
-        const bool moved = MoveFileWithPolicy(entry->FullPath, target + entry->fileName(), action,
-                                              askers, ops, &error);
+        const QString source = entry->FullPath;
+        const QString destination = target + entry->fileName();
+        const bool moved = MoveFileWithPolicy(source, destination, action, askers, ops, &error);
         failures.add(error);
         stop = !moved && action == SameNameCancel;
+        if (moved && journal && source != destination && journalError == 0) {
+            // Recorded as it lies now, so that a later change to it is seen before undoing.
+            if (!journal->recording())
+                journalError = journal->beginBatch(&journalAside);
+            const FileStat now = ops.stat(destination);
+            if (journalError == 0)
+                journalError = journal->record(
+                    {source, destination, now.size, now.mtimeMs, now.device, now.inode});
+        }
         return moved;
     });
+    if (journal && journal->recording()) {
+        if (const int error = journal->endBatch(); journalError == 0)
+            journalError = error;
+    }
     failures.report(m_view, "件のファイルを移動できませんでした");
+    if (!journalAside.isEmpty())
+        m_view.report(
+            QString::fromUtf8("元に戻す履歴が壊れていたため、使わずに %1 として残しました")
+                .arg(displayFileName(journalAside)));
+    if (journalError != 0)
+        m_view.report(QString::fromUtf8("移動を元に戻すための記録を残せませんでした: ") +
+                      FileOps::errorText(journalError));
 }
 
-void MoveBatch::deleteFiles(OverwriteAsker &overwrite, DeleteAsker &deleteAsker, FileOps &ops) {
+void MoveBatch::deleteFiles(OverwriteAsker &overwrite, DeleteAsker &deleteAsker, FileOps &ops,
+                            bool toTrash) {
     int state = 0;
     FlushingAskers askers(overwrite, deleteAsker, [this] { flushDoneEntries(); });
     BatchFailures failures;
     m_selectNext = false;
     run([&](TFileInfo *entry, bool &stop) {
         int error = 0;
-        const bool deleted = DeleteFileWithPrompt(entry->FullPath, state, askers, ops, &error);
+        const bool deleted =
+            DeleteFileWithPrompt(entry->FullPath, state, askers, ops, &error,
+                                 toTrash ? DeleteTarget::Trash : DeleteTarget::Permanent);
         failures.add(error);
         stop = !deleted && state == -1;
         return deleted;

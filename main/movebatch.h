@@ -17,6 +17,7 @@ class FileListModel;
 class FileOps;
 class OverwriteAsker;
 class TFileInfo;
+class UndoJournal;
 
 // What a batch over the selected files needs from the window that shows them.
 class BatchView {
@@ -43,10 +44,14 @@ public:
 
     // Moves the selected files into `folder` under the same-name action (as MoveFileWithPolicy).
     // selectNext: the row that becomes current is also selected, so it is previewed next.
+    // With a journal, every file moved is recorded there so that the batch can be taken back.
     void moveTo(const QString &folder, SameNamePolicy sameNameAction, OverwriteAsker &overwrite,
-                DeleteAsker &deleteAsker, FileOps &ops, bool selectNext = false);
-    // Deletes the selected files, asking first until the user answers for all of them.
-    void deleteFiles(OverwriteAsker &overwrite, DeleteAsker &deleteAsker, FileOps &ops);
+                DeleteAsker &deleteAsker, FileOps &ops, bool selectNext = false,
+                UndoJournal *journal = nullptr);
+    // Deletes the selected files, asking first until the user answers for all of them; with
+    // `toTrash` they go to the desktop trash where their file system has one.
+    void deleteFiles(OverwriteAsker &overwrite, DeleteAsker &deleteAsker, FileOps &ops,
+                     bool toTrash = false);
 
 private:
     // Walks the selected rows first to last, clearing each row's selection before `handle`

@@ -177,14 +177,22 @@ bool MoveFileWithPolicy(const QString &source, const QString &destination, int &
 }
 
 bool DeleteFileWithPrompt(const QString &path, int &state, DeleteAsker &asker, FileOps &ops,
-                          int *error) {
+                          int *error, DeleteTarget target) {
+    // The delete state's "yes to all" for files that have no trash (only with the trash on).
+    static constexpr int kAllYesWithoutTrash = 2;
     int failure = 0; // stays 0 when the user keeps the file
     bool deleted = false;
     const FileStat file = ops.stat(path);
+    const bool toTrash = target == DeleteTarget::Trash && file.exists && !file.isDir &&
+                         !ops.trashFolder(path).isEmpty();
+    const bool gone = target == DeleteTarget::Trash && !toTrash;
+    bool yes = state != 0 && !(gone && state != kAllYesWithoutTrash);
     if (!file.exists || file.isDir) {
         failure = file.isDir ? EISDIR : ENOENT;
-    } else if (state != 0 || asker.AskDelete(path, state)) {
-        failure = ops.removeFile(path);
+    } else if (yes || asker.AskDelete(path, state)) {
+        if (gone && state == 1)
+            state = kAllYesWithoutTrash; // given while the prompt said "for good"
+        failure = toTrash ? ops.moveToTrash(path) : ops.removeFile(path);
         deleted = failure == 0;
     }
     if (error)

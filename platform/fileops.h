@@ -36,6 +36,14 @@ public:
     // on failure nothing is left at the destination. Keeps the modification time.
     virtual int copyFile(const QString &from, const QString &to);
     virtual int removeFile(const QString &path);
+    // The desktop trash (freedesktop.org) that would take this file: the home trash
+    // ($XDG_DATA_HOME/Trash) for a file on the same file system, else the trash at the top of
+    // the file's own file system; empty when that file system has none this user can use
+    // (the file would then be gone for good). Creates nothing.
+    virtual QString trashFolder(const QString &path);
+    // Moves the file into that trash (files/ and its info/*.trashinfo record), where the
+    // desktop's trash can restore it; ENOTSUP when there is no usable trash for it.
+    virtual int moveToTrash(const QString &path);
     virtual int makeDir(const QString &path);
     // Opens a file for reading: a descriptor (the caller closes it) or -errno. Readers of
     // listed files (checksums, lists) come through here so a test can make a file unreadable

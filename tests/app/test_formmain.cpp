@@ -36,7 +36,8 @@ TEST(FormMain, CommandsMenusAndToolbar) {
     TFormMain form(nullptr);
     const test::MainWindowControls ui(&form);
     const QList<QAction *> actions = form.actions();
-    EXPECT_EQ(actions.size(), 35); // with the preview's fit of the 表示 menu
+    // With the preview's fit of the 表示 menu and 元に戻す, which has no toolbar button.
+    EXPECT_EQ(actions.size(), 36);
     for (QAction *a : actions) {
         EXPECT_TRUE(a->objectName().startsWith(QLatin1String("Ac")))
             << a->objectName().toStdString();

@@ -16,17 +16,33 @@
 
 namespace velmora::test {
 
-ScopedConfigHome::ScopedConfigHome()
-    : m_previous(qgetenv("XDG_CONFIG_HOME")),
-      m_hadPrevious(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path()));
+ScopedConfigHome::ScopedConfigHome() {
+    const std::pair<const char *, QString> homes[] = {
+        {"XDG_CONFIG_HOME", m_dir.path()},
+        {"XDG_STATE_HOME", stateHome()},
+        {"XDG_DATA_HOME", dataHome()},
+    };
+    for (const auto &[name, folder] : homes) {
+        m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        qputenv(name, QFile::encodeName(folder));
+    }
 }
 
 ScopedConfigHome::~ScopedConfigHome() {
-    if (m_hadPrevious)
-        qputenv("XDG_CONFIG_HOME", m_previous);
-    else
-        qunsetenv("XDG_CONFIG_HOME");
+    for (const Saved &saved : std::as_const(m_saved)) {
+        if (saved.wasSet)
+            qputenv(saved.name, saved.value);
+        else
+            qunsetenv(saved.name);
+    }
+}
+
+QString ScopedConfigHome::stateHome() const {
+    return m_dir.path() + QStringLiteral("/state");
+}
+
+QString ScopedConfigHome::dataHome() const {
+    return m_dir.path() + QStringLiteral("/data");
 }
 
 QString ScopedConfigHome::storeFile() const {

@@ -9,19 +9,26 @@
 
 namespace velmora::test {
 
-// Points the settings store at a fresh temporary folder for the lifetime of the object,
-// so no test ever touches the real user's settings.
+// Points the settings store, the state folder (the undo journal) and the data folder (the
+// trash) at a fresh temporary folder for the lifetime of the object, so no test ever touches
+// the real user's settings, history or trash.
 class ScopedConfigHome {
 public:
     ScopedConfigHome();
     ~ScopedConfigHome();
     QString path() const { return m_dir.path(); }
     QString storeFile() const; // .../velmora/registry.reg
+    QString stateHome() const; // $XDG_STATE_HOME
+    QString dataHome() const;  // $XDG_DATA_HOME
 
 private:
     QTemporaryDir m_dir;
-    QByteArray m_previous;
-    bool m_hadPrevious;
+    struct Saved {
+        const char *name;
+        QByteArray value;
+        bool wasSet;
+    };
+    QList<Saved> m_saved;
 };
 
 // A home folder of our own for the object's lifetime (QDir::homePath and the standard

@@ -1,0 +1,186 @@
+// "元に戻す" on the real main window: Ctrl+Z takes back move batches, asks before a taken
+// name is replaced, and finds the batches of an earlier run in the journal.
+#include "main/fileinfo.h"
+#include "main/filelistmodel.h"
+#include "main/formmain.h"
+#include "main/formoverwriteprompt.h"
+#include "platform/haldexbinding.h"
+#include "tests/support/mainwindowcontrols.h"
+#include "tests/support/modalanswer.h"
+#include "tests/support/testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace velmora;
+
+namespace {
+
+struct UndoWindowTest : ::testing::Test {
+    test::ScopedConfigHome home; // the journal lives in its state folder
+    QTemporaryDir dir;
+    HaldexServerPtr server = createHaldexServer().valueOr(nullptr);
+    std::unique_ptr<TFormMain> form;
+
+    void SetUp() override {
+        ASSERT_NE(server, nullptr);
+        setHaldexServer(server.get());
+        startWindow();
+    }
+    void TearDown() override {
+        form.reset();
+        setHaldexServer(nullptr);
+        server.reset();
+    }
+    // A window as at start-up, on screen and active so that its shortcuts work.
+    void startWindow() {
+        form.reset();
+        form = std::make_unique<TFormMain>(server.get());
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    QString path(const QString &relative) const { return dir.path() + QLatin1Char('/') + relative; }
+    QString folder(const QString &relative) const {
+        QDir().mkpath(path(relative));
+        return path(relative);
+    }
+    QString picture(const QString &relative, const QColor &color = Qt::darkCyan) const {
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(color);
+        QDir().mkpath(QFileInfo(path(relative)).path());
+        EXPECT_TRUE(image.save(path(relative), "PNG"));
+        return path(relative);
+    }
+    FileListModel *model() const { return form->fileListModel(); }
+    test::MainWindowControls ui() const { return test::MainWindowControls(form.get()); }
+    void addClasses() {
+        form->addTargetRow(QStringLiteral("cats"), folder(QStringLiteral("cats")));
+        form->addTargetRow(QStringLiteral("dogs"), folder(QStringLiteral("dogs")));
+    }
+    int rowOf(const QString &name) const {
+        for (int row = 0; row < model()->rowCount(); ++row)
+            if (model()->entryAt(row)->fileName() == name)
+                return row;
+        return -1;
+    }
+    // Selects the named files and presses Space with the class chosen.
+    void moveWithSpace(const QStringList &names, int classRow) {
+        ui().FileList()->selectionModel()->clearSelection();
+        for (const QString &name : names)
+            ui().FileList()->selectionModel()->select(model()->index(rowOf(name), 0),
+                                                      QItemSelectionModel::Select |
+                                                          QItemSelectionModel::Rows);
+        ui().TargetDirList()->setCurrentItem(ui().TargetDirList()->topLevelItem(classRow));
+        ui().FileList()->setFocus();
+        QTest::keyClick(ui().FileList(), Qt::Key_Space);
+    }
+    void pressCtrlZ() { QTest::keyClick(ui().FileList(), Qt::Key_Z, Qt::ControlModifier); }
+    QStringList selectedNames() const {
+        QStringList names;
+        for (int row = 0; row < model()->rowCount(); ++row)
+            if (ui().FileList()->selectionModel()->isRowSelected(row, QModelIndex()))
+                names << model()->entryAt(row)->fileName();
+        return names;
+    }
+    QStringList listedNames() const {
+        QStringList names;
+        for (int row = 0; row < model()->rowCount(); ++row)
+            names << model()->entryAt(row)->fileName();
+        return names;
+    }
+    QStringList files(const QString &relative) const {
+        return QDir(path(relative)).entryList(QDir::Files, QDir::Name);
+    }
+};
+
+} // namespace
+
+TEST_F(UndoWindowTest, IsInTheFileMenuAndThePopUpButNotOnTheToolbar) {
+    QAction *undo = ui().action("AcUndo");
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->text(), QString::fromUtf8("元に戻す"));
+    EXPECT_EQ(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_TRUE(ui().menu("MnFile")->actions().contains(undo));
+    EXPECT_TRUE(ui().menu("PmFileList")->actions().contains(undo));
+    EXPECT_FALSE(ui().toolBarItems().contains(undo));
+    EXPECT_EQ(ui().toolBarItems().size(), 21); // the stored layout's one byte per item
+}
+
+TEST_F(UndoWindowTest, CtrlZTwiceBringsTheLastTwoBatchesBackSelected) {
+    addClasses();
+    form->AddFiles({picture(QStringLiteral("in/a.png")), picture(QStringLiteral("in/b.png")),
+                    picture(QStringLiteral("in/c.png")), picture(QStringLiteral("in/d.png"))});
+    moveWithSpace({QStringLiteral("a.png")}, 0);                          // batch 1
+    moveWithSpace({QStringLiteral("b.png"), QStringLiteral("c.png")}, 1); // batch 2
+    moveWithSpace({QStringLiteral("d.png")}, 0);                          // batch 3
+    ASSERT_EQ(model()->rowCount(), 0);
+
+    pressCtrlZ();
+    EXPECT_EQ(files(QStringLiteral("in")), QStringList{QStringLiteral("d.png")});
+    EXPECT_EQ(selectedNames(), QStringList{QStringLiteral("d.png")});
+    EXPECT_EQ(ui().statusPanel(0)->text(), QStringLiteral("1file(s)"));
+
+    pressCtrlZ();
+    EXPECT_EQ(
+        files(QStringLiteral("in")),
+        (QStringList{QStringLiteral("b.png"), QStringLiteral("c.png"), QStringLiteral("d.png")}));
+    EXPECT_EQ(files(QStringLiteral("dogs")), QStringList());
+    EXPECT_EQ(files(QStringLiteral("cats")), QStringList{QStringLiteral("a.png")});
+    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("b.png"), QStringLiteral("c.png"),
+                                          QStringLiteral("d.png")}));
+    // The batch just taken back is the selection; the one before stays as it was.
+    EXPECT_EQ(selectedNames(), (QStringList{QStringLiteral("b.png"), QStringLiteral("c.png")}));
+    EXPECT_EQ(ui().statusPanel(1)->text(), QString::fromUtf8("2 件のファイルを元に戻しました"));
+    EXPECT_TRUE(ui().action("AcSelectFile")->isEnabled()); // the commands are back
+}
+
+TEST_F(UndoWindowTest, AnUndoOntoATakenNameAsksWithTheOverwritePrompt) {
+    addClasses();
+    form->AddFiles({picture(QStringLiteral("in/a.png"), Qt::red)});
+    moveWithSpace({QStringLiteral("a.png")}, 0);
+    ASSERT_EQ(files(QStringLiteral("cats")), QStringList{QStringLiteral("a.png")});
+    picture(QStringLiteral("in/a.png"), Qt::blue); // a new file under the old name
+
+    auto asked = std::make_shared<QString>();
+    test::answerNextModal<TFormOverwritePrompt>([asked](TFormOverwritePrompt *prompt) {
+        *asked = prompt->OldFile;
+        prompt->BtnSkip->click(); // "上書きしない"
+    });
+    pressCtrlZ();
+    EXPECT_EQ(*asked, path(QStringLiteral("in/a.png")));
+    // Nothing lost: both files are where they were.
+    EXPECT_EQ(QImage(path(QStringLiteral("in/a.png"))).pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(QImage(path(QStringLiteral("cats/a.png"))).pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_TRUE(ui().statusPanel(1)->text().contains(QString::fromUtf8("元の名前が使われていた")))
+        << ui().statusPanel(1)->text().toStdString();
+}
+
+TEST_F(UndoWindowTest, ANewWindowUndoesTheBatchOfTheOldOne) {
+    addClasses();
+    form->AddFiles({picture(QStringLiteral("in/a.png")), picture(QStringLiteral("in/b.png"))});
+    moveWithSpace({QStringLiteral("a.png"), QStringLiteral("b.png")}, 1);
+    ASSERT_EQ(files(QStringLiteral("dogs")),
+              (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")}));
+
+    startWindow(); // as after a restart, on the same state folder
+    ASSERT_EQ(model()->rowCount(), 0);
+    pressCtrlZ();
+    EXPECT_EQ(files(QStringLiteral("in")),
+              (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")}));
+    EXPECT_EQ(selectedNames(), (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")}));
+    EXPECT_TRUE(QFileInfo::exists(home.stateHome() + QStringLiteral("/velmora/undo.journal")));
+}
