@@ -414,7 +414,7 @@ void TFormMain::PmMoveToOtherClick() {
 void TFormMain::AcDeleteFileExecute() {
     if (batchRunning())
         return;
-    m_moveBatch->deleteFiles(overwriteAsker(), deleteAsker(), fileOps());
+    m_moveBatch->deleteFiles(overwriteAsker(), deleteAsker(), fileOps(), m_settings.DeleteToTrash);
 }
 
 // ---- renaming ----
@@ -503,6 +503,12 @@ bool TFormMain::AskDelete(const QString &path, int &state) {
         TFormDeletePrompt prompt(this);
         prompt.FileName = path;
         prompt.Answer = -1;
+        // The question says where the file goes: the trash, or for good where its file system
+        // has none.
+        if (m_settings.DeleteToTrash)
+            prompt.FileWording = fileOps().trashFolder(path).isEmpty()
+                                     ? TFormDeletePrompt::Wording::NoTrash
+                                     : TFormDeletePrompt::Wording::Trash;
         if (PromptPreviewFlags & PreviewDeletedFile)
             prompt.ChkPreview->setChecked(true);
         prompt.exec();

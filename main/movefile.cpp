@@ -186,12 +186,22 @@ bool DeleteFileWithPrompt(const QString &path, int &state, DeleteAsker &asker, F
     const bool toTrash = target == DeleteTarget::Trash && file.exists && !file.isDir &&
                          !ops.trashFolder(path).isEmpty();
     const bool gone = target == DeleteTarget::Trash && !toTrash;
-    bool yes = state != 0 && !(gone && state != kAllYesWithoutTrash);
+    // "すべてはい" given while the prompt spoke of the trash does not cover a file that would be
+    // gone for good.
+    const bool covered = state != 0 && !(gone && state != kAllYesWithoutTrash);
+    bool yes = covered;
     if (!file.exists || file.isDir) {
         failure = file.isDir ? EISDIR : ENOENT;
-    } else if (yes || asker.AskDelete(path, state)) {
-        if (gone && state == 1)
-            state = kAllYesWithoutTrash; // given while the prompt said "for good"
+        yes = false;
+    } else if (!covered) {
+        int answer = 0; // what this question says about the rest of the batch
+        yes = asker.AskDelete(path, answer);
+        if (answer == 1)
+            state = gone ? kAllYesWithoutTrash : 1;
+        else if (answer != 0)
+            state = answer;
+    }
+    if (yes) {
         failure = toTrash ? ops.moveToTrash(path) : ops.removeFile(path);
         deleted = failure == 0;
     }

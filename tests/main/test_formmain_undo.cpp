@@ -2,8 +2,10 @@
 // name is replaced, and finds the batches of an earlier run in the journal.
 #include "main/fileinfo.h"
 #include "main/filelistmodel.h"
+#include "main/formdeleteprompt.h"
 #include "main/formmain.h"
 #include "main/formoverwriteprompt.h"
+#include "platform/fileops.h"
 #include "platform/haldexbinding.h"
 #include "tests/support/mainwindowcontrols.h"
 #include "tests/support/modalanswer.h"
@@ -23,6 +25,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 
 using namespace velmora;
@@ -183,4 +186,51 @@ TEST_F(UndoWindowTest, ANewWindowUndoesTheBatchOfTheOldOne) {
               (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")}));
     EXPECT_EQ(selectedNames(), (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")}));
     EXPECT_TRUE(QFileInfo::exists(home.stateHome() + QStringLiteral("/velmora/undo.journal")));
+}
+
+// ---- deleting to the trash ----
+
+namespace {
+
+// A file system without a trash.
+struct NoTrashOps final : FileOps {
+    QString trashFolder(const QString &) override { return {}; }
+    int moveToTrash(const QString &) override { return ENOTSUP; }
+};
+
+} // namespace
+
+TEST_F(UndoWindowTest, WithTheTrashOnADeletedFileIsFoundInTheTrash) {
+    form->settings().DeleteToTrash = true;
+    form->AddFiles({picture(QStringLiteral("in/a.png"))});
+    form->AcSelectAllExecute();
+    auto question = std::make_shared<QString>();
+    test::answerNextModal<TFormDeletePrompt>([question](TFormDeletePrompt *prompt) {
+        *question = prompt->Label1->text();
+        prompt->BtnYes->click();
+    });
+    ui().action("AcDeleteFile")->trigger();
+    EXPECT_EQ(*question, QString::fromUtf8("このファイルをごみ箱に移動してよろしいですか？"));
+    EXPECT_EQ(model()->rowCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("in/a.png"))));
+    EXPECT_TRUE(QFileInfo::exists(home.dataHome() + QStringLiteral("/Trash/files/a.png")));
+    EXPECT_TRUE(QFileInfo::exists(home.dataHome() + QStringLiteral("/Trash/info/a.png.trashinfo")));
+}
+
+TEST_F(UndoWindowTest, WhereThereIsNoTrashThePromptSaysTheFileIsGoneForGood) {
+    NoTrashOps ops;
+    form->setFileOps(&ops);
+    form->settings().DeleteToTrash = true;
+    form->AddFiles({picture(QStringLiteral("in/a.png"))});
+    form->AcSelectAllExecute();
+    auto question = std::make_shared<QString>();
+    test::answerNextModal<TFormDeletePrompt>([question](TFormDeletePrompt *prompt) {
+        *question = prompt->Label1->text();
+        prompt->BtnYes->click();
+    });
+    ui().action("AcDeleteFile")->trigger();
+    EXPECT_EQ(*question, QString::fromUtf8("このファイルはごみ箱に移動できません。\n"
+                                           "完全に削除してよろしいですか？"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("in/a.png"))));
+    EXPECT_FALSE(QFileInfo::exists(home.dataHome() + QStringLiteral("/Trash")));
 }
