@@ -70,14 +70,17 @@ TEST_F(TrashTest, YesToAllForTheTrashDoesNotCoverAFileThatWouldBeGoneForGood) {
     const QString a = test::writeFile(path(QStringLiteral("in/a.png")), "a");
     const QString b = test::writeFile(path(QStringLiteral("in/b.png")), "b");
     const QString c = test::writeFile(path(QStringLiteral("in/c.png")), "c");
+    const QString d = test::writeFile(path(QStringLiteral("in/d.png")), "d");
     PartlyTrashlessOps ops;
-    ops.noTrash = {b};
+    ops.noTrash = {b, d};
     ScriptedAskers askers;
-    askers.answers = {{true, 1}, {true, INT_MIN}}; // すべてはい for the trash; はい for b
+    // すべてはい for the trash; はい (this one only) for b and for d.
+    askers.answers = {{true, 1}, {true, INT_MIN}, {true, INT_MIN}};
     int state = 0;
-    for (const QString &file : {a, b, c})
+    for (const QString &file : {a, b, c, d})
         EXPECT_TRUE(DeleteFileWithPrompt(file, state, askers, ops, nullptr, DeleteTarget::Trash));
-    EXPECT_EQ(askers.asked, (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")}));
+    EXPECT_EQ(askers.asked, (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png"),
+                                         QStringLiteral("d.png")}));
     EXPECT_TRUE(QFileInfo::exists(trash(QStringLiteral("files/a.png"))));
     EXPECT_FALSE(QFileInfo::exists(trash(QStringLiteral("files/b.png")))); // gone for good
     EXPECT_TRUE(QFileInfo::exists(trash(QStringLiteral("files/c.png"))));
