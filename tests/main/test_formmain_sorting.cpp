@@ -15,6 +15,7 @@
 #include "tests/support/testsupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
@@ -148,6 +149,50 @@ TEST_F(SortingFixture, OneKeyPerPictureSortsTheListFromTheTop) {
     press(Qt::Key_9);
     EXPECT_EQ(listedNames(), QStringList{QStringLiteral("e.png")});
     EXPECT_EQ(ui().TargetDirList()->currentItem()->text(0), QStringLiteral("cats"));
+}
+
+// The files sorted one key at a time come back one key at a time: Ctrl+Z takes back the last
+// move, then the one before, each file under its old name, listed and selected.
+TEST_F(SortingFixture, CtrlZTwiceBringsTheLastTwoSortedFilesBack) {
+    storeSwitch(settings::SelectNextAfterMove, true);
+    storeSwitch(settings::NumberKeyMove, true);
+    restart();
+    addClass(QStringLiteral("cats"));
+    addClass(QStringLiteral("dogs"));
+    form->AddFiles(
+        {picture(QStringLiteral("in/a.png"), 11), picture(QStringLiteral("in/b.png"), 12),
+         picture(QStringLiteral("in/c.png"), 13), picture(QStringLiteral("in/d.png"), 14),
+         picture(QStringLiteral("in/e.png"), 15)});
+    ui().TargetDirList()->setCurrentItem(ui().TargetDirList()->topLevelItem(0));
+    ui().FileList()->setCurrentIndex(model()->index(0, 0));
+    press(Qt::Key_Space);
+    press(Qt::Key_Right);
+    press(Qt::Key_Space);
+    press(Qt::Key_2);
+    press(Qt::Key_1);
+    ASSERT_EQ(listedNames(), QStringList{QStringLiteral("e.png")});
+    // Ctrl+Z is a window shortcut: it works only in a window on screen and active.
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(files(QStringLiteral("in")),
+              (QStringList{QStringLiteral("d.png"), QStringLiteral("e.png")}));
+    EXPECT_EQ(files(QStringLiteral("cats")), QStringList{QStringLiteral("a.png")});
+    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("d.png"), QStringLiteral("e.png")}));
+    EXPECT_EQ(selectedRows(), QList<int>{0});
+
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(
+        files(QStringLiteral("in")),
+        (QStringList{QStringLiteral("c.png"), QStringLiteral("d.png"), QStringLiteral("e.png")}));
+    EXPECT_EQ(files(QStringLiteral("dogs")), QStringList{QStringLiteral("b.png")});
+    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("c.png"), QStringLiteral("d.png"),
+                                          QStringLiteral("e.png")}));
+    EXPECT_EQ(selectedRows(), QList<int>{0});
+    EXPECT_EQ(currentName(), QStringLiteral("c.png"));
+    EXPECT_TRUE(askers.asked.isEmpty());
 }
 
 TEST_F(SortingFixture, DigitsAreTheListsOwnWhileNumberKeysAreOff) {
