@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <ctime>
 #include <thread>
 
@@ -24,6 +25,52 @@ const QCollator &listCollator() {
         return c;
     }();
     return collator;
+}
+
+unsigned threadsFor(size_t n) {
+    return n < 20000 ? 1u : qBound(1u, std::thread::hardware_concurrency(), 8u);
+}
+
+// A stable sort on several threads: each sorts one run, then neighbouring runs are merged in
+// pairs (a merge takes the left run's element first when two are equal). The result is
+// exactly std::stable_sort's.
+template <typename T, typename Less>
+void parallelStableSort(std::vector<T> &v, Less less, unsigned threads) {
+    const size_t n = v.size();
+    if (threads <= 1) {
+        std::stable_sort(v.begin(), v.end(), less);
+        return;
+    }
+    std::vector<size_t> bounds;
+    for (unsigned i = 0; i <= threads; ++i)
+        bounds.push_back(n * i / threads);
+    std::vector<std::thread> pool;
+    for (unsigned i = 0; i < threads; ++i)
+        pool.emplace_back([&v, &bounds, &less, i] {
+            std::stable_sort(v.begin() + qptrdiff(bounds[i]), v.begin() + qptrdiff(bounds[i + 1]),
+                             less);
+        });
+    for (std::thread &t : pool)
+        t.join();
+    std::vector<T> merged(n);
+    while (bounds.size() > 2) {
+        std::vector<size_t> next{0};
+        pool.clear();
+        for (size_t i = 0; i + 1 < bounds.size(); i += 2) {
+            const size_t a = bounds[i], b = bounds[i + 1];
+            const size_t c = i + 2 < bounds.size() ? bounds[i + 2] : b; // a lone run is copied
+            pool.emplace_back([&v, &merged, &less, a, b, c] {
+                std::merge(v.begin() + qptrdiff(a), v.begin() + qptrdiff(b),
+                           v.begin() + qptrdiff(b), v.begin() + qptrdiff(c),
+                           merged.begin() + qptrdiff(a), less);
+            });
+            next.push_back(c);
+        }
+        for (std::thread &t : pool)
+            t.join();
+        v.swap(merged);
+        bounds.swap(next);
+    }
 }
 
 int compareKnown(qint64 a, qint64 b) {
@@ -90,8 +137,8 @@ void prepareSortKeys(const std::vector<TFileInfo *> &entries, int sortType) {
         }
     };
     const size_t n = entries.size();
-    const unsigned threads = qBound(1u, std::thread::hardware_concurrency(), 8u);
-    if (n < 20000 || threads == 1) {
+    const unsigned threads = threadsFor(n);
+    if (threads == 1) {
         work(0, n);
         return;
     }
@@ -101,6 +148,46 @@ void prepareSortKeys(const std::vector<TFileInfo *> &entries, int sortType) {
         pool.emplace_back(work, begin, qMin(n, begin + chunk));
     for (std::thread &t : pool)
         t.join();
+}
+
+void sortEntries(std::vector<TFileInfo *> &entries, int sortType) {
+    const size_t n = entries.size();
+    const unsigned threads = threadsFor(n);
+    // The sort runs over the keys laid out side by side rather than through each entry.
+    if (sortType == 0 || sortType == 3) {
+        prepareSortKeys(entries, sortType);
+        struct Keyed {
+            const QCollatorSortKey *key;
+            TFileInfo *entry;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(n);
+        for (TFileInfo *e : entries)
+            keyed.push_back({sortType == 0 ? &e->nameKey() : &e->folderKey(), e});
+        parallelStableSort(
+            keyed, [](const Keyed &a, const Keyed &b) { return a.key->compare(*b.key) < 0; },
+            threads);
+        for (size_t i = 0; i < n; ++i)
+            entries[i] = keyed[i].entry;
+    } else if (sortType == 1 || sortType == 2) {
+        // Unknown (-1) before every known value; a packed time from 2044 on has its top bit
+        // set, so times compare as unsigned.
+        struct Valued {
+            qint64 value;
+            TFileInfo *entry;
+        };
+        std::vector<Valued> valued;
+        valued.reserve(n);
+        for (TFileInfo *e : entries)
+            valued.push_back({sortType == 1   ? e->Size
+                              : e->Time == -1 ? qint64(-1)
+                                              : qint64(quint32(e->Time)),
+                              e});
+        parallelStableSort(
+            valued, [](const Valued &a, const Valued &b) { return a.value < b.value; }, threads);
+        for (size_t i = 0; i < n; ++i)
+            entries[i] = valued[i].entry;
+    }
 }
 
 int TFileInfo::Compare(const TFileInfo *a, const TFileInfo *b, int sortType) {

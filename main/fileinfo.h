@@ -50,6 +50,9 @@ private:
 // Makes the sort keys a sort by that type needs, on several threads for large lists (each
 // entry is touched by one thread only).
 void prepareSortKeys(const std::vector<TFileInfo *> &entries, int sortType);
+// Sorts entries ascending by TFileInfo::Compare, stable (equal keys keep their order), on
+// several threads for large lists. Other sort types leave the order as it is.
+void sortEntries(std::vector<TFileInfo *> &entries, int sortType);
 
 // Packed DOS date/time (bits 31-25 years since 1980, 24-21 month, 20-16 day, 15-11 hours,
 // 10-5 minutes, 4-0 seconds / 2) from and to local time; -1 for what it cannot hold.

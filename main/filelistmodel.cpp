@@ -1,16 +1,12 @@
 #include "main/filelistmodel.h"
 
+#include "main/folderscan.h"
 #include "platform/filename.h"
 #include "platform/fileops.h"
 
 #include <QMimeDatabase>
 
 #include <algorithm>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace velmora {
 
@@ -134,16 +130,32 @@ TFileInfo *FileListModel::Obtain(const QString &path, const FileStat *record) {
     } else {
         entry->ReadFromDisk();
     }
+    appendRow(entry);
+    return entry;
+}
+
+TFileInfo *FileListModel::adopt(std::shared_ptr<TFileInfo> made) {
+    bool created = false;
+    TFileInfo *entry = m_paths.adopt(std::move(made), &created);
+    if (created)
+        appendRow(entry);
+    return entry; // listed already: not refreshed
+}
+
+void FileListModel::appendRow(TFileInfo *entry) {
     if (m_inBatch) {
         m_pending.push_back(entry);
-    } else {
-        const int row = int(m_rows.size());
-        beginInsertRows({}, row, row);
-        m_rows.push_back(entry);
-        entry->Row = row;
-        endInsertRows();
+        return;
     }
-    return entry;
+    const int row = int(m_rows.size());
+    beginInsertRows({}, row, row);
+    m_rows.push_back(entry);
+    entry->Row = row;
+    endInsertRows();
+}
+
+FileOps &FileListModel::ops() const {
+    return m_ops ? *m_ops : FileOps::system();
 }
 
 void FileListModel::SetIcon(TFileInfo *entry) {
@@ -152,13 +164,21 @@ void FileListModel::SetIcon(TFileInfo *entry) {
     const qsizetype slash = path.lastIndexOf(u'/');
     const qsizetype dot = path.lastIndexOf(u'.');
     const QStringView rawExt = dot > slash ? path.mid(dot) : QStringView();
-    if (m_lastIconIndex >= 0 && rawExt == m_lastRawExtension) {
-        entry->IconIndex = m_lastIconIndex;
+    if (m_lastIconValid && rawExt == m_lastRawExtension) {
+        if (m_lastIconIndex >= 0)
+            entry->IconIndex = m_lastIconIndex;
         return;
     }
     const QString ext = rawExt.toString().toLower();
     auto it = m_iconCache.constFind(ext);
     if (it == m_iconCache.cend()) {
+        // A type without an icon is asked once per batch, not once per file.
+        if (m_noIconInBatch.contains(ext)) {
+            m_lastRawExtension = rawExt.toString();
+            m_lastIconIndex = -1;
+            m_lastIconValid = true;
+            return;
+        }
         // Asked once per extension: every file of one type shows the same icon.
         static const QMimeDatabase mimes;
         const QMimeType type =
@@ -166,14 +186,18 @@ void FileListModel::SetIcon(TFileInfo *entry) {
         QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
         if (icon.isNull() && fallbackProvider())
             icon = fallbackProvider()(entry->FullPath);
-        if (icon.isNull())
+        if (icon.isNull()) {
+            if (m_inBatch)
+                m_noIconInBatch.insert(ext);
             return;
+        }
         m_icons.append(icon);
         it = m_iconCache.insert(ext, int(m_icons.size()) - 1);
     }
     entry->IconIndex = *it;
     m_lastRawExtension = rawExt.toString();
     m_lastIconIndex = *it;
+    m_lastIconValid = true;
 }
 
 void FileListModel::AddFiles(const QStringList &paths, bool recursive, AddFilesObserver &observer) {
@@ -181,12 +205,17 @@ void FileListModel::AddFiles(const QStringList &paths, bool recursive, AddFilesO
         return;
     m_inBatch = true;
     m_visitedFolders.clear();
+    m_noIconInBatch.clear();
+    if (m_lastIconIndex < 0)
+        m_lastIconValid = false; // a type without an icon is asked again in the next batch
     observer.setPanel1(QString::fromUtf8("ファイルリストを更新中..."));
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString &path = paths.at(i);
-        const FileStat st = FileOps::system().stat(path);
+        const FileStat st = ops().stat(path);
         if (st.exists && st.isDir) {
-            ScanFolder(path, QString(), recursive, observer);
+            // Stopped (the window is closing): the paths not reached yet are left out.
+            if (!ScanFolder(path, recursive, observer))
+                break;
         } else {
             // The stat just taken serves as the entry's record: no second look at the disk.
             SetIcon(Obtain(path, st.exists ? &st : nullptr));
@@ -221,55 +250,58 @@ void FileListModel::flushPending() {
     endInsertRows();
 }
 
-void FileListModel::ScanFolder(const QString &base, const QString &relative, bool recursive,
-                               AddFilesObserver &observer) {
-    const QString folder = withSlash(base) + withSlash(relative);
-    observer.setPanel1(QString::fromUtf8("フォルダを検索中 : ") + displayFileName(folder));
+bool FileListModel::ScanFolder(const QString &folder, bool recursive, AddFilesObserver &observer) {
+    FolderScan scan(ops(), recursive, m_sortType,
+                    m_scanThreads < 0 ? FolderScan::defaultThreads() : m_scanThreads);
+    return takeFolder(scan, scan.start(withSlash(folder)), recursive, observer);
+    // The pool is stopped and joined here, also when the observer stopped the scan.
+}
 
-    QStringList subFolders;
-    // The folder's own bytes: a sub-folder whose name is not UTF-8 is still entered.
-    const QByteArray nativeFolder = encodeFileName(folder);
-    if (DIR *dir = ::opendir(nativeFolder.constData())) {
-        // A folder reached twice (through a symbolic link loop) is scanned once.
-        struct ::stat self {};
-        bool fresh = true;
-        if (::fstat(::dirfd(dir), &self) == 0)
-            fresh = !m_visitedFolders.contains({quint64(self.st_dev), quint64(self.st_ino)}) &&
-                    (m_visitedFolders.insert({quint64(self.st_dev), quint64(self.st_ino)}), true);
-        while (fresh) {
-            const dirent *d = ::readdir(dir);
-            if (!d)
-                break;
-            const char *name = d->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-                continue;
-            struct ::stat st {};
-            const bool known = ::fstatat(::dirfd(dir), name, &st, 0) == 0;
-            // The name's bytes stay the file's identity (see platform/filename.h).
-            const QString qname = decodeFileName(name, qsizetype(std::strlen(name)));
-            if (known && S_ISDIR(st.st_mode)) {
-                // Folders whose names start with a dot are never entered.
-                if (name[0] != '.')
-                    subFolders << qname;
-                continue;
-            }
-            FileStat record;
-            if (known) {
-                record.exists = true;
-                record.size = qint64(st.st_size);
-                record.mtimeMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-            }
-            SetIcon(Obtain(folder + qname, known ? &record : nullptr));
+// Takes the folders in the order of a scan on one thread: a folder's own files, then each
+// sub-folder's in the order found, while the pool reads ahead.
+bool FileListModel::takeFolder(FolderScan &scan, ScannedFolder *folder, bool recursive,
+                               AddFilesObserver &observer) {
+    using State = ScannedFolder::State;
+    observer.setPanel1(QString::fromUtf8("フォルダを検索中 : ") + displayFileName(folder->path));
+    // A folder reached twice (through a symbolic link loop) is scanned once: the first time
+    // in this order.
+    auto fresh = [this](const ScannedFolder &f) {
+        if (!f.identified)
+            return true;
+        const QPair<quint64, quint64> key{f.device, f.inode};
+        if (m_visitedFolders.contains(key))
+            return false;
+        m_visitedFolders.insert(key);
+        return true;
+    };
+    bool take = false;
+    if (!folder->byCaller) {
+        while (!scan.waitFor(folder, std::chrono::milliseconds(20))) {
+            observer.waiting();
+            if (observer.stopRequested())
+                return false;
         }
-        ::closedir(dir);
     }
-    if (recursive) {
-        for (const QString &sub : std::as_const(subFolders))
-            ScanFolder(base, withSlash(relative) + sub, recursive, observer);
+    if (folder->byCaller || folder->state == State::Left) {
+        scan.readHere(folder, fresh);
+        take = folder->state == State::Read;
+    } else if (folder->state == State::Read) {
+        take = fresh(*folder);
+    }
+    if (take) {
+        for (std::shared_ptr<TFileInfo> &file : folder->files)
+            SetIcon(adopt(std::move(file)));
+        std::vector<std::shared_ptr<TFileInfo>>().swap(folder->files);
+        if (recursive) {
+            for (ScannedFolder *sub : folder->subFolders)
+                if (!takeFolder(scan, sub, recursive, observer))
+                    return false;
+        }
     }
     observer.setPanel1(QString());
     showCount(observer, false);
     observer.folderDone();
+    return !observer.stopRequested();
 }
 
 void FileListModel::UpdateItem(TFileInfo *entry) {
@@ -382,17 +414,13 @@ void FileListModel::sortBy(int type) {
                 e->setFolderKey(*it);
         }
     }
-    if (type == 0)
-        prepareSortKeys(m_rows, type);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<TFileInfo *> persistentEntries;
     persistentEntries.reserve(size_t(before.size()));
     for (const QModelIndex &i : before)
         persistentEntries.push_back(entryAt(i.row()));
-    std::stable_sort(m_rows.begin(), m_rows.end(), [type](const TFileInfo *a, const TFileInfo *b) {
-        return TFileInfo::Compare(a, b, type) < 0;
-    });
+    sortEntries(m_rows, type);
     reindex();
     QModelIndexList after;
     after.reserve(before.size());

@@ -8,9 +8,12 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace velmora {
+
+class FileOps;
 
 // Where AddFiles reports while it works: the two status panels, and a chance for the window
 // to repaint after each folder of a scan.
@@ -20,6 +23,11 @@ public:
     virtual void setPanel0(const QString &text) { (void)text; }
     virtual void setPanel1(const QString &text) { (void)text; }
     virtual void folderDone() {}
+    // Called now and then while the scan waits for a folder still being read.
+    virtual void waiting() {}
+    // Asked after each folder: true ends the batch there. What was listed so far stays, with
+    // its rows, and is sorted as usual.
+    virtual bool stopRequested() { return false; }
 };
 
 // The file list: one row per listed file, in display order, over the PathList that owns the
@@ -45,11 +53,20 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
-    // Lists files and scans folders (recursively with `recursive`), then sorts once.
+    // Lists files and scans folders (recursively with `recursive`), then sorts once. Folders
+    // are read on a small pool of threads; the list gets their files in the same order as
+    // one thread reading one folder after the other would give.
     void AddFiles(const QStringList &paths, bool recursive, AddFilesObserver &observer);
     // The entry of a path, created (with a row) when not yet listed. With a stat record the
     // size and time come from it; otherwise from the disk.
     TFileInfo *Obtain(const QString &path, const struct FileStat *record = nullptr);
+
+    // The file operations scans go through (the real file system unless a test sets others);
+    // they must stay valid while the model lives.
+    void setFileOps(FileOps *ops) { m_ops = ops; }
+    // Threads that read folders: -1 (the default) for the machine's share, 0 to read every
+    // folder on the calling thread.
+    void setScanThreads(int threads) { m_scanThreads = threads; }
 
     TFileInfo *entryAt(int row) const;
     int rowOf(const TFileInfo *entry) const; // -1 when not listed
@@ -83,8 +100,14 @@ signals:
     void renameRequested(TFileInfo *entry, const QString &newName);
 
 private:
-    void ScanFolder(const QString &base, const QString &relative, bool recursive,
+    // Scans a folder (and its sub-folders when recursive); false when the observer stopped it.
+    bool ScanFolder(const QString &folder, bool recursive, AddFilesObserver &observer);
+    bool takeFolder(class FolderScan &scan, struct ScannedFolder *folder, bool recursive,
                     AddFilesObserver &observer);
+    // Lists an entry made by a scan, unless its path is listed already (then that entry).
+    TFileInfo *adopt(std::shared_ptr<TFileInfo> made);
+    void appendRow(TFileInfo *entry);
+    FileOps &ops() const;
     void SetIcon(TFileInfo *entry);
     void flushPending();
     // The number of listed files in status panel 0: with " file(s)" after it, or alone.
@@ -100,8 +123,12 @@ private:
     QHash<QString, int> m_iconCache; // lower-case extension -> index in m_icons
     QList<QIcon> m_icons;
     QString m_lastRawExtension; // the extension (as written) of the last icon looked up
-    int m_lastIconIndex = -1;
+    int m_lastIconIndex = -1;   // -1: that extension has no icon (in this batch)
+    bool m_lastIconValid = false;
+    QSet<QString> m_noIconInBatch; // lower-case extensions without an icon, asked once a batch
     QSet<QPair<quint64, quint64>> m_visitedFolders; // device/inode of folders scanned in a batch
+    FileOps *m_ops = nullptr;
+    int m_scanThreads = -1;
 };
 
 } // namespace velmora

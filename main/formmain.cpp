@@ -378,17 +378,22 @@ void TFormMain::sortList() {
 
 namespace {
 
-// Shows a batch's progress in the status panels and lets the window repaint after each folder.
+// Shows a batch's progress in the status panels and lets the window repaint after each folder
+// and while a folder is still being read; closing the window stops a scan.
 class StatusObserver final : public AddFilesObserver {
 public:
-    StatusObserver(QLabel *panel0, QLabel *panel1) : m_panel0(panel0), m_panel1(panel1) {}
+    StatusObserver(QLabel *panel0, QLabel *panel1, const bool &closing)
+        : m_panel0(panel0), m_panel1(panel1), m_closing(closing) {}
     void setPanel0(const QString &text) override { m_panel0->setText(text); }
     void setPanel1(const QString &text) override { m_panel1->setText(text); }
     void folderDone() override { QCoreApplication::processEvents(); }
+    void waiting() override { QCoreApplication::processEvents(); }
+    bool stopRequested() override { return m_closing; }
 
 private:
     QLabel *m_panel0;
     QLabel *m_panel1;
+    const bool &m_closing;
 };
 
 } // namespace
@@ -420,7 +425,7 @@ void TFormMain::AddFiles(const QStringList &paths) {
         return;
     beginBatch();
     FileList->setUpdatesEnabled(false);
-    StatusObserver observer(m_panel0, m_panel1);
+    StatusObserver observer(m_panel0, m_panel1, m_closeAfterBatch);
     m_model->AddFiles(paths, (m_settings.Flags & FlagSearchSubFolder) != 0, observer);
     FileList->setUpdatesEnabled(true);
     endBatch();

@@ -254,6 +254,7 @@ void TFormMain::setMoveAskers(OverwriteAsker *overwrite, DeleteAsker *deleteAske
 
 void TFormMain::setFileOps(FileOps *ops) {
     m_fileOps = ops;
+    m_model->setFileOps(ops);
 }
 
 void TFormMain::setOtherFolderPicker(std::function<QString()> picker) {

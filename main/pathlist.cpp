@@ -3,13 +3,19 @@
 namespace velmora {
 
 TFileInfo *PathList::obtain(const QString &path, bool *created) {
-    auto it = m_entries.find(path);
-    if (it != m_entries.end()) {
-        *created = false;
-        return it->get();
-    }
-    *created = true;
-    return m_entries.insert(path, std::make_shared<TFileInfo>(path))->get();
+    std::shared_ptr<TFileInfo> &slot = m_entries[path]; // one lookup for the test and the insert
+    *created = !slot;
+    if (!slot)
+        slot = std::make_shared<TFileInfo>(path);
+    return slot.get();
+}
+
+TFileInfo *PathList::adopt(std::shared_ptr<TFileInfo> entry, bool *created) {
+    std::shared_ptr<TFileInfo> &slot = m_entries[entry->FullPath];
+    *created = !slot;
+    if (!slot)
+        slot = std::move(entry);
+    return slot.get();
 }
 
 void PathList::rekey(const QString &oldPath, const QString &newPath) {

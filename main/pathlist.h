@@ -20,6 +20,9 @@ public:
 
     // Creates the entry of a path that is not listed yet; returns the existing one otherwise.
     TFileInfo *obtain(const QString &path, bool *created);
+    // Registers an entry made elsewhere under its path, unless the path is listed already:
+    // then the listed entry is returned and the new one dropped.
+    TFileInfo *adopt(std::shared_ptr<TFileInfo> entry, bool *created);
     // Moves an entry to another key (the caller has made sure the new key is free).
     void rekey(const QString &oldPath, const QString &newPath);
     // Destroys the entry registered under the path.

@@ -151,6 +151,11 @@ int FileOps::openRead(const QString &path) {
     return fd >= 0 ? fd : -lastError();
 }
 
+int FileOps::openFolder(const QString &path) {
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd >= 0 ? fd : -lastError();
+}
+
 int FileOps::readAll(const QString &path, QByteArray *bytes) {
     bytes->clear();
     const int fd = openRead(path);

@@ -49,6 +49,10 @@ public:
     // listed files (checksums, lists) come through here so a test can make a file unreadable
     // whoever runs it.
     virtual int openRead(const QString &path);
+    // Opens a folder for reading its entries (O_DIRECTORY): a descriptor (the caller closes it)
+    // or -errno. Folder scans come through here, from several threads at once, so a test can
+    // make a folder unreadable whoever runs it.
+    virtual int openFolder(const QString &path);
     // Reads a whole file through openRead: 0 or an errno value (bytes empty on failure).
     int readAll(const QString &path, QByteArray *bytes);
 

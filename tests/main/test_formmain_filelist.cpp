@@ -1,3 +1,4 @@
+#include "core/settingstable.h"
 #include "main/filelistmodel.h"
 #include "main/formmain.h"
 #include "platform/haldexbinding.h"
@@ -248,4 +249,25 @@ TEST_F(MainWindowFixture, ClosingWhileLoadsRunWaitsForEveryLoad) {
     QCoreApplication::sendPostedEvents(); // results posted to the window are gone with it
     QCoreApplication::processEvents();
     setHaldexServer(server.get());
+}
+
+// Closing the window while a folder scan runs stops the scan after the folder at hand: the
+// files found so far are listed (each with its row, in order), the rest is left, and the
+// window closes once the batch has ended.
+TEST_F(MainWindowFixture, ClosingDuringAFolderScanStopsItAndCloses) {
+    form->settings().Flags |= FlagSearchSubFolder;
+    for (int f = 0; f < 30; ++f)
+        for (int i = 0; i < 3; ++i)
+            test::writeFile(dir.path() + QStringLiteral("/scan/f%1/sub/%2.jpg").arg(f).arg(i), "x");
+    form->show();
+    // Runs at the first chance the scan gives the window to handle events.
+    QTimer::singleShot(0, form.get(), [this] { form->close(); });
+    form->AddFiles({dir.path() + QStringLiteral("/scan")});
+    EXPECT_GT(model()->rowCount(), 0);
+    EXPECT_LT(model()->rowCount(), 90);
+    EXPECT_EQ(model()->pathList().count(), model()->rowCount());
+    for (int r = 0; r < model()->rowCount(); ++r)
+        EXPECT_EQ(model()->find(model()->entryAt(r)->FullPath), model()->entryAt(r));
+    EXPECT_EQ(ui().statusPanel(0)->text(), QString::number(model()->rowCount()));
+    QTRY_VERIFY(!form->isVisible());
 }
