@@ -32,7 +32,7 @@ TFormAbout::TFormAbout(haldex::IHaldexServer *server, QWidget *parent) : QDialog
     Image1 = make("Image1", {});
     Image1->setPixmap(applicationIcon().pixmap(32, 32));
     Image1->setFixedSize(32, 32);
-    Label1 = make("Label1", QString::fromUtf8("画像整理ユーティリティ"));
+    Label1 = make("Label1", tr("画像整理ユーティリティ"));
     Label2 = make("Label2", QStringLiteral("Velmora"));
     QFont big(QStringLiteral("serif"));
     big.setPointSize(18);

@@ -12,10 +12,9 @@ namespace velmora {
 TFormToolBarCustomize::TFormToolBarCustomize(const QList<Row> &rows, QWidget *parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("FormToolBarCustomize"));
-    setWindowTitle(QString::fromUtf8("ツールバーのカスタマイズ"));
+    setWindowTitle(tr("ツールバーのカスタマイズ"));
     resize(283, 283);
-    Label1 =
-        new QLabel(QString::fromUtf8("ツールバーに表示するボタンをチェックしてください"), this);
+    Label1 = new QLabel(tr("ツールバーに表示するボタンをチェックしてください"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     ButtonList = new QTreeWidget(this);
     ButtonList->setObjectName(QStringLiteral("ButtonList"));

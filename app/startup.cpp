@@ -5,6 +5,7 @@
 #include "app/programdialogs.h"
 #include "app/translations.h"
 #include "components/handlererror.h"
+#include "core/mainsettings.h"
 #include "core/versionstring.h"
 #include "main/formmain.h"
 #include "platform/haldexbinding.h"
@@ -23,8 +24,6 @@ VelmoraApplication::VelmoraApplication(int &argc, char **argv) : QApplication(ar
     // The installed menu entry: Wayland desktops match the window to it (icon, name) by this.
     setDesktopFileName(QStringLiteral("com.drosk.Velmora"));
     setWindowIcon(applicationIcon());
-    // Qt's own dialogs and buttons in the program's language.
-    installJapaneseQtTranslations();
     // Errors inside drop and hook handlers go to the same error box.
     setHandlerErrorDisplay(&VelmoraApplication::showError);
 }
@@ -46,7 +45,7 @@ bool VelmoraApplication::notify(QObject *receiver, QEvent *event) {
     } catch (const std::exception &e) {
         showError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        showError(QString::fromUtf8("不明なエラーが発生しました."));
+        showError(tr("不明なエラーが発生しました."));
     }
     return false;
 }
@@ -57,18 +56,33 @@ bool componentVersionAccepted(quint32 version) {
     return major > 1 || (major == 1 && minor >= 1);
 }
 
+void applyLanguageChoice() {
+    // Read on its own, before anything is shown, so that the first message is in the chosen
+    // language already; a store that cannot be read leaves the choice automatic here and is
+    // reported below, where the store is read for the main window.
+    QString choice;
+    try {
+        Registry store;
+        choice = storedLanguage(store);
+    } catch (...) {
+    }
+    installTranslations(uiLanguageFor(choice, messagesLocaleName()));
+}
+
 int runVelmora(const QStringList &arguments, StartupHost &host) {
+    applyLanguageChoice();
     HaldexServerPtr server = createHaldexServer().valueOr(nullptr);
     if (!server) {
-        host.showMessage(QString::fromUtf8(
-            "Haldex.DLLがインストールされていません.\nVelmoraが動作するために必須です"));
+        host.showMessage(QCoreApplication::translate(
+            "Startup", "Haldex.DLLがインストールされていません.\nVelmoraが動作するために必須です"));
         return 0;
     }
     server->Setup();
     std::uint32_t version = 0;
     server->GetVersion(&version);
     if (!componentVersionAccepted(version)) {
-        host.showMessage(QString::fromUtf8("Haldex.DLL Ver 1.1以降が必要です."));
+        host.showMessage(
+            QCoreApplication::translate("Startup", "Haldex.DLL Ver 1.1以降が必要です."));
         return 0;
     }
     setHaldexServer(server.get());
@@ -96,7 +110,7 @@ int runVelmora(const QStringList &arguments, StartupHost &host) {
         VelmoraApplication::showError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         // Whatever it was, the component is released and the settings are written below.
-        VelmoraApplication::showError(QString::fromUtf8("不明なエラーが発生しました."));
+        VelmoraApplication::showError(VelmoraApplication::tr("不明なエラーが発生しました."));
     }
     // A preview still loading works with the component: let it finish before the release.
     if (mainWindow)

@@ -2,6 +2,7 @@
 
 #include "components/handlererror.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 
 namespace velmora {
@@ -55,7 +56,8 @@ void TControlHook::EnableHook(bool on) {
     QWidget *target = DetectTargetComponent();
     if (!target) {
         if (m_target == htForm)
-            throw ComponentError(QString::fromUtf8("フック先を特定できません。"));
+            throw ComponentError(
+                QCoreApplication::translate("ControlHook", "フック先を特定できません。"));
         return;
     }
     m_hooked = target;

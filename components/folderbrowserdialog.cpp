@@ -20,7 +20,7 @@ FolderBrowserDialog::FolderBrowserDialog(QWidget *parent) : QFileDialog(parent) 
     setFileMode(QFileDialog::Directory);
     setAcceptMode(QFileDialog::AcceptOpen);
     setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
-    setLabelText(QFileDialog::Reject, QString::fromUtf8("キャンセル"));
+    setLabelText(QFileDialog::Reject, tr("キャンセル"));
 
     if (auto *box = findChild<QDialogButtonBox *>())
         m_okButton = box->button(QDialogButtonBox::Open);

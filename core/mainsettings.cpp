@@ -17,6 +17,14 @@ int storedCodePage(Registry &registry) {
     return stored == kCodePageUtf8 ? kCodePageUtf8 : kCodePageShiftJis;
 }
 
+QString storedLanguage(Registry &registry) {
+    const QString stored = ScopedKey(registry, SettingsKey::Product, ScopedKey::OpenExisting)
+                               .value(settings::Language);
+    return stored == QLatin1String("ja") || stored == QLatin1String("en")
+               ? stored
+               : settings::Language.fallback;
+}
+
 Result<void> loadMainSettings(Registry &registry, MainSettings &s) {
     ScopedKey key(registry, SettingsKey::Product, ScopedKey::OpenExisting);
     key.read(settings::DefaultDir, s.DefaultDir);

@@ -55,6 +55,8 @@ struct MainSettings : NameOptions {
 QString storedHomePage(Registry &registry);
 // The code page of the text files: "CodePage" when it holds 65001, else 932.
 int storedCodePage(Registry &registry);
+// The language chosen for the windows: "Language" when it holds "ja" or "en", else "auto".
+QString storedLanguage(Registry &registry);
 
 // Reads the product key's values in their stored order, each only when it exists, without
 // creating anything. A value of the wrong type stops the reading there: the values read

@@ -134,6 +134,8 @@ inline const Setting<QByteArray> ToolBar{SettingsKey::Product, u"ToolBar",
 inline const Setting<int> CodePage{SettingsKey::Product, u"CodePage", kCodePageShiftJis};
 inline const Setting<QString> HomePage{SettingsKey::Product, u"HomePage",
                                        QStringLiteral("https://velmora.example.org/")};
+// The language of the windows: "auto" (the desktop's language), "ja" or "en".
+inline const Setting<QString> Language{SettingsKey::Product, u"Language", QStringLiteral("auto")};
 // The image-list HTML dialog: the index of each radio group's choice.
 inline const Setting<int> HTMLOutputType{SettingsKey::Product, u"HTMLOutputType", 0};
 inline const Setting<int> HTMLLinkPathType{SettingsKey::Product, u"HTMLLinkPathType", 0};
@@ -207,7 +209,7 @@ inline auto all() {
         DefaultDir, Flags, SameNameAction, AsNumericChar, DeleteAfterPerform, DeleteExtension,
         ConvertExtension, DeleteCharCount, SortType, FileListColumn, DirListColumn, ShowToolBar,
         WindowX, WindowY, WindowHeight, WindowWidth, WindowState, VSplitter, HSplitter, ToolBar,
-        CodePage, HomePage, HTMLOutputType, HTMLLinkPathType, HTMLPreviewSize, HTMLLinkFile,
+        CodePage, HomePage, Language, HTMLOutputType, HTMLLinkPathType, HTMLPreviewSize, HTMLLinkFile,
         ExtractLogColumn, ExtractLogTop, ExtractLogLeft, ExtractLogHeight, ExtractLogWidth,
         SelectNextAfterMove, NumberKeyMove, PreviewFit, DeleteToTrash, ClassFolder, ClassOrder,
         thumbnail::Title, thumbnail::TextAlign, thumbnail::ImageWidth, thumbnail::ImageHeight,

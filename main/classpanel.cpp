@@ -88,7 +88,7 @@ TClassPanel::TClassPanel(Registry &store, QWidget *parent) : QWidget(parent), m_
     TargetDirList->setItemDelegateForColumn(0, new ClassNameDelegate(this, TargetDirList));
     TargetDirList->setObjectName(QStringLiteral("TargetDirList"));
     TargetDirList->setRootIsDecorated(false);
-    TargetDirList->setHeaderLabels({QString::fromUtf8("分類"), QString::fromUtf8("フォルダ名")});
+    TargetDirList->setHeaderLabels({tr("分類"), tr("フォルダ名")});
     for (int i = 0; i < settings::DirListColumn.fallback.size(); ++i)
         TargetDirList->setColumnWidth(i, settings::DirListColumn.fallback.at(i));
     TargetDirList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -97,12 +97,12 @@ TClassPanel::TClassPanel(Registry &store, QWidget *parent) : QWidget(parent), m_
     panel3->setObjectName(QStringLiteral("Panel3"));
     auto *targetButtons = new QHBoxLayout(panel3);
     targetButtons->setContentsMargins(0, 0, 0, 0);
-    BtnAddTarget = new QPushButton(QString::fromUtf8("追加"), panel3);
+    BtnAddTarget = new QPushButton(tr("追加"), panel3);
     BtnAddTarget->setObjectName(QStringLiteral("BtnAddTarget"));
-    BtnEditTarget = new QPushButton(QString::fromUtf8("編集"), panel3);
+    BtnEditTarget = new QPushButton(tr("編集"), panel3);
     BtnEditTarget->setObjectName(QStringLiteral("BtnEditTarget"));
     BtnEditTarget->setEnabled(false);
-    BtnDeleteTarget = new QPushButton(QString::fromUtf8("削除"), panel3);
+    BtnDeleteTarget = new QPushButton(tr("削除"), panel3);
     BtnDeleteTarget->setObjectName(QStringLiteral("BtnDeleteTarget"));
     BtnDeleteTarget->setEnabled(false);
     targetButtons->addWidget(BtnAddTarget);
@@ -138,8 +138,7 @@ bool TClassPanel::refreshTargetRow(QTreeWidgetItem *item) {
         available ? QVariant()
                   : QVariant(TargetDirList->palette().color(QPalette::Disabled, QPalette::Text));
     const QString reason =
-        available ? QString()
-                  : QString::fromUtf8("フォルダが見つかりません: %1").arg(displayFileName(folder));
+        available ? QString() : tr("フォルダが見つかりません: %1").arg(displayFileName(folder));
     for (int column = 0; column < 2; ++column) {
         item->setData(column, Qt::ForegroundRole, grey);
         item->setToolTip(column, reason);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,8 +17,9 @@ namespace velmora {
 
 namespace {
 
-QString tr8(const char *text) {
-    return QString::fromUtf8(text);
+// Captions, hints and menu titles in the windows' language.
+QString translated(const char *text) {
+    return *text ? QCoreApplication::translate("CommandTable", text) : QString();
 }
 
 // The toolbar's image list, by the image index each command is given in createActions().
@@ -83,163 +85,215 @@ void CommandTable::createActions(QMainWindow *window) {
     static const ActionDef kActions[] = {
         {&CommandTable::AcSelectFile,
          "AcSelectFile",
-         "ファイルの選択",
-         "ファイルを選択してリストに加えます",
+         QT_TRANSLATE_NOOP("CommandTable", "ファイルの選択"),
+         QT_TRANSLATE_NOOP("CommandTable", "ファイルを選択してリストに加えます"),
          {},
          0},
-        {&CommandTable::AcSelectFolder, "AcSelectFolder", "フォルダの選択", "", {}, 1},
-        {&CommandTable::AcDelete, "AcDelete", "リストから削除", "リストからファイルを削除します",
+        {&CommandTable::AcSelectFolder,
+         "AcSelectFolder",
+         QT_TRANSLATE_NOOP("CommandTable", "フォルダの選択"),
+         "",
+         {},
+         1},
+        {&CommandTable::AcDelete, "AcDelete", QT_TRANSLATE_NOOP("CommandTable", "リストから削除"),
+         QT_TRANSLATE_NOOP("CommandTable", "リストからファイルを削除します"),
          QKeySequence(Qt::SHIFT | Qt::Key_Delete), 2},
-        {&CommandTable::AcSelectAll, "AcSelectAll", "すべて選択",
-         "リストにあるファイルをすべて選択します", QKeySequence(Qt::CTRL | Qt::Key_A), -1},
-        {&CommandTable::AcRename, "AcRename", "名前の変更", "ファイル名を変更します",
-         QKeySequence(Qt::Key_F2), -1},
+        {&CommandTable::AcSelectAll, "AcSelectAll", QT_TRANSLATE_NOOP("CommandTable", "すべて選択"),
+         QT_TRANSLATE_NOOP("CommandTable", "リストにあるファイルをすべて選択します"),
+         QKeySequence(Qt::CTRL | Qt::Key_A), -1},
+        {&CommandTable::AcRename, "AcRename", QT_TRANSLATE_NOOP("CommandTable", "名前の変更"),
+         QT_TRANSLATE_NOOP("CommandTable", "ファイル名を変更します"), QKeySequence(Qt::Key_F2), -1},
         {&CommandTable::AcDeleteFile,
          "AcDeleteFile",
-         "ファイルを削除",
-         "ファイルを削除します",
+         QT_TRANSLATE_NOOP("CommandTable", "ファイルを削除"),
+         QT_TRANSLATE_NOOP("CommandTable", "ファイルを削除します"),
          {},
          -1},
-        {&CommandTable::AcCRC, "AcCRC", "CRC計算", "16bitのCRCを表示します", {}, -1},
+        {&CommandTable::AcCRC,
+         "AcCRC",
+         QT_TRANSLATE_NOOP("CommandTable", "CRC計算"),
+         QT_TRANSLATE_NOOP("CommandTable", "16bitのCRCを表示します"),
+         {},
+         -1},
         {&CommandTable::AcImportCSV,
          "AcImportCSV",
-         "CSVリスト",
-         "CSVファイルからリストをインポートします",
+         QT_TRANSLATE_NOOP("CommandTable", "CSVリスト"),
+         QT_TRANSLATE_NOOP("CommandTable", "CSVファイルからリストをインポートします"),
          {},
          -1},
         {&CommandTable::AcImportCRC,
          "AcImportCRC",
-         "CRCリスト",
-         "CRCファイルからリストをインポートします",
+         QT_TRANSLATE_NOOP("CommandTable", "CRCリスト"),
+         QT_TRANSLATE_NOOP("CommandTable", "CRCファイルからリストをインポートします"),
          {},
          -1},
-        {&CommandTable::AcExportCSV, "AcExportCSV", "CSVリスト", "CSVファイルを作成します", {}, -1},
-        {&CommandTable::AcExportCRC, "AcExportCRC", "CRCリスト", "CRCファイルを作成します", {}, -1},
-        {&CommandTable::AcExit, "AcExit", "終了", "Velmoraを終了します", {}, -1},
+        {&CommandTable::AcExportCSV,
+         "AcExportCSV",
+         QT_TRANSLATE_NOOP("CommandTable", "CSVリスト"),
+         QT_TRANSLATE_NOOP("CommandTable", "CSVファイルを作成します"),
+         {},
+         -1},
+        {&CommandTable::AcExportCRC,
+         "AcExportCRC",
+         QT_TRANSLATE_NOOP("CommandTable", "CRCリスト"),
+         QT_TRANSLATE_NOOP("CommandTable", "CRCファイルを作成します"),
+         {},
+         -1},
+        {&CommandTable::AcExit,
+         "AcExit",
+         QT_TRANSLATE_NOOP("CommandTable", "終了"),
+         QT_TRANSLATE_NOOP("CommandTable", "Velmoraを終了します"),
+         {},
+         -1},
         {&CommandTable::AcSortName,
          "AcSortName",
-         "ファイル名順",
-         "ファイル名順に並べ替えます",
+         QT_TRANSLATE_NOOP("CommandTable", "ファイル名順"),
+         QT_TRANSLATE_NOOP("CommandTable", "ファイル名順に並べ替えます"),
          {},
          9},
         {&CommandTable::AcSortSize,
          "AcSortSize",
-         "サイズ順",
-         "ファイルのサイズ順に並べ替えます",
+         QT_TRANSLATE_NOOP("CommandTable", "サイズ順"),
+         QT_TRANSLATE_NOOP("CommandTable", "ファイルのサイズ順に並べ替えます"),
          {},
          10},
-        {&CommandTable::AcSortDate, "AcSortDate", "日付順", "ファイルの日付順に表示します", {}, 11},
+        {&CommandTable::AcSortDate,
+         "AcSortDate",
+         QT_TRANSLATE_NOOP("CommandTable", "日付順"),
+         QT_TRANSLATE_NOOP("CommandTable", "ファイルの日付順に表示します"),
+         {},
+         11},
         {&CommandTable::AcSortFolder,
          "AcSortFolder",
-         "フォルダ順",
-         "ファイルのフォルダ順に表示します",
+         QT_TRANSLATE_NOOP("CommandTable", "フォルダ順"),
+         QT_TRANSLATE_NOOP("CommandTable", "ファイルのフォルダ順に表示します"),
          {},
          12},
-        {&CommandTable::AcToolBar, "AcToolBar", "ツールバー", "", {}, -1},
+        {&CommandTable::AcToolBar,
+         "AcToolBar",
+         QT_TRANSLATE_NOOP("CommandTable", "ツールバー"),
+         "",
+         {},
+         -1},
         {&CommandTable::AcToolBarCustomize,
          "AcToolBarCustomize",
-         "ツールバーのカスタマイズ",
-         "ツールバーに表示するボタンを選択できます",
+         QT_TRANSLATE_NOOP("CommandTable", "ツールバーのカスタマイズ"),
+         QT_TRANSLATE_NOOP("CommandTable", "ツールバーに表示するボタンを選択できます"),
          {},
          -1},
         {&CommandTable::AcToolFileName,
          "AcToolFileName",
-         "ファイル名の一括処理",
-         "ファイル名に一括処理を施します",
+         QT_TRANSLATE_NOOP("CommandTable", "ファイル名の一括処理"),
+         QT_TRANSLATE_NOOP("CommandTable", "ファイル名に一括処理を施します"),
          {},
          3},
         {&CommandTable::AcToolAutoClass,
          "AcToolAutoClass",
-         "ファイル名による自動分類",
-         "ファイル名により、自動的にファイルを分離します",
+         QT_TRANSLATE_NOOP("CommandTable", "ファイル名による自動分類"),
+         QT_TRANSLATE_NOOP("CommandTable", "ファイル名により、自動的にファイルを分離します"),
          {},
          4},
         {&CommandTable::AcRenumber,
          "AcRenumber",
-         "ファイル名のリナンバリング",
-         "ファイル名のリナンバリングを行います",
+         QT_TRANSLATE_NOOP("CommandTable", "ファイル名のリナンバリング"),
+         QT_TRANSLATE_NOOP("CommandTable", "ファイル名のリナンバリングを行います"),
          {},
          5},
         {&CommandTable::AcGenerateThumbnail,
          "AcGenerateThumbnail",
-         "サムネイル画像の生成",
-         "選択した画像の縮小して一覧画像を作成します",
+         QT_TRANSLATE_NOOP("CommandTable", "サムネイル画像の生成"),
+         QT_TRANSLATE_NOOP("CommandTable", "選択した画像の縮小して一覧画像を作成します"),
          {},
          16},
         {&CommandTable::AcExportHTML,
          "AcExportHTML",
-         "イメージリストのHTML出力",
-         "選択した画像を表示するためのHTMLを生成します",
+         QT_TRANSLATE_NOOP("CommandTable", "イメージリストのHTML出力"),
+         QT_TRANSLATE_NOOP("CommandTable", "選択した画像を表示するためのHTMLを生成します"),
          {},
          -1},
         {&CommandTable::AcCopyTree,
          "AcCopyTree",
-         "フォルダ構造のコピー",
-         "ファイルをコピーせず、フォルダ構造のみをコピーします",
+         QT_TRANSLATE_NOOP("CommandTable", "フォルダ構造のコピー"),
+         QT_TRANSLATE_NOOP("CommandTable", "ファイルをコピーせず、フォルダ構造のみをコピーします"),
          {},
          6},
         {&CommandTable::AcIndexHTML,
          "AcIndexHTML",
-         "フォルダのインデックスHTML作成",
-         "フォルダ内の画像を一覧表示するHTMLを生成します",
+         QT_TRANSLATE_NOOP("CommandTable", "フォルダのインデックスHTML作成"),
+         QT_TRANSLATE_NOOP("CommandTable", "フォルダ内の画像を一覧表示するHTMLを生成します"),
          {},
          7},
         {&CommandTable::AcNewsExtractor,
          "AcNewsExtractor",
-         "News Extractor支援",
-         "News Extractorの分割UUEncodeファイル復元を支援します",
+         QT_TRANSLATE_NOOP("CommandTable", "News Extractor支援"),
+         QT_TRANSLATE_NOOP("CommandTable", "News Extractorの分割UUEncodeファイル復元を支援します"),
          {},
          8},
         {&CommandTable::AcDeleteAfterPerform,
          "AcDeleteAfterPerform",
-         "一括処理後、リストから削除",
-         "一括処理を行ったファイルをリストから削除します",
+         QT_TRANSLATE_NOOP("CommandTable", "一括処理後、リストから削除"),
+         QT_TRANSLATE_NOOP("CommandTable", "一括処理を行ったファイルをリストから削除します"),
          {},
          -1},
         {&CommandTable::AcCOMOption,
          "AcCOMOption",
-         "シェル拡張の設定",
-         "シェル拡張機能の設定を行います",
+         QT_TRANSLATE_NOOP("CommandTable", "シェル拡張の設定"),
+         QT_TRANSLATE_NOOP("CommandTable", "シェル拡張機能の設定を行います"),
          {},
          14},
         {&CommandTable::AcOption,
          "AcOption",
-         "オプション",
-         "Velmoraの動作に関する設定を行います",
+         QT_TRANSLATE_NOOP("CommandTable", "オプション"),
+         QT_TRANSLATE_NOOP("CommandTable", "Velmoraの動作に関する設定を行います"),
          {},
          13},
-        {&CommandTable::AcContents, "AcContents", "目次", "ヘルプファイルを表示します", {}, 15},
+        {&CommandTable::AcContents,
+         "AcContents",
+         QT_TRANSLATE_NOOP("CommandTable", "目次"),
+         QT_TRANSLATE_NOOP("CommandTable", "ヘルプファイルを表示します"),
+         {},
+         15},
         {&CommandTable::AcKeyword,
          "AcKeyword",
-         "キーワード",
-         "ヘルプからキーワードを検索します",
+         QT_TRANSLATE_NOOP("CommandTable", "キーワード"),
+         QT_TRANSLATE_NOOP("CommandTable", "ヘルプからキーワードを検索します"),
          {},
          -1},
         {&CommandTable::AcHomePage,
          "AcHomePage",
-         "ホームページ",
-         "このプログラムの最新版を入手できます",
+         QT_TRANSLATE_NOOP("CommandTable", "ホームページ"),
+         QT_TRANSLATE_NOOP("CommandTable", "このプログラムの最新版を入手できます"),
          {},
          -1},
-        {&CommandTable::AcReadme, "AcReadme", "Readme.txt", "はじめにお読みください", {}, -1},
-        {&CommandTable::AcAbout, "AcAbout", "About...", "Velmoraについて", {}, -1},
+        {&CommandTable::AcReadme,
+         "AcReadme",
+         "Readme.txt",
+         QT_TRANSLATE_NOOP("CommandTable", "はじめにお読みください"),
+         {},
+         -1},
+        {&CommandTable::AcAbout,
+         "AcAbout",
+         "About...",
+         QT_TRANSLATE_NOOP("CommandTable", "Velmoraについて"),
+         {},
+         -1},
         {&CommandTable::AcPreviewFit,
          "AcPreviewFit",
-         "ウィンドウに合わせて表示",
-         "画像全体がプレビューに収まるように縮小して表示します",
+         QT_TRANSLATE_NOOP("CommandTable", "ウィンドウに合わせて表示"),
+         QT_TRANSLATE_NOOP("CommandTable", "画像全体がプレビューに収まるように縮小して表示します"),
          {},
          -1},
         // No toolbar image: the stored toolbar layout has one byte per button, and a button
         // more would make every stored layout unreadable.
-        {&CommandTable::AcUndo, "AcUndo", "元に戻す", "直前の移動を元に戻します",
+        {&CommandTable::AcUndo, "AcUndo", QT_TRANSLATE_NOOP("CommandTable", "元に戻す"), QT_TRANSLATE_NOOP("CommandTable", "直前の移動を元に戻します"),
          QKeySequence(Qt::CTRL | Qt::Key_Z), -1},
     };
     for (const ActionDef &def : kActions) {
-        auto *action = new QAction(tr8(def.caption), window);
+        auto *action = new QAction(translated(def.caption), window);
         action->setObjectName(QString::fromLatin1(def.name));
         // Every hint has two parts, "short|long": the caption is the tool tip, the long part
         // goes to status panel 1 through ShowHint.
-        const QString longHint = tr8(def.hint);
+        const QString longHint = translated(def.hint);
         action->setToolTip(action->text());
         action->setStatusTip(longHint);
         action->setProperty("hint", action->text() + QLatin1Char('|') + longHint);
@@ -268,7 +322,7 @@ void CommandTable::createActions(QMainWindow *window) {
 void CommandTable::createMenus(QMainWindow *window) {
     QMenuBar *bar = window->menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu *file = bar->addMenu(tr8("ファイル"));
+    QMenu *file = bar->addMenu(QCoreApplication::translate("CommandTable", "ファイル"));
     file->setObjectName(QStringLiteral("MnFile"));
     file->addActions({AcSelectFile, AcSelectFolder});
     file->addSeparator();
@@ -278,16 +332,16 @@ void CommandTable::createMenus(QMainWindow *window) {
     file->addSeparator();
     file->addActions({AcRename, AcDeleteFile, AcCRC});
     file->addSeparator();
-    MnImport = file->addMenu(tr8("インポート"));
+    MnImport = file->addMenu(QCoreApplication::translate("CommandTable", "インポート"));
     MnImport->setObjectName(QStringLiteral("MnImport"));
     MnImport->addActions({AcImportCSV, AcImportCRC});
-    MnExport = file->addMenu(tr8("エクスポート"));
+    MnExport = file->addMenu(QCoreApplication::translate("CommandTable", "エクスポート"));
     MnExport->setObjectName(QStringLiteral("MnExport"));
     MnExport->addActions({AcExportCSV, AcExportCRC});
     file->addSeparator();
     file->addAction(AcExit);
 
-    QMenu *tools = bar->addMenu(tr8("ツール"));
+    QMenu *tools = bar->addMenu(QCoreApplication::translate("CommandTable", "ツール"));
     tools->setObjectName(QStringLiteral("MnTool"));
     tools->addActions(
         {AcToolFileName, AcToolAutoClass, AcRenumber, AcGenerateThumbnail, AcExportHTML});
@@ -296,7 +350,7 @@ void CommandTable::createMenus(QMainWindow *window) {
     tools->addSeparator();
     tools->addActions({AcDeleteAfterPerform, AcCOMOption, AcOption});
 
-    QMenu *view = bar->addMenu(tr8("表示"));
+    QMenu *view = bar->addMenu(QCoreApplication::translate("CommandTable", "表示"));
     view->setObjectName(QStringLiteral("MnView"));
     view->addActions({AcSortName, AcSortSize, AcSortDate, AcSortFolder});
     view->addSeparator();
@@ -304,7 +358,7 @@ void CommandTable::createMenus(QMainWindow *window) {
     view->addSeparator();
     view->addActions({AcToolBar, AcToolBarCustomize});
 
-    QMenu *help = bar->addMenu(tr8("ヘルプ"));
+    QMenu *help = bar->addMenu(QCoreApplication::translate("CommandTable", "ヘルプ"));
     help->setObjectName(QStringLiteral("MnHelp"));
     help->addActions({AcContents, AcKeyword});
     help->addSeparator();
@@ -316,7 +370,7 @@ void CommandTable::createMenus(QMainWindow *window) {
     PmFileList->setObjectName(QStringLiteral("PmFileList"));
     PmFileList->addAction(AcDelete);
     PmFileList->addSeparator();
-    PmMove = PmFileList->addMenu(tr8("移動"));
+    PmMove = PmFileList->addMenu(QCoreApplication::translate("CommandTable", "移動"));
     PmMove->setObjectName(QStringLiteral("PmMove"));
     PmFileList->addActions({AcDeleteFile, AcRename, AcCRC});
     PmFileList->addSeparator();

@@ -4,6 +4,7 @@
 #include "platform/fileops.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QLocale>
 #include <QTimeZone>
 
@@ -253,7 +254,7 @@ QDateTime fromDosDateTime(qint32 packed) {
 QString formatDosDateTime(qint32 packed) {
     const QDateTime when = fromDosDateTime(packed);
     if (!when.isValid())
-        return QString::fromUtf8("不明");
+        return QCoreApplication::translate("FileInfo", "不明");
     // The program speaks Japanese, so the column uses the Japanese date and time order
     // whatever the user's locale: year/month/day, then the time with its seconds.
     QString text = when.date().toString(u"yyyy/MM/dd");

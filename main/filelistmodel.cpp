@@ -18,7 +18,7 @@ std::function<QIcon(const QString &)> &fallbackProvider() {
 }
 
 QString unknownText() {
-    return QString::fromUtf8("不明");
+    return FileListModel::tr("不明");
 }
 
 QString withSlash(const QString &path) {
@@ -79,9 +79,10 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal)
         return {};
     if (role == Qt::DisplayRole) {
-        static const char *const kTitles[] = {"ファイル名", "サイズ", "日時", "フォルダ"};
+        static const char *const kTitles[] = {QT_TR_NOOP("ファイル名"), QT_TR_NOOP("サイズ"),
+                                              QT_TR_NOOP("日時"), QT_TR_NOOP("フォルダ")};
         if (section >= 0 && section < ColumnCount)
-            return QString::fromUtf8(kTitles[section]);
+            return tr(kTitles[section]);
     }
     if (role == Qt::TextAlignmentRole && section == ColSize)
         return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -208,7 +209,7 @@ void FileListModel::AddFiles(const QStringList &paths, bool recursive, AddFilesO
     m_noIconInBatch.clear();
     if (m_lastIconIndex < 0)
         m_lastIconValid = false; // a type without an icon is asked again in the next batch
-    observer.setPanel1(QString::fromUtf8("ファイルリストを更新中..."));
+    observer.setPanel1(tr("ファイルリストを更新中..."));
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString &path = paths.at(i);
         const FileStat st = ops().stat(path);
@@ -262,7 +263,7 @@ bool FileListModel::ScanFolder(const QString &folder, bool recursive, AddFilesOb
 bool FileListModel::takeFolder(FolderScan &scan, ScannedFolder *folder, bool recursive,
                                AddFilesObserver &observer) {
     using State = ScannedFolder::State;
-    observer.setPanel1(QString::fromUtf8("フォルダを検索中 : ") + displayFileName(folder->path));
+    observer.setPanel1(tr("フォルダを検索中 : ") + displayFileName(folder->path));
     // A folder reached twice (through a symbolic link loop) is scanned once: the first time
     // in this order.
     auto fresh = [this](const ScannedFolder &f) {

@@ -32,13 +32,13 @@ QLabel *makeLabel(const QString &text, const char *name, QWidget *parent) {
 
 TFormDeletePrompt::TFormDeletePrompt(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormDeletePrompt"));
-    setWindowTitle(QString::fromUtf8("削除の確認"));
+    setWindowTitle(tr("削除の確認"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     auto *row = new QHBoxLayout(this);
     auto *facts = new QGridLayout;
-    Label1 = makeLabel(QString::fromUtf8("このファイルを削除してよろしいですか？"), "Label1", this);
+    Label1 = makeLabel(tr("このファイルを削除してよろしいですか？"), "Label1", this);
     facts->addWidget(Label1, 0, 0, 1, 2);
     EditFileName = new QLineEdit(this);
     EditFileName->setObjectName(QStringLiteral("EditFileName"));
@@ -46,17 +46,17 @@ TFormDeletePrompt::TFormDeletePrompt(QWidget *parent) : QDialog(parent) {
     LbLocate = makeLabel(QString(), "LbLocate", this);
     LbLocate->setWordWrap(true);
     LbFileSize = makeLabel(QString(), "LbFileSize", this);
-    LbHeight = makeLabel(QString::fromUtf8("不明"), "LbHeight", this);
-    LbWidth = makeLabel(QString::fromUtf8("不明"), "LbWidth", this);
-    facts->addWidget(makeLabel(QString::fromUtf8("ファイル名 : "), nullptr, this), 1, 0);
+    LbHeight = makeLabel(tr("不明"), "LbHeight", this);
+    LbWidth = makeLabel(tr("不明"), "LbWidth", this);
+    facts->addWidget(makeLabel(tr("ファイル名 : "), nullptr, this), 1, 0);
     facts->addWidget(EditFileName, 1, 1);
-    facts->addWidget(makeLabel(QString::fromUtf8("場所 :"), nullptr, this), 2, 0);
+    facts->addWidget(makeLabel(tr("場所 :"), nullptr, this), 2, 0);
     facts->addWidget(LbLocate, 2, 1);
-    facts->addWidget(makeLabel(QString::fromUtf8("サイズ : "), nullptr, this), 3, 0);
+    facts->addWidget(makeLabel(tr("サイズ : "), nullptr, this), 3, 0);
     facts->addWidget(LbFileSize, 3, 1);
-    facts->addWidget(makeLabel(QString::fromUtf8("高さ :"), nullptr, this), 4, 0);
+    facts->addWidget(makeLabel(tr("高さ :"), nullptr, this), 4, 0);
     facts->addWidget(LbHeight, 4, 1);
-    facts->addWidget(makeLabel(QString::fromUtf8("幅 :"), nullptr, this), 5, 0);
+    facts->addWidget(makeLabel(tr("幅 :"), nullptr, this), 5, 0);
     facts->addWidget(LbWidth, 5, 1);
     facts->setRowStretch(6, 1);
 
@@ -68,13 +68,13 @@ TFormDeletePrompt::TFormDeletePrompt(QWidget *parent) : QDialog(parent) {
         int tag;
     };
     static const ButtonDef kButtons[] = {
-        {&TFormDeletePrompt::BtnYes, "BtnYes", "はい", 0},
-        {&TFormDeletePrompt::BtnAllYes, "BtnAllYes", "すべてはい", 1},
-        {&TFormDeletePrompt::BtnNo, "BtnNo", "いいえ", 2},
-        {&TFormDeletePrompt::BtnCancel, "BtnCancel", "キャンセル", -1},
+        {&TFormDeletePrompt::BtnYes, "BtnYes", QT_TR_NOOP("はい"), 0},
+        {&TFormDeletePrompt::BtnAllYes, "BtnAllYes", QT_TR_NOOP("すべてはい"), 1},
+        {&TFormDeletePrompt::BtnNo, "BtnNo", QT_TR_NOOP("いいえ"), 2},
+        {&TFormDeletePrompt::BtnCancel, "BtnCancel", QT_TR_NOOP("キャンセル"), -1},
     };
     for (const ButtonDef &def : kButtons) {
-        auto *button = new QPushButton(QString::fromUtf8(def.caption), this);
+        auto *button = new QPushButton(tr(def.caption), this);
         button->setObjectName(QString::fromLatin1(def.name));
         button->setProperty("tag", def.tag);
         connect(button, &QPushButton::clicked, this, &TFormDeletePrompt::BtnYesClick);
@@ -93,7 +93,7 @@ TFormDeletePrompt::TFormDeletePrompt(QWidget *parent) : QDialog(parent) {
     PreviewImage->setObjectName(QStringLiteral("PreviewImage"));
     PreviewImage->setFixedSize(kPictureWidth, kPictureHeight);
     PreviewImage->setAlignment(Qt::AlignCenter);
-    ChkPreview = new QCheckBox(QString::fromUtf8("プレビュー"), this);
+    ChkPreview = new QCheckBox(tr("プレビュー"), this);
     ChkPreview->setObjectName(QStringLiteral("ChkPreview"));
     pictureColumn->addWidget(PreviewImage);
     pictureColumn->addWidget(ChkPreview);

@@ -16,19 +16,19 @@ namespace velmora {
 TFormEditClass::TFormEditClass(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormEditClass"));
     setProperty("helpTopic", 9);
-    setWindowTitle(QString::fromUtf8("分類フォルダの登録"));
+    setWindowTitle(tr("分類フォルダの登録"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    Label1 = new QLabel(QString::fromUtf8("分類名"), this);
+    Label1 = new QLabel(tr("分類名"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     EditClass = new QLineEdit(this);
     EditClass->setObjectName(QStringLiteral("EditClass"));
-    Label2 = new QLabel(QString::fromUtf8("フォルダ"), this);
+    Label2 = new QLabel(tr("フォルダ"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     EditFolder = new QLineEdit(this);
     EditFolder->setObjectName(QStringLiteral("EditFolder"));
-    BtnBrowse = new QPushButton(QString::fromUtf8("参照"), this);
+    BtnBrowse = new QPushButton(tr("参照"), this);
     BtnBrowse->setObjectName(QStringLiteral("BtnBrowse"));
     BtnOK = new QPushButton(QStringLiteral("OK"), this);
     BtnOK->setObjectName(QStringLiteral("BtnOK"));

@@ -115,10 +115,6 @@ TFormMain *FormMain = nullptr;
 
 namespace {
 
-QString tr8(const char *text) {
-    return QString::fromUtf8(text);
-}
-
 // By the path's bytes, so a list file whose name is not UTF-8 is still found.
 bool isExistingFile(const QString &path) {
     const FileStat st = FileOps::system().stat(path);
@@ -138,7 +134,7 @@ TFormMain::TFormMain(Registry *store, haldex::IHaldexServer *server, QWidget *pa
       m_store(store ? *store : *m_ownStore), m_server(server) {
     setObjectName(QStringLiteral("FormMain"));
     setProperty("helpTopic", 1);
-    setWindowTitle(tr8("画像整理ユーティリティ Velmora"));
+    setWindowTitle(tr("画像整理ユーティリティ Velmora"));
     m_commands = std::make_unique<CommandTable>(this);
     connectCommands();
     createLayout();
@@ -250,7 +246,7 @@ void TFormMain::createLayout() {
     panel2->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *buttons = new QVBoxLayout(panel2);
     buttons->setContentsMargins(4, 4, 4, 4);
-    BtnMove = new QPushButton(tr8("移動"), panel2);
+    BtnMove = new QPushButton(tr("移動"), panel2);
     BtnMove->setObjectName(QStringLiteral("BtnMove"));
     BtnMove->setEnabled(false);
     BtnDeleteFile = new QPushButton(m_commands->AcDeleteFile->text(), panel2);
@@ -258,7 +254,7 @@ void TFormMain::createLayout() {
     connect(BtnDeleteFile, &QPushButton::clicked, m_commands->AcDeleteFile, &QAction::trigger);
     connect(m_commands->AcDeleteFile, &QAction::changed, BtnDeleteFile,
             [this] { BtnDeleteFile->setEnabled(m_commands->AcDeleteFile->isEnabled()); });
-    auto *spaceLabel = new QLabel(tr8("[Space]:移動"), panel2);
+    auto *spaceLabel = new QLabel(tr("[Space]:移動"), panel2);
     spaceLabel->setObjectName(QStringLiteral("LbSpaceMove"));
     buttons->addWidget(BtnMove);
     buttons->addWidget(BtnDeleteFile);
@@ -480,7 +476,7 @@ void TFormMain::AcSelectFileExecute() {
 }
 
 void TFormMain::AcSelectFolderExecute() {
-    SelectDir->SetCaption(QString::fromUtf8("フォルダから選択"));
+    SelectDir->SetCaption(tr("フォルダから選択"));
     SelectDir->SetSelectFolder(sfManual);
     SelectDir->SetSelectFolderName(m_settings.DefaultDir);
     if (!SelectDir->Execute())
@@ -604,15 +600,14 @@ void TFormMain::openOrReport(const QUrl &url, const QString &what) {
     if (opened)
         return;
     // Without a web browser (or another program for the file) nothing would appear at all.
-    const QString where = url.isLocalFile() ? QString::fromUtf8("場所: ") +
-                                                  QDir::toNativeSeparators(url.toLocalFile())
-                                            : QString::fromUtf8("アドレス: ") + url.toString();
-    QMessageBox box(
-        QMessageBox::Warning, QStringLiteral("Velmora"),
-        QString::fromUtf8("%1を開けませんでした。\nウェブブラウザなど、開くためのアプリケーションが"
-                          "見つかりません。\n\n%2")
-            .arg(what, where),
-        QMessageBox::Ok, this);
+    const QString where = url.isLocalFile()
+                              ? tr("場所: ") + QDir::toNativeSeparators(url.toLocalFile())
+                              : tr("アドレス: ") + url.toString();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Velmora"),
+                    tr("%1を開けませんでした。\nウェブブラウザなど、開くためのアプリケーションが"
+                       "見つかりません。\n\n%2")
+                        .arg(what, where),
+                    QMessageBox::Ok, this);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse); // so the path can be copied
     box.exec();
 }
@@ -639,17 +634,16 @@ void TFormMain::showHelpFor(const QWidget *focus) {
     QUrl url = QUrl::fromLocalFile(helpFolder() + QStringLiteral("/index.html"));
     if (!page.isEmpty())
         url.setFragment(page);
-    openOrReport(url, QString::fromUtf8("ヘルプ"));
+    openOrReport(url, tr("ヘルプ"));
 }
 
 void TFormMain::AcContentsExecute() {
-    openOrReport(QUrl::fromLocalFile(helpFolder() + QStringLiteral("/index.html")),
-                 QString::fromUtf8("ヘルプ"));
+    openOrReport(QUrl::fromLocalFile(helpFolder() + QStringLiteral("/index.html")), tr("ヘルプ"));
 }
 
 void TFormMain::AcKeywordExecute() {
     openOrReport(QUrl::fromLocalFile(helpFolder() + QStringLiteral("/keywords.html")),
-                 QString::fromUtf8("ヘルプのキーワード"));
+                 tr("ヘルプのキーワード"));
 }
 
 QString TFormMain::homePageAddress() const {
@@ -657,7 +651,7 @@ QString TFormMain::homePageAddress() const {
 }
 
 void TFormMain::AcHomePageExecute() {
-    openOrReport(QUrl(homePageAddress()), QString::fromUtf8("ホームページ"));
+    openOrReport(QUrl(homePageAddress()), tr("ホームページ"));
 }
 
 void TFormMain::AcReadmeExecute() {

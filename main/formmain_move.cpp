@@ -178,7 +178,7 @@ private:
 };
 
 QString unavailableFolderText(const QString &folder) {
-    return QString::fromUtf8("移動先のフォルダ %1 が利用できません").arg(displayFileName(folder));
+    return TFormMain::tr("移動先のフォルダ %1 が利用できません").arg(displayFileName(folder));
 }
 
 } // namespace
@@ -369,9 +369,9 @@ void TFormMain::PmFileListPopup() {
     }
     if (count > 0)
         m_commands->PmMove->addSeparator();
-    auto *other = new QAction(QString::fromUtf8("その他のフォルダ"), m_commands->PmMove);
+    auto *other = new QAction(tr("その他のフォルダ"), m_commands->PmMove);
     other->setObjectName(QStringLiteral("PmMoveToOther"));
-    other->setStatusTip(QString::fromUtf8("登録されていないほかのフォルダに移動します"));
+    other->setStatusTip(tr("登録されていないほかのフォルダに移動します"));
     connect(other, &QAction::triggered, this, &TFormMain::PmMoveToOtherClick);
     m_commands->PmMove->addAction(other);
     m_commands->PmMove->setEnabled(!batchRunning());
@@ -441,10 +441,10 @@ void TFormMain::FileListEdited(TFileInfo *entry, const QString &text) {
     // the name on disk is not UTF-8 and so differs from what is shown.
     if (text == displayFileName(fileNameOfPath(oldPath)))
         return;
-    const QString failed = QString::fromUtf8("ファイル名を変更できませんでした: ");
+    const QString failed = tr("ファイル名を変更できませんでした: ");
     // A name is one element of a path: a "/" would move the file somewhere else.
     if (text.contains(QLatin1Char('/'))) {
-        statusPanel(1)->setText(failed + QString::fromUtf8("ファイル名に / は使えません"));
+        statusPanel(1)->setText(failed + tr("ファイル名に / は使えません"));
         return;
     }
     // The typed name joins the folder's own path, whose bytes are kept.

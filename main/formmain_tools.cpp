@@ -244,6 +244,7 @@ void TFormMain::AcOptionExecute() {
     Options options;
     static_cast<NameOptions &>(options) = m_settings;
     options.codePage = storedCodePage(m_store);
+    options.language = storedLanguage(m_store);
     if (!executeOptionDialog(this, options, m_store))
         return;
     static_cast<NameOptions &>(m_settings) = options;

@@ -55,19 +55,19 @@ QWidget *makeBlock(QWidget *parent, const QString &heading, const char *prefix, 
     b.locate->setWordWrap(true);
     b.size = namedLabel(QString(), nullptr, box);
     b.size->setObjectName(QStringLiteral("Lb") + p + QStringLiteral("FileSize"));
-    b.height = namedLabel(QString::fromUtf8("不明"), nullptr, box);
+    b.height = namedLabel(TFormOverwritePrompt::tr("不明"), nullptr, box);
     b.height->setObjectName(QStringLiteral("Lb") + p + QStringLiteral("Height"));
-    b.width = namedLabel(QString::fromUtf8("不明"), nullptr, box);
+    b.width = namedLabel(TFormOverwritePrompt::tr("不明"), nullptr, box);
     b.width->setObjectName(QStringLiteral("Lb") + p + QStringLiteral("Width"));
-    facts->addWidget(namedLabel(QString::fromUtf8("ファイル名 : "), nullptr, box), 1, 0);
+    facts->addWidget(namedLabel(TFormOverwritePrompt::tr("ファイル名 : "), nullptr, box), 1, 0);
     facts->addWidget(b.fileName, 1, 1);
-    facts->addWidget(namedLabel(QString::fromUtf8("場所 :"), nullptr, box), 2, 0);
+    facts->addWidget(namedLabel(TFormOverwritePrompt::tr("場所 :"), nullptr, box), 2, 0);
     facts->addWidget(b.locate, 2, 1);
-    facts->addWidget(namedLabel(QString::fromUtf8("サイズ : "), nullptr, box), 3, 0);
+    facts->addWidget(namedLabel(TFormOverwritePrompt::tr("サイズ : "), nullptr, box), 3, 0);
     facts->addWidget(b.size, 3, 1);
-    facts->addWidget(namedLabel(QString::fromUtf8("高さ :"), nullptr, box), 4, 0);
+    facts->addWidget(namedLabel(TFormOverwritePrompt::tr("高さ :"), nullptr, box), 4, 0);
     facts->addWidget(b.height, 4, 1);
-    facts->addWidget(namedLabel(QString::fromUtf8("幅 :"), nullptr, box), 5, 0);
+    facts->addWidget(namedLabel(TFormOverwritePrompt::tr("幅 :"), nullptr, box), 5, 0);
     facts->addWidget(b.width, 5, 1);
     facts->setRowStretch(6, 1);
     row->addLayout(facts, 1);
@@ -76,7 +76,7 @@ QWidget *makeBlock(QWidget *parent, const QString &heading, const char *prefix, 
     b.picture->setObjectName(QStringLiteral("Image") + p + QStringLiteral("File"));
     b.picture->setFixedSize(kPictureWidth, kPictureHeight);
     b.picture->setAlignment(Qt::AlignCenter);
-    b.preview = new QCheckBox(QString::fromUtf8("プレビュー"), box);
+    b.preview = new QCheckBox(TFormOverwritePrompt::tr("プレビュー"), box);
     b.preview->setObjectName(QStringLiteral("Chk") + p + QStringLiteral("Preview"));
     pictureColumn->addWidget(b.picture);
     pictureColumn->addWidget(b.preview);
@@ -88,17 +88,16 @@ QWidget *makeBlock(QWidget *parent, const QString &heading, const char *prefix, 
 
 TFormOverwritePrompt::TFormOverwritePrompt(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormOverwritePrompt"));
-    setWindowTitle(QString::fromUtf8("上書き確認"));
+    setWindowTitle(tr("上書き確認"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     auto *column = new QVBoxLayout(this);
-    Label1 =
-        namedLabel(QString::fromUtf8("移動先に同じ名前のファイルがあります。"), "Label1", this);
+    Label1 = namedLabel(tr("移動先に同じ名前のファイルがあります。"), "Label1", this);
     column->addWidget(Label1);
     Block old{}, fresh{};
-    column->addWidget(makeBlock(this, QString::fromUtf8("すでに存在するファイル"), "Old", old));
-    column->addWidget(makeBlock(this, QString::fromUtf8("新しいファイル"), "New", fresh));
+    column->addWidget(makeBlock(this, tr("すでに存在するファイル"), "Old", old));
+    column->addWidget(makeBlock(this, tr("新しいファイル"), "New", fresh));
     EditOldFileName = old.fileName;
     LbOldLocate = old.locate;
     LbOldFileSize = old.size;
@@ -122,14 +121,15 @@ TFormOverwritePrompt::TFormOverwritePrompt(QWidget *parent) : QDialog(parent) {
         int tag;
     };
     static const ButtonDef kButtons[] = {
-        {&TFormOverwritePrompt::BtnOverwrite, "BtnOverwrite", "上書きする", 2},
-        {&TFormOverwritePrompt::BtnAllOverwrite, "BtnAllOverwrite", "すべて上書きする", 3},
-        {&TFormOverwritePrompt::BtnSkip, "BtnSkip", "上書きしない", 0},
-        {&TFormOverwritePrompt::BtnAllSkip, "BtnAllSkip", "すべて上書きしない", 1},
-        {&TFormOverwritePrompt::BtnCancel, "BtnCancel", "キャンセル", 4},
+        {&TFormOverwritePrompt::BtnOverwrite, "BtnOverwrite", QT_TR_NOOP("上書きする"), 2},
+        {&TFormOverwritePrompt::BtnAllOverwrite, "BtnAllOverwrite", QT_TR_NOOP("すべて上書きする"),
+         3},
+        {&TFormOverwritePrompt::BtnSkip, "BtnSkip", QT_TR_NOOP("上書きしない"), 0},
+        {&TFormOverwritePrompt::BtnAllSkip, "BtnAllSkip", QT_TR_NOOP("すべて上書きしない"), 1},
+        {&TFormOverwritePrompt::BtnCancel, "BtnCancel", QT_TR_NOOP("キャンセル"), 4},
     };
     for (const ButtonDef &def : kButtons) {
-        auto *button = new QPushButton(QString::fromUtf8(def.caption), this);
+        auto *button = new QPushButton(tr(def.caption), this);
         button->setObjectName(QString::fromLatin1(def.name));
         button->setProperty("tag", def.tag);
         connect(button, &QPushButton::clicked, this, &TFormOverwritePrompt::BtnOverwriteClick);

@@ -2,6 +2,7 @@
 
 #include "platform/haldexbinding.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QStringList>
 
@@ -57,9 +58,9 @@ QString buildPictureFilter(const QStringList &extensionList) {
     QString patterns;
     for (const QString &ext : extensionList)
         patterns += QLatin1Char('*') + ext + QLatin1Char(';');
-    return QString::fromUtf8("すべての画像ファイル|") + patterns +
+    return QCoreApplication::translate("LoadImage", "すべての画像ファイル|") + patterns +
            QStringLiteral("|Internet Standard Images|*.jpg;*.gif|") +
-           QString::fromUtf8("すべてのファイル|*.*");
+           QCoreApplication::translate("LoadImage", "すべてのファイル|*.*");
 }
 
 QString toQtFilter(const QString &windowsFilter) {

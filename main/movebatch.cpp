@@ -7,6 +7,7 @@
 #include "platform/filename.h"
 #include "platform/fileops.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 
@@ -52,7 +53,7 @@ public:
     // Said once the batch is over (no box in the middle of it): "3 件の…: <reason>".
     void report(BatchView &view, const char *what) const {
         if (m_count > 0)
-            view.report(QString::number(m_count) + QLatin1Char(' ') + QString::fromUtf8(what) +
+            view.report(QCoreApplication::translate("MoveBatch", what).arg(m_count) +
                         QStringLiteral(": ") + FileOps::errorText(m_first));
     }
 
@@ -100,13 +101,14 @@ void MoveBatch::moveTo(const QString &folder, SameNamePolicy sameNameAction,
         if (const int error = journal->endBatch(); journalError == 0)
             journalError = error;
     }
-    failures.report(m_view, "件のファイルを移動できませんでした");
+    failures.report(m_view,
+                    QT_TRANSLATE_NOOP("MoveBatch", "%1 件のファイルを移動できませんでした"));
     if (!journalAside.isEmpty())
         m_view.report(
-            QString::fromUtf8("元に戻す履歴が壊れていたため、使わずに %1 として残しました")
+            QCoreApplication::translate("MoveBatch", "元に戻す履歴が壊れていたため、使わずに %1 として残しました")
                 .arg(displayFileName(journalAside)));
     if (journalError != 0)
-        m_view.report(QString::fromUtf8("移動を元に戻すための記録を残せませんでした: ") +
+        m_view.report(QCoreApplication::translate("MoveBatch", "移動を元に戻すための記録を残せませんでした: ") +
                       FileOps::errorText(journalError));
 }
 
@@ -125,7 +127,8 @@ void MoveBatch::deleteFiles(OverwriteAsker &overwrite, DeleteAsker &deleteAsker,
         stop = !deleted && state == -1;
         return deleted;
     });
-    failures.report(m_view, "件のファイルを削除できませんでした");
+    failures.report(m_view,
+                    QT_TRANSLATE_NOOP("MoveBatch", "%1 件のファイルを削除できませんでした"));
 }
 
 void MoveBatch::flushDoneEntries() {

@@ -13,7 +13,7 @@
 namespace velmora {
 
 OtherFolderDialog::OtherFolderDialog(QWidget *parent)
-    : QFileDialog(parent, QString::fromUtf8("その他のフォルダ"), QDir::currentPath()) {
+    : QFileDialog(parent, tr("その他のフォルダ"), QDir::currentPath()) {
     setObjectName(QStringLiteral("OtherFolderDialog"));
     // Our accept() and the button below belong to Qt's own dialog, not to a native one.
     setOption(QFileDialog::DontUseNativeDialog);
@@ -49,15 +49,13 @@ void OtherFolderDialog::accept() {
         return;
     const QString folder = files.first();
     if (typedNewName()) {
-        if (QMessageBox::question(
-                this, QString::fromUtf8("確認"),
-                QString::fromUtf8("フォルダ %1 は存在しません。作成しますか？").arg(folder)) !=
+        if (QMessageBox::question(this, tr("確認"),
+                                  tr("フォルダ %1 は存在しません。作成しますか？").arg(folder)) !=
             QMessageBox::Yes)
             return; // the dialog stays open for another choice
         if (!QDir().mkpath(folder)) {
-            QMessageBox::warning(
-                this, QStringLiteral("Velmora"),
-                QString::fromUtf8("フォルダ %1 を作成できませんでした。").arg(folder));
+            QMessageBox::warning(this, QStringLiteral("Velmora"),
+                                 tr("フォルダ %1 を作成できませんでした。").arg(folder));
             return;
         }
     }

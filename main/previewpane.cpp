@@ -178,7 +178,7 @@ void TPreviewPane::showLoaded(PreviewPicture picture, bool loaded) {
     std::optional<PreviewPicture> previous = std::exchange(m_shown, std::nullopt);
     if (!loaded) {
         clearPicture();
-        m_panel->setText(QString::fromUtf8("ロードできません."));
+        m_panel->setText(tr("ロードできません."));
     } else {
         present(std::move(picture));
     }

@@ -2,6 +2,7 @@
 
 #include "platform/filename.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 
 #include <array>
@@ -215,7 +216,9 @@ QString TextCodec::firstUnencodable(const QString &text) const {
 
 QString TextCodec::unencodableMessage(const QString &text) {
     // A file name that is not UTF-8 is named as the list shows it, not as raw escapes.
-    return QStringLiteral("文字コードに変換できない文字が含まれています: ") + displayFileName(text);
+    return QCoreApplication::translate("TextCodec",
+                                       "文字コードに変換できない文字が含まれています: ") +
+           displayFileName(text);
 }
 
 } // namespace velmora

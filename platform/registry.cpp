@@ -3,6 +3,7 @@
 #include "platform/fileops.h"
 #include "platform/textlines.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -389,7 +390,8 @@ public:
     explicit Parser(Key &top) : m_top(top) {}
 
     bool parse(const QByteArray &bytes, ParseError *error) {
-        const QString notText = QStringLiteral("UTF-8 のテキストではありません");
+        const QString notText =
+            QCoreApplication::translate("Registry", "UTF-8 のテキストではありません");
         if (!split(bytes))
             return fail(error, 0, notText);
         bool seenHeader = false;
@@ -406,22 +408,26 @@ public:
                 continue;
             if (!seenHeader) {
                 if (line != kHeader && line != kOldHeader)
-                    return fail(error, m_index + 1,
-                                QStringLiteral("見出し行 \"%1\" がありません").arg(kHeader));
+                    return fail(
+                        error, m_index + 1,
+                        QCoreApplication::translate("Registry", "見出し行 \"%1\" がありません")
+                            .arg(kHeader));
                 seenHeader = true;
                 continue;
             }
             if (line.startsWith(u'[')) {
                 if (!line.endsWith(u']'))
                     return fail(error, m_index + 1,
-                                QStringLiteral("キーの行が \"]\" で終わっていません"));
+                                QCoreApplication::translate("Registry",
+                                                            "キーの行が \"]\" で終わっていません"));
                 QString path = line.mid(1, line.size() - 2).toString();
                 const bool remove = path.startsWith(u'-');
                 if (remove)
                     path.remove(0, 1);
                 const QStringList parts = path.split(u'\\');
                 if (parts.contains(QString()))
-                    return fail(error, m_index + 1, QStringLiteral("キーの名前が空です"));
+                    return fail(error, m_index + 1,
+                                QCoreApplication::translate("Registry", "キーの名前が空です"));
                 if (remove) {
                     Key *parent = &m_top;
                     for (qsizetype i = 0; parent && i + 1 < parts.size(); ++i)
@@ -439,19 +445,22 @@ public:
             }
             if (line.startsWith(u'"') || line.startsWith(u'@')) {
                 if (!section)
-                    return fail(error, m_index + 1, QStringLiteral("値がキーの外にあります"));
+                    return fail(error, m_index + 1,
+                                QCoreApplication::translate("Registry", "値がキーの外にあります"));
                 const int at = m_index + 1;
                 const bool parsed = parseValue(line, *section);
                 if (m_badText)
                     return fail(error, 0, notText);
                 if (!parsed)
-                    return fail(error, at, QStringLiteral("値の行を解釈できません"));
+                    return fail(error, at,
+                                QCoreApplication::translate("Registry", "値の行を解釈できません"));
                 continue;
             }
-            return fail(error, m_index + 1, QStringLiteral("解釈できない行です"));
+            return fail(error, m_index + 1,
+                        QCoreApplication::translate("Registry", "解釈できない行です"));
         }
         if (!seenHeader && anyContent)
-            return fail(error, 1, QStringLiteral("見出し行がありません"));
+            return fail(error, 1, QCoreApplication::translate("Registry", "見出し行がありません"));
         return true;
     }
 
@@ -795,9 +804,10 @@ public:
         m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0) {
             const int error = errno;
-            throw RegistryError(QStringLiteral("設定ファイルをロックできません: %1: %2")
-                                    .arg(native(QFile::decodeName(path)),
-                                         QString::fromLocal8Bit(std::strerror(error))));
+            throw RegistryError(
+                QCoreApplication::translate("Registry", "設定ファイルをロックできません: %1: %2")
+                    .arg(native(QFile::decodeName(path)),
+                         QString::fromLocal8Bit(std::strerror(error))));
         }
         int rc;
         do {
@@ -806,9 +816,10 @@ public:
         if (rc != 0) {
             const int error = errno;
             ::close(m_fd);
-            throw RegistryError(QStringLiteral("設定ファイルをロックできません: %1: %2")
-                                    .arg(native(QFile::decodeName(path)),
-                                         QString::fromLocal8Bit(std::strerror(error))));
+            throw RegistryError(
+                QCoreApplication::translate("Registry", "設定ファイルをロックできません: %1: %2")
+                    .arg(native(QFile::decodeName(path)),
+                         QString::fromLocal8Bit(std::strerror(error))));
         }
     }
     ~FileLock() {
@@ -850,8 +861,9 @@ void noteUnreadable(const QString &file, int error) {
             return;
         unreadableReported().insert(file);
     }
-    addReport(QStringLiteral("設定ファイル「%1」を読み取れません（%2）。設定は初期値で続けますが、"
-                             "このファイルには書き込みません。")
+    addReport(QCoreApplication::translate(
+                  "Registry", "設定ファイル「%1」を読み取れません（%2）。設定は初期値で続けますが、"
+                              "このファイルには書き込みません。")
                   .arg(native(file), FileOps::errorText(error)));
 }
 
@@ -877,9 +889,12 @@ bool moveAside(const QString &file, const ParseError &error) {
     }
     if (!moved)
         return false;
-    QString where = error.line > 0 ? QStringLiteral("%1 行目: %2").arg(error.line).arg(error.reason)
+    QString where = error.line > 0 ? QCoreApplication::translate("Registry", "%1 行目: %2")
+                                         .arg(error.line)
+                                         .arg(error.reason)
                                    : error.reason;
-    addReport(QStringLiteral(
+    addReport(QCoreApplication::translate(
+                  "Registry",
                   "設定ファイル「%1」を読み取れませんでした（%2）。元のファイルは「%3」として残し、"
                   "設定は初期値で続けます。")
                   .arg(native(file), where, native(target)));
@@ -923,7 +938,8 @@ std::shared_ptr<const Key> loadForReading(const QString &file, FileOps &ops) {
                 !Parser(*top).parse(bytes, &error)) {
                 *top = Key();
                 if (!moveAside(file, error))
-                    addReport(QStringLiteral("設定ファイル「%1」を読み取れませんでした。")
+                    addReport(QCoreApplication::translate(
+                                  "Registry", "設定ファイル「%1」を読み取れませんでした。")
                                   .arg(native(file)));
             }
         } catch (const RegistryError &lockFailure) {
@@ -989,7 +1005,8 @@ struct Registry::Impl {
         const QString dir = QFileInfo(file).absolutePath();
         if (!QDir().mkpath(dir))
             throw RegistryError(
-                QStringLiteral("設定ファイルのフォルダを作れません: %1").arg(native(dir)));
+                QCoreApplication::translate("Registry", "設定ファイルのフォルダを作れません: %1")
+                    .arg(native(dir)));
         FileLock lock(file);
         auto top = std::make_shared<Key>();
         QByteArray bytes;
@@ -999,21 +1016,25 @@ struct Registry::Impl {
         // this change.
         if (status == ReadStatus::Failed)
             throw RegistryError(
-                QStringLiteral("設定ファイル「%1」を読み取れないため、書き込みませんでした（%2）。")
+                QCoreApplication::translate(
+                    "Registry",
+                    "設定ファイル「%1」を読み取れないため、書き込みませんでした（%2）。")
                     .arg(native(file), FileOps::errorText(readError)));
         ParseError error;
         if (status == ReadStatus::Ok && !Parser(*top).parse(bytes, &error)) {
             *top = Key();
             if (!moveAside(file, error))
                 throw RegistryError(
-                    QStringLiteral("設定ファイル「%1」を読み取れず、別名で残すこともできません。")
+                    QCoreApplication::translate(
+                        "Registry", "設定ファイル「%1」を読み取れず、別名で残すこともできません。")
                         .arg(native(file)));
         }
         const bool changed = change(*top);
         if (changed) {
             if (const Result<void> written = writeFileAtomically(file, serialize(*top)); !written)
                 throw RegistryError(
-                    QStringLiteral("設定ファイルに書き込めません: %1").arg(written.error()));
+                    QCoreApplication::translate("Registry", "設定ファイルに書き込めません: %1")
+                        .arg(written.error()));
         }
         publish(file, stampOf(file), std::move(top));
         return changed;
@@ -1021,7 +1042,8 @@ struct Registry::Impl {
 
     void writeValue(const QString &name, int type, const QByteArray &data) {
         if (!isValidName(name))
-            throw RegistryError(QStringLiteral("'%1' のデータを設定できません").arg(name));
+            throw RegistryError(
+                QCoreApplication::translate("Registry", "'%1' のデータを設定できません").arg(name));
         // Nothing to do when the file already holds exactly this.
         const std::shared_ptr<const Key> top = load();
         if (const Value *v = findValue(*top, name); v && v->type == type && v->data == data)
@@ -1034,7 +1056,8 @@ struct Registry::Impl {
         *hold = load();
         const Value *v = findValue(**hold, name);
         if (!v)
-            throw RegistryError(QStringLiteral("'%1' のデータを取得できません").arg(name));
+            throw RegistryError(
+                QCoreApplication::translate("Registry", "'%1' のデータを取得できません").arg(name));
         return *v;
     }
 };
@@ -1144,7 +1167,8 @@ int Registry::readInteger(const QString &name) const {
     std::shared_ptr<const Key> hold;
     const Value &v = d->readValue(name, &hold);
     if (v.type != RegDword || v.data.size() != 4)
-        throw RegistryError(QStringLiteral("'%1' のデータ型が不正です").arg(name));
+        throw RegistryError(
+            QCoreApplication::translate("Registry", "'%1' のデータ型が不正です").arg(name));
     return static_cast<qint32>(qFromLittleEndian<quint32>(v.data.constData()));
 }
 
@@ -1156,7 +1180,8 @@ QString Registry::readString(const QString &name) const {
     std::shared_ptr<const Key> hold;
     const Value &v = d->readValue(name, &hold);
     if (v.type != RegSz && v.type != RegExpandSz)
-        throw RegistryError(QStringLiteral("'%1' のデータ型が不正です").arg(name));
+        throw RegistryError(
+            QCoreApplication::translate("Registry", "'%1' のデータ型が不正です").arg(name));
     return textOfData(v.data);
 }
 
@@ -1165,7 +1190,8 @@ QByteArray Registry::readBinary(const QString &name) const {
     const Value &v = d->readValue(name, &hold);
     // Types the program has no reader for count as binary data, as with the registry class.
     if (v.type == RegSz || v.type == RegExpandSz || v.type == RegDword)
-        throw RegistryError(QStringLiteral("'%1' のデータ型が不正です").arg(name));
+        throw RegistryError(
+            QCoreApplication::translate("Registry", "'%1' のデータ型が不正です").arg(name));
     return v.data;
 }
 
@@ -1203,9 +1229,10 @@ std::optional<QByteArray> Registry::normalizeStoreText(const QByteArray &data, Q
     ParseError parseError;
     if (!Parser(top).parse(data, &parseError)) {
         if (error)
-            *error = parseError.line > 0
-                         ? QStringLiteral("%1 行目: %2").arg(parseError.line).arg(parseError.reason)
-                         : parseError.reason;
+            *error = parseError.line > 0 ? QCoreApplication::translate("Registry", "%1 行目: %2")
+                                               .arg(parseError.line)
+                                               .arg(parseError.reason)
+                                         : parseError.reason;
         return std::nullopt;
     }
     return serialize(top);

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 using namespace velmora;
 
@@ -40,6 +41,20 @@ public:
         return 0;
     }
 };
+
+// The start-up puts the desktop's language in place, and these tests (and the window tests
+// built into the same program) compare Japanese texts: the desktop's language is pinned to one
+// that is not English, whatever the machine's locale.
+class JapaneseDesktop final : public ::testing::Environment {
+public:
+    void SetUp() override { m_locale = std::make_unique<test::ScopedMessagesLocale>("C.UTF-8"); }
+    void TearDown() override { m_locale.reset(); }
+
+private:
+    std::unique_ptr<test::ScopedMessagesLocale> m_locale;
+};
+[[maybe_unused]] ::testing::Environment *const kJapaneseDesktop =
+    ::testing::AddGlobalTestEnvironment(new JapaneseDesktop);
 
 class ScopedModule {
 public:

@@ -59,7 +59,7 @@ TEST(SettingsTable, EveryNameIsUniqueWithinItsKey) {
         seen.insert(id);
         ++count;
     });
-    EXPECT_EQ(count, 57);
+    EXPECT_EQ(count, 58);
 }
 
 // The values the product key holds and their defaults, as stored files know them.

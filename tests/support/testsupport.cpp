@@ -49,6 +49,18 @@ QString ScopedConfigHome::storeFile() const {
     return m_dir.path() + QStringLiteral("/velmora/registry.reg");
 }
 
+ScopedMessagesLocale::ScopedMessagesLocale(const QByteArray &locale)
+    : m_previous(qgetenv("LC_ALL")), m_hadPrevious(qEnvironmentVariableIsSet("LC_ALL")) {
+    qputenv("LC_ALL", locale);
+}
+
+ScopedMessagesLocale::~ScopedMessagesLocale() {
+    if (m_hadPrevious)
+        qputenv("LC_ALL", m_previous);
+    else
+        qunsetenv("LC_ALL");
+}
+
 ScopedHome::ScopedHome() : m_previous(qgetenv("HOME")) {
     qputenv("HOME", QFile::encodeName(m_dir.path()));
 }

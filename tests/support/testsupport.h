@@ -45,6 +45,19 @@ private:
     QByteArray m_previous;
 };
 
+// The desktop's language as the program reads it (LC_ALL, which wins over LC_MESSAGES and
+// LANG) for the object's lifetime. Set before the start-up routine runs, so that the windows
+// speak the language a test compares with, whatever the machine's locale.
+class ScopedMessagesLocale {
+public:
+    explicit ScopedMessagesLocale(const QByteArray &locale);
+    ~ScopedMessagesLocale();
+
+private:
+    QByteArray m_previous;
+    bool m_hadPrevious;
+};
+
 // Writes a file (creating folders on the way); returns its full path.
 QString writeFile(const QString &path, const QByteArray &content);
 QByteArray readFile(const QString &path);

@@ -1,12 +1,16 @@
 // Every window at its initial size, on a real X server with the Japanese font the set-up
-// installs: each text it shows fits its widget. A picture of each window goes to
-// $VELMORA_SCREENSHOT_DIR (else screenshots/ in the working folder) for a person to look at.
+// installs: each text it shows fits its widget, in Japanese and in English, and in English no
+// Japanese text is left beyond the names the test gives its files, folders and classes. A
+// picture of each window goes to $VELMORA_SCREENSHOT_DIR (else screenshots/ in the working
+// folder) for a person to look at.
 #include "app/formabout.h"
 #include "app/formsplash.h"
 #include "app/programdialogs.h"
 #include "app/translations.h"
 #include "components/folderbrowserdialog.h"
 #include "core/versionstring.h"
+#include "main/classpanel.h"
+#include "main/filelistmodel.h"
 #include "main/formdeleteprompt.h"
 #include "main/formeditclass.h"
 #include "main/formmain.h"
@@ -19,6 +23,7 @@
 #include "platform/registry.h"
 #include "tests/support/testsupport.h"
 #include "tests/windows/textfit.h"
+#include "tools/lists/crclist.h"
 #include "tools/lists/editcsvprompts.h"
 #include "tools/lists/formeditcsv.h"
 #include "tools/lists/listfill.h"
@@ -63,6 +68,22 @@ using namespace velmora;
 
 namespace {
 
+// The language the windows of the running test speak.
+UiLanguage g_language = UiLanguage::Japanese;
+
+// The names this test gives pictures, folders and classes, the title of a post it lists, and
+// the Japanese language's own name in the language choice: user data, left as it is in
+// every language.
+const QStringList kUserData = {QStringLiteral("京都旅行"),
+                               QStringLiteral("写真"),
+                               QStringLiteral("紅葉"),
+                               QStringLiteral("風景"),
+                               QStringLiteral("分類済み"),
+                               QStringLiteral("カタログ_2024"),
+                               QStringLiteral("京都の紅葉・嵐山"),
+                               QStringLiteral("嵐山"),
+                               QStringLiteral("日本語")};
+
 QString screenshotFolder() {
     QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
     if (folder.isEmpty())
@@ -76,10 +97,17 @@ void checkWindow(QWidget *window, const QString &name, const QStringList &mayEli
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name.toStdString();
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
-    const QString file = screenshotFolder() + u'/' + name + QStringLiteral(".png");
+    const bool english = g_language == UiLanguage::English;
+    const QString file = screenshotFolder() + u'/' + name +
+                         (english ? QStringLiteral("_en.png") : QStringLiteral(".png"));
     EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
     const QStringList faults = test::textFitFaults(window, mayElide);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    if (english) {
+        const QStringList left = test::japaneseLeft(test::visibleTexts(window), kUserData);
+        EXPECT_TRUE(left.isEmpty()) << name.toStdString() << " in English still shows:\n"
+                                    << left.join(u'\n').toStdString();
+    }
 }
 
 // Checks the modal window that `open` brings up, then closes it.
@@ -156,7 +184,11 @@ protected:
         ASSERT_NE(server, nullptr) << "the image component did not load (VELMORA_HALDEX)";
         setHaldexServer(server);
     }
-    void TearDown() override { setHaldexServer(nullptr); }
+    void TearDown() override {
+        setHaldexServer(nullptr);
+        g_language = UiLanguage::Japanese;
+        installTranslations(UiLanguage::Japanese);
+    }
     QString path(const QString &relative) const { return dir.path() + u'/' + relative; }
     // A few pictures of a trip, as a camera and a user name them.
     QStringList tripPictures() {
@@ -178,6 +210,23 @@ protected:
         return file.fileName();
     }
 };
+
+// Each window in each language the program speaks.
+class WindowsIn : public Windows, public ::testing::WithParamInterface<UiLanguage> {
+protected:
+    void SetUp() override {
+        Windows::SetUp();
+        g_language = GetParam();
+        ASSERT_TRUE(installTranslations(g_language)) << "a catalogue is missing";
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, WindowsIn,
+                         ::testing::Values(UiLanguage::Japanese, UiLanguage::English),
+                         [](const auto &info) {
+                             return std::string(info.param == UiLanguage::English ? "English"
+                                                                                  : "Japanese");
+                         });
 
 TEST_F(Windows, JapaneseTextIsDrawnWithNotoCJK) {
     QLabel label(QStringLiteral("ファイル数"));
@@ -235,7 +284,7 @@ TEST_F(Windows, CutTextsAreFound) {
     EXPECT_FALSE(faults.contains(QStringLiteral("a.jpg"))) << faults.toStdString();
 }
 
-TEST_F(Windows, MainWindow) {
+TEST_P(WindowsIn, MainWindow) {
     TFormMain form(server);
     form.AddFiles(tripPictures());
     form.addTargetRow(QStringLiteral("風景"), path(QStringLiteral("分類済み/風景")));
@@ -244,11 +293,12 @@ TEST_F(Windows, MainWindow) {
     // Names and folders are as long as the user's: those columns are theirs to widen, and
     // their widths are kept from one start to the next.
     checkWindow(&form, QStringLiteral("FormMain"),
-                {QStringLiteral("FileList/ファイル名"), QStringLiteral("FileList/フォルダ"),
-                 QStringLiteral("TargetDirList/フォルダ名")});
+                {QStringLiteral("FileList/") + FileListModel::tr("ファイル名"),
+                 QStringLiteral("FileList/") + FileListModel::tr("フォルダ"),
+                 QStringLiteral("TargetDirList/") + TClassPanel::tr("フォルダ名")});
 }
 
-TEST_F(Windows, MainWindowDialogs) {
+TEST_P(WindowsIn, MainWindowDialogs) {
     TFormMain form(server);
     form.setProgramDialogs(programDialogs());
     form.show();
@@ -257,21 +307,21 @@ TEST_F(Windows, MainWindowDialogs) {
     checkModal(QStringLiteral("FormAbout"), [&] { form.AcAboutExecute(); });
 }
 
-TEST_F(Windows, About) {
+TEST_P(WindowsIn, About) {
     TFormAbout about(server);
     about.LbVersion->setText(versionString());
     about.show();
     checkWindow(&about, QStringLiteral("FormAboutAlone"));
 }
 
-TEST_F(Windows, Splash) {
+TEST_P(WindowsIn, Splash) {
     auto *splash = new TFormSplash(versionString());
     QPointer<TFormSplash> guard(splash);
     checkWindow(splash, QStringLiteral("FormSplash"));
     delete guard.data();
 }
 
-TEST_F(Windows, Option) {
+TEST_P(WindowsIn, Option) {
     Options options;
     options.Flags |= FlagDeleteWithExtension | FlagConvertExtension;
     TFormOption form(options);
@@ -296,7 +346,7 @@ TEST_F(Windows, Option) {
     }
 }
 
-TEST_F(Windows, SeriesList) {
+TEST_P(WindowsIn, SeriesList) {
     SeriesGroups groups;
     const QPair<QString, int> series[] = {{QStringLiteral("京都旅行_"), 12345},
                                           {QStringLiteral("IMG_2024"), 873},
@@ -314,7 +364,7 @@ TEST_F(Windows, SeriesList) {
     checkWindow(&form, QStringLiteral("FormSeriesList"));
 }
 
-TEST_F(Windows, Renumber) {
+TEST_P(WindowsIn, Renumber) {
     TFormRenumber form(tripPictures());
     form.show();
     checkWindow(&form, QStringLiteral("FormRenumber"));
@@ -337,7 +387,7 @@ void waitFilled(TFormEditCSV &dialog) {
         QCoreApplication::processEvents();
 }
 
-TEST_F(Windows, ListEditor) {
+TEST_P(WindowsIn, ListEditor) {
     // Pictures of a few megabytes, and a list that finds one of them changed in size.
     const QStringList files = {writeSized(QStringLiteral("写真/IMG_20240812_153045.jpg"), 3456789),
                                writeSized(QStringLiteral("写真/京都旅行_001.jpg"), 1234567),
@@ -385,7 +435,7 @@ TEST_F(Windows, ListEditor) {
     }
 }
 
-TEST_F(Windows, ListEditorPrompts) {
+TEST_P(WindowsIn, ListEditorPrompts) {
     QStringList lent = {writeSized(QStringLiteral("写真/京都旅行_001.jpg"), 1234567)};
     TFormEditCSV form(TFormEditCSV::ModeExportCSV, lent, QString(), store);
     form.show();
@@ -395,7 +445,7 @@ TEST_F(Windows, ListEditorPrompts) {
     checkModal(QStringLiteral("EditCSVComment"), [&] { form.BtnEditDiscription->click(); });
     DialogPrompts prompts(&form);
     checkModal(QStringLiteral("EditCSVLineReport"),
-               [&] { prompts.showInformation(QStringLiteral("5 行目: 無効なCSVデータ")); });
+               [&] { prompts.showInformation(lineReport(5, kInvalidCsvData)); });
     test::writeFile(path(QStringLiteral("写真/京都旅行.csv")),
                     "京都旅行_001.jpg,1234567,00000000,\r\n");
     form.OpenCSVDialog->setDirectory(path(QStringLiteral("写真")));
@@ -404,7 +454,7 @@ TEST_F(Windows, ListEditorPrompts) {
     form.OpenCSVDialog->hide();
 }
 
-TEST_F(Windows, OverwritePrompt) {
+TEST_P(WindowsIn, OverwritePrompt) {
     TFormOverwritePrompt form;
     form.OldFile = writePicture(path(QStringLiteral("分類済み/風景/京都旅行_001.jpg")), 1600, 1200);
     form.NewFile = writePicture(path(QStringLiteral("写真/京都旅行_001.jpg")), 320, 240);
@@ -415,7 +465,7 @@ TEST_F(Windows, OverwritePrompt) {
     checkWindow(&form, QStringLiteral("FormOverwritePrompt_Preview"));
 }
 
-TEST_F(Windows, DeletePrompt) {
+TEST_P(WindowsIn, DeletePrompt) {
     TFormDeletePrompt form;
     form.FileName = writePicture(path(QStringLiteral("写真/京都旅行_001.jpg")), 320, 240);
     form.show();
@@ -424,7 +474,7 @@ TEST_F(Windows, DeletePrompt) {
     checkWindow(&form, QStringLiteral("FormDeletePrompt_Preview"));
 }
 
-TEST_F(Windows, EditClass) {
+TEST_P(WindowsIn, EditClass) {
     TFormEditClass form;
     form.EditClass->setText(QStringLiteral("風景"));
     form.EditFolder->setText(path(QStringLiteral("分類済み/風景")));
@@ -432,7 +482,7 @@ TEST_F(Windows, EditClass) {
     checkWindow(&form, QStringLiteral("FormEditClass"));
 }
 
-TEST_F(Windows, OtherFolder) {
+TEST_P(WindowsIn, OtherFolder) {
     QDir().mkpath(path(QStringLiteral("分類済み/風景")));
     const QString previous = QDir::currentPath();
     QDir::setCurrent(path(QStringLiteral("分類済み")));
@@ -446,7 +496,7 @@ TEST_F(Windows, OtherFolder) {
 
 // Qt's own file dialogs, each at a folder with entries it lists (folders only where it picks a
 // folder).
-TEST_F(Windows, FileDialogs) {
+TEST_P(WindowsIn, FileDialogs) {
     tripPictures();
     {
         FolderBrowserDialog dialog;
@@ -469,16 +519,17 @@ TEST_F(Windows, FileDialogs) {
     checkModal(
         QStringLiteral("OutputSaveDialog"),
         [&] {
-            dialogPrompts().askSaveFile(nullptr, {QStringLiteral("サムネイル画像を保存"),
-                                                  {QStringLiteral("Windows Bitmap (*.bmp)"),
-                                                   QStringLiteral("JPEG Image (*.jpg)")},
-                                                  1,
-                                                  path(QStringLiteral("写真"))});
+            dialogPrompts().askSaveFile(
+                nullptr,
+                {TFormGenerateThumbnail::tr("サムネイル画像を保存"),
+                 {QStringLiteral("Windows Bitmap (*.bmp)"), QStringLiteral("JPEG Image (*.jpg)")},
+                 1,
+                 path(QStringLiteral("写真"))});
         },
         waitForEntries);
 }
 
-TEST_F(Windows, FontAndColourDialogs) {
+TEST_P(WindowsIn, FontAndColourDialogs) {
     QFont font(QStringLiteral("Noto Sans CJK JP"), 12);
     QColor colour(Qt::black);
     checkModal(QStringLiteral("FontDialog"),
@@ -487,7 +538,7 @@ TEST_F(Windows, FontAndColourDialogs) {
                [&] { dialogPrompts().chooseColor(nullptr, colour); });
 }
 
-TEST_F(Windows, OutputWindows) {
+TEST_P(WindowsIn, OutputWindows) {
     for (bool folderIndex : {false, true}) {
         TFormExportHTML form(nullptr, store, folderIndex);
         form.show();
@@ -506,7 +557,7 @@ TEST_F(Windows, OutputWindows) {
     }
 }
 
-TEST_F(Windows, NewsExtractor) {
+TEST_P(WindowsIn, NewsExtractor) {
     // Parts of two posts as News Extractor logs them: subject, sender, file name.
     QByteArray log;
     const char *rows[][3] = {
@@ -536,16 +587,23 @@ TEST_F(Windows, NewsExtractor) {
     // Subjects, senders and file names are as long as the posts': those columns are the
     // user's to widen, and their widths are kept from one start to the next.
     checkWindow(&form, QStringLiteral("FormToolNewsExtractor"),
-                {QStringLiteral("ExtractLog/Subject"), QStringLiteral("ExtractLog/投稿者"),
-                 QStringLiteral("ExtractLog/ファイル名")});
+                {QStringLiteral("ExtractLog/Subject"),
+                 QStringLiteral("ExtractLog/") + TFormToolNewsExtractor::tr("投稿者"),
+                 QStringLiteral("ExtractLog/") + TFormToolNewsExtractor::tr("ファイル名")});
     EXPECT_GT(form.ExtractLog->topLevelItemCount(), 0);
     form.OpenDialog1->setDirectory(dir.path());
     showFileDialog(form.OpenDialog1);
     checkWindow(form.OpenDialog1, QStringLiteral("NewsExtractorOpenDialog"));
     form.OpenDialog1->hide();
 
+    // Lines as a join reports them, in the windows' language.
     TFormReport report(
-        nullptr, {QStringLiteral("kyoto_autumn.jpg: 3 個のファイルを連結しました"),
+        nullptr,
+        g_language == UiLanguage::English
+            ? QStringList{QStringLiteral("kyoto_autumn.jpg: 3 files joined"),
+                          QStringLiteral("night_view_0123.jpg: part 2 not found")}
+            : QStringList{
+                  QStringLiteral("kyoto_autumn.jpg: 3 個のファイルを連結しました"),
                   QStringLiteral("night_view_0123.jpg: 2 番目の分割ファイルが見つかりません")});
     report.show();
     checkWindow(&report, QStringLiteral("FormReport"));

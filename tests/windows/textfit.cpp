@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,6 +29,8 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace velmora::test {
 
@@ -436,6 +440,110 @@ QStringList textFitFaults(QWidget *window, const QStringList &mayElide) {
             collector.listView(v);
     }
     return collector.faults;
+}
+
+namespace {
+
+void addText(QStringList &texts, const QString &where, const QString &text) {
+    if (!text.trimmed().isEmpty())
+        texts << where + QStringLiteral(": ") + text;
+}
+
+void addAction(QStringList &texts, const QString &where, QAction *action) {
+    if (action->isSeparator())
+        return;
+    const QString name =
+        where + u'/' + (action->objectName().isEmpty() ? action->text() : action->objectName());
+    addText(texts, name, action->text());
+    if (action->toolTip() != shownText(action->text()))
+        addText(texts, name + QStringLiteral(" tool tip"), action->toolTip());
+    addText(texts, name + QStringLiteral(" status tip"), action->statusTip());
+    if (QMenu *menu = action->menu()) {
+        addText(texts, name, menu->title());
+        for (QAction *inner : menu->actions())
+            addAction(texts, name, inner);
+    }
+}
+
+void addModel(QStringList &texts, const QString &where, const QAbstractItemModel *model,
+              const QModelIndex &parent = {}) {
+    if (!model)
+        return;
+    for (int column = 0; column < model->columnCount(parent); ++column) {
+        if (!parent.isValid())
+            addText(texts, where + QStringLiteral(" header"),
+                    model->headerData(column, Qt::Horizontal).toString());
+        for (int row = 0; row < model->rowCount(parent) && row < 200; ++row) {
+            const QModelIndex index = model->index(row, column, parent);
+            addText(texts, where, index.data().toString());
+            addText(texts, where + QStringLiteral(" tool tip"),
+                    index.data(Qt::ToolTipRole).toString());
+        }
+    }
+}
+
+} // namespace
+
+QStringList visibleTexts(QWidget *window) {
+    QStringList texts;
+    addText(texts, nameOf(window) + QStringLiteral(" title"), window->windowTitle());
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    widgets.prepend(window);
+    for (QWidget *w : std::as_const(widgets)) {
+        const QString where = nameOf(w);
+        addText(texts, where + QStringLiteral(" tool tip"), w->toolTip());
+        addText(texts, where + QStringLiteral(" status tip"), w->statusTip());
+        addText(texts, where + QStringLiteral(" what's this"), w->whatsThis());
+        if (auto *label = qobject_cast<QLabel *>(w))
+            addText(texts, where, label->text());
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            addText(texts, where, button->text());
+        else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            addText(texts, where, edit->displayText());
+            addText(texts, where + QStringLiteral(" placeholder"), edit->placeholderText());
+        } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            for (int i = 0; i < combo->count(); ++i)
+                addText(texts, where, combo->itemText(i));
+        } else if (auto *group = qobject_cast<QGroupBox *>(w))
+            addText(texts, where, group->title());
+        else if (auto *bar = qobject_cast<QTabBar *>(w)) {
+            for (int i = 0; i < bar->count(); ++i) {
+                addText(texts, where, bar->tabText(i));
+                addText(texts, where + QStringLiteral(" tool tip"), bar->tabToolTip(i));
+            }
+        } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
+            addText(texts, where, spin->text());
+        else if (auto *view = qobject_cast<QAbstractItemView *>(w))
+            addModel(texts, where, view->model());
+        else if (auto *menu = qobject_cast<QMenu *>(w))
+            addText(texts, where, menu->title());
+        for (QAction *action : w->actions())
+            addAction(texts, where, action);
+    }
+    return texts;
+}
+
+QStringList japaneseLeft(const QStringList &texts, const QStringList &userData) {
+    // The longest first, so that a name holding a shorter one goes whole.
+    QStringList names = userData;
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    QStringList left;
+    for (const QString &line : texts) {
+        QString text = line;
+        for (const QString &name : std::as_const(names))
+            text.remove(name);
+        for (const QChar c : std::as_const(text)) {
+            const char16_t u = c.unicode();
+            if ((u >= 0x3000 && u <= 0x30FF) || (u >= 0x31F0 && u <= 0x31FF) ||
+                (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x4E00 && u <= 0x9FFF) ||
+                (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFFEF)) {
+                left << line;
+                break;
+            }
+        }
+    }
+    return left;
 }
 
 QString japaneseGlyphFamily(const QWidget *widget, const QString &text) {

@@ -15,6 +15,16 @@ namespace velmora::test {
 // texts of any length that the user widens the column for; their titles are still checked.
 QStringList textFitFaults(QWidget *window, const QStringList &mayElide = {});
 
+// Every text the window shows or shows on request, one line each as "widget: text": its
+// title, labels, buttons and their tool tips, edits, combo-box entries, group-box titles, tabs,
+// the menu bar's menus and every action's text, tool tip and status tip (context menus
+// included), the headers and first rows of list and tree views, and the status bar.
+QStringList visibleTexts(QWidget *window);
+
+// The lines of `texts` that hold a Japanese character (kana, kanji, the ideographic space
+// and punctuation, full-width forms) once every text of `userData` is taken out of them.
+QStringList japaneseLeft(const QStringList &texts, const QStringList &userData);
+
 // The family of the font the first Japanese glyph of `text` is drawn with in `widget`'s font.
 QString japaneseGlyphFamily(const QWidget *widget, const QString &text);
 

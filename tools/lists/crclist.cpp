@@ -3,6 +3,7 @@
 #include "platform/filename.h"
 #include "platform/textlines.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -78,7 +79,7 @@ Result<void> checkNoLineBreaks(const QList<ListRow> &rows) {
         QString shown = displayFileName(row.name);
         shown.replace(QLatin1Char('\r'), QLatin1String("\\r"));
         shown.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-        return Failure(kLineBreakInName + shown);
+        return Failure(faultText(kLineBreakInName) + shown);
     }
     return {};
 }
@@ -103,7 +104,14 @@ QString FormatThousands(qint64 value, int width) {
 }
 
 QString lineReport(int lineNumber, const QString &text) {
-    return QString::number(lineNumber) + QStringLiteral(" 行目: ") + text;
+    // The fault texts are the list's own (kInvalidCsvData and the like), shown in the windows'
+    // language; velmora-cli, which installs no translation, reports them as they are.
+    return QCoreApplication::translate("CrcList", "%1 行目: %2")
+        .arg(QString::number(lineNumber), faultText(text));
+}
+
+QString faultText(const QString &fault) {
+    return QCoreApplication::translate("CrcList", fault.toUtf8().constData());
 }
 
 QString listFolder(const QString &listFile) {
@@ -320,7 +328,7 @@ ParsedList readCrcList(const QByteArray &data, const QString &listFile, const Te
         }
     }
     if (n == lines.size()) {
-        result.error = kNoSeparatorLine;
+        result.error = faultText(kNoSeparatorLine);
         return result;
     }
 

@@ -15,16 +15,21 @@
 namespace velmora {
 
 // Per-line fault texts.
-inline const QString kInvalidCsvData = QStringLiteral("無効なCSVデータ");
-inline const QString kInvalidCrcValue = QStringLiteral("無効なCRC値");
-inline const QString kInvalidFileSize = QStringLiteral("無効なファイルサイズ");
+inline const QString kInvalidCsvData =
+    QString::fromUtf8(QT_TRANSLATE_NOOP("CrcList", "無効なCSVデータ"));
+inline const QString kInvalidCrcValue =
+    QString::fromUtf8(QT_TRANSLATE_NOOP("CrcList", "無効なCRC値"));
+inline const QString kInvalidFileSize =
+    QString::fromUtf8(QT_TRANSLATE_NOOP("CrcList", "無効なファイルサイズ"));
 // Bytes of a line that are not text in the chosen code page.
-inline const QString kUndecodableLine = QStringLiteral("文字コードが正しくありません");
+inline const QString kUndecodableLine =
+    QString::fromUtf8(QT_TRANSLATE_NOOP("CrcList", "文字コードが正しくありません"));
 // A file name holding CR or LF, which no list can hold; the name follows.
 inline const QString kLineBreakInName =
-    QStringLiteral("改行を含むファイル名は一覧に書き込めません: ");
+    QString::fromUtf8(QT_TRANSLATE_NOOP("CrcList", "改行を含むファイル名は一覧に書き込めません: "));
 // A CRC list without a separator line.
-inline const QString kNoSeparatorLine = QStringLiteral("CRCリストの区切り行が見つかりません");
+inline const QString kNoSeparatorLine =
+    QString::fromUtf8(QT_TRANSLATE_NOOP("CrcList", "CRCリストの区切り行が見つかりません"));
 // The picture size of a CSV list row, and of a picture that cannot be decoded.
 inline const QString kUnknownPictureSize = QStringLiteral("不明");
 
@@ -44,6 +49,8 @@ QString FormatThousands(qint64 value, int width);
 
 // "N 行目: text": how a fault on one line of a list is reported.
 QString lineReport(int lineNumber, const QString &text);
+// One of the fault texts above in the windows' language (as it is without a translation).
+QString faultText(const QString &fault);
 
 // The folder part of a list file's path, with its trailing "/" (empty when it has none).
 QString listFolder(const QString &listFile);

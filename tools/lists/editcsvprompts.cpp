@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -59,8 +60,9 @@ std::optional<EditCSVPrompts::FileChoice> DialogPrompts::askSaveList(int initial
 
 std::optional<QString> DialogPrompts::askComment(const QString &current) {
     QInputDialog box(m_parent);
-    box.setWindowTitle(QStringLiteral("コメントの編集"));
-    box.setLabelText(QStringLiteral("画像に関するコメントを入力してください"));
+    box.setWindowTitle(QCoreApplication::translate("DialogPrompts", "コメントの編集"));
+    box.setLabelText(
+        QCoreApplication::translate("DialogPrompts", "画像に関するコメントを入力してください"));
     box.setInputMode(QInputDialog::TextInput);
     box.setTextValue(current);
     if (QLineEdit *edit = box.findChild<QLineEdit *>()) {

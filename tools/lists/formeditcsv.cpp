@@ -31,6 +31,9 @@ namespace {
 constexpr int kStatusRole = Qt::UserRole + 1;     // -1 none, 0-3
 constexpr int kFilesIndexRole = Qt::UserRole + 2; // position in Files, for a matched row
 constexpr int kNameRole = Qt::UserRole + 3;       // the name as the file system has it
+// The picture size as the list holds it: the column shows "不明" in the windows' language,
+// the saved list keeps the text every list is written with.
+constexpr int kPictureSizeRole = Qt::UserRole + 4;
 const QString kListFilter = QStringLiteral("CSV File (*.csv);;CRC File (*.crc);;All File (*)");
 
 } // namespace
@@ -92,11 +95,11 @@ TFormEditCSV::TFormEditCSV(int mode, QStringList &files, const QString &listFile
       m_codec(storedCodePage(store)), m_homePage(storedHomePage(store)) {
     setObjectName(QStringLiteral("FormEditCSV"));
     setProperty("helpTopic", 26);
-    setWindowTitle(QStringLiteral("CSV/CRCの編集"));
+    setWindowTitle(tr("CSV/CRCの編集"));
 
     PanelGeneratedFor = new QWidget(this);
     PanelGeneratedFor->setObjectName(QStringLiteral("PanelGeneratedFor"));
-    Label1 = new QLabel(QStringLiteral("ファイルの説明"), PanelGeneratedFor);
+    Label1 = new QLabel(tr("ファイルの説明"), PanelGeneratedFor);
     Label1->setObjectName(QStringLiteral("Label1"));
     EditGeneratedFor = new QLineEdit(PanelGeneratedFor);
     EditGeneratedFor->setObjectName(QStringLiteral("EditGeneratedFor"));
@@ -113,9 +116,8 @@ TFormEditCSV::TFormEditCSV(int mode, QStringList &files, const QString &listFile
     CSVFileList->setSelectionMode(QAbstractItemView::SingleSelection);
     CSVFileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     CSVFileList->setIconSize(QSize(16, 16));
-    CSVFileList->setHeaderLabels({QStringLiteral("ファイル名"), QStringLiteral("サイズ"),
-                                  QStringLiteral("画像サイズ"), QStringLiteral("CRC32"),
-                                  QStringLiteral("コメント")});
+    CSVFileList->setHeaderLabels({tr("ファイル名"), tr("サイズ"), tr("画像サイズ"),
+                                  QStringLiteral("CRC32"), tr("コメント")});
     const int widths[] = {150, 75, 80, 75, 200};
     for (int i = 0; i < 5; ++i)
         CSVFileList->header()->resizeSection(i, widths[i]);
@@ -138,7 +140,7 @@ TFormEditCSV::TFormEditCSV(int mode, QStringList &files, const QString &listFile
             LbCompareResult->fontMetrics().horizontalAdvance(compareResultText(status)) + 1);
     LbCompareResult->setFixedSize(resultWidth, 32);
     LbCompareResult->setStyleSheet(QStringLiteral("color: red;"));
-    BtnEditDiscription = new QPushButton(QStringLiteral("コメントの編集"), this);
+    BtnEditDiscription = new QPushButton(tr("コメントの編集"), this);
     BtnEditDiscription->setObjectName(QStringLiteral("BtnEditDiscription"));
     BtnEditDiscription->setEnabled(false);
     FillProgress = new QProgressBar(this);
@@ -152,16 +154,16 @@ TFormEditCSV::TFormEditCSV(int mode, QStringList &files, const QString &listFile
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PmDelete = PopupMenu1->addAction(QStringLiteral("削除"));
+    PmDelete = PopupMenu1->addAction(tr("削除"));
     PmDelete->setObjectName(QStringLiteral("PmDelete"));
     PmDelete->setEnabled(false);
 
-    OpenCSVDialog = new QFileDialog(this, QStringLiteral("CSV/CRCリストを開く"));
+    OpenCSVDialog = new QFileDialog(this, tr("CSV/CRCリストを開く"));
     OpenCSVDialog->setObjectName(QStringLiteral("OpenCSVDialog"));
     OpenCSVDialog->setNameFilter(kListFilter);
     OpenCSVDialog->setFileMode(QFileDialog::ExistingFile);
     OpenCSVDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    SaveCSVDialog = new QFileDialog(this, QStringLiteral("CSV/CRCリストを保存"));
+    SaveCSVDialog = new QFileDialog(this, tr("CSV/CRCリストを保存"));
     SaveCSVDialog->setObjectName(QStringLiteral("SaveCSVDialog"));
     SaveCSVDialog->setNameFilter(kListFilter);
     SaveCSVDialog->setFileMode(QFileDialog::AnyFile);
@@ -273,7 +275,7 @@ QList<ListRow> TFormEditCSV::rows() const {
         ListRow row;
         row.name = item->data(0, kNameRole).toString();
         row.size = item->text(1);
-        row.pictureSize = item->text(2);
+        row.pictureSize = item->data(2, kPictureSizeRole).toString();
         row.crc = item->text(3);
         row.comment = item->text(4);
         row.status = item->data(0, kStatusRole).toInt();
@@ -353,8 +355,11 @@ void TFormEditCSV::fillExport() {
 void TFormEditCSV::addRow(const ListRow &row, const QString &matchedPath) {
     // A name that is not UTF-8 is shown readably and kept as it is for the saved list.
     auto *item = new QTreeWidgetItem(
-        CSVFileList, {displayFileName(row.name), row.size, row.pictureSize, row.crc, row.comment});
+        CSVFileList, {displayFileName(row.name), row.size,
+                      row.pictureSize == kUnknownPictureSize ? tr("不明") : row.pictureSize,
+                      row.crc, row.comment});
     item->setData(0, kNameRole, row.name);
+    item->setData(2, kPictureSizeRole, row.pictureSize);
     item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     item->setData(0, kStatusRole, row.status);
     if (row.status >= 0 && row.status <= 3) {

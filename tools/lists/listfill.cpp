@@ -7,6 +7,7 @@
 #include "platform/textlines.h"
 #include "tools/lists/checksumpool.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
@@ -18,13 +19,13 @@ namespace velmora {
 QString compareResultText(int status) {
     switch (status) {
     case 0:
-        return QStringLiteral("一致しました");
+        return QCoreApplication::translate("ListFill", "一致しました");
     case 1:
-        return QStringLiteral("ファイルのサイズが違います");
+        return QCoreApplication::translate("ListFill", "ファイルのサイズが違います");
     case 2:
-        return QStringLiteral("CRCの結果が違います");
+        return QCoreApplication::translate("ListFill", "CRCの結果が違います");
     case 3:
-        return QStringLiteral("ファイルが見つかりません");
+        return QCoreApplication::translate("ListFill", "ファイルが見つかりません");
     default:
         return QString();
     }
@@ -194,8 +195,10 @@ Result<void> saveList(const QString &path, bool crcList, const QList<ListRow> &r
     if (!encoded)
         return encoded.failure();
     if (const Result<void> written = writeFileAtomically(path, *encoded); !written)
-        return Failure(written.error().isEmpty() ? QStringLiteral("%1 に書き込めません").arg(path)
-                                                 : written.error());
+        return Failure(
+            written.error().isEmpty()
+                ? QCoreApplication::translate("ListFill", "%1 に書き込めません").arg(path)
+                : written.error());
     return {};
 }
 

@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,11 +24,12 @@ namespace velmora {
 namespace {
 
 const char *const kSameNameItems[] = {
-    "スキップする",
-    "サイズを比較し、同じなら上書き、違うなら確認",
-    "サイズと内容を比較し、同じなら上書き、違うなら確認 （低速）",
-    "上書きする",
-    "確認する",
+    QT_TRANSLATE_NOOP("velmora::TFormOption", "スキップする"),
+    QT_TRANSLATE_NOOP("velmora::TFormOption", "サイズを比較し、同じなら上書き、違うなら確認"),
+    QT_TRANSLATE_NOOP("velmora::TFormOption",
+                      "サイズと内容を比較し、同じなら上書き、違うなら確認 （低速）"),
+    QT_TRANSLATE_NOOP("velmora::TFormOption", "上書きする"),
+    QT_TRANSLATE_NOOP("velmora::TFormOption", "確認する"),
 };
 
 // The width a list needs to show its entries whole beside a vertical scroll bar.
@@ -47,15 +49,15 @@ QStringList listItems(const QListWidget *list) {
 
 TFormOption::TFormOption(const Options &options, QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormOption"));
-    setWindowTitle(QStringLiteral("動作の設定"));
+    setWindowTitle(tr("動作の設定"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
-    m_pages->addTab(buildActionPage(), QStringLiteral("動作"));
-    m_pages->addTab(buildBatchPage(), QStringLiteral("一括処理"));
-    m_pages->addTab(buildClassPage(), QStringLiteral("自動分類"));
-    m_pages->addTab(buildSortingPage(), QStringLiteral("移動と表示"));
+    m_pages->addTab(buildActionPage(), tr("動作"));
+    m_pages->addTab(buildBatchPage(), tr("一括処理"));
+    m_pages->addTab(buildClassPage(), tr("自動分類"));
+    m_pages->addTab(buildSortingPage(), tr("移動と表示"));
 
     QPushButton *ok = makeButton("BtnOK", QStringLiteral("OK"));
     ok->setDefault(true);
@@ -77,6 +79,7 @@ TFormOption::TFormOption(const Options &options, QWidget *parent) : QDialog(pare
     QAbstractButton *policy = m_sameNameAction->button(options.SameNameAction);
     (policy ? policy : m_sameNameAction->button(SameNameAsk))->setChecked(true);
     m_codePage->button(options.codePage == kCodePageUtf8 ? 1 : 0)->setChecked(true);
+    m_language->setCurrentIndex(std::max(0, m_language->findData(options.language)));
     m_deleteWithExtension->setChecked(options.Flags & FlagDeleteWithExtension);
     m_removeParentheses->setChecked(options.Flags & FlagRemoveParentheses);
     m_convertExtension->setChecked(options.Flags & FlagConvertExtension);
@@ -131,22 +134,21 @@ QWidget *TFormOption::buildActionPage() {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("TabSheet1"));
     page->setProperty("helpTopic", 20);
-    auto *group = new QGroupBox(QStringLiteral("同名ファイルが存在する場合の動作"));
+    auto *group = new QGroupBox(tr("同名ファイルが存在する場合の動作"));
     group->setObjectName(QStringLiteral("RgSameNameAction"));
     m_sameNameAction = new QButtonGroup(this);
     auto *groupLayout = new QVBoxLayout(group);
     for (int i = 0; i < 5; ++i) {
-        auto *item = new QRadioButton(QString::fromUtf8(kSameNameItems[i]));
+        auto *item = new QRadioButton(tr(kSameNameItems[i]));
         item->setObjectName(QStringLiteral("RgSameNameAction_%1").arg(i));
         m_sameNameAction->addButton(item, i);
         groupLayout->addWidget(item);
     }
-    m_searchSubFolder =
-        makeCheck("ChkSearchSubFolder", QStringLiteral("フォルダ追加時、サブフォルダも検索"));
-    m_overwriteWithValidImage = makeCheck("ChkOverwriteWithValidImage",
-                                          QStringLiteral("ロードできないファイルで上書きしない"));
+    m_searchSubFolder = makeCheck("ChkSearchSubFolder", tr("フォルダ追加時、サブフォルダも検索"));
+    m_overwriteWithValidImage =
+        makeCheck("ChkOverwriteWithValidImage", tr("ロードできないファイルで上書きしない"));
 
-    auto *codePage = new QGroupBox(QStringLiteral("テキストファイルの文字コード"));
+    auto *codePage = new QGroupBox(tr("テキストファイルの文字コード"));
     codePage->setObjectName(QStringLiteral("RgCodePage"));
     m_codePage = new QButtonGroup(this);
     auto *codeLayout = new QHBoxLayout(codePage);
@@ -159,11 +161,31 @@ QWidget *TFormOption::buildActionPage() {
     }
     codeLayout->addStretch(1);
 
+    // The windows' language. Each language is named in itself, so that whoever cannot read
+    // the language in use still finds their own.
+    auto *languageLabel = new QLabel(tr("表示言語"));
+    languageLabel->setObjectName(QStringLiteral("LbLanguage"));
+    m_language = new QComboBox;
+    m_language->setObjectName(QStringLiteral("CbLanguage"));
+    m_language->addItem(tr("自動"), QStringLiteral("auto"));
+    m_language->addItem(QStringLiteral("日本語"), QStringLiteral("ja"));
+    m_language->addItem(QStringLiteral("English"), QStringLiteral("en"));
+    languageLabel->setBuddy(m_language);
+    auto *languageNote = new QLabel(tr("次回の起動時から有効になります"));
+    languageNote->setObjectName(QStringLiteral("LbLanguageNote"));
+    languageNote->setEnabled(false);
+    auto *languageRow = new QHBoxLayout;
+    languageRow->addWidget(languageLabel);
+    languageRow->addWidget(m_language);
+    languageRow->addWidget(languageNote);
+    languageRow->addStretch(1);
+
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(group);
     layout->addWidget(m_searchSubFolder);
     layout->addWidget(m_overwriteWithValidImage);
     layout->addWidget(codePage);
+    layout->addLayout(languageRow);
     layout->addStretch(1);
     return page;
 }
@@ -173,11 +195,11 @@ QWidget *TFormOption::buildBatchPage() {
     page->setObjectName(QStringLiteral("TabSheet2"));
     page->setProperty("helpTopic", 21);
 
-    auto *nameGroup = new QGroupBox(QStringLiteral("ファイル名に対する処理"));
+    auto *nameGroup = new QGroupBox(tr("ファイル名に対する処理"));
     nameGroup->setObjectName(QStringLiteral("GroupBox1"));
-    m_removeParentheses = makeCheck("ChkRemoveParentheses", QStringLiteral("括弧つき数字を除去"));
-    m_removeHyphen = makeCheck("ChkRemoveHyphen", QStringLiteral("ハイフンつき数字を除去"));
-    m_forceLowerCase = makeCheck("ChkForceLowerCase", QStringLiteral("すべて小文字に変換する"));
+    m_removeParentheses = makeCheck("ChkRemoveParentheses", tr("括弧つき数字を除去"));
+    m_removeHyphen = makeCheck("ChkRemoveHyphen", tr("ハイフンつき数字を除去"));
+    m_forceLowerCase = makeCheck("ChkForceLowerCase", tr("すべて小文字に変換する"));
     auto *nameLayout = new QVBoxLayout(nameGroup);
     nameLayout->addWidget(m_removeParentheses);
     nameLayout->addWidget(m_removeHyphen);
@@ -185,16 +207,15 @@ QWidget *TFormOption::buildBatchPage() {
     nameLayout->addStretch(1);
 
     // Delete list.
-    m_deleteWithExtension =
-        makeCheck("ChkDeleteWithExtension", QStringLiteral("次の拡張子のファイルを削除"));
+    m_deleteWithExtension = makeCheck("ChkDeleteWithExtension", tr("次の拡張子のファイルを削除"));
     auto *deleteGroup = new QGroupBox;
     deleteGroup->setObjectName(QStringLiteral("GroupBox2"));
     m_editExtension = new QLineEdit;
     m_editExtension->setObjectName(QStringLiteral("EditExtension"));
     m_deleteExtension = new QListWidget;
     m_deleteExtension->setObjectName(QStringLiteral("DeleteExtension"));
-    m_addExtension = makeButton("BtnAddExtension", QStringLiteral("追加"));
-    m_deleteExtensionButton = makeButton("BtnDeleteExtension", QStringLiteral("削除"));
+    m_addExtension = makeButton("BtnAddExtension", tr("追加"));
+    m_deleteExtensionButton = makeButton("BtnDeleteExtension", tr("削除"));
     m_addExtension->setEnabled(false);
     m_deleteExtensionButton->setEnabled(false);
     auto *deleteLayout = new QGridLayout(deleteGroup);
@@ -204,7 +225,7 @@ QWidget *TFormOption::buildBatchPage() {
     deleteLayout->addWidget(m_deleteExtensionButton, 1, 1, Qt::AlignTop);
 
     // Conversion list.
-    m_convertExtension = makeCheck("ChkConvertExtension", QStringLiteral("次の拡張子を変換"));
+    m_convertExtension = makeCheck("ChkConvertExtension", tr("次の拡張子を変換"));
     auto *convertGroup = new QGroupBox;
     convertGroup->setObjectName(QStringLiteral("GroupBox3"));
     m_editTargetExt = new QLineEdit;
@@ -215,8 +236,8 @@ QWidget *TFormOption::buildBatchPage() {
     equals->setObjectName(QStringLiteral("Label1"));
     m_convertExtensionList = new QListWidget;
     m_convertExtensionList->setObjectName(QStringLiteral("ConvertExtension"));
-    m_addExtension2 = makeButton("BtnAddExtension2", QStringLiteral("追加"));
-    m_deleteExtension2 = makeButton("BtnDeleteExtension2", QStringLiteral("削除"));
+    m_addExtension2 = makeButton("BtnAddExtension2", tr("追加"));
+    m_deleteExtension2 = makeButton("BtnDeleteExtension2", tr("削除"));
     m_addExtension2->setEnabled(false);
     m_deleteExtension2->setEnabled(false);
     auto *pair = new QHBoxLayout;
@@ -260,11 +281,11 @@ QWidget *TFormOption::buildClassPage() {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("TabSheet3"));
     page->setProperty("helpTopic", 22);
-    auto *numericLabel = new QLabel(QStringLiteral("数字として扱う文字"));
+    auto *numericLabel = new QLabel(tr("数字として扱う文字"));
     numericLabel->setObjectName(QStringLiteral("Label2"));
     m_asNumericChar = new QLineEdit;
     m_asNumericChar->setObjectName(QStringLiteral("EditAsNumericChar"));
-    auto *countLabel = new QLabel(QStringLiteral("添え字として許す文字数"));
+    auto *countLabel = new QLabel(tr("添え字として許す文字数"));
     countLabel->setObjectName(QStringLiteral("Label3"));
     // The up-down and the read-only edit it is bound to are one spin box here; its edit
     // carries the edit's name.
@@ -289,11 +310,11 @@ QWidget *TFormOption::buildSortingPage() {
     page->setObjectName(QStringLiteral("TabSheet4"));
     page->setProperty("helpPage", QStringLiteral("sorting"));
     m_selectNextAfterMove =
-        makeCheck("ChkSelectNextAfterMove", QStringLiteral("移動後に次のファイルを選択"));
+        makeCheck("ChkSelectNextAfterMove", tr("移動後に次のファイルを選択"));
     m_numberKeyMove =
-        makeCheck("ChkNumberKeyMove", QStringLiteral("数字キー (1～9) でその番号の分類へ移動"));
-    m_previewFit = makeCheck("ChkPreviewFit", QStringLiteral("ウィンドウに合わせて表示"));
-    m_deleteToTrash = makeCheck("ChkDeleteToTrash", QStringLiteral("ごみ箱に移動する"));
+        makeCheck("ChkNumberKeyMove", tr("数字キー (1～9) でその番号の分類へ移動"));
+    m_previewFit = makeCheck("ChkPreviewFit", tr("ウィンドウに合わせて表示"));
+    m_deleteToTrash = makeCheck("ChkDeleteToTrash", tr("ごみ箱に移動する"));
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(m_selectNextAfterMove);
     layout->addWidget(m_numberKeyMove);
@@ -325,6 +346,7 @@ Options TFormOption::options() const {
                                 ? SameNameAsk
                                 : static_cast<SameNamePolicy>(m_sameNameAction->checkedId());
     result.codePage = m_codePage->checkedId() == 1 ? kCodePageUtf8 : kCodePageShiftJis;
+    result.language = m_language->currentData().toString();
     result.AsNumericChar = m_asNumericChar->text();
     result.DeleteCharCount = m_deleteCharCount->value();
     result.DeleteExtension = listItems(m_deleteExtension);

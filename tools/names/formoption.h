@@ -6,6 +6,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -46,6 +47,7 @@ private:
     QTabWidget *m_pages = nullptr;
     QButtonGroup *m_sameNameAction = nullptr;
     QButtonGroup *m_codePage = nullptr;
+    QComboBox *m_language = nullptr;
     QCheckBox *m_searchSubFolder = nullptr;
     QCheckBox *m_overwriteWithValidImage = nullptr;
     QCheckBox *m_removeParentheses = nullptr;

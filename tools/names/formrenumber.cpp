@@ -57,14 +57,14 @@ QPushButton *makeButton(const char *name, const QString &text) {
 TFormRenumber::TFormRenumber(const QStringList &files, QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormRenumber"));
     setProperty("helpPage", QStringLiteral("names")); // no topic number of its own
-    setWindowTitle(QStringLiteral("ファイル名のリナンバリング"));
+    setWindowTitle(tr("ファイル名のリナンバリング"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
 
     m_list = new QTreeWidget;
     m_list->setObjectName(QStringLiteral("FileList"));
     m_list->setColumnCount(2);
-    m_list->setHeaderLabels({QStringLiteral("ファイル名"), QStringLiteral("新ファイル名")});
+    m_list->setHeaderLabels({tr("ファイル名"), tr("新ファイル名")});
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -73,13 +73,13 @@ TFormRenumber::TFormRenumber(const QStringList &files, QWidget *parent) : QDialo
     m_baseName->setObjectName(QStringLiteral("EditBaseName"));
     m_start = makeUpDown("EditStart", "FEditStart", 0, 100, 1);
     m_width = makeUpDown("EditWidth", "FEditWidth", 1, 10, 2);
-    m_fixedExtension = new QCheckBox(QStringLiteral("拡張子"));
+    m_fixedExtension = new QCheckBox(tr("拡張子"));
     m_fixedExtension->setObjectName(QStringLiteral("ChkExtension"));
     m_extension = new QLineEdit;
     m_extension->setObjectName(QStringLiteral("EditExtension"));
-    m_up = makeButton("BtnUp", QStringLiteral("上へ"));
-    m_down = makeButton("BtnDown", QStringLiteral("下へ"));
-    m_delete = makeButton("BtnDelete", QStringLiteral("削除"));
+    m_up = makeButton("BtnUp", tr("上へ"));
+    m_down = makeButton("BtnDown", tr("下へ"));
+    m_delete = makeButton("BtnDelete", tr("削除"));
     m_up->setEnabled(false);
     m_down->setEnabled(false);
     m_delete->setEnabled(false);
@@ -87,19 +87,19 @@ TFormRenumber::TFormRenumber(const QStringList &files, QWidget *parent) : QDialo
     m_preview->setObjectName(QStringLiteral("PreviewImage"));
     m_preview->setFixedSize(187, 217);
     m_preview->setAlignment(Qt::AlignCenter);
-    m_previewCheck = new QCheckBox(QStringLiteral("プレビュー"));
+    m_previewCheck = new QCheckBox(tr("プレビュー"));
     m_previewCheck->setObjectName(QStringLiteral("ChkPreview"));
-    auto *ok = new QPushButton(QStringLiteral("実行"));
+    auto *ok = new QPushButton(tr("実行"));
     ok->setObjectName(QStringLiteral("BtnOK"));
     ok->setDefault(true);
     auto *cancel = makeButton("BtnCancel", QStringLiteral("Cancel"));
 
     auto *fields = new QGridLayout;
-    fields->addWidget(makeLabel("Label1", QStringLiteral("ファイル名")), 0, 0);
+    fields->addWidget(makeLabel("Label1", tr("ファイル名")), 0, 0);
     fields->addWidget(m_baseName, 0, 1, 1, 3);
-    fields->addWidget(makeLabel("Label2", QStringLiteral("開始番号")), 1, 0);
+    fields->addWidget(makeLabel("Label2", tr("開始番号")), 1, 0);
     fields->addWidget(m_start, 1, 1);
-    fields->addWidget(makeLabel("Label3", QStringLiteral("数値桁数")), 1, 2);
+    fields->addWidget(makeLabel("Label3", tr("数値桁数")), 1, 2);
     fields->addWidget(m_width, 1, 3);
     fields->addWidget(m_fixedExtension, 2, 0);
     fields->addWidget(m_extension, 2, 1, 1, 3);

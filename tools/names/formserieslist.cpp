@@ -69,21 +69,21 @@ private:
 TFormSeriesList::TFormSeriesList(SeriesGroups &groups, QWidget *parent, MessageSink *messages)
     : QDialog(parent), m_groups(groups), m_messages(messages) {
     setObjectName(QStringLiteral("FormSeriesList"));
-    setWindowTitle(QStringLiteral("シリーズの再分類"));
+    setWindowTitle(tr("シリーズの再分類"));
     setProperty("helpTopic", 14);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    auto *label1 = new QLabel(QStringLiteral("以下のシリーズ名が検出されました。"));
+    auto *label1 = new QLabel(tr("以下のシリーズ名が検出されました。"));
     label1->setObjectName(QStringLiteral("Label1"));
-    auto *label2 = new QLabel(
-        QStringLiteral("ここで誤って検出されたシリーズを、手動で分類しなおすことができます。"));
+    auto *label2 =
+        new QLabel(tr("ここで誤って検出されたシリーズを、手動で分類しなおすことができます。"));
     label2->setObjectName(QStringLiteral("Label2"));
     label2->setWordWrap(true);
 
     m_list = new QTreeWidget;
     m_list->setObjectName(QStringLiteral("SeriesList"));
     m_list->setColumnCount(2);
-    m_list->setHeaderLabels({QStringLiteral("シリーズ名"), QStringLiteral("ファイル数")});
+    m_list->setHeaderLabels({tr("シリーズ名"), tr("ファイル数")});
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
@@ -104,7 +104,7 @@ TFormSeriesList::TFormSeriesList(SeriesGroups &groups, QWidget *parent, MessageS
     m_list->setSortingEnabled(true);
     m_list->sortByColumn(0, Qt::AscendingOrder);
 
-    m_combine = new QPushButton(QStringLiteral("まとめる"));
+    m_combine = new QPushButton(tr("まとめる"));
     m_combine->setObjectName(QStringLiteral("BtnCombine"));
     m_combine->setEnabled(false);
     m_combine->setAutoDefault(false);

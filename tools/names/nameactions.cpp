@@ -7,6 +7,7 @@
 #include "tools/names/formrenumber.h"
 #include "tools/names/formserieslist.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -49,7 +50,7 @@ FileResults executeFileNameTool(QWidget *parent, const QStringList &selected,
 }
 
 QString autoClassFolderTitle() {
-    return QStringLiteral("自動保存先を選んでください.");
+    return QCoreApplication::translate("NameActions", "自動保存先を選んでください.");
 }
 
 QString pickAutoClassFolder(QWidget *parent, const QString &defaultDir) {

@@ -1,5 +1,7 @@
 #include "tools/names/namebatch.h"
 
+#include <QCoreApplication>
+
 #include "core/filemover.h"
 #include "core/progress.h"
 #include "platform/fileops.h"
@@ -7,7 +9,7 @@
 namespace velmora {
 
 QString deleteFailedMessage(const QString &path) {
-    return fileNamePart(path) + QStringLiteral("は削除できませんでした.");
+    return fileNamePart(path) + QCoreApplication::translate("NameBatch", "は削除できませんでした.");
 }
 
 FileResults runNameBatch(const QStringList &files, const NameBatchSettings &settings,

@@ -13,7 +13,8 @@ class Registry;
 // The values the option dialog edits: the main window's option fields, and the code page of
 // the text files, which is read from the store whenever it is used.
 struct Options : NameOptions {
-    int codePage = kCodePageShiftJis; // 932 or 65001
+    int codePage = kCodePageShiftJis;               // 932 or 65001
+    QString language = settings::Language.fallback; // "auto", "ja" or "en"
 
     static QStringList defaultDeleteExtension() { return settings::DeleteExtension.fallback; }
     static QStringList defaultConvertExtension() { return settings::ConvertExtension.fallback; }
@@ -23,7 +24,7 @@ struct Options : NameOptions {
 // Stores the options on OK of the option dialog: opens the product key (creating it) and
 // writes "Flags", "SameNameAction", "AsNumericChar", "DeleteExtension", "ConvertExtension",
 // "DeleteCharCount" in this order, then "CodePage", then the sorting switches
-// ("SelectNextAfterMove", "NumberKeyMove", "PreviewFit", "DeleteToTrash"). The first value that
+// ("SelectNextAfterMove", "NumberKeyMove", "PreviewFit", "DeleteToTrash"), then "Language". The first value that
 // cannot be written ends the writing.
 Result<void> saveOptions(Registry &registry, const Options &options);
 

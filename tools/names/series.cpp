@@ -1,5 +1,7 @@
 #include "tools/names/series.h"
 
+#include <QCoreApplication>
+
 #include "core/filemover.h"
 #include "core/progress.h"
 #include "platform/filename.h"
@@ -107,13 +109,13 @@ void combineSeries(SeriesGroups &groups, qsizetype target, const QList<qsizetype
 }
 
 QString seriesExistsMessage(const QString &name) {
-    return name + QStringLiteral("はすでに存在します");
+    return name + QCoreApplication::translate("Series", "はすでに存在します");
 }
 
 QString seriesNameRefusedMessage(const QString &name) {
     if (name.isEmpty())
-        return QStringLiteral("シリーズ名が空です");
-    return name + QStringLiteral("はシリーズ名に使えません");
+        return QCoreApplication::translate("Series", "シリーズ名が空です");
+    return name + QCoreApplication::translate("Series", "はシリーズ名に使えません");
 }
 
 bool IsUsableSeriesName(const QString &name) {

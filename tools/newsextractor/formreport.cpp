@@ -9,7 +9,7 @@ namespace velmora {
 
 TFormReport::TFormReport(QWidget *owner, const QStringList &lines) : QDialog(owner) {
     setObjectName(QStringLiteral("FormReport"));
-    setWindowTitle(QString::fromUtf8("結果"));
+    setWindowTitle(tr("結果"));
     resize(480, 300);
 
     Report = new QPlainTextEdit(this);

@@ -34,8 +34,8 @@ namespace {
 
 constexpr int kIdRole = Qt::UserRole;
 
-QPushButton *makeButton(QWidget *parent, const char *name, const char *caption) {
-    auto *button = new QPushButton(QString::fromUtf8(caption), parent);
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption) {
+    auto *button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
     return button;
@@ -104,16 +104,15 @@ TFormToolNewsExtractor::~TFormToolNewsExtractor() {
 void TFormToolNewsExtractor::buildControls() {
     setObjectName(QStringLiteral("FormToolNewsExtractor"));
     setProperty("helpTopic", 16);
-    setWindowTitle(QString::fromUtf8("NewsExtractor支援"));
+    setWindowTitle(tr("NewsExtractor支援"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(560, 360);
 
     ExtractLog = new QTreeWidget(this);
     ExtractLog->setObjectName(QStringLiteral("ExtractLog"));
     ExtractLog->setColumnCount(5);
-    ExtractLog->setHeaderLabels({QStringLiteral("Subject"), QString::fromUtf8("投稿者"),
-                                 QString::fromUtf8("ファイル名"), QString::fromUtf8("番号"),
-                                 QString::fromUtf8("分割数")});
+    ExtractLog->setHeaderLabels(
+        {QStringLiteral("Subject"), tr("投稿者"), tr("ファイル名"), tr("番号"), tr("分割数")});
     ExtractLog->setRootIsDecorated(false);
     ExtractLog->setUniformRowHeights(true);
     ExtractLog->setItemDelegate(new JapaneseRowDelegate(ExtractLog));
@@ -127,26 +126,26 @@ void TFormToolNewsExtractor::buildControls() {
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PmCombine = PopupMenu1->addAction(QString::fromUtf8("連結"));
+    PmCombine = PopupMenu1->addAction(tr("連結"));
     PmCombine->setObjectName(QStringLiteral("PmCombine"));
-    PmDelete = PopupMenu1->addAction(QString::fromUtf8("削除"));
+    PmDelete = PopupMenu1->addAction(tr("削除"));
     PmDelete->setObjectName(QStringLiteral("PmDelete"));
 
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
-    BtnOpen = makeButton(panel, "BtnOpen", "開く");
-    BtnCombine = makeButton(panel, "BtnCombine", "連結");
+    BtnOpen = makeButton(panel, "BtnOpen", tr("開く"));
+    BtnCombine = makeButton(panel, "BtnCombine", tr("連結"));
     BtnCombine->setEnabled(false);
-    BtnAutoCombine = makeButton(panel, "BtnAutoCombine", "自動連結");
-    BtnStop = makeButton(panel, "BtnStop", "中止");
+    BtnAutoCombine = makeButton(panel, "BtnAutoCombine", tr("自動連結"));
+    BtnStop = makeButton(panel, "BtnStop", tr("中止"));
     BtnStop->setVisible(false);
-    BtnDelete = makeButton(panel, "BtnDelete", "削除");
+    BtnDelete = makeButton(panel, "BtnDelete", tr("削除"));
     BtnDelete->setEnabled(false);
-    BtnExit = makeButton(panel, "BtnExit", "終了");
+    BtnExit = makeButton(panel, "BtnExit", tr("終了"));
     FileNameType = new QComboBox(panel);
     FileNameType->setObjectName(QStringLiteral("FileNameType"));
-    FileNameType->addItems({QString::fromUtf8("標準"), QString::fromUtf8("記事名＋ファイル名")});
-    ChkFromDir = new QCheckBox(QString::fromUtf8("差出人別フォルダ"), panel);
+    FileNameType->addItems({tr("標準"), tr("記事名＋ファイル名")});
+    ChkFromDir = new QCheckBox(tr("差出人別フォルダ"), panel);
     ChkFromDir->setObjectName(QStringLiteral("ChkFromDir"));
 
     auto *buttons = new QHBoxLayout(panel);

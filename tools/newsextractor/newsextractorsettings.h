@@ -6,6 +6,7 @@
 #include "core/settingstable.h"
 #include "platform/result.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 
@@ -44,21 +45,26 @@ struct NewsExtractorOptions {
 };
 
 inline QString questionSeparatorContinue() {
-    return QString::fromUtf8(
+    return QCoreApplication::translate(
+        "NewsExtractorSettings",
         "抽出ログの「区切り文字」はタブ文字である必要があります.\n続行しますか？");
 }
 inline QString questionSeparatorFix() {
-    return QString::fromUtf8("抽出ログの「区切り文字」をタブ文字に設定しますか？");
+    return QCoreApplication::translate("NewsExtractorSettings",
+                                       "抽出ログの「区切り文字」をタブ文字に設定しますか？");
 }
 inline QString questionQuoteContinue() {
-    return QString::fromUtf8(
+    return QCoreApplication::translate(
+        "NewsExtractorSettings",
         "抽出ログの「ダブルクォーテーション」はオフである必要があります.\n続行しますか？");
 }
 inline QString questionQuoteFix() {
-    return QString::fromUtf8("抽出ログの「ダブルクォーテーション」をオフに設定しますか？");
+    return QCoreApplication::translate(
+        "NewsExtractorSettings", "抽出ログの「ダブルクォーテーション」をオフに設定しますか？");
 }
 inline QString noticeSettingsChanged() {
-    return QString::fromUtf8(
+    return QCoreApplication::translate(
+        "NewsExtractorSettings",
         "News Extractorの設定を変更しました。\nもう一度抽出しなおしてください。");
 }
 

@@ -2,13 +2,15 @@
 
 #include "tools/newsextractor/formreport.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace velmora {
 
 bool MessageBoxNewsExtractorAsker::askYesNo(const QString &question) {
-    return QMessageBox::question(m_parent, QString::fromUtf8("確認"), question,
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(m_parent,
+                                 QCoreApplication::translate("NewsExtractorWindowAsker", "確認"),
+                                 question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void MessageBoxNewsExtractorAsker::notify(const QString &message) {

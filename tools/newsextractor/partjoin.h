@@ -5,6 +5,7 @@
 
 #include "platform/result.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QPair>
 #include <QSet>
@@ -21,22 +22,22 @@ struct ExtractLogEntry;
 
 // Texts the user sees (report lines and notices).
 inline QString messageFileNotFound() {
-    return QString::fromUtf8("ファイルが見つからない");
+    return QCoreApplication::translate("PartJoin", "ファイルが見つからない");
 }
 inline QString messageNotSplit() {
-    return QString::fromUtf8("分割じゃない");
+    return QCoreApplication::translate("PartJoin", "分割じゃない");
 }
 inline QString messageNotRegularFile() {
-    return QString::fromUtf8("通常のファイルではない");
+    return QCoreApplication::translate("PartJoin", "通常のファイルではない");
 }
 inline QString messageDuplicatedPart() {
-    return QString::fromUtf8("番号が重複している");
+    return QCoreApplication::translate("PartJoin", "番号が重複している");
 }
 inline QString messageWorkingFileFailed() {
-    return QString::fromUtf8("一時ファイルの作成に失敗しました");
+    return QCoreApplication::translate("PartJoin", "一時ファイルの作成に失敗しました");
 }
 inline QString messageJoinFailed() {
-    return QString::fromUtf8("結合中にエラーが発生しました.");
+    return QCoreApplication::translate("PartJoin", "結合中にエラーが発生しました.");
 }
 
 // The folder of a log file with a trailing "/".

@@ -4,6 +4,7 @@
 #include "platform/filename.h"
 #include "platform/registry.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -131,17 +132,19 @@ void ThumbnailSettings::setTitleFont(const QFont &font) {
 }
 
 QString perLineRefusedMessage() {
-    return u"1行あたりの画像数には1以上の整数を指定してください"_s;
+    return QCoreApplication::translate("Catalog",
+                                       "1行あたりの画像数には1以上の整数を指定してください");
 }
 
 Result<void> checkCatalogOptions(const CatalogOptions &options, qsizetype fileCount) {
     if (options.perLine < 1)
         return Failure(perLineRefusedMessage());
     if (options.boxWidth < 1 || options.boxHeight < 1)
-        return Failure(u"縮小画像の幅と高さには1以上の整数を指定してください"_s);
+        return Failure(QCoreApplication::translate(
+            "Catalog", "縮小画像の幅と高さには1以上の整数を指定してください"));
     const qint64 width = (qint64(options.boxWidth) + kCatalogGap) * options.perLine + kCatalogGap;
     if (width > 32767)
-        return Failure(u"カタログ画像の幅が大きすぎます"_s);
+        return Failure(QCoreApplication::translate("Catalog", "カタログ画像の幅が大きすぎます"));
     // The tallest the catalog can become: every row a full box with its caption under it. It
     // must fit the raster's coordinates and, as a bitmap file of 32-bit pixels, the length the
     // component takes (a 32-bit count). Worked out in floating point so that nothing wraps.
@@ -154,8 +157,10 @@ Result<void> checkCatalogOptions(const CatalogOptions &options, qsizetype fileCo
     const double bytes = 54.0 + double(width) * 4.0 * height;
     constexpr double kRasterLimit = (1 << 23) - 1;
     if (height > kRasterLimit || bytes > double(INT32_MAX))
-        return Failure(u"カタログ画像が大きすぎます (%1 x %2 pixels)"_s.arg(width).arg(
-            qint64(std::min(height, 9.0e18))));
+        return Failure(
+            QCoreApplication::translate("Catalog", "カタログ画像が大きすぎます (%1 x %2 pixels)")
+                .arg(width)
+                .arg(qint64(std::min(height, 9.0e18))));
     return {};
 }
 
@@ -315,7 +320,8 @@ CatalogResult drawCatalog(const QStringList &files, const CatalogOptions &option
     const int IW = options.boxWidth, IH = options.boxHeight, N = options.perLine;
     const qsizetype C = files.size();
     const int W = catalogWidth(IW, N);
-    const QString cannotDraw = u"カタログ画像を作成できません"_s;
+    const QString cannotDraw =
+        QCoreApplication::translate("Catalog", "カタログ画像を作成できません");
 
     const QFontMetrics captionMetrics(options.captionFont);
     const int th = options.title.isEmpty() ? 0 : QFontMetrics(options.titleFont).height();
@@ -416,7 +422,7 @@ QString applyCatalogExtension(const QString &path, int fileType) {
 }
 
 QString catalogSaveFailedMessage() {
-    return u"保存に失敗しました"_s;
+    return QCoreApplication::translate("Catalog", "保存に失敗しました");
 }
 
 bool saveCatalog(haldex::IHaldexServer *server, const QString &path, QImage &&catalog, int fileType,

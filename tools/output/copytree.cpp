@@ -2,6 +2,7 @@
 
 #include "platform/filename.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 #include <utility>
@@ -54,14 +55,17 @@ void CollectFolders(const QString &root, const QString &prefix, QStringList &fol
 
 QString copyTreeLine(const QString &relative, int error) {
     if (error == 0)
-        return displayFileName(relative) + u" :作成"_s;
-    return displayFileName(relative) + u" :失敗 ("_s + FileOps::errorText(error) + u')';
+        return displayFileName(relative) + QCoreApplication::translate("CopyTree", " :作成");
+    return displayFileName(relative) + QCoreApplication::translate("CopyTree", " :失敗 (") +
+           FileOps::errorText(error) + u')';
 }
 
 QString copyTreeFinishedMessage(int failed) {
     if (failed == 0)
-        return u"終了しました."_s;
-    return u"終了しました. %1 個のフォルダを作成できませんでした."_s.arg(failed);
+        return QCoreApplication::translate("CopyTree", "終了しました.");
+    return QCoreApplication::translate("CopyTree",
+                                       "終了しました. %1 個のフォルダを作成できませんでした.")
+        .arg(failed);
 }
 
 bool copyTreeCanStart(const QString &source, const QString &dest) {

@@ -4,6 +4,7 @@
 #include "platform/fileops.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QSet>
 
 #include <algorithm>
@@ -198,8 +199,8 @@ Result<FolderPictures> MakeFolderIndex(const QString &page, const QString &folde
         ::closedir(dir);
     } else {
         const int error = errno;
-        return Failure(u"フォルダを開けません: "_s + displayFileName(folder) + u": "_s +
-                       FileOps::errorText(error));
+        return Failure(QCoreApplication::translate("FolderIndex", "フォルダを開けません: ") +
+                       displayFileName(folder) + u": "_s + FileOps::errorText(error));
     }
     Indexer indexer(property, codePage, progress);
     return indexer.run(page, folder, scanOnly);

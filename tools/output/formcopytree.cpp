@@ -22,22 +22,22 @@ TFormCopyTree::TFormCopyTree(QWidget *owner, OutputPrompts *prompts, FileOps *op
       m_ops(ops ? ops : &FileOps::system()) {
     setObjectName(u"FormCopyTree"_s);
     setProperty("helpTopic", 15);
-    setWindowTitle(u"フォルダ・ツリー構造のコピー"_s);
+    setWindowTitle(tr("フォルダ・ツリー構造のコピー"));
 
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
-    auto *label1 = new QLabel(u"コピー元"_s, this);
+    auto *label1 = new QLabel(tr("コピー元"), this);
     label1->setObjectName(u"Label1"_s);
     EditSource = new QLineEdit(this);
     EditSource->setObjectName(u"EditSource"_s);
-    BtnSelectSource = new QPushButton(u"参照"_s, this);
+    BtnSelectSource = new QPushButton(tr("参照"), this);
     BtnSelectSource->setObjectName(u"BtnSelectSource"_s);
     BtnSelectSource->setAutoDefault(false);
-    auto *label2 = new QLabel(u"コピー先"_s, this);
+    auto *label2 = new QLabel(tr("コピー先"), this);
     label2->setObjectName(u"Label2"_s);
     EditDest = new QLineEdit(this);
     EditDest->setObjectName(u"EditDest"_s);
-    BtnSelectDest = new QPushButton(u"参照"_s, this);
+    BtnSelectDest = new QPushButton(tr("参照"), this);
     BtnSelectDest->setObjectName(u"BtnSelectDest"_s);
     BtnSelectDest->setAutoDefault(false);
     grid->addWidget(label1, 0, 0);
@@ -50,11 +50,11 @@ TFormCopyTree::TFormCopyTree(QWidget *owner, OutputPrompts *prompts, FileOps *op
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    BtnStart = new QPushButton(u"開始"_s, this);
+    BtnStart = new QPushButton(tr("開始"), this);
     BtnStart->setObjectName(u"BtnStart"_s);
     BtnStart->setDefault(true);
     BtnStart->setEnabled(false);
-    BtnCancel = new QPushButton(u"キャンセル"_s, this);
+    BtnCancel = new QPushButton(tr("キャンセル"), this);
     BtnCancel->setObjectName(u"BtnCancel"_s);
     BtnCancel->setAutoDefault(false);
     buttons->addWidget(BtnStart);
@@ -92,10 +92,10 @@ void TFormCopyTree::selectInto(QLineEdit *edit, const QString &caption) {
 }
 
 void TFormCopyTree::BtnSelectSourceClick() {
-    selectInto(EditSource, u"コピー元の選択"_s);
+    selectInto(EditSource, tr("コピー元の選択"));
 }
 void TFormCopyTree::BtnSelectDestClick() {
-    selectInto(EditDest, u"コピー先の選択"_s);
+    selectInto(EditDest, tr("コピー先の選択"));
 }
 
 void TFormCopyTree::BtnStartClick() {

@@ -55,11 +55,11 @@ TFormExportHTML::TFormExportHTML(QWidget *owner, Registry &store, bool folderInd
       m_prompts(prompts ? prompts : &dialogPrompts()) {
     setObjectName(u"FormExportHTML"_s);
     setProperty("helpTopic", 23);
-    setWindowTitle(u"イメージリストの出力"_s);
+    setWindowTitle(tr("イメージリストの出力"));
 
     auto *layout = new QVBoxLayout(this);
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(new QLabel(u"タイトル"_s, this));
+    titleRow->addWidget(new QLabel(tr("タイトル"), this));
     EditTitle = new QLineEdit(this);
     EditTitle->setObjectName(u"EditTitle"_s);
     titleRow->addWidget(EditTitle);
@@ -69,23 +69,23 @@ TFormExportHTML::TFormExportHTML(QWidget *owner, Registry &store, bool folderInd
     PanelFolder->setObjectName(u"PanelFolder"_s);
     auto *folderRow = new QHBoxLayout(PanelFolder);
     folderRow->setContentsMargins(0, 0, 0, 0);
-    folderRow->addWidget(new QLabel(u"フォルダ"_s, PanelFolder));
+    folderRow->addWidget(new QLabel(tr("フォルダ"), PanelFolder));
     EditFolder = new QLineEdit(PanelFolder);
     EditFolder->setObjectName(u"EditFolder"_s);
     folderRow->addWidget(EditFolder);
-    BtnBrowse = new QPushButton(u"参照"_s, PanelFolder);
+    BtnBrowse = new QPushButton(tr("参照"), PanelFolder);
     BtnBrowse->setObjectName(u"BtnBrowse"_s);
     BtnBrowse->setAutoDefault(false);
     folderRow->addWidget(BtnBrowse);
     layout->addWidget(PanelFolder);
 
     auto *groups = new QHBoxLayout;
-    RdOutputType =
-        makeRadioGroup(this, u"RdOutputType"_s, u"出力の種類"_s,
-                       {u"イメージ"_s, u"イメージへのリンク"_s, u"イメージのプレビューとリンク"_s});
+    RdOutputType = makeRadioGroup(
+        this, u"RdOutputType"_s, tr("出力の種類"),
+        {tr("イメージ"), tr("イメージへのリンク"), tr("イメージのプレビューとリンク")});
     RdLinkFile = makeRadioGroup(
-        this, u"RdLinkFile"_s, u"リンク先"_s,
-        {u"フォルダ"_s, u"index.html (存在する場合のみ)"_s, u"index.html (自動で生成)"_s});
+        this, u"RdLinkFile"_s, tr("リンク先"),
+        {tr("フォルダ"), tr("index.html (存在する場合のみ)"), tr("index.html (自動で生成)")});
     // The two groups share one place; the variant decides which is in front.
     auto *typeHolder = new QWidget(this);
     m_typeStack = new QStackedLayout(typeHolder);
@@ -93,11 +93,11 @@ TFormExportHTML::TFormExportHTML(QWidget *owner, Registry &store, bool folderInd
     m_typeStack->addWidget(RdLinkFile);
     groups->addWidget(typeHolder);
     auto *rightColumn = new QVBoxLayout;
-    RdLinkPathType = makeRadioGroup(this, u"RdLinkPathType"_s, u"リンクのパス"_s,
-                                    {u"HTMLとの相対パス"_s, u"「file:///」と絶対パス"_s});
+    RdLinkPathType = makeRadioGroup(this, u"RdLinkPathType"_s, tr("リンクのパス"),
+                                    {tr("HTMLとの相対パス"), tr("「file:///」と絶対パス")});
     RdPreviewSize = makeRadioGroup(
-        this, u"RdPreviewSize"_s, u"プレビューの横幅"_s,
-        {u"指定しない"_s, u" 64 pixel"_s, u"128 pixel"_s, u"256 pixel"_s, u"512 pixel"_s});
+        this, u"RdPreviewSize"_s, tr("プレビューの横幅"),
+        {tr("指定しない"), u" 64 pixel"_s, u"128 pixel"_s, u"256 pixel"_s, u"512 pixel"_s});
     rightColumn->addWidget(RdLinkPathType);
     rightColumn->addWidget(RdPreviewSize);
     groups->addLayout(rightColumn);
@@ -105,7 +105,7 @@ TFormExportHTML::TFormExportHTML(QWidget *owner, Registry &store, bool folderInd
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    BtnOK = new QPushButton(u"作成"_s, this);
+    BtnOK = new QPushButton(tr("作成"), this);
     BtnOK->setObjectName(u"BtnOK"_s);
     BtnOK->setDefault(true);
     BtnCancel = new QPushButton(u"Cancel"_s, this);

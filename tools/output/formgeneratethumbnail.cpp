@@ -60,15 +60,15 @@ TFormGenerateThumbnail::TFormGenerateThumbnail(QWidget *owner, Registry &store,
     : QDialog(owner), m_files(files), m_store(store),
       m_prompts(prompts ? prompts : &dialogPrompts()) {
     setObjectName(u"FormGenerateThumbnail"_s);
-    setWindowTitle(u"サムネイル画像の生成"_s);
+    setWindowTitle(tr("サムネイル画像の生成"));
 
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(u"タイトル"_s, this), 0, 0);
+    grid->addWidget(new QLabel(tr("タイトル"), this), 0, 0);
     EditTitle = new QLineEdit(this);
     EditTitle->setObjectName(u"EditTitle"_s);
     grid->addWidget(EditTitle, 0, 1, 1, 2);
-    BtnFont = new QPushButton(u"フォント"_s, this);
+    BtnFont = new QPushButton(tr("フォント"), this);
     BtnFont->setObjectName(u"BtnFont"_s);
     BtnFont->setAutoDefault(false);
     grid->addWidget(BtnFont, 0, 3);
@@ -88,9 +88,9 @@ TFormGenerateThumbnail::TFormGenerateThumbnail(QWidget *owner, Registry &store,
         sampleLayout->addWidget(button);
         return button;
     };
-    BtnAlignLeft = makeAlign(u"BtnAlignLeft"_s, u"左"_s);
-    BtnAlignCenter = makeAlign(u"BtnAlignCenter"_s, u"中"_s);
-    BtnAlignRight = makeAlign(u"BtnAlignRight"_s, u"右"_s);
+    BtnAlignLeft = makeAlign(u"BtnAlignLeft"_s, tr("左"));
+    BtnAlignCenter = makeAlign(u"BtnAlignCenter"_s, tr("中"));
+    BtnAlignRight = makeAlign(u"BtnAlignRight"_s, tr("右"));
     m_alignGroup = new QButtonGroup(this);
     m_alignGroup->setExclusive(true);
     m_alignGroup->addButton(BtnAlignLeft, 0);
@@ -108,32 +108,32 @@ TFormGenerateThumbnail::TFormGenerateThumbnail(QWidget *owner, Registry &store,
             grid->addWidget(new QLabel(u"pixels"_s, this), row, 2);
         return edit;
     };
-    EditImageWidth = addEdit(2, u"縮小画像の幅"_s, u"EditImageWidth"_s, true);
-    EditImageHeight = addEdit(3, u"縮小画像の高さ"_s, u"EditImageHeight"_s, true);
-    EditImagePerLine = addEdit(4, u"1行あたりの画像数"_s, u"EditImagePerLine"_s, false);
+    EditImageWidth = addEdit(2, tr("縮小画像の幅"), u"EditImageWidth"_s, true);
+    EditImageHeight = addEdit(3, tr("縮小画像の高さ"), u"EditImageHeight"_s, true);
+    EditImagePerLine = addEdit(4, tr("1行あたりの画像数"), u"EditImagePerLine"_s, false);
 
-    grid->addWidget(new QLabel(u"背景の色"_s, this), 5, 0);
+    grid->addWidget(new QLabel(tr("背景の色"), this), 5, 0);
     BGColorSample = new QLabel(this);
     BGColorSample->setObjectName(u"BGColorSample"_s);
     BGColorSample->setFixedSize(48, 20);
     BGColorSample->setAutoFillBackground(true);
     BGColorSample->setFrameShape(QFrame::Box);
     grid->addWidget(BGColorSample, 5, 1);
-    BtnSelectBGColor = new QPushButton(u"選択"_s, this);
+    BtnSelectBGColor = new QPushButton(tr("選択"), this);
     BtnSelectBGColor->setObjectName(u"BtnSelectBGColor"_s);
     BtnSelectBGColor->setAutoDefault(false);
     grid->addWidget(BtnSelectBGColor, 5, 2);
 
-    grid->addWidget(new QLabel(u"JPEGの画質"_s, this), 6, 0);
+    grid->addWidget(new QLabel(tr("JPEGの画質"), this), 6, 0);
     auto *qualityRow = new QHBoxLayout;
-    qualityRow->addWidget(new QLabel(u"サイズ優先"_s, this));
+    qualityRow->addWidget(new QLabel(tr("サイズ優先"), this));
     JPEGQuality = new QSlider(Qt::Horizontal, this);
     JPEGQuality->setObjectName(u"JPEGQuality"_s);
     JPEGQuality->setRange(1, 99);
     JPEGQuality->setSingleStep(1);
     JPEGQuality->setValue(90);
     qualityRow->addWidget(JPEGQuality, 1);
-    qualityRow->addWidget(new QLabel(u"画質優先"_s, this));
+    qualityRow->addWidget(new QLabel(tr("画質優先"), this));
     LbQuality = new QLabel(this);
     LbQuality->setObjectName(u"LbQuality"_s);
     qualityRow->addWidget(LbQuality);
@@ -148,7 +148,7 @@ TFormGenerateThumbnail::TFormGenerateThumbnail(QWidget *owner, Registry &store,
     BtnCancel = new QPushButton(u"Cancel"_s, this);
     BtnCancel->setObjectName(u"BtnCancel"_s);
     BtnCancel->setAutoDefault(false);
-    BtnStop = new QPushButton(u"キャンセル"_s, this);
+    BtnStop = new QPushButton(tr("キャンセル"), this);
     BtnStop->setObjectName(u"BtnStop"_s);
     BtnStop->setAutoDefault(false);
     BtnStop->hide();
@@ -310,7 +310,7 @@ bool TFormGenerateThumbnail::FormClose() {
     }
 
     SaveFileRequest request;
-    request.title = u"サムネイル画像を保存"_s;
+    request.title = tr("サムネイル画像を保存");
     request.filters = {u"Windows Bitmap (*.bmp)"_s, u"JPEG Image (*.jpg)"_s};
     request.filterIndex = m_settings.filterIndex;
     const SaveFileAnswer answer = m_prompts->askSaveFile(this, request);

@@ -3,6 +3,7 @@
 #include "components/textroom.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -47,7 +48,7 @@ public:
     bool chooseFont(QWidget *parent, QFont &font, QColor &color) override {
         // Qt's font dialog has no colour choice; the font's colour is chosen beside it.
         QDialog dialog(parent);
-        dialog.setWindowTitle(u"フォント"_s);
+        dialog.setWindowTitle(QCoreApplication::translate("OutputPrompts", "フォント"));
         auto *layout = new QVBoxLayout(&dialog);
         auto *fonts = new QFontDialog(font, &dialog);
         fonts->setWindowFlags(Qt::Widget);
@@ -65,9 +66,11 @@ public:
             swatch->setPalette(palette);
         };
         paintSwatch();
-        auto *colorButton = new QPushButton(u"色"_s, &dialog);
+        auto *colorButton =
+            new QPushButton(QCoreApplication::translate("OutputPrompts", "色"), &dialog);
         colorButton->setAutoDefault(false);
-        colorRow->addWidget(new QLabel(u"色"_s, &dialog));
+        colorRow->addWidget(
+            new QLabel(QCoreApplication::translate("OutputPrompts", "色"), &dialog));
         colorRow->addWidget(swatch);
         colorRow->addWidget(colorButton);
         colorRow->addStretch();
