@@ -57,16 +57,19 @@ bool componentVersionAccepted(quint32 version) {
 }
 
 void applyLanguageChoice() {
-    // Read on its own, before anything is shown, so that the first message is in the chosen
-    // language already; a store that cannot be read leaves the choice automatic here and is
-    // reported below, where the store is read for the main window.
+    // The desktop's language first: a store too damaged to give a choice is reported in it.
+    // The choice is read on its own, before anything is shown, so that the first message is
+    // in the chosen language already; the damage is reported below, where the store is read
+    // for the main window.
+    const QString locale = messagesLocaleName();
+    installTranslations(uiLanguageFor(QString(), locale));
     QString choice;
     try {
         Registry store;
         choice = storedLanguage(store);
     } catch (...) {
     }
-    installTranslations(uiLanguageFor(choice, messagesLocaleName()));
+    installTranslations(uiLanguageFor(choice, locale));
 }
 
 int runVelmora(const QStringList &arguments, StartupHost &host) {

@@ -209,15 +209,16 @@ inline auto all() {
         DefaultDir, Flags, SameNameAction, AsNumericChar, DeleteAfterPerform, DeleteExtension,
         ConvertExtension, DeleteCharCount, SortType, FileListColumn, DirListColumn, ShowToolBar,
         WindowX, WindowY, WindowHeight, WindowWidth, WindowState, VSplitter, HSplitter, ToolBar,
-        CodePage, HomePage, Language, HTMLOutputType, HTMLLinkPathType, HTMLPreviewSize, HTMLLinkFile,
-        ExtractLogColumn, ExtractLogTop, ExtractLogLeft, ExtractLogHeight, ExtractLogWidth,
-        SelectNextAfterMove, NumberKeyMove, PreviewFit, DeleteToTrash, ClassFolder, ClassOrder,
-        thumbnail::Title, thumbnail::TextAlign, thumbnail::ImageWidth, thumbnail::ImageHeight,
-        thumbnail::ImagePerLine, thumbnail::BGColor, thumbnail::FontFace, thumbnail::FontSize,
-        thumbnail::FontColor, thumbnail::FontStyleBold, thumbnail::FontStyleItalic,
-        thumbnail::FontStyleUnderline, thumbnail::FontStyleStrikeOut, thumbnail::JPEGQuality,
-        thumbnail::FilterIndex, newsExtractor::OutDir, newsExtractor::FromDir,
-        newsExtractor::FileName, newsExtractor::Separator, newsExtractor::DoubleQuote);
+        CodePage, HomePage, Language, HTMLOutputType, HTMLLinkPathType, HTMLPreviewSize,
+        HTMLLinkFile, ExtractLogColumn, ExtractLogTop, ExtractLogLeft, ExtractLogHeight,
+        ExtractLogWidth, SelectNextAfterMove, NumberKeyMove, PreviewFit, DeleteToTrash, ClassFolder,
+        ClassOrder, thumbnail::Title, thumbnail::TextAlign, thumbnail::ImageWidth,
+        thumbnail::ImageHeight, thumbnail::ImagePerLine, thumbnail::BGColor, thumbnail::FontFace,
+        thumbnail::FontSize, thumbnail::FontColor, thumbnail::FontStyleBold,
+        thumbnail::FontStyleItalic, thumbnail::FontStyleUnderline, thumbnail::FontStyleStrikeOut,
+        thumbnail::JPEGQuality, thumbnail::FilterIndex, newsExtractor::OutDir,
+        newsExtractor::FromDir, newsExtractor::FileName, newsExtractor::Separator,
+        newsExtractor::DoubleQuote);
 }
 
 } // namespace settings

@@ -329,7 +329,8 @@ void showSettings(void *ownerWindow) {
     auto *version = new QLabel(QStringLiteral("Haldex %1").arg(versionText()), &dialog);
     version->setObjectName(QStringLiteral("LblVersion"));
     layout->addWidget(version);
-    auto *caption = new QLabel(QStringLiteral("読み込める形式:"), &dialog);
+    auto *caption =
+        new QLabel(QCoreApplication::translate("HaldexServer", "読み込める形式:"), &dialog);
     layout->addWidget(caption);
     auto *formats =
         new QLabel(QString::fromStdString(extensionList()).replace(u',', u' '), &dialog);

@@ -14,7 +14,7 @@ fi
 [[ -x "$lupdate" ]] || { echo "update-translations: lupdate not found (qt6-l10n-tools)" >&2; exit 1; }
 ts=$(realpath -m "${1:-$root/translations/velmora_en.ts}")
 cd "$root"
-# Only the folders with windows and the texts they show; the command line and the tests keep
-# the program's own Japanese.
+# Only the folders with windows and the texts they show (the image component's settings box
+# included); the command line and the tests keep the program's own Japanese.
 "$lupdate" -silent -no-obsolete -locations none -source-language ja_JP -target-language en_US \
-  -I "$root" app main tools components core platform -ts "$ts"
+  -I "$root" app main tools components core platform haldex -ts "$ts"

@@ -390,6 +390,13 @@
     </message>
 </context>
 <context>
+    <name>HaldexServer</name>
+    <message>
+        <source>読み込める形式:</source>
+        <translation>Formats it reads:</translation>
+    </message>
+</context>
+<context>
     <name>ListFill</name>
     <message>
         <source>一致しました</source>
@@ -1199,6 +1206,26 @@ No application to open it, such as a web browser, was found.
     <message>
         <source>添え字として許す文字数</source>
         <translation>Characters allowed as a suffix</translation>
+    </message>
+    <message>
+        <source>移動と表示</source>
+        <translation>Moving and Preview</translation>
+    </message>
+    <message>
+        <source>移動後に次のファイルを選択</source>
+        <translation>Select the next file after moving</translation>
+    </message>
+    <message>
+        <source>数字キー (1～9) でその番号の分類へ移動</source>
+        <translation>Move with the number keys (1–9) to the class of that number</translation>
+    </message>
+    <message>
+        <source>ウィンドウに合わせて表示</source>
+        <translation>Fit the preview to the window</translation>
+    </message>
+    <message>
+        <source>ごみ箱に移動する</source>
+        <translation>Delete files to the trash</translation>
     </message>
 </context>
 <context>

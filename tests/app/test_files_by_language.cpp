@@ -37,6 +37,16 @@ struct SaveTo final : EditCSVPrompts {
     void showError(const QString &text) override { ADD_FAILURE() << text.toStdString(); }
 };
 
+// A CRC list with its one line that changes from one writing to the next, the time it was
+// written, left blank.
+QByteArray withoutWriteTime(QByteArray list) {
+    const qsizetype at = list.indexOf("\r\nGenerated at: ");
+    EXPECT_GE(at, 0);
+    if (at >= 0)
+        list.remove(at + 16, list.indexOf("\r\n", at + 2) - (at + 16));
+    return list;
+}
+
 class FilesByLanguage : public ::testing::Test {
 protected:
     test::ScopedConfigHome home;
@@ -87,8 +97,8 @@ protected:
             TFormExportHTML::setItemIndex(test::namedChild<QGroupBox>(dialog, "RdOutputType"), 1);
             test::namedChild<QPushButton>(dialog, "BtnOK")->click();
         });
-        EXPECT_TRUE(ExportImageListHTML(nullptr, store, pictures, progress, TextCodec::Cp932,
-                                        &prompts));
+        EXPECT_TRUE(
+            ExportImageListHTML(nullptr, store, pictures, progress, TextCodec::Cp932, &prompts));
         EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(u'\n').toStdString();
         return test::readFile(dir.filePath(name));
     }
@@ -105,8 +115,12 @@ TEST_F(FilesByLanguage, ListsAndPagesAreTheSameBytesInEnglishAndJapanese) {
         ASSERT_TRUE(installTranslations(languages[i]));
         const QString suffix = i == 0 ? QStringLiteral("_ja") : QStringLiteral("_en");
         QString shown;
-        written[i].csv = writeList(TFormEditCSV::ModeExportCSV, 0, QStringLiteral("list") + suffix + QStringLiteral(".csv"), &shown);
-        written[i].crc = writeList(TFormEditCSV::ModeExportCRC, 1, QStringLiteral("list") + suffix + QStringLiteral(".crc"), &written[i].unknownShown);
+        written[i].csv =
+            writeList(TFormEditCSV::ModeExportCSV, 0,
+                      QStringLiteral("list") + suffix + QStringLiteral(".csv"), &shown);
+        written[i].crc = writeList(TFormEditCSV::ModeExportCRC, 1,
+                                   QStringLiteral("list") + suffix + QStringLiteral(".crc"),
+                                   &written[i].unknownShown);
         written[i].page = writePage(QStringLiteral("page") + suffix + QStringLiteral(".html"));
     }
     // The windows spoke each language...
@@ -117,7 +131,7 @@ TEST_F(FilesByLanguage, ListsAndPagesAreTheSameBytesInEnglishAndJapanese) {
     EXPECT_FALSE(written[0].csv.isEmpty());
     EXPECT_EQ(written[1].csv, written[0].csv);
     EXPECT_TRUE(written[0].crc.contains(*cp932.encode(kUnknownPictureSize)));
-    EXPECT_EQ(written[1].crc, written[0].crc);
+    EXPECT_EQ(withoutWriteTime(written[1].crc), withoutWriteTime(written[0].crc));
     EXPECT_TRUE(written[0].page.contains(*cp932.encode(QStringLiteral("京都旅行_001.jpg"))));
     EXPECT_EQ(written[1].page, written[0].page);
 }

@@ -217,3 +217,18 @@ TEST(Translations, TheStartUpSpeaksTheChosenLanguage) {
         EXPECT_EQ(host.title, QString::fromUtf8(c.title));
     }
 }
+
+// A store too damaged to hold a choice is reported in the desktop's language.
+TEST(Translations, ADamagedStoreIsReportedInTheDesktopsLanguage) {
+    JapaneseAfterwards restore;
+    test::ScopedConfigHome home;
+    test::ScopedMessagesLocale locale("en_US.UTF-8");
+    test::writeFile(home.storeFile(), "not a store\r\n");
+    TitleHost host;
+    EXPECT_EQ(runVelmora({}, host), 0);
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(
+        host.messages.first().startsWith(QStringLiteral("Could not read the settings file")))
+        << host.messages.first().toStdString();
+    EXPECT_EQ(host.title, QStringLiteral("Velmora Picture Sorter"));
+}

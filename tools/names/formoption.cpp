@@ -309,10 +309,8 @@ QWidget *TFormOption::buildSortingPage() {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("TabSheet4"));
     page->setProperty("helpPage", QStringLiteral("sorting"));
-    m_selectNextAfterMove =
-        makeCheck("ChkSelectNextAfterMove", tr("移動後に次のファイルを選択"));
-    m_numberKeyMove =
-        makeCheck("ChkNumberKeyMove", tr("数字キー (1～9) でその番号の分類へ移動"));
+    m_selectNextAfterMove = makeCheck("ChkSelectNextAfterMove", tr("移動後に次のファイルを選択"));
+    m_numberKeyMove = makeCheck("ChkNumberKeyMove", tr("数字キー (1～9) でその番号の分類へ移動"));
     m_previewFit = makeCheck("ChkPreviewFit", tr("ウィンドウに合わせて表示"));
     m_deleteToTrash = makeCheck("ChkDeleteToTrash", tr("ごみ箱に移動する"));
     auto *layout = new QVBoxLayout(page);
