@@ -285,7 +285,8 @@ void CommandTable::createActions(QMainWindow *window) {
          -1},
         // No toolbar image: the stored toolbar layout has one byte per button, and a button
         // more would make every stored layout unreadable.
-        {&CommandTable::AcUndo, "AcUndo", QT_TRANSLATE_NOOP("CommandTable", "元に戻す"), QT_TRANSLATE_NOOP("CommandTable", "直前の移動を元に戻します"),
+        {&CommandTable::AcUndo, "AcUndo", QT_TRANSLATE_NOOP("CommandTable", "元に戻す"),
+         QT_TRANSLATE_NOOP("CommandTable", "直前の移動を元に戻します"),
          QKeySequence(Qt::CTRL | Qt::Key_Z), -1},
     };
     for (const ActionDef &def : kActions) {

@@ -123,14 +123,14 @@ void TFormDeletePrompt::ChkPreviewClick() {
 void TFormDeletePrompt::FormShow() {
     switch (FileWording) {
     case Wording::Delete:
-        Label1->setText(QString::fromUtf8("このファイルを削除してよろしいですか？"));
+        Label1->setText(tr("このファイルを削除してよろしいですか？"));
         break;
     case Wording::Trash:
-        Label1->setText(QString::fromUtf8("このファイルをごみ箱に移動してよろしいですか？"));
+        Label1->setText(tr("このファイルをごみ箱に移動してよろしいですか？"));
         break;
     case Wording::NoTrash:
-        Label1->setText(QString::fromUtf8(
-            "このファイルはごみ箱に移動できません。\n完全に削除してよろしいですか？"));
+        Label1->setText(
+            tr("このファイルはごみ箱に移動できません。\n完全に削除してよろしいですか？"));
         break;
     }
     // The longer questions take the room they need.

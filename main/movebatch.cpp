@@ -104,11 +104,12 @@ void MoveBatch::moveTo(const QString &folder, SameNamePolicy sameNameAction,
     failures.report(m_view,
                     QT_TRANSLATE_NOOP("MoveBatch", "%1 件のファイルを移動できませんでした"));
     if (!journalAside.isEmpty())
-        m_view.report(
-            QCoreApplication::translate("MoveBatch", "元に戻す履歴が壊れていたため、使わずに %1 として残しました")
-                .arg(displayFileName(journalAside)));
+        m_view.report(QCoreApplication::translate(
+                          "MoveBatch", "元に戻す履歴が壊れていたため、使わずに %1 として残しました")
+                          .arg(displayFileName(journalAside)));
     if (journalError != 0)
-        m_view.report(QCoreApplication::translate("MoveBatch", "移動を元に戻すための記録を残せませんでした: ") +
+        m_view.report(QCoreApplication::translate("MoveBatch",
+                                                  "移動を元に戻すための記録を残せませんでした: ") +
                       FileOps::errorText(journalError));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/filename.h"
 #include "platform/fileops.h"
 
+#include <QCoreApplication>
 #include <QItemSelectionModel>
 
 #include <cerrno>
@@ -52,13 +53,14 @@ bool UndoMoves::undoLast(UndoJournal &journal, OverwriteAsker &asker, FileOps &o
     QStringList notes;
     const UndoJournal::Loaded loaded = journal.load();
     if (!loaded.keptAside.isEmpty())
-        notes << QString::fromUtf8("元に戻す履歴が壊れていたため、使わずに %1 として残しました")
+        notes << QCoreApplication::translate(
+                     "UndoMoves", "元に戻す履歴が壊れていたため、使わずに %1 として残しました")
                      .arg(displayFileName(loaded.keptAside));
     if (loaded.error != 0)
-        notes << QString::fromUtf8("元に戻す履歴を読めませんでした: ") +
+        notes << QCoreApplication::translate("UndoMoves", "元に戻す履歴を読めませんでした: ") +
                      FileOps::errorText(loaded.error);
     if (loaded.batches.isEmpty()) {
-        notes << QString::fromUtf8("元に戻せる移動はありません");
+        notes << QCoreApplication::translate("UndoMoves", "元に戻せる移動はありません");
         m_view.report(notes.join(QStringLiteral("  ")));
         return false;
     }
@@ -75,7 +77,7 @@ bool UndoMoves::undoLast(UndoJournal &journal, OverwriteAsker &asker, FileOps &o
     QList<TFileInfo *> gone;
     const qsizetype total = batch.moves.size();
     progress.begin(int(total));
-    progress.setText(QString::fromUtf8("元に戻しています..."));
+    progress.setText(QCoreApplication::translate("UndoMoves", "元に戻しています..."));
     for (qsizetype i = total - 1; i >= 0; --i) {
         progress.setPosition(int(total - 1 - i));
         progress.step();
@@ -110,7 +112,7 @@ bool UndoMoves::undoLast(UndoJournal &journal, OverwriteAsker &asker, FileOps &o
     progress.setPosition(int(total));
     progress.end();
     if (const int error = journal.withdraw(batch.id, int(keep)); error != 0)
-        notes << QString::fromUtf8("元に戻す履歴を更新できませんでした: ") +
+        notes << QCoreApplication::translate("UndoMoves", "元に戻す履歴を更新できませんでした: ") +
                      FileOps::errorText(error);
 
     m_model.destroyEntries(gone);
@@ -134,20 +136,25 @@ bool UndoMoves::undoLast(UndoJournal &journal, OverwriteAsker &asker, FileOps &o
     }
     m_view.rowsLeft(); // the count follows the files that came back
 
-    notes.prepend(QString::fromUtf8("%1 件のファイルを元に戻しました").arg(count(restoredCount)));
+    notes.prepend(QCoreApplication::translate("UndoMoves", "%1 件のファイルを元に戻しました")
+                      .arg(count(restoredCount)));
     if (movedOn > 0)
-        notes << QString::fromUtf8(
+        notes << QCoreApplication::translate(
+                     "UndoMoves",
                      "%1 件のファイルは移動後に変更または削除されていたため、元に戻しませんでした")
                      .arg(count(movedOn));
     if (kept > 0)
-        notes << QString::fromUtf8(
+        notes << QCoreApplication::translate(
+                     "UndoMoves",
                      "%1 件のファイルは元の名前が使われていたため、元に戻しませんでした")
                      .arg(count(kept));
     if (failed > 0)
-        notes << QString::fromUtf8("%1 件のファイルを元に戻せませんでした: ").arg(count(failed)) +
+        notes << QCoreApplication::translate("UndoMoves", "%1 件のファイルを元に戻せませんでした: ")
+                         .arg(count(failed)) +
                      FileOps::errorText(firstError);
     if (keep > 0)
-        notes << QString::fromUtf8("残りの %1 件はもう一度「元に戻す」で戻せます")
+        notes << QCoreApplication::translate("UndoMoves",
+                                             "残りの %1 件はもう一度「元に戻す」で戻せます")
                      .arg(count(int(keep)));
     m_view.report(notes.join(QStringLiteral("  ")));
     m_view.batchEnded();

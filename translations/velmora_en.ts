@@ -306,6 +306,22 @@
         <source>移動</source>
         <translation>&amp;Move To</translation>
     </message>
+    <message>
+        <source>ウィンドウに合わせて表示</source>
+        <translation>Fit to Window</translation>
+    </message>
+    <message>
+        <source>画像全体がプレビューに収まるように縮小して表示します</source>
+        <translation>Shrinks the picture to fit the preview</translation>
+    </message>
+    <message>
+        <source>元に戻す</source>
+        <translation>Undo Move</translation>
+    </message>
+    <message>
+        <source>直前の移動を元に戻します</source>
+        <translation>Moves the files of the last move back</translation>
+    </message>
 </context>
 <context>
     <name>ControlHook</name>
@@ -439,6 +455,14 @@
     <message>
         <source>%1 件のファイルを削除できませんでした</source>
         <translation>%1 file(s) could not be deleted</translation>
+    </message>
+    <message>
+        <source>元に戻す履歴が壊れていたため、使わずに %1 として残しました</source>
+        <translation>The undo history was damaged; it was kept as %1 and not used</translation>
+    </message>
+    <message>
+        <source>移動を元に戻すための記録を残せませんでした: </source>
+        <translation>Could not record the move for undoing: </translation>
     </message>
 </context>
 <context>
@@ -648,6 +672,49 @@ Velmora cannot run without it.</translation>
     </message>
 </context>
 <context>
+    <name>UndoMoves</name>
+    <message>
+        <source>元に戻す履歴が壊れていたため、使わずに %1 として残しました</source>
+        <translation>The undo history was damaged; it was kept as %1 and not used</translation>
+    </message>
+    <message>
+        <source>元に戻す履歴を読めませんでした: </source>
+        <translation>Could not read the undo history: </translation>
+    </message>
+    <message>
+        <source>元に戻せる移動はありません</source>
+        <translation>There is no move to undo</translation>
+    </message>
+    <message>
+        <source>元に戻しています...</source>
+        <translation>Undoing...</translation>
+    </message>
+    <message>
+        <source>元に戻す履歴を更新できませんでした: </source>
+        <translation>Could not update the undo history: </translation>
+    </message>
+    <message>
+        <source>%1 件のファイルを元に戻しました</source>
+        <translation>%1 file(s) moved back</translation>
+    </message>
+    <message>
+        <source>%1 件のファイルは移動後に変更または削除されていたため、元に戻しませんでした</source>
+        <translation>%1 file(s) were not moved back because they were changed or deleted after the move</translation>
+    </message>
+    <message>
+        <source>%1 件のファイルは元の名前が使われていたため、元に戻しませんでした</source>
+        <translation>%1 file(s) were not moved back because their original names are taken</translation>
+    </message>
+    <message>
+        <source>%1 件のファイルを元に戻せませんでした: </source>
+        <translation>Could not move back %1 file(s): </translation>
+    </message>
+    <message>
+        <source>残りの %1 件はもう一度「元に戻す」で戻せます</source>
+        <translation>Undo again to move back the remaining %1</translation>
+    </message>
+</context>
+<context>
     <name>velmora::FileListModel</name>
     <message>
         <source>不明</source>
@@ -826,6 +893,16 @@ Velmora cannot run without it.</translation>
     <message>
         <source>プレビュー</source>
         <translation>Preview</translation>
+    </message>
+    <message>
+        <source>このファイルをごみ箱に移動してよろしいですか？</source>
+        <translation>Move this file to the trash?</translation>
+    </message>
+    <message>
+        <source>このファイルはごみ箱に移動できません。
+完全に削除してよろしいですか？</source>
+        <translation>This file cannot be moved to the trash.
+Delete it for good?</translation>
     </message>
 </context>
 <context>
