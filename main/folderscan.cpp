@@ -172,8 +172,8 @@ ScannedFolder::State FolderScan::read(ScannedFolder &folder,
         auto entry = std::make_shared<TFileInfo>(folder.path + decodeFileName(name, length));
         if (known) {
             entry->Size = qint64(st.st_size);
-            entry->Time = dosDateTimeFromMs(qint64(st.st_mtim.tv_sec) * 1000 +
-                                            st.st_mtim.tv_nsec / 1000000);
+            entry->Time =
+                dosDateTimeFromMs(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
         } else {
             entry->ReadFromDisk();
         }

@@ -99,12 +99,12 @@ private:
     const bool m_recursive;
     const int m_sortType;
     std::mutex m_mutex;
-    std::condition_variable m_work;  // a folder was queued, or the pool stops
-    std::condition_variable m_ready; // a folder was read
-    std::deque<ScannedFolder> m_folders; // every node of the scan (stable addresses)
+    std::condition_variable m_work;       // a folder was queued, or the pool stops
+    std::condition_variable m_ready;      // a folder was read
+    std::deque<ScannedFolder> m_folders;  // every node of the scan (stable addresses)
     std::vector<ScannedFolder *> m_queue; // waiting for the pool; the last one is read first
     std::unordered_set<Identity, IdentityHash> m_claimed; // folders the pool has read
-    ScannedFolder *m_awaited = nullptr; // the folder the caller waits for
+    ScannedFolder *m_awaited = nullptr;                   // the folder the caller waits for
     bool m_stopping = false;
     std::atomic<bool> m_stop{false};
     std::vector<std::thread> m_pool;

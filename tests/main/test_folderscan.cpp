@@ -277,16 +277,17 @@ TEST_P(ScanEqualsOneThread, SameFilesSameOrderSameTexts) {
     EXPECT_EQ(has(QStringLiteral("locked/sub/also-out.jpg")), c.recursive && !c.lockFolder);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Trees, ScanEqualsOneThread,
-    ::testing::Values(ScanCase{"oneWorker", 1, true, false, false},
-                      ScanCase{"twoWorkers", 2, true, false, false},
-                      ScanCase{"eightWorkers", 8, true, false, false},
-                      ScanCase{"lockedFolder", 4, true, true, false},
-                      ScanCase{"notRecursive", 4, false, true, false},
-                      ScanCase{"twoPathsInOneBatch", 4, true, false, true},
-                      ScanCase{"twoPathsNotRecursive", 4, false, false, true}),
-    [](const ::testing::TestParamInfo<ScanCase> &info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Trees, ScanEqualsOneThread,
+                         ::testing::Values(ScanCase{"oneWorker", 1, true, false, false},
+                                           ScanCase{"twoWorkers", 2, true, false, false},
+                                           ScanCase{"eightWorkers", 8, true, false, false},
+                                           ScanCase{"lockedFolder", 4, true, true, false},
+                                           ScanCase{"notRecursive", 4, false, true, false},
+                                           ScanCase{"twoPathsInOneBatch", 4, true, false, true},
+                                           ScanCase{"twoPathsNotRecursive", 4, false, false, true}),
+                         [](const ::testing::TestParamInfo<ScanCase> &info) {
+                             return std::string(info.param.what);
+                         });
 
 // Stopped after a few folders, the list holds the files of exactly the folders taken so far,
 // each with its row, and nothing of the rest; the scan's threads are gone when AddFiles returns.
@@ -339,9 +340,8 @@ TEST(SortEntries, ParallelSortEqualsStableSort) {
     for (const int type : {0, 1, 2, 3}) {
         SCOPED_TRACE(type);
         std::vector<TFileInfo *> expected = entries;
-        std::stable_sort(expected.begin(), expected.end(), [type](auto *a, auto *b) {
-            return TFileInfo::Compare(a, b, type) < 0;
-        });
+        std::stable_sort(expected.begin(), expected.end(),
+                         [type](auto *a, auto *b) { return TFileInfo::Compare(a, b, type) < 0; });
         std::vector<TFileInfo *> sorted = entries;
         sortEntries(sorted, type);
         EXPECT_TRUE(sorted == expected);
