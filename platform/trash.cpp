@@ -142,8 +142,8 @@ int FileOps::moveToTrash(const QString &path) {
     const QByteArray stem = dot > 0 ? name.left(dot) : name;
     const QByteArray extension = dot > 0 ? name.mid(dot) : QByteArray();
     for (int n = 1; n < 10000; ++n) {
-        // The info file claims the name first (O_EXCL), as the specification asks, so that
-        // two programs never trash under one name.
+        // The info file claims the name first (O_EXCL): every program that trashes does the
+        // same, so two of them never put files under one name.
         const QByteArray trashName = n == 1 ? name : stem + '.' + QByteArray::number(n) + extension;
         const QByteArray infoFile = info + '/' + trashName + ".trashinfo";
         const int fd = ::open(infoFile.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
