@@ -1,4 +1,4 @@
-// FileOps: the desktop trash, as the freedesktop.org trash specification describes it, done
+// FileOps: the desktop trash in the freedesktop.org layout (files/ and info/), done
 // on the file's bytes (QFile::moveToTrash takes a name that must be UTF-8, and a file whose
 // name is not would never reach the trash).
 #include "platform/filename.h"
