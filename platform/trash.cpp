@@ -1,6 +1,13 @@
-// FileOps: the desktop trash in the freedesktop.org layout (files/ and info/), done
-// on the file's bytes (QFile::moveToTrash takes a name that must be UTF-8, and a file whose
-// name is not would never reach the trash).
+// FileOps: the desktop trash in the freedesktop.org layout (files/ and info/), done on the
+// file's bytes (QFile::moveToTrash takes a name that must be UTF-8, and a file whose name is not
+// would never reach the trash).
+//
+// A trash at the top of a shared disk lives in folders that other users can name: anyone may
+// plant `$top/.Trash-$uid` as a link to a folder of theirs before we make it. So every trash
+// folder is opened from the top down with O_NOFOLLOW, checked to be ours, and the file is
+// renamed into the opened folder (through /proc/self/fd), never into a path looked up again.
+#include "platform/trash.h"
+
 #include "platform/filename.h"
 #include "platform/fileops.h"
 
@@ -18,6 +25,25 @@ namespace {
 int lastError() {
     return errno != 0 ? errno : EIO;
 }
+
+// A descriptor closed when it goes out of scope.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : m_fd(fd) {}
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    ~Fd() { reset(); }
+    void reset(int fd = -1) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+    int get() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+};
 
 QByteArray parentOf(const QByteArray &path) {
     const qsizetype slash = path.lastIndexOf('/');
@@ -58,18 +84,12 @@ QByteArray topOf(QByteArray folder, dev_t device) {
     return folder;
 }
 
-bool isFolder(const QByteArray &path, bool followLinks = true) {
+bool isFolder(const QByteArray &path) {
     struct ::stat st {};
-    const int result = followLinks ? ::stat(path.constData(), &st) : ::lstat(path.constData(), &st);
-    return result == 0 && S_ISDIR(st.st_mode);
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int makeFolder(const QByteArray &path) {
-    if (::mkdir(path.constData(), 0700) == 0 || (errno == EEXIST && isFolder(path)))
-        return 0;
-    return lastError();
-}
-
+// The home trash is the user's own: its parents are made as they are named.
 int makeFolders(const QByteArray &path) {
     if (isFolder(path))
         return 0;
@@ -78,61 +98,134 @@ int makeFolders(const QByteArray &path) {
         if (const int error = makeFolders(parent); error != 0)
             return error;
     }
-    return makeFolder(path);
+    if (::mkdir(path.constData(), 0700) == 0 || (errno == EEXIST && isFolder(path)))
+        return 0;
+    return lastError();
 }
 
-struct TrashPlace {
-    QByteArray folder; // empty: none
-    QByteArray top;    // the file system's top folder for a trash there; empty: home trash
+int openFolderNoFollow(int parent, const char *name) {
+    return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// One trash folder inside `parent`: a real folder (a link fails to open) owned by this user.
+// With `create` a missing one is made (0700); without, a missing one counts as usable when
+// `parent` would let us make it, and `out` stays closed. A closed `parent` is a folder that is
+// still to be made, so everything below it could be made too. 0 or an errno value.
+int trashStep(int parent, const char *name, bool create, Fd &out) {
+    out.reset();
+    if (parent < 0)
+        return 0;
+    out.reset(openFolderNoFollow(parent, name));
+    if (out.get() < 0 && errno == ENOENT) {
+        if (!create)
+            return ::faccessat(parent, ".", W_OK | X_OK, 0) == 0 ? 0 : lastError();
+        if (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST)
+            return lastError();
+        out.reset(openFolderNoFollow(parent, name));
+    }
+    if (out.get() < 0)
+        return lastError();
+    struct ::stat st {};
+    if (::fstat(out.get(), &st) != 0)
+        return lastError();
+    if (st.st_uid != ::getuid()) {
+        out.reset();
+        return EPERM;
+    }
+    return 0;
+}
+
+// A trash reached from its top, with its files/ and info/ folders.
+struct OpenTrash {
+    QByteArray folder; // the trash's path, as the user would name it
+    Fd files, info;
 };
 
-TrashPlace trashFor(const QByteArray &file) {
+// Opens files/ and info/ of the trash folder `trash` (closed: still to be made).
+int openTrashParts(int trash, bool create, OpenTrash &out) {
+    if (const int error = trashStep(trash, "files", create, out.files); error != 0)
+        return error;
+    return trashStep(trash, "info", create, out.info);
+}
+
+// The trash at the top of a file system, as the freedesktop.org trash specification orders it:
+// $top/.Trash/$uid when $top/.Trash is a real folder with the sticky bit (made by the
+// administrator, so not ours), else $top/.Trash-$uid. 0 or an errno value (ENOTSUP: none).
+int openTopTrash(const QByteArray &top, bool create, OpenTrash &out) {
+    const Fd topFd(::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (topFd.get() < 0)
+        return ENOTSUP;
+    const QByteArray base = top == "/" ? QByteArray() : top;
+    const QByteArray uid = QByteArray::number(::getuid());
+    const Fd shared(openFolderNoFollow(topFd.get(), ".Trash"));
+    struct ::stat st {};
+    if (shared.get() >= 0 && ::fstat(shared.get(), &st) == 0 && (st.st_mode & S_ISVTX)) {
+        Fd mine;
+        if (trashStep(shared.get(), uid.constData(), create, mine) == 0 &&
+            openTrashParts(mine.get(), create, out) == 0 && (mine.get() >= 0 || !create)) {
+            out.folder = base + "/.Trash/" + uid;
+            return 0;
+        }
+    }
+    Fd own;
+    const QByteArray ownName = ".Trash-" + uid;
+    if (trashStep(topFd.get(), ownName.constData(), create, own) == 0 &&
+        openTrashParts(own.get(), create, out) == 0 && (own.get() >= 0 || !create)) {
+        out.folder = base + '/' + ownName;
+        return 0;
+    }
+    return ENOTSUP;
+}
+
+int openHomeTrash(const QByteArray &home, bool create, OpenTrash &out) {
+    if (create) {
+        if (const int error = makeFolders(home); error != 0)
+            return error;
+    }
+    const Fd trash(::open(home.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (trash.get() < 0 && !create) {
+        out.folder = home; // made on first use, where the home's data folder is
+        return 0;
+    }
+    if (trash.get() < 0)
+        return lastError();
+    if (const int error = openTrashParts(trash.get(), create, out); error != 0)
+        return error;
+    out.folder = home;
+    return 0;
+}
+
+// Where the file goes: the home trash on the home's file system, else the trash at the top of
+// its own. `top` is left empty for the home trash.
+int openTrashFor(const QByteArray &file, bool create, OpenTrash &out, QByteArray &top) {
     struct ::stat st {};
     if (::lstat(file.constData(), &st) != 0)
-        return {};
+        return lastError();
     const QByteArray home = homeTrash();
     dev_t homeDevice = 0;
-    if (deviceOf(home, homeDevice) && homeDevice == st.st_dev)
-        return {home, {}};
-    const QByteArray top = topOf(parentOf(file), st.st_dev);
-    const QByteArray uid = QByteArray::number(::getuid());
-    // $top/.Trash made by the administrator: a real folder (no link) with the sticky bit.
-    const QByteArray shared = (top == "/" ? QByteArray() : top) + "/.Trash";
-    struct ::stat sh {};
-    if (::lstat(shared.constData(), &sh) == 0 && S_ISDIR(sh.st_mode) && (sh.st_mode & S_ISVTX)) {
-        const QByteArray mine = shared + '/' + uid;
-        if (isFolder(mine, false) || ::access(shared.constData(), W_OK | X_OK) == 0)
-            return {mine, top};
+    if (deviceOf(home, homeDevice) && homeDevice == st.st_dev) {
+        top.clear();
+        return openHomeTrash(home, create, out);
     }
-    // Else $top/.Trash-$uid, made by us when needed.
-    const QByteArray own = (top == "/" ? QByteArray() : top) + "/.Trash-" + uid;
-    if (isFolder(own, false) || ::access(top.constData(), W_OK | X_OK) == 0)
-        return {own, top};
-    return {};
+    top = topOf(parentOf(file), st.st_dev);
+    return openTopTrash(top, create, out);
 }
 
-} // namespace
-
-QString FileOps::trashFolder(const QString &path) {
-    const TrashPlace place = trashFor(encodeFileName(absoluteFileName(path)));
-    return place.folder.isEmpty() ? QString() : decodeFileName(place.folder);
+// The path of an entry inside an opened folder that the kernel resolves through the descriptor
+// itself, whatever the folder's path now leads to.
+QString pathInFolder(int folder, const QByteArray &name) {
+    return decodeFileName("/proc/self/fd/" + QByteArray::number(folder) + '/' + name);
 }
 
-int FileOps::moveToTrash(const QString &path) {
-    const QByteArray file = encodeFileName(absoluteFileName(path));
-    const TrashPlace place = trashFor(file);
-    if (place.folder.isEmpty())
-        return ENOTSUP;
-    const QByteArray files = place.folder + "/files", info = place.folder + "/info";
-    if (int error = makeFolders(files); error != 0)
-        return error;
-    if (int error = makeFolders(info); error != 0)
-        return error;
+// Moves `file` into the opened trash; `top` is the file system's top for a trash there, empty
+// for the home trash.
+int moveInto(FileOps &ops, const QString &path, const QByteArray &file, const QByteArray &top,
+             const OpenTrash &trash) {
     // Path= is the file's place, percent-encoded; relative to the top of its file system for a
     // trash there, so that the disk can move to another mount point.
     QByteArray original = file;
-    if (!place.top.isEmpty())
-        original = file.mid(place.top == "/" ? 1 : place.top.size() + 1);
+    if (!top.isEmpty())
+        original = file.mid(top == "/" ? 1 : top.size() + 1);
     const QByteArray record =
         "[Trash Info]\nPath=" + original.toPercentEncoding("/") + "\nDeletionDate=" +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() +
@@ -145,8 +238,9 @@ int FileOps::moveToTrash(const QString &path) {
         // The info file claims the name first (O_EXCL): every program that trashes does the
         // same, so two of them never put files under one name.
         const QByteArray trashName = n == 1 ? name : stem + '.' + QByteArray::number(n) + extension;
-        const QByteArray infoFile = info + '/' + trashName + ".trashinfo";
-        const int fd = ::open(infoFile.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const QByteArray infoName = trashName + ".trashinfo";
+        const int fd = ::openat(trash.info.get(), infoName.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -159,14 +253,47 @@ int FileOps::moveToTrash(const QString &path) {
             error = lastError();
         ::close(fd);
         if (error == 0)
-            error = renameNoReplace(path, decodeFileName(files + '/' + trashName));
+            error = ops.renameNoReplace(path, pathInFolder(trash.files.get(), trashName));
         if (error == 0)
             return 0;
-        ::unlink(infoFile.constData());
+        ::unlinkat(trash.info.get(), infoName.constData(), 0);
         if (error != EEXIST)
             return error;
     }
     return EEXIST;
+}
+
+} // namespace
+
+QString topTrashFolder(const QString &top) {
+    OpenTrash trash;
+    return openTopTrash(encodeFileName(top), false, trash) == 0 ? decodeFileName(trash.folder)
+                                                                : QString();
+}
+
+int moveToTopTrash(FileOps &ops, const QString &path, const QString &top) {
+    const QByteArray file = encodeFileName(absoluteFileName(path));
+    OpenTrash trash;
+    if (const int error = openTopTrash(encodeFileName(top), true, trash); error != 0)
+        return error;
+    return moveInto(ops, path, file, encodeFileName(top), trash);
+}
+
+QString FileOps::trashFolder(const QString &path) {
+    OpenTrash trash;
+    QByteArray top;
+    if (openTrashFor(encodeFileName(absoluteFileName(path)), false, trash, top) != 0)
+        return {};
+    return decodeFileName(trash.folder);
+}
+
+int FileOps::moveToTrash(const QString &path) {
+    const QByteArray file = encodeFileName(absoluteFileName(path));
+    OpenTrash trash;
+    QByteArray top;
+    if (const int error = openTrashFor(file, true, trash, top); error != 0)
+        return error;
+    return moveInto(*this, path, file, top, trash);
 }
 
 } // namespace velmora

@@ -3,16 +3,23 @@
 #include "main/movefile.h"
 #include "platform/filename.h"
 #include "platform/fileops.h"
+#include "platform/trash.h"
 #include "tests/support/scriptedaskers.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <functional>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velmora;
 using velmora::test::ScriptedAskers;
@@ -95,4 +102,167 @@ TEST_F(TrashTest, WithoutTheTrashTheFileIsDeletedAndNothingGoesThere) {
     EXPECT_TRUE(DeleteFileWithPrompt(a, state, askers, FileOps::system()));
     EXPECT_FALSE(QFileInfo::exists(a));
     EXPECT_FALSE(QFileInfo::exists(trash(QStringLiteral("files"))));
+}
+
+namespace {
+
+// A folder of another user's on a shared disk, with what a planted link would put there.
+constexpr uid_t kOtherUser = 4242;
+
+QByteArray uidText() {
+    return QByteArray::number(::getuid());
+}
+
+// What another user (or the administrator) left at the top of the disk before we trash a file.
+struct TopTrashCase {
+    const char *name;
+    std::function<void(const QByteArray &top, const QByteArray &theirs)> plant;
+    QByteArray expectedTrash; // relative to top; empty: no usable trash
+    bool plantAfterLookUp;    // planted between the look-up and the move
+    bool needsRoot;           // the case hands a folder to another user
+};
+
+void symlinkTo(const QByteArray &target, const QByteArray &link) {
+    ASSERT_EQ(::symlink(target.constData(), link.constData()), 0) << link.constData();
+}
+
+// mkdir with the exact mode (the umask would drop the sticky bit and the write bits).
+void makeFolder(const QByteArray &path, mode_t mode) {
+    ASSERT_EQ(::mkdir(path.constData(), 0700), 0) << path.constData();
+    ASSERT_EQ(::chmod(path.constData(), mode), 0) << path.constData();
+}
+
+void plantNothing(const QByteArray &, const QByteArray &) {}
+
+const TopTrashCase kTopTrashCases[] = {
+    {"NothingThere_OwnTrashIsMade", plantNothing, ".Trash-" + uidText(), false, false},
+    {"StickySharedTrash_OwnFolderInIt",
+     [](const QByteArray &top, const QByteArray &) { makeFolder(top + "/.Trash", 01777); },
+     ".Trash/" + uidText(), false, false},
+    {"SharedTrashWithoutStickyBit_OwnTrashInstead",
+     [](const QByteArray &top, const QByteArray &) { makeFolder(top + "/.Trash", 0777); },
+     ".Trash-" + uidText(), false, false},
+    {"OwnTrashIsALink",
+     [](const QByteArray &top, const QByteArray &theirs) {
+         symlinkTo(theirs, top + "/.Trash-" + uidText());
+     },
+     {},
+     false,
+     false},
+    {"OwnTrashBecomesALinkAfterTheLookUp",
+     [](const QByteArray &top, const QByteArray &theirs) {
+         symlinkTo(theirs, top + "/.Trash-" + uidText());
+     },
+     {},
+     true,
+     false},
+    {"UserFolderInTheSharedTrashIsALink_OwnTrashInstead",
+     [](const QByteArray &top, const QByteArray &theirs) {
+         makeFolder(top + "/.Trash", 01777);
+         symlinkTo(theirs, top + "/.Trash/" + uidText());
+     },
+     ".Trash-" + uidText(), false, false},
+    {"FilesFolderIsALink",
+     [](const QByteArray &top, const QByteArray &theirs) {
+         makeFolder(top + "/.Trash-" + uidText(), 0700);
+         symlinkTo(theirs, top + "/.Trash-" + uidText() + "/files");
+     },
+     {},
+     false,
+     false},
+    {"InfoFolderBecomesALinkAfterTheLookUp",
+     [](const QByteArray &top, const QByteArray &theirs) {
+         makeFolder(top + "/.Trash-" + uidText(), 0700);
+         symlinkTo(theirs, top + "/.Trash-" + uidText() + "/info");
+     },
+     {},
+     true,
+     false},
+    {"OwnTrashBelongsToAnotherUser",
+     [](const QByteArray &top, const QByteArray &) {
+         makeFolder(top + "/.Trash-" + uidText(), 0700);
+         ASSERT_EQ(::chown((top + "/.Trash-" + uidText()).constData(), kOtherUser, kOtherUser), 0);
+     },
+     {},
+     false,
+     true},
+};
+
+class TopTrashTest : public TrashTest, public ::testing::WithParamInterface<TopTrashCase> {};
+
+} // namespace
+
+// The trash at the top of a shared disk is reached without following links and only through
+// folders of our own: a link planted by another user, before the look-up or between the look-up
+// and the move, never takes the file into their folder.
+TEST_P(TopTrashTest, PlantedLinksAndForeignFoldersAreNeverUsed) {
+    const TopTrashCase &c = GetParam();
+    if (c.needsRoot && ::geteuid() != 0)
+        GTEST_SKIP() << "handing a folder to another user needs root";
+    const QString top = path(QStringLiteral("top"));
+    const QString file = test::writeFile(top + QStringLiteral("/pics/a.jpg"), "photo");
+    QDir().mkpath(path(QStringLiteral("theirs")));
+    const QByteArray topBytes = encodeFileName(top),
+                     theirs = encodeFileName(path(QStringLiteral("theirs")));
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(theirs.constData(), kOtherUser, kOtherUser), 0);
+    if (!c.plantAfterLookUp)
+        c.plant(topBytes, theirs);
+    const QString expected = c.expectedTrash.isEmpty()
+                                 ? QString()
+                                 : top + QLatin1Char('/') + decodeFileName(c.expectedTrash);
+    EXPECT_EQ(topTrashFolder(top),
+              c.plantAfterLookUp ? top + QStringLiteral("/.Trash-") + QString::number(::getuid())
+                                 : expected);
+    if (c.plantAfterLookUp)
+        c.plant(topBytes, theirs);
+
+    const int error = moveToTopTrash(FileOps::system(), file, top);
+    EXPECT_TRUE(QDir(path(QStringLiteral("theirs"))).isEmpty()) << "a file went into their folder";
+    if (expected.isEmpty()) {
+        EXPECT_EQ(error, ENOTSUP);
+        EXPECT_EQ(test::readFile(file), QByteArray("photo"));
+        return;
+    }
+    ASSERT_EQ(error, 0);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(test::readFile(expected + QStringLiteral("/files/a.jpg")), QByteArray("photo"));
+    const QByteArray info = test::readFile(expected + QStringLiteral("/info/a.jpg.trashinfo"));
+    EXPECT_TRUE(info.contains("\nPath=pics/a.jpg\n")) << info.constData();
+    struct ::stat st {};
+    ASSERT_EQ(::stat(encodeFileName(expected).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+}
+
+INSTANTIATE_TEST_SUITE_P(Trash, TopTrashTest, ::testing::ValuesIn(kTopTrashCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The same through FileOps on a disk of its own (a tmpfs mounted for the test, as root): a
+// file there goes to the trash at that disk's top, never through a planted link.
+TEST_F(TrashTest, OnAnotherDiskAPlantedTrashLinkLeavesTheFileWhereItIs) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a disk for the test needs root";
+    const QString top = path(QStringLiteral("disk"));
+    QDir().mkpath(top);
+    if (::mount("velmora-test", encodeFileName(top).constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    const auto unmount =
+        qScopeGuard([&] { ::umount2(encodeFileName(top).constData(), MNT_DETACH); });
+    QDir().mkpath(top + QStringLiteral("/theirs"));
+    const QString file = test::writeFile(top + QStringLiteral("/a.jpg"), "photo");
+    symlinkTo(encodeFileName(top + QStringLiteral("/theirs")),
+              encodeFileName(top + QStringLiteral("/.Trash-")) + uidText());
+    EXPECT_TRUE(FileOps::system().trashFolder(file).isEmpty());
+    EXPECT_NE(FileOps::system().moveToTrash(file), 0);
+    EXPECT_EQ(test::readFile(file), QByteArray("photo"));
+    EXPECT_TRUE(QDir(top + QStringLiteral("/theirs")).isEmpty());
+
+    ::unlink(encodeFileName(top + QStringLiteral("/.Trash-")) + uidText());
+    EXPECT_EQ(FileOps::system().trashFolder(file),
+              top + QStringLiteral("/.Trash-") + QString::number(::getuid()));
+    EXPECT_EQ(FileOps::system().moveToTrash(file), 0);
+    EXPECT_EQ(test::readFile(top + QStringLiteral("/.Trash-") + QString::number(::getuid()) +
+                             QStringLiteral("/files/a.jpg")),
+              QByteArray("photo"));
 }
