@@ -158,6 +158,7 @@ body() {
     local want
     for want in ./usr/bin/velmora ./usr/bin/velmora-cli ./usr/lib/velmora/libhaldex.so \
         ./usr/share/velmora/help/index.html ./usr/share/velmora/readme.txt \
+        ./usr/share/velmora/en/help/index.html ./usr/share/velmora/en/readme.txt \
         ./usr/share/applications/com.drosk.Velmora.desktop \
         ./usr/share/metainfo/com.drosk.Velmora.metainfo.xml \
         ./usr/share/icons/hicolor/scalable/apps/com.drosk.Velmora.svg \
