@@ -1,5 +1,7 @@
 #include "app/translations.h"
 
+#include "platform/installpaths.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -80,11 +82,14 @@ bool installTranslations(UiLanguage language) {
     // built into it.
     const QString qtFolder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (language == UiLanguage::Japanese) {
+        setDocumentsLanguage(QString());
         state.qt = load(QStringLiteral("qtbase_ja"), qtFolder);
         return state.qt;
     }
     state.program = load(QStringLiteral("velmora_en"), QStringLiteral(":/i18n"));
     state.qt = load(QStringLiteral("qtbase_en"), qtFolder);
+    // The manual and the readme speak the windows' language: English only when the windows do.
+    setDocumentsLanguage(state.program ? QStringLiteral("en") : QString());
     return state.program && state.qt;
 }
 

@@ -20,7 +20,8 @@ UiLanguage uiLanguageFor(const QString &choice, const QString &localeName);
 // Puts the program's catalogue and Qt's own (the buttons and labels of the file, folder,
 // colour and font dialogs, the standard dialog buttons, the context menus of edit fields) in
 // place for `language`, replacing what an earlier call installed. Japanese needs no catalogue
-// of the program's. Returns whether every catalogue the language needs was found.
+// of the program's. The manual and the readme follow (platform/installpaths.h). Returns whether
+// every catalogue the language needs was found.
 bool installTranslations(UiLanguage language);
 
 // The same for Japanese: Qt's Japanese catalogue, installed once; later calls do nothing.

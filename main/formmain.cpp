@@ -587,12 +587,18 @@ void TFormMain::AcCOMOptionExecute() {
 }
 
 QString TFormMain::helpFolder() {
-    // Beside the program (build folder) or in the installation's data folder; a test program
-    // that has neither reads the manual's sources.
-    const QString shipped = programFilePath(programDirectory(), QStringLiteral("help"));
+    // In the windows' language, beside the program (build folder) or in the installation's data
+    // folder; a test program that has neither reads the manual's sources.
+    const QString language = documentsLanguage();
+    const QString shipped =
+        programDocumentPath(programDirectory(), QStringLiteral("help"), language);
     if (QFileInfo::exists(shipped + QStringLiteral("/index.html")))
         return shipped;
-    return QStringLiteral(VELMORA_HELP_DIR);
+    const QString sources = QStringLiteral(VELMORA_DOCS_DIR);
+    const QString translated = sources + u'/' + language + QStringLiteral("/help");
+    return !language.isEmpty() && QFileInfo::exists(translated + QStringLiteral("/index.html"))
+               ? translated
+               : sources + QStringLiteral("/help");
 }
 
 void TFormMain::openOrReport(const QUrl &url, const QString &what) {
@@ -655,9 +661,9 @@ void TFormMain::AcHomePageExecute() {
 }
 
 void TFormMain::AcReadmeExecute() {
-    openOrReport(
-        QUrl::fromLocalFile(programFilePath(programDirectory(), QStringLiteral("readme.txt"))),
-        QStringLiteral("Readme.txt "));
+    openOrReport(QUrl::fromLocalFile(programDocumentPath(
+                     programDirectory(), QStringLiteral("readme.txt"), documentsLanguage())),
+                 QStringLiteral("Readme.txt "));
 }
 
 void TFormMain::AcAboutExecute() {

@@ -163,7 +163,8 @@ public:
     // Writes the settings (the destruction handler); errors are shown, not thrown.
     void FormDestroy();
 
-    // The help manual's folder (docs/help beside or above the program).
+    // The help manual's folder in the windows' language (help, or en/help, beside the program or
+    // in the installation's data folder).
     static QString helpFolder();
     // The home page address (a setting: "HomePage" of the product key, else our default).
     QString homePageAddress() const;

@@ -8,6 +8,11 @@ namespace velmora {
 
 namespace {
 
+QString &documentsLanguageState() {
+    static QString language;
+    return language;
+}
+
 // The installation's folders relative to the executable's, given by the build from the
 // install layout ("../lib/velmora", "../share/velmora").
 QString installedPath(const QString &programDir, const char *relative, const QString &name) {
@@ -36,6 +41,26 @@ QString programFilePath(const QString &programDir, const QString &name) {
         return beside;
     const QString installed = installedPath(programDir, VELMORA_DATA_FROM_BIN, name);
     return QFileInfo::exists(installed) ? installed : beside;
+}
+
+QString programDocumentPath(const QString &programDir, const QString &name,
+                            const QString &language) {
+    if (language.isEmpty())
+        return programFilePath(programDir, name);
+    const QString translated = programFilePath(programDir, language + u'/' + name);
+    if (QFileInfo::exists(translated))
+        return translated;
+    // A tree without the translation still has the manual, in Japanese.
+    const QString original = programFilePath(programDir, name);
+    return QFileInfo::exists(original) ? original : translated;
+}
+
+void setDocumentsLanguage(const QString &language) {
+    documentsLanguageState() = language;
+}
+
+QString documentsLanguage() {
+    return documentsLanguageState();
 }
 
 } // namespace velmora

@@ -21,4 +21,16 @@ QString componentModulePath(const QString &programDir);
 // there, else in the installation's data folder; the path beside the program when neither is.
 QString programFilePath(const QString &programDir, const QString &name);
 
+// A document the program ships ("help", "readme.txt") in a language: `language` names the
+// folder of its translation ("en"; empty for Japanese, the language the documents are written
+// in, which lie at the top). The translation where programFilePath finds it, else the Japanese
+// document, else (neither shipped) the translation's path beside the program.
+QString programDocumentPath(const QString &programDir, const QString &name,
+                            const QString &language);
+
+// The language the manual and the readme are opened in, as programDocumentPath names it: the
+// windows' language, set when their catalogue is installed. Empty (Japanese) until then.
+void setDocumentsLanguage(const QString &language);
+QString documentsLanguage();
+
 } // namespace velmora

@@ -2,6 +2,7 @@
 #include "app/formsplash.h"
 #include "app/formtoolbarcustomize.h"
 #include "app/programdialogs.h"
+#include "app/translations.h"
 #include "core/mainsettings.h"
 #include "main/filelistmodel.h"
 #include "main/formmain.h"
@@ -14,11 +15,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStatusTipEvent>
 #include <QTest>
 #include <QTimer>
@@ -305,4 +309,99 @@ TEST(FormMain, F1OpensTheManualAtTheFocusedWindowsPage) {
     // Other keys are left alone.
     QTest::keyClick(ui.FileList(), Qt::Key_F2);
     EXPECT_EQ(asked.size(), 3);
+}
+
+namespace {
+
+// Puts Japanese back in place for the tests that follow in this program.
+struct JapaneseWindowsAfterwards {
+    ~JapaneseWindowsAfterwards() { installTranslations(UiLanguage::Japanese); }
+};
+
+// The language an HTML page says it is written in (its <html lang="…">).
+QString pageLanguage(const QString &path) {
+    const QString page = QString::fromUtf8(test::readFile(path));
+    return QRegularExpression(QStringLiteral("<html lang=\"([^\"]*)\"")).match(page).captured(1);
+}
+
+} // namespace
+
+// The help commands, F1 and the readme open the manual and the readme in the windows'
+// language: the English ones with English windows, the Japanese ones with Japanese windows.
+TEST(FormMain, HelpOpensTheManualAndTheReadmeInTheWindowsLanguage) {
+    test::ScopedConfigHome home;
+    JapaneseWindowsAfterwards japanese;
+    struct Case {
+        UiLanguage language;
+        QString pageLanguage; // of the manual's pages opened
+        QString readme;       // below the program's folder
+    };
+    const QList<Case> cases = {
+        {UiLanguage::English, QStringLiteral("en"), QStringLiteral("en/readme.txt")},
+        {UiLanguage::Japanese, QStringLiteral("ja"), QStringLiteral("readme.txt")},
+    };
+    const QDir bin(QCoreApplication::applicationDirPath());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pageLanguage.toStdString());
+        ASSERT_TRUE(installTranslations(c.language));
+        TFormMain form(nullptr);
+        const test::MainWindowControls ui(&form);
+        QList<QUrl> asked;
+        form.setUrlOpener([&asked](const QUrl &url) {
+            asked << url;
+            return true;
+        });
+        form.show();
+        ui.action("AcContents")->trigger();
+        ui.action("AcKeyword")->trigger();
+        QTest::keyClick(ui.FileList(), Qt::Key_F1);
+        ui.action("AcReadme")->trigger();
+        ASSERT_EQ(asked.size(), 4);
+
+        const QString manual = asked.at(0).toLocalFile();
+        EXPECT_EQ(QFileInfo(manual).fileName().toStdString(), "index.html");
+        EXPECT_EQ(pageLanguage(manual).toStdString(), c.pageLanguage.toStdString())
+            << manual.toStdString();
+        const QString keywords = asked.at(1).toLocalFile();
+        EXPECT_EQ(QFileInfo(keywords).fileName().toStdString(), "keywords.html");
+        EXPECT_EQ(pageLanguage(keywords).toStdString(), c.pageLanguage.toStdString())
+            << keywords.toStdString();
+        EXPECT_EQ(asked.at(2).toLocalFile().toStdString(), manual.toStdString());
+        EXPECT_EQ(asked.at(2).fragment().toStdString(), "list");
+        EXPECT_EQ(bin.relativeFilePath(asked.at(3).toLocalFile()).toStdString(),
+                  c.readme.toStdString());
+    }
+}
+
+// Every language's manual has the pages the program opens it at, and its keyword index links
+// only to pages it has: the same anchors in English as in Japanese.
+TEST(FormMain, TheManualHasTheSamePagesInEveryLanguage) {
+    JapaneseWindowsAfterwards japanese;
+    const QRegularExpression anchor(QStringLiteral("id=\"([^\"]+)\""));
+    const QRegularExpression link(QStringLiteral("href=\"index.html#([^\"]+)\""));
+    const auto captures = [](const QRegularExpression &pattern, const QString &text) {
+        QSet<QString> found;
+        for (const QRegularExpressionMatch &m : pattern.globalMatch(text))
+            found << m.captured(1);
+        return found;
+    };
+    QList<QSet<QString>> pages;
+    for (const UiLanguage language : {UiLanguage::Japanese, UiLanguage::English}) {
+        ASSERT_TRUE(installTranslations(language));
+        const QString folder = TFormMain::helpFolder();
+        SCOPED_TRACE(folder.toStdString());
+        const QSet<QString> ids = captures(
+            anchor, QString::fromUtf8(test::readFile(folder + QStringLiteral("/index.html"))));
+        const QSet<QString> linked = captures(
+            link, QString::fromUtf8(test::readFile(folder + QStringLiteral("/keywords.html"))));
+        EXPECT_FALSE(linked.isEmpty());
+        for (const QString &target : linked)
+            EXPECT_TRUE(ids.contains(target)) << target.toStdString();
+        for (const char *page : {"list", "classes", "undo", "preview", "names", "lists", "output",
+                                 "newsextractor", "options", "sorting", "commandline"})
+            EXPECT_TRUE(ids.contains(QString::fromLatin1(page))) << page;
+        pages << ids;
+    }
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(pages.at(0), pages.at(1));
 }

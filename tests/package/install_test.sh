@@ -1,10 +1,11 @@
 #!/bin/bash
 # The installation: "cmake --install BUILD --prefix P" lays out exactly the program, velmora-cli,
-# the component in its private folder, the manual, the readme, the desktop entry, the icons,
-# the AppStream metadata, the manual page and (when built) the plug-in's Windows builds; the
-# validators accept the desktop entry, the metadata and the manual page; and the installed
-# programs run from the tree, also after it was moved, finding the component relative to
-# themselves while VELMORA_HALDEX still takes precedence.
+# the component in its private folder, the manual and the readme in Japanese and in English,
+# the copyright notice, the desktop entry, the icons, the AppStream metadata, the manual page
+# and (when built) the plug-in's Windows builds; the validators accept the desktop entry, the
+# metadata and the manual page; the copyright notice is in the machine-readable Debian format;
+# and the installed programs run from the tree, also after it was moved, finding the component
+# relative to themselves while VELMORA_HALDEX still takes precedence.
 #   tests/package/install_test.sh BUILD_DIR
 set -uo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -29,6 +30,9 @@ echo "install tree:"
 expected=(bin/velmora bin/velmora-cli lib/velmora/libhaldex.so
     share/velmora/readme.txt share/velmora/help/index.html share/velmora/help/keywords.html
     share/velmora/help/style.css
+    share/velmora/en/readme.txt share/velmora/en/help/index.html
+    share/velmora/en/help/keywords.html share/velmora/en/help/style.css
+    share/doc/velmora/copyright
     share/applications/$id.desktop share/metainfo/$id.metainfo.xml
     share/icons/hicolor/scalable/apps/$id.svg share/man/man1/velmora-cli.1.gz)
 for size in 16 22 24 32 48 64 128 256; do
@@ -56,6 +60,29 @@ appstreamcli validate --no-net "$p/share/metainfo/$id.metainfo.xml" >"$dir/v" 2>
     fail "appstreamcli validate: $(cat "$dir/v")"
 grep -q '<screenshot type="default">' "$p/share/metainfo/$id.metainfo.xml" || fail "the metadata has no screenshot"
 echo "validators: the desktop entry and the AppStream metadata pass"
+
+# The English manual is English and has every page of the Japanese one.
+grep -q '<html lang="en">' "$p/share/velmora/en/help/index.html" ||
+    fail "share/velmora/en/help/index.html is not the English manual"
+ids() { grep -o 'id="[^"]*"' "$1" | sort; }
+[ "$(ids "$p/share/velmora/help/index.html")" = "$(ids "$p/share/velmora/en/help/index.html")" ] ||
+    fail "the English manual's pages differ from the Japanese manual's"
+echo "manual: Japanese and English, with the same pages"
+
+# The copyright notice (Debian policy 12.5) in the machine-readable format, naming the licence
+# in force.
+copyright=$p/share/doc/velmora/copyright
+head -n1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright notice does not start with the machine-readable format's Format field: $(head -n1 "$copyright")"
+grep -qx 'Files: \*' "$copyright" || fail "the copyright notice has no Files paragraph for every file"
+grep -q '^Copyright: ' "$copyright" || fail "the copyright notice names no copyright holder"
+grep -qx 'License: proprietary' "$copyright" || fail "the copyright notice does not give the licence in force (proprietary)"
+grep -q 'No licence is granted' "$copyright" || fail "the copyright notice does not say that no licence is granted"
+# Fields are "Name: value" lines, continuation lines start with a space, paragraphs are
+# separated by one empty line.
+bad=$(grep -nvE '^([A-Za-z-]+: .*| .+|)$' "$copyright")
+[ -z "$bad" ] || fail "the copyright notice has lines that are neither fields nor continuations: $bad"
+echo "copyright: share/doc/velmora/copyright in the machine-readable format"
 
 zcat "$p/share/man/man1/velmora-cli.1.gz" >"$dir/velmora-cli.1"
 LC_ALL=C.UTF-8 groff -man -ww -z -K utf8 -Tutf8 "$dir/velmora-cli.1" >"$dir/v" 2>&1 && [ ! -s "$dir/v" ] ||

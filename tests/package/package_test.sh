@@ -158,6 +158,8 @@ body() {
     local want
     for want in ./usr/bin/velmora ./usr/bin/velmora-cli ./usr/lib/velmora/libhaldex.so \
         ./usr/share/velmora/help/index.html ./usr/share/velmora/readme.txt \
+        ./usr/share/velmora/en/help/index.html ./usr/share/velmora/en/readme.txt \
+        ./usr/share/doc/velmora/copyright \
         ./usr/share/applications/com.drosk.Velmora.desktop \
         ./usr/share/metainfo/com.drosk.Velmora.metainfo.xml \
         ./usr/share/icons/hicolor/scalable/apps/com.drosk.Velmora.svg \
@@ -212,6 +214,11 @@ body() {
     note "apt-get install ./$(basename "$deb") took $(($(date +%s) - t1)) s"
     rm -f "$root/tmp/$(basename "$deb")"
     in_root dpkg -L velmora >"$run/installed" || fail "dpkg does not know velmora after the install"
+    # Debian policy: every package has its copyright notice, uncompressed, in its doc folder.
+    in_root test -f /usr/share/doc/velmora/copyright ||
+        fail "/usr/share/doc/velmora/copyright is missing after the install"
+    grep -qx /usr/share/doc/velmora/copyright "$run/installed" ||
+        fail "dpkg does not list /usr/share/doc/velmora/copyright as velmora's"
 
     local version
     version=$(in_root timeout --foreground 60 velmora-cli version 2>"$run/cli.err") ||
