@@ -6,6 +6,7 @@
 #include "tests/support/testsupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -115,6 +116,21 @@ TEST_F(CliOutput, IndexWritesEveryLevelOrFails) {
     const CliRun missing = cli({u"index"_s, path(u"none"_s), path(u"i.html"_s)});
     EXPECT_EQ(missing.status, 2);
     EXPECT_FALSE(missing.err.isEmpty());
+}
+
+// A sub-folder's "index.html" that is a link (here to a file outside the tree) is never written
+// through: the run stops naming it, and the file it leads to keeps its contents.
+TEST_F(CliOutput, IndexNeverWritesThroughALink) {
+    test::writeFile(path(u"top/S/x.jpg"_s), "x");
+    const QString outside = test::writeFile(path(u"outside.txt"_s), "precious");
+    ASSERT_TRUE(QFile::link(outside, path(u"top/S/index.html"_s)));
+    const CliRun run =
+        cli({u"index"_s, path(u"top"_s), path(u"top/index.html"_s), u"--link"_s, u"2"_s});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(QString::fromUtf8(run.err).startsWith(path(u"top/S/index.html"_s) + u": "_s))
+        << run.err.constData();
+    EXPECT_EQ(test::readFile(outside), "precious");
+    EXPECT_TRUE(QFileInfo(path(u"top/S/index.html"_s)).isSymLink());
 }
 
 TEST_F(CliOutput, CatalogSavesByExtensionAndRefusesBadCounts) {
