@@ -1,5 +1,6 @@
 // velmora-cli crc16, crc32, export-csv, export-crc and verify, run as the program itself.
 #include "platform/codepage.h"
+#include "platform/filename.h"
 #include "tests/support/encoders.h"
 #include "tests/support/testsupport.h"
 
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -25,7 +27,7 @@ struct CliRun {
 class CliLists : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    CliRun run(const QStringList &args) {
+    CliRun run(const QStringList &args, const QString &program = QStringLiteral(VELMORA_CLI_PATH)) {
         QProcess process;
         process.setWorkingDirectory(dir.path());
         // A private runtime folder keeps Qt's notice about a missing one off stderr.
@@ -33,7 +35,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(VELMORA_CLI_PATH), args);
+        process.start(program, args);
         process.waitForFinished(-1);
         return CliRun{process.exitCode(), process.readAllStandardOutput(),
                       process.readAllStandardError()};
@@ -174,6 +176,28 @@ TEST_F(CliLists, NamesWithLineBreaksAreRefused) {
                   QStringLiteral("改行を含むファイル名は一覧に書き込めません: a\\nb.jpg"));
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+// The texts a user gives for a list (the description of a CRC list) hold no line break either:
+// the export fails saying so, writes nothing and leaves an existing list as it was.
+TEST_F(CliLists, DescriptionsWithLineBreaksAreRefused) {
+    file(QStringLiteral("a.jpg"), "1");
+    file(QStringLiteral("old.crc"), "old list");
+    for (const QString &text :
+         {QStringLiteral("set\n--------"), QStringLiteral("a\rb"), QStringLiteral("a\r\nb")}) {
+        QString shown = text;
+        shown.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+        shown.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        for (const QString &out : {QStringLiteral("new.crc"), QStringLiteral("old.crc")}) {
+            const CliRun r = run({QStringLiteral("export-crc"), out, QStringLiteral("--for"), text,
+                                  QStringLiteral("a.jpg")});
+            EXPECT_EQ(r.status, 2) << qPrintable(shown);
+            EXPECT_EQ(QString::fromUtf8(r.err).trimmed(),
+                      QStringLiteral("改行を含む文字列は一覧に書き込めません: ") + shown);
+        }
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("new.crc"))));
+        EXPECT_EQ(velmora::test::readFile(dir.filePath(QStringLiteral("old.crc"))), "old list");
+    }
 }
 
 // A settings store that cannot be read is reported on stderr with the system's reason; the

@@ -26,6 +26,7 @@
 
 #include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -380,6 +381,53 @@ TEST_F(EditCSV, ExportCrcListWithDescriptionAndPictureSizes) {
     EXPECT_TRUE(data.contains("\r\nFind it at: https://example.org/\r\n"));
     EXPECT_TRUE(data.contains("a.jpg              9   640 x  480  CBF43926  \r\n"));
 }
+
+struct LineBreakCase {
+    const char *what;
+    const char16_t *comment;     // typed into the comment box of the first row; empty: none
+    const char16_t *description; // typed into EditGeneratedFor
+    const char16_t *shown;       // the text as the message shows it
+};
+
+class EditCSVLineBreak : public EditCSV, public ::testing::WithParamInterface<LineBreakCase> {};
+
+// A comment or a description holding a line break would split its line of the list: OK says so
+// instead of writing, and the window stays open with its rows, so that the text can be mended.
+TEST_P(EditCSVLineBreak, SavingIsRefusedAndSaysSo) {
+    const LineBreakCase &c = GetParam();
+    QStringList lent{file(QStringLiteral("a.jpg"), "123456789")};
+    Script script;
+    script.saveAnswers << EditCSVPrompts::FileChoice{path(QStringLiteral("out.crc")), 1};
+    TFormEditCSV dialog(3, lent, QString(), store, nullptr, &script);
+    dialog.setCodePage(TextCodec::Cp932);
+    dialog.setPictureSizer([](const QString &) { return pictureSizeText(64, 48); });
+    dialog.show();
+    waitFilled(dialog);
+    ASSERT_EQ(dialog.CSVFileList->topLevelItemCount(), 1);
+    if (*c.comment) {
+        script.commentAnswer = QStringView(c.comment).toString();
+        dialog.CSVFileList->setCurrentItem(row(dialog, 0));
+        dialog.BtnEditDiscription->click();
+    }
+    dialog.EditGeneratedFor->setText(QStringView(c.description).toString());
+    dialog.BtnOK->click();
+    EXPECT_EQ(script.saveAsked, 1);
+    EXPECT_EQ(script.errors,
+              QStringList{QStringLiteral("改行を含む文字列は一覧に書き込めません: ") +
+                          QStringView(c.shown).toString()});
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.CSVFileList->topLevelItemCount(), 1);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.crc"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EditCSVLineBreak,
+    ::testing::Values(LineBreakCase{"comment_lf", u"one\ntwo", u"", u"one\\ntwo"},
+                      LineBreakCase{"comment_cr", u"one\rtwo", u"set", u"one\\rtwo"},
+                      LineBreakCase{"description_separator", u"", u"set\n--------",
+                                    u"set\\n--------"},
+                      LineBreakCase{"description_crlf", u"", u"a\r\nb", u"a\\r\\nb"}),
+    [](const auto &info) { return std::string(info.param.what); });
 
 // Filling lets the window paint and take input: a timer fires part-way, with the progress bar
 // shown, and Cancel pressed then ends the filling.

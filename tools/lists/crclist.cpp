@@ -69,18 +69,32 @@ QByteArray trimmed(const QByteArray &bytes) {
     return bytes.mid(begin, end - begin);
 }
 
-// A name holding a line break would split its line in two, and neither list could be read back;
-// such a name is refused like a text the code page cannot hold. The message shows the breaks as
-// "\r" and "\n" so that it stays on one line.
-Result<void> checkNoLineBreaks(const QList<ListRow> &rows) {
+// A text holding a line break would split its line in two: a CSV line would be read as two
+// faulty lines, and a comment or a description that held "--------" after a break would end
+// a CRC list's records early. Such a text is refused like one the code page cannot hold. The
+// message shows the breaks as "\r" and "\n" so that it stays on one line.
+bool hasLineBreak(const QString &text) {
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+Failure lineBreakFailure(const QString &fault, const QString &text) {
+    QString shown = displayFileName(text);
+    shown.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    shown.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return Failure(faultText(fault) + shown);
+}
+
+Result<void> checkNoLineBreaks(const QList<ListRow> &rows, const QStringList &otherTexts = {}) {
     for (const ListRow &row : rows) {
-        if (!row.name.contains(QLatin1Char('\r')) && !row.name.contains(QLatin1Char('\n')))
-            continue;
-        QString shown = displayFileName(row.name);
-        shown.replace(QLatin1Char('\r'), QLatin1String("\\r"));
-        shown.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-        return Failure(faultText(kLineBreakInName) + shown);
+        if (hasLineBreak(row.name))
+            return lineBreakFailure(kLineBreakInName, row.name);
+        for (const QString *text : {&row.size, &row.pictureSize, &row.crc, &row.comment})
+            if (hasLineBreak(*text))
+                return lineBreakFailure(kLineBreakInText, *text);
     }
+    for (const QString &text : otherTexts)
+        if (hasLineBreak(text))
+            return lineBreakFailure(kLineBreakInText, text);
     return {};
 }
 
@@ -149,7 +163,9 @@ Result<QByteArray> writeCsvList(const QList<ListRow> &rows, const TextCodec &cod
 
 Result<QByteArray> writeCrcList(const QList<ListRow> &rows, const CrcListInfo &info,
                                 const TextCodec &codec) {
-    if (const Result<void> oneLine = checkNoLineBreaks(rows); !oneLine)
+    if (const Result<void> oneLine = checkNoLineBreaks(
+            rows, {info.description, info.generator, info.generatedAt, info.homePage});
+        !oneLine)
         return oneLine.failure();
     Encoder encode(codec);
     QList<QByteArray> names, sizes, pictures;
