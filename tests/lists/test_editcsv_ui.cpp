@@ -429,6 +429,36 @@ INSTANTIATE_TEST_SUITE_P(
                       LineBreakCase{"description_crlf", u"", u"a\r\nb", u"a\\r\\nb"}),
     [](const auto &info) { return std::string(info.param.what); });
 
+// A list that names a FIFO and a file whose name is the list's CP932 bytes (unpacked from a
+// Windows archive): the FIFO is a row without its file and the filling ends; the other file
+// is found by its bytes, matches, and is handed on under its own name.
+TEST_F(EditCSV, ImportEndsAtAFifoAndFindsCp932Names) {
+    test::RawTempDir raw; // QTemporaryDir cannot remove a name that is not UTF-8
+    const QString picture = test::writeRawFile(raw.path(), "\x95\x5c\x8e\x86.jpg", "abc");
+    ASSERT_EQ(
+        ::mkfifo(QFile::encodeName(raw.path() + QStringLiteral("/pipe.jpg")).constData(), 0600), 0);
+    const QString list =
+        test::writeFile(raw.path() + QStringLiteral("/l.csv"),
+                        "pipe.jpg,3,352441C2,\r\n\x95\x5c\x8e\x86.jpg,3,352441C2,\r\n");
+    QStringList files;
+    Script script;
+    TFormEditCSV dialog(0, files, list, store, nullptr, &script);
+    dialog.setCodePage(TextCodec::Cp932);
+    dialog.show();
+    waitFilled(dialog);
+    ASSERT_TRUE(dialog.isFilled());
+    ASSERT_EQ(dialog.CSVFileList->topLevelItemCount(), 2);
+    EXPECT_EQ(row(dialog, 0)->text(0), QStringLiteral("pipe.jpg"));
+    EXPECT_EQ(row(dialog, 1)->text(0), QStringLiteral("表紙.jpg"));
+    dialog.CSVFileList->setCurrentItem(row(dialog, 0));
+    EXPECT_EQ(dialog.LbCompareResult->text(), QStringLiteral("ファイルが見つかりません"));
+    dialog.CSVFileList->setCurrentItem(row(dialog, 1));
+    EXPECT_EQ(dialog.LbCompareResult->text(), QStringLiteral("一致しました"));
+    EXPECT_TRUE(script.infos.isEmpty()) << script.infos.join(u'\n').toStdString();
+    dialog.BtnOK->click();
+    EXPECT_EQ(files, QStringList{picture});
+}
+
 // Filling lets the window paint and take input: a timer fires part-way, with the progress bar
 // shown, and Cancel pressed then ends the filling.
 TEST_F(EditCSV, FillingKeepsTheWindowResponsive) {

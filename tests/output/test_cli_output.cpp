@@ -133,6 +133,53 @@ TEST_F(CliOutput, IndexNeverWritesThroughALink) {
     EXPECT_TRUE(QFileInfo(path(u"top/S/index.html"_s)).isSymLink());
 }
 
+// A picture named in CP932 bytes goes into a CP932 page under those bytes, in "html" and in
+// every page of "index"; a UTF-8 page cannot hold the name and is refused.
+TEST_F(CliOutput, Cp932NamesGoIntoCp932Pages) {
+    const QByteArray name("\x95\x5c\x8e\x86.jpg"); // 表紙.jpg
+    test::RawTempDir raw;                          // QTemporaryDir cannot remove such a name
+    const auto path = [&raw](const QString &relative) { return raw.path() + u'/' + relative; };
+    test::makeRawFolder(raw.path(), "top");
+    test::makeRawFolder(path(u"top"_s), "sub");
+    test::writeRawFile(path(u"top/sub"_s), name, "jpeg");
+    const QByteArray link = "<A HREF=\"" + name + "\"><IMG SRC=\"" + name + "\"><BR>" + name;
+    for (const char *codePage : {"932", "65001"}) {
+        SCOPED_TRACE(codePage);
+        const bool cp932 = QByteArray(codePage) == "932";
+        // html: the pictures named by the shell, since QProcess cannot pass such a name.
+        QProcess shell;
+        shell.setWorkingDirectory(path(u"top/sub"_s));
+        shell.start(u"/bin/sh"_s,
+                    {u"-c"_s, u"exec \"$0\" \"$@\" *.jpg"_s, QString::fromUtf8(VELMORA_CLI),
+                     u"--codepage"_s, QString::fromLatin1(codePage), u"html"_s,
+                     path(u"list.html"_s), u"--type"_s, u"2"_s});
+        ASSERT_TRUE(shell.waitForFinished(120000));
+        const QByteArray htmlErr = shell.readAllStandardError();
+        EXPECT_EQ(shell.exitCode(), cp932 ? 0 : 2) << htmlErr.constData();
+        const CliRun index = cli({u"--codepage"_s, QString::fromLatin1(codePage), u"index"_s,
+                                  path(u"top"_s), path(u"top/index.html"_s), u"--link"_s, u"2"_s});
+        EXPECT_EQ(index.status, cp932 ? 0 : 2) << index.err.constData();
+        if (cp932) {
+            EXPECT_TRUE(test::readFile(path(u"list.html"_s))
+                            .contains("<A HREF=\"top/sub/" + name + "\"><IMG SRC=\"top/sub/" +
+                                      name + "\"><BR>" + name))
+                << test::readFile(path(u"list.html"_s)).constData();
+            EXPECT_TRUE(test::readFile(path(u"top/sub/index.html"_s)).contains(link));
+            EXPECT_TRUE(test::readFile(path(u"top/index.html"_s))
+                            .contains("<A HREF=\"sub/index.html\"><IMG SRC=\"sub/" + name));
+            QFile::remove(path(u"list.html"_s));
+            QFile::remove(path(u"top/index.html"_s));
+            QFile::remove(path(u"top/sub/index.html"_s));
+        } else {
+            const QString refused = u"文字コードに変換できない文字が含まれています: "_s;
+            EXPECT_TRUE(QString::fromUtf8(htmlErr).startsWith(refused)) << htmlErr.constData();
+            EXPECT_TRUE(QString::fromUtf8(index.err).startsWith(refused)) << index.err.constData();
+            EXPECT_FALSE(QFile::exists(path(u"list.html"_s)));
+            EXPECT_FALSE(QFile::exists(path(u"top/index.html"_s)));
+        }
+    }
+}
+
 TEST_F(CliOutput, CatalogSavesByExtensionAndRefusesBadCounts) {
     QStringList files;
     for (int i = 0; i < 7; ++i) {

@@ -98,6 +98,16 @@ Result<void> checkNoLineBreaks(const QList<ListRow> &rows, const QStringList &ot
     return {};
 }
 
+// The list's folder and a name's own bytes, for a CP932 list's name that is not ASCII.
+QString bytePathOf(const QString &folder, const QByteArray &name, const TextCodec &codec) {
+    if (codec.codePage() != TextCodec::Cp932)
+        return {};
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return folder + decodeFileName(name);
+    return {};
+}
+
 qint64 sizeOf(const ListRow &row) {
     return row.size.toLongLong();
 }
@@ -305,7 +315,8 @@ ParsedList readCsvList(const QByteArray &data, const QString &listFile, const Te
             }
         }
         const qsizetype c1 = commas[first], c2 = commas[first + 1], c3 = commas[first + 2];
-        const auto name = codec.decode(line.left(c1));
+        const QByteArray nameBytes = line.left(c1);
+        const auto name = codec.decode(nameBytes);
         const auto size = codec.decode(line.mid(c1 + 1, c2 - c1 - 1));
         const auto crc = codec.decode(line.mid(c2 + 1, c3 - c2 - 1));
         const auto comment = codec.decode(line.mid(c3 + 1));
@@ -316,6 +327,7 @@ ParsedList readCsvList(const QByteArray &data, const QString &listFile, const Te
         }
         ListRecord &r = entry.record;
         r.path = folder + *name;
+        r.bytePath = bytePathOf(folder, nameBytes, codec);
         r.name = *name;
         r.size = *size;
         r.pictureSize = kUnknownPictureSize;
@@ -370,6 +382,7 @@ ParsedList readCrcList(const QByteArray &data, const QString &listFile, const Te
         ListLine entry;
         entry.number = int(n + 1);
         std::optional<QString> fields[5];
+        const QByteArray nameBytes = trimmed(line.left(widths.at(0)));
         qsizetype offset = 0;
         for (int k = 0; k < 4; ++k) {
             fields[k] = codec.decode(trimmed(line.mid(offset, widths.at(k))));
@@ -384,6 +397,7 @@ ParsedList readCrcList(const QByteArray &data, const QString &listFile, const Te
         ListRecord &r = entry.record;
         r.name = *fields[0];
         r.path = folder + r.name;
+        r.bytePath = bytePathOf(folder, nameBytes, codec);
         r.size = *fields[1];
         r.pictureSize = *fields[2];
         r.crc = *fields[3];

@@ -81,6 +81,10 @@ Result<QByteArray> writeCrcList(const QList<ListRow> &rows, const CrcListInfo &i
 
 struct ListRecord {
     QString path; // the list's folder followed by the name
+    // A CP932 list's name that is not ASCII, as the file-name form of its own bytes after the
+    // list's folder: the name of the file when it was unpacked from a Windows archive without
+    // being converted. Empty otherwise. Verifying takes it when no file is found at path.
+    QString bytePath;
     QString name, size, pictureSize, crc, comment;
     quint32 crcValue = 0;
     qint64 sizeValue = 0; // CSV lists only
