@@ -111,8 +111,8 @@ TEST_F(SpecialFiles, VerifyingAListReportsThemAsRowsAndEnds) {
         }
         const QString list = test::writeFile(path(crcList ? u"l.crc"_s : u"l.csv"_s), data);
         Collect sink;
-        const FillResult result = fillFromList(list, crcList, TextCodec(TextCodec::Utf8), sink,
-                                               noProgress());
+        const FillResult result =
+            fillFromList(list, crcList, TextCodec(TextCodec::Utf8), sink, noProgress());
         EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
         EXPECT_FALSE(result.stopped);
         EXPECT_EQ(sink.rows, (QStringList{u"3\tpipe.jpg"_s, u"3\tsocket.jpg"_s, u"3\t"_s + zero,
@@ -134,8 +134,8 @@ TEST_F(SpecialFiles, AnExportLeavesThemOut) {
 
 // velmora-cli verify prints the rows, says the list did not match, and ends.
 TEST_F(SpecialFiles, VerifyCommandEnds) {
-    test::writeFile(path(u"l.csv"_s),
-                    "pipe.jpg,9,CBF43926,\r\n" + zero.toUtf8() + ",9,CBF43926,\r\na.txt,9,CBF43926,\r\n");
+    test::writeFile(path(u"l.csv"_s), "pipe.jpg,9,CBF43926,\r\n" + zero.toUtf8() +
+                                          ",9,CBF43926,\r\na.txt,9,CBF43926,\r\n");
     QTemporaryDir runtime;
     QProcess process;
     process.setWorkingDirectory(dir.path());
