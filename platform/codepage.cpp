@@ -107,24 +107,74 @@ const Cp932Tables &cp932() {
     return *tables;
 }
 
-std::optional<QByteArray> encodeCp932(const QString &text) {
+// Appends the table's bytes for text without escapes; false at the first character the code
+// page cannot hold.
+bool appendCp932(QStringView text, QByteArray &out) {
     const Cp932Tables &t = cp932();
-    QByteArray out(text.size() * 2, Qt::Uninitialized);
-    char *dst = out.data();
     for (const QChar ch : text) {
         const char16_t u = ch.unicode();
         if (u < 0x80) {
-            *dst++ = char(u);
+            out.append(char(u));
             continue;
         }
         const quint16 code = t.encode[u]; // surrogates never have an entry
         if (code == 0)
-            return std::nullopt;
+            return false;
         if (code >= 0x100)
-            *dst++ = char(code >> 8);
-        *dst++ = char(code & 0xFF);
+            out.append(char(code >> 8));
+        out.append(char(code & 0xFF));
     }
-    out.truncate(dst - out.constData());
+    return true;
+}
+
+// Where the piece of text that begins at `from` ends: at the next character below 0x40, or at
+// the end. Such a character is never part of a double-byte character (trail bytes begin at
+// 0x40, lead bytes at 0x81), so a name's bytes are never cut apart between two pieces.
+qsizetype pieceEnd(const QString &text, qsizetype from) {
+    qsizetype end = from;
+    while (end < text.size() && text.at(end).unicode() >= 0x40)
+        ++end;
+    return end;
+}
+
+std::optional<QString> decodeCp932(const QByteArray &bytes);
+
+// A file name from a Windows archive keeps its CP932 bytes, held as escapes
+// (platform/filename.h). A piece holding escapes is written as its own bytes when they are CP932
+// text and the piece is exactly their file-name form; they name the file as Windows does.
+std::optional<QByteArray> escapedPieceBytes(const QString &piece) {
+    const QByteArray bytes = encodeFileName(piece);
+    if (!decodeCp932(bytes) || decodeFileName(bytes) != piece)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QByteArray> encodeCp932(const QString &text) {
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    if (!hasEscapedBytes(text)) {
+        if (!appendCp932(text, out))
+            return std::nullopt;
+        return out;
+    }
+    for (qsizetype i = 0; i < text.size();) {
+        if (text.at(i).unicode() < 0x40) {
+            out.append(char(text.at(i).unicode()));
+            ++i;
+            continue;
+        }
+        const qsizetype end = pieceEnd(text, i);
+        const QString piece = text.mid(i, end - i);
+        if (hasEscapedBytes(piece)) {
+            const std::optional<QByteArray> bytes = escapedPieceBytes(piece);
+            if (!bytes)
+                return std::nullopt;
+            out += *bytes;
+        } else if (!appendCp932(piece, out)) {
+            return std::nullopt;
+        }
+        i = end;
+    }
     return out;
 }
 
@@ -202,7 +252,17 @@ QString TextCodec::firstUnencodable(const QString &text) const {
     }
     const Cp932Tables &t = cp932();
     const qsizetype size = text.size();
+    const bool escaped = hasEscapedBytes(text);
     for (qsizetype i = 0; i < size; ++i) {
+        // A piece holding a name's own CP932 bytes is written as they are (see encodeCp932).
+        if (escaped && text.at(i).unicode() >= 0x40 && (i == 0 || text.at(i - 1) < u'\x40')) {
+            const qsizetype end = pieceEnd(text, i);
+            const QString piece = text.mid(i, end - i);
+            if (hasEscapedBytes(piece) && escapedPieceBytes(piece)) {
+                i = end - 1;
+                continue;
+            }
+        }
         const char16_t u = text.at(i).unicode();
         if (u < 0x80 || t.encode[u] != 0)
             continue;

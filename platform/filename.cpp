@@ -170,7 +170,16 @@ QString displayFileName(const QString &path) {
 }
 
 int openFileForRead(const QString &path) {
-    return ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come. The flag is
+    // taken off again, so that reading behaves as usual; whoever reads looks at what was
+    // opened (fstat) before reading from it.
+    const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0)
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    return fd;
 }
 
 QString absoluteFileName(const QString &path) {

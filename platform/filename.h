@@ -38,6 +38,8 @@ std::optional<QString> cp932NameText(const QString &name);
 // Qt's file classes (QFile, QFileInfo, QDir) speak UTF-8 only and cannot reach a path with
 // escaped bytes; code that reads a listed file opens it here and hands QFile the descriptor.
 // Opens the path for reading (O_RDONLY | O_CLOEXEC); returns the descriptor or -1 with errno.
+// The open itself never waits: a FIFO without a writer is opened at once (O_NONBLOCK, taken off
+// again once it is open). A reader that wants only files checks the descriptor with fstat.
 int openFileForRead(const QString &path);
 
 // The path made absolute (against the current folder) and cleaned of "." and ".." parts,

@@ -3,6 +3,7 @@
 #include "platform/filename.h"
 #include "platform/fileops.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QRandomGenerator>
 
@@ -109,13 +110,20 @@ int writeReplacing(const QByteArray &target, const QByteArray &data, const struc
 
 } // namespace
 
+namespace {
+
+Failure failureAt(const QString &path, const QString &reason) {
+    return Failure(QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason);
+}
+
+} // namespace
+
 Result<void> writeFileAtomically(const QString &path, const QByteArray &data) {
     // 0 or an errno value, as the write reports it.
     const auto outcome = [&](int reason) -> Result<void> {
         if (reason == 0)
             return {};
-        return Failure(QDir::toNativeSeparators(path) + QStringLiteral(": ") +
-                       FileOps::errorText(reason));
+        return failureAt(path, FileOps::errorText(reason));
     };
     const QByteArray native = encodeFileName(path);
     if (native.isEmpty())
@@ -138,6 +146,35 @@ Result<void> writeFileAtomically(const QString &path, const QByteArray &data) {
         std::free(real);
     }
     return outcome(writeReplacing(target, data, &old));
+}
+
+Result<void> writeRegularFileAtomically(const QString &path, const QByteArray &data) {
+    const auto outcome = [&](int reason) -> Result<void> {
+        if (reason == 0)
+            return {};
+        return failureAt(path, FileOps::errorText(reason));
+    };
+    const QByteArray native = encodeFileName(path);
+    if (native.isEmpty())
+        return outcome(ENOENT);
+    // The path itself is looked at, not what a link there leads to. The new file is made beside
+    // it (O_EXCL: never through a link) and renamed over the name, and a rename replaces a name
+    // without following it: even a link put there meanwhile is not written through.
+    struct stat old {};
+    if (::lstat(native.constData(), &old) != 0) {
+        if (errno != ENOENT)
+            return outcome(errno);
+        return outcome(writeReplacing(native, data, nullptr));
+    }
+    if (S_ISLNK(old.st_mode))
+        return failureAt(path, QCoreApplication::translate(
+                                   "TextLines", "シンボリックリンクなので置き換えません"));
+    if (S_ISDIR(old.st_mode))
+        return outcome(EISDIR);
+    if (!S_ISREG(old.st_mode))
+        return failureAt(path,
+                         QCoreApplication::translate("TextLines", "通常のファイルではありません"));
+    return outcome(writeReplacing(native, data, &old));
 }
 
 } // namespace velmora

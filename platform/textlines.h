@@ -20,4 +20,10 @@ QByteArray joinLinesCrlf(const QList<QByteArray> &lines);
 // is written in place; a folder is EISDIR.
 Result<void> writeFileAtomically(const QString &path, const QByteArray &data);
 
+// Like writeFileAtomically, for a file the program names on its own (a page in a folder below
+// the one the user chose): only a regular file, or no file, at the path is replaced, and never
+// through a symbolic link. A link, a FIFO, a device or a folder there is left as it is, and the
+// failure says "path: why".
+Result<void> writeRegularFileAtomically(const QString &path, const QByteArray &data);
+
 } // namespace velmora

@@ -350,6 +350,13 @@
     </message>
 </context>
 <context>
+    <name>Crc</name>
+    <message>
+        <source>通常のファイルではありません</source>
+        <translation>Not a regular file</translation>
+    </message>
+</context>
+<context>
     <name>CrcList</name>
     <message>
         <source>%1 行目: %2</source>
@@ -378,6 +385,10 @@
     <message>
         <source>CRCリストの区切り行が見つかりません</source>
         <translation>The CRC list has no separator line</translation>
+    </message>
+    <message>
+        <source>改行を含む文字列は一覧に書き込めません: </source>
+        <translation>A text with a line break cannot be written to a list: </translation>
     </message>
 </context>
 <context>
@@ -669,6 +680,17 @@ Velmora cannot run without it.</translation>
     <message>
         <source>文字コードに変換できない文字が含まれています: </source>
         <translation>Contains characters the chosen encoding cannot hold: </translation>
+    </message>
+</context>
+<context>
+    <name>TextLines</name>
+    <message>
+        <source>シンボリックリンクなので置き換えません</source>
+        <translation>A symbolic link; not replaced</translation>
+    </message>
+    <message>
+        <source>通常のファイルではありません</source>
+        <translation>Not a regular file</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 // velmora-cli crc16, crc32, export-csv, export-crc and verify, run as the program itself.
 #include "platform/codepage.h"
+#include "platform/filename.h"
 #include "tests/support/encoders.h"
 #include "tests/support/testsupport.h"
 
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -22,10 +24,17 @@ struct CliRun {
     QByteArray out, err;
 };
 
+// Removes a file by its bytes when the test ends: QTemporaryDir cannot remove a name that is
+// not UTF-8.
+struct RemovedAtEnd {
+    QByteArray path;
+    ~RemovedAtEnd() { ::unlink(path.constData()); }
+};
+
 class CliLists : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    CliRun run(const QStringList &args) {
+    CliRun run(const QStringList &args, const QString &program = QStringLiteral(VELMORA_CLI_PATH)) {
         QProcess process;
         process.setWorkingDirectory(dir.path());
         // A private runtime folder keeps Qt's notice about a missing one off stderr.
@@ -33,10 +42,18 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(VELMORA_CLI_PATH), args);
+        process.start(program, args);
         process.waitForFinished(-1);
         return CliRun{process.exitCode(), process.readAllStandardOutput(),
                       process.readAllStandardError()};
+    }
+    // Runs the program with the picture files of the folder ("*.jpg", named by the shell) after
+    // the arguments: names that are not UTF-8 cannot be passed through QProcess.
+    CliRun runWithPictures(const QStringList &args) {
+        return run(QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" *.jpg"),
+                               QStringLiteral(VELMORA_CLI_PATH)} +
+                       args,
+                   QStringLiteral("/bin/sh"));
     }
     QString file(const QString &name, const QByteArray &content) {
         return velmora::test::writeFile(dir.filePath(name), content);
@@ -174,6 +191,60 @@ TEST_F(CliLists, NamesWithLineBreaksAreRefused) {
                   QStringLiteral("改行を含むファイル名は一覧に書き込めません: a\\nb.jpg"));
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+// The texts a user gives for a list (the description of a CRC list) hold no line break either:
+// the export fails saying so, writes nothing and leaves an existing list as it was.
+TEST_F(CliLists, DescriptionsWithLineBreaksAreRefused) {
+    file(QStringLiteral("a.jpg"), "1");
+    file(QStringLiteral("old.crc"), "old list");
+    for (const QString &text :
+         {QStringLiteral("set\n--------"), QStringLiteral("a\rb"), QStringLiteral("a\r\nb")}) {
+        QString shown = text;
+        shown.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+        shown.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        for (const QString &out : {QStringLiteral("new.crc"), QStringLiteral("old.crc")}) {
+            const CliRun r = run({QStringLiteral("export-crc"), out, QStringLiteral("--for"), text,
+                                  QStringLiteral("a.jpg")});
+            EXPECT_EQ(r.status, 2) << qPrintable(shown);
+            EXPECT_EQ(QString::fromUtf8(r.err).trimmed(),
+                      QStringLiteral("改行を含む文字列は一覧に書き込めません: ") + shown);
+        }
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("new.crc"))));
+        EXPECT_EQ(velmora::test::readFile(dir.filePath(QStringLiteral("old.crc"))), "old list");
+    }
+}
+
+// A picture named in CP932 bytes (from a Windows archive) goes into a CP932 list under those
+// bytes and verifies against it; a UTF-8 list cannot hold the name and is refused.
+TEST_F(CliLists, Cp932NamesGoIntoCp932Lists) {
+    const QByteArray name("\x95\x5c\x8e\x86.jpg"); // 表紙.jpg
+    const RemovedAtEnd picture{
+        velmora::encodeFileName(velmora::test::writeRawFile(dir.path(), name, "abc"))};
+    for (const QString &command : {QStringLiteral("export-csv"), QStringLiteral("export-crc")}) {
+        SCOPED_TRACE(command.toStdString());
+        const bool crcList = command == QStringLiteral("export-crc");
+        const QString list = crcList ? QStringLiteral("l.crc") : QStringLiteral("l.csv");
+        CliRun r =
+            runWithPictures({QStringLiteral("--codepage"), QStringLiteral("932"), command, list});
+        EXPECT_EQ(r.status, 0) << r.err.constData();
+        const QByteArray data = velmora::test::readFile(dir.filePath(list));
+        EXPECT_TRUE(
+            data.contains(crcList ? "\r\n" + name + "           3  " : name + ",3,352441C2,\r\n"))
+            << data.toHex().constData();
+        r = run(
+            {QStringLiteral("--codepage"), QStringLiteral("932"), QStringLiteral("verify"), list});
+        EXPECT_EQ(r.status, 0) << r.err.constData();
+        EXPECT_EQ(QString::fromUtf8(r.out), QStringLiteral("0\t表紙.jpg\n"));
+
+        const QString utf8List = QStringLiteral("u") + list;
+        r = runWithPictures(
+            {QStringLiteral("--codepage"), QStringLiteral("65001"), command, utf8List});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(QString::fromUtf8(r.err).trimmed(),
+                  QStringLiteral("文字コードに変換できない文字が含まれています: 表紙.jpg"));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(utf8List)));
+    }
 }
 
 // A settings store that cannot be read is reported on stderr with the system's reason; the

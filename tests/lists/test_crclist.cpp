@@ -189,6 +189,58 @@ TEST(ListWriting, RefusesNamesWithLineBreaks) {
     }
 }
 
+struct LineBreakCase {
+    const char *what;
+    const char16_t *comment;     // of the second row
+    const char16_t *description; // "Generated for:" of the CRC list
+    const char16_t *homePage;    // "Find it at:" of the CRC list
+    bool inCsv;                  // the CSV list holds the text too (only comments)
+    const char16_t *shown;       // the text as the message shows it
+};
+
+class ListTextWithLineBreak : public ::testing::TestWithParam<LineBreakCase> {};
+
+// Every text of a list line is one line: a comment or a description holding CR or LF would
+// split its line (a description "x\n--------" even ends the records of a CRC list before the
+// first), so the list is refused with a message naming the text, as a name with a break is.
+TEST_P(ListTextWithLineBreak, IsRefusedNamingTheText) {
+    const LineBreakCase &c = GetParam();
+    const QList<ListRow> rows{
+        row(QStringLiteral("ok.jpg"), 1, kUnknownPictureSize, QStringLiteral("00000001")),
+        row(QStringLiteral("b.jpg"), 2, kUnknownPictureSize, QStringLiteral("00000002"),
+            QStringView(c.comment).toString())};
+    CrcListInfo listInfo = info(QStringView(c.description).toString());
+    if (*c.homePage)
+        listInfo.homePage = QStringView(c.homePage).toString();
+    const QString message = kLineBreakInText + QStringView(c.shown).toString();
+    for (const TextCodec &codec : {kSjis, kUtf8}) {
+        SCOPED_TRACE(codec.codePage());
+        const Result<QByteArray> crc = writeCrcList(rows, listInfo, codec);
+        EXPECT_EQ(crc.error(), message);
+        EXPECT_TRUE(crc.valueOr({}).isEmpty());
+        const Result<QByteArray> csv = writeCsvList(rows, codec);
+        if (c.inCsv) {
+            EXPECT_EQ(csv.error(), message);
+        } else {
+            EXPECT_TRUE(csv.ok()) << csv.error().toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ListTextWithLineBreak,
+    ::testing::Values(LineBreakCase{"comment_lf", u"first\nsecond", u"", u"", true,
+                                    u"first\\nsecond"},
+                      LineBreakCase{"comment_cr", u"a\rb", u"", u"", true, u"a\\rb"},
+                      LineBreakCase{"comment_crlf_separator", u"x\r\n--------", u"", u"", true,
+                                    u"x\\r\\n--------"},
+                      LineBreakCase{"description_lf_separator", u"", u"set\n--------", u"", false,
+                                    u"set\\n--------"},
+                      LineBreakCase{"description_cr", u"", u"a\rb", u"", false, u"a\\rb"},
+                      LineBreakCase{"home_page_lf", u"", u"", u"https://example.org/\nx", false,
+                                    u"https://example.org/\\nx"}),
+    [](const auto &info) { return std::string(info.param.what); });
+
 // A list written for names with commas reads back to the same rows.
 TEST(CsvList, NamesWithCommasReadBack) {
     const QList<ListRow> rows{

@@ -6,6 +6,7 @@
 #include "tests/support/testsupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -115,6 +116,68 @@ TEST_F(CliOutput, IndexWritesEveryLevelOrFails) {
     const CliRun missing = cli({u"index"_s, path(u"none"_s), path(u"i.html"_s)});
     EXPECT_EQ(missing.status, 2);
     EXPECT_FALSE(missing.err.isEmpty());
+}
+
+// A sub-folder's "index.html" that is a link (here to a file outside the tree) is never written
+// through: the run stops naming it, and the file it leads to keeps its contents.
+TEST_F(CliOutput, IndexNeverWritesThroughALink) {
+    test::writeFile(path(u"top/S/x.jpg"_s), "x");
+    const QString outside = test::writeFile(path(u"outside.txt"_s), "precious");
+    ASSERT_TRUE(QFile::link(outside, path(u"top/S/index.html"_s)));
+    const CliRun run =
+        cli({u"index"_s, path(u"top"_s), path(u"top/index.html"_s), u"--link"_s, u"2"_s});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(QString::fromUtf8(run.err).startsWith(path(u"top/S/index.html"_s) + u": "_s))
+        << run.err.constData();
+    EXPECT_EQ(test::readFile(outside), "precious");
+    EXPECT_TRUE(QFileInfo(path(u"top/S/index.html"_s)).isSymLink());
+}
+
+// A picture named in CP932 bytes goes into a CP932 page under those bytes, in "html" and in
+// every page of "index"; a UTF-8 page cannot hold the name and is refused.
+TEST_F(CliOutput, Cp932NamesGoIntoCp932Pages) {
+    const QByteArray name("\x95\x5c\x8e\x86.jpg"); // 表紙.jpg
+    test::RawTempDir raw;                          // QTemporaryDir cannot remove such a name
+    const auto path = [&raw](const QString &relative) { return raw.path() + u'/' + relative; };
+    test::makeRawFolder(raw.path(), "top");
+    test::makeRawFolder(path(u"top"_s), "sub");
+    test::writeRawFile(path(u"top/sub"_s), name, "jpeg");
+    const QByteArray link = "<A HREF=\"" + name + "\"><IMG SRC=\"" + name + "\"><BR>" + name;
+    for (const char *codePage : {"932", "65001"}) {
+        SCOPED_TRACE(codePage);
+        const bool cp932 = QByteArray(codePage) == "932";
+        // html: the pictures named by the shell, since QProcess cannot pass such a name.
+        QProcess shell;
+        shell.setWorkingDirectory(path(u"top/sub"_s));
+        shell.start(u"/bin/sh"_s,
+                    {u"-c"_s, u"exec \"$0\" \"$@\" *.jpg"_s, QString::fromUtf8(VELMORA_CLI),
+                     u"--codepage"_s, QString::fromLatin1(codePage), u"html"_s,
+                     path(u"list.html"_s), u"--type"_s, u"2"_s});
+        ASSERT_TRUE(shell.waitForFinished(120000));
+        const QByteArray htmlErr = shell.readAllStandardError();
+        EXPECT_EQ(shell.exitCode(), cp932 ? 0 : 2) << htmlErr.constData();
+        const CliRun index = cli({u"--codepage"_s, QString::fromLatin1(codePage), u"index"_s,
+                                  path(u"top"_s), path(u"top/index.html"_s), u"--link"_s, u"2"_s});
+        EXPECT_EQ(index.status, cp932 ? 0 : 2) << index.err.constData();
+        if (cp932) {
+            EXPECT_TRUE(test::readFile(path(u"list.html"_s))
+                            .contains("<A HREF=\"top/sub/" + name + "\"><IMG SRC=\"top/sub/" +
+                                      name + "\"><BR>" + name))
+                << test::readFile(path(u"list.html"_s)).constData();
+            EXPECT_TRUE(test::readFile(path(u"top/sub/index.html"_s)).contains(link));
+            EXPECT_TRUE(test::readFile(path(u"top/index.html"_s))
+                            .contains("<A HREF=\"sub/index.html\"><IMG SRC=\"sub/" + name));
+            QFile::remove(path(u"list.html"_s));
+            QFile::remove(path(u"top/index.html"_s));
+            QFile::remove(path(u"top/sub/index.html"_s));
+        } else {
+            const QString refused = u"文字コードに変換できない文字が含まれています: "_s;
+            EXPECT_TRUE(QString::fromUtf8(htmlErr).startsWith(refused)) << htmlErr.constData();
+            EXPECT_TRUE(QString::fromUtf8(index.err).startsWith(refused)) << index.err.constData();
+            EXPECT_FALSE(QFile::exists(path(u"list.html"_s)));
+            EXPECT_FALSE(QFile::exists(path(u"top/index.html"_s)));
+        }
+    }
 }
 
 TEST_F(CliOutput, CatalogSavesByExtensionAndRefusesBadCounts) {

@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace velmora {
 namespace {
@@ -104,6 +107,64 @@ TEST_F(FolderIndex, LinkOutsideTheTreeIsNotWrittenInto) {
         << test::readFile(path(u"top/index.html"_s)).constData();
     EXPECT_TRUE(QFile::exists(path(u"top/a/index.html"_s)));
 }
+
+struct SubPageInPlaceCase {
+    const char *what;
+    const char *place; // what stands at top/S/index.html
+};
+
+class SubPageInPlace : public ::testing::TestWithParam<SubPageInPlaceCase> {
+protected:
+    QString path(const QString &relative) const { return m_dir.filePath(relative); }
+    QTemporaryDir m_dir;
+};
+
+// A sub-folder's page is written only as a regular file of its own: whatever else stands at its
+// name (a link to a file outside the tree or inside it, a link to nothing, a FIFO) is left as
+// it is, the file a link leads to keeps its contents, and the run stops with a message naming
+// the page.
+TEST_P(SubPageInPlace, IsLeftAloneAndReported) {
+    const QString place = QString::fromUtf8(GetParam().place);
+    test::writeFile(path(u"top/S/x.jpg"_s), "x");
+    test::writeFile(path(u"top/a.jpg"_s), "a");
+    const QString outside = test::writeFile(path(u"outside.txt"_s), "precious");
+    const QString inside = test::writeFile(path(u"top/notes.txt"_s), "mine");
+    const QString subPage = path(u"top/S/index.html"_s);
+    if (place == u"link_outside"_s)
+        ASSERT_TRUE(QFile::link(outside, subPage));
+    else if (place == u"link_inside"_s)
+        ASSERT_TRUE(QFile::link(inside, subPage));
+    else if (place == u"dangling_link"_s)
+        ASSERT_TRUE(QFile::link(path(u"nowhere.html"_s), subPage));
+    else
+        ASSERT_EQ(::mkfifo(QFile::encodeName(subPage).constData(), 0600), 0);
+    const QFileInfo before(subPage);
+
+    THTMLProperty property;
+    property.LinkFile = 2;
+    property.OutputType = 2;
+    const Result<FolderPictures> result = MakeFolderIndex(path(u"top/index.html"_s), path(u"top"_s),
+                                                          false, property, TextCodec::Utf8);
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().startsWith(subPage + u": "_s)) << qPrintable(result.error());
+    EXPECT_EQ(test::readFile(outside), "precious");
+    EXPECT_EQ(test::readFile(inside), "mine");
+    const QFileInfo after(subPage);
+    EXPECT_EQ(after.isSymLink(), before.isSymLink());
+    EXPECT_EQ(after.symLinkTarget(), before.symLinkTarget());
+    EXPECT_EQ(after.isFile(), before.isFile());
+    EXPECT_FALSE(QFile::exists(path(u"nowhere.html"_s)));
+    EXPECT_EQ(
+        QDir(path(u"top/S"_s)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+        (QStringList{u"index.html"_s, u"x.jpg"_s})); // no temporary file left behind
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SubPageInPlace,
+                         ::testing::Values(SubPageInPlaceCase{"link_outside", "link_outside"},
+                                           SubPageInPlaceCase{"link_inside", "link_inside"},
+                                           SubPageInPlaceCase{"dangling_link", "dangling_link"},
+                                           SubPageInPlaceCase{"fifo", "fifo"}),
+                         [](const auto &info) { return std::string(info.param.what); });
 
 TEST_F(FolderIndex, SubFoldersOnlyInListingOrder) {
     file(u"top/one/p.jpg"_s);

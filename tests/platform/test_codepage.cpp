@@ -1,4 +1,5 @@
 #include "platform/codepage.h"
+#include "platform/filename.h"
 #include "tests/support/testsupport.h"
 
 #include <QFileInfo>
@@ -181,6 +182,8 @@ TEST(Cp932Codec, MatchesThePublishedCharacterMap) {
     }
     ASSERT_EQ(readable.size(), 9795);
     for (int u = 0; u < 0x10000; ++u) {
+        if (u >= 0xDC80 && u <= 0xDCFF)
+            continue; // a file name's own bytes, not characters (Cp932EscapedName below)
         const QString text{QChar(char16_t(u))};
         EXPECT_EQ(codec.encode(text).has_value(), writable.contains(char16_t(u))) << std::hex << u;
     }
@@ -245,6 +248,58 @@ TEST(TextCodec, UnencodableMessageNamesTheText) {
     EXPECT_EQ(TextCodec::unencodableMessage(QStringLiteral("café.jpg")),
               QStringLiteral("文字コードに変換できない文字が含まれています: café.jpg"));
 }
+
+struct EscapedNameCase {
+    const char *what;
+    // A text around the name: "%1" stands for the name's file-name form (escapes for the
+    // bytes that are not UTF-8, see platform/filename.h).
+    const char *text;
+    QByteArray name;     // the name's bytes on the file system
+    const char *written; // hex of the CP932 text; nullptr: refused
+    const char16_t *unencodable;
+};
+
+class Cp932EscapedName : public ::testing::TestWithParam<EscapedNameCase> {};
+
+// A name unpacked from a Windows archive keeps its CP932 bytes; a CP932 text holds exactly
+// those bytes, so they are written as they are, wherever the name stands in the text (a path,
+// a list line, a page line). Bytes that are no CP932 text are still refused, and UTF-8 text
+// never takes bytes that are not UTF-8.
+TEST_P(Cp932EscapedName, WritesTheNamesOwnBytes) {
+    const EscapedNameCase &c = GetParam();
+    const QString text = QString::fromUtf8(c.text).arg(decodeFileName(c.name));
+    const TextCodec sjis(TextCodec::Cp932);
+    if (c.written) {
+        EXPECT_EQ(sjis.encode(text), std::optional<QByteArray>(hex(c.written)));
+        EXPECT_EQ(sjis.firstUnencodable(text), QString());
+    } else {
+        EXPECT_EQ(sjis.encode(text), std::nullopt);
+        EXPECT_EQ(sjis.firstUnencodable(text), QStringView(c.unencodable).toString());
+    }
+    EXPECT_EQ(TextCodec(TextCodec::Utf8).encode(text), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Cp932EscapedName,
+    ::testing::Values(
+        // 表紙.jpg: 95 5C 8E 86, the trail byte 5C a backslash when taken alone
+        EscapedNameCase{"hyoushi", "%1", QByteArray("\x95\x5c\x8e\x86.jpg"), "955c8e862e6a7067",
+                        nullptr},
+        EscapedNameCase{"in_a_path", "/home/写真/%1", QByteArray("\x95\x5c\x8e\x86.jpg"),
+                        "2f686f6d652f8eca905e2f955c8e862e6a7067", nullptr},
+        EscapedNameCase{"in_a_list_line", "%1,3,352441C2,表紙", QByteArray("\x95\x5c\x8e\x86.jpg"),
+                        "955c8e862e6a70672c332c33353234343143322c955c8e86", nullptr},
+        EscapedNameCase{"in_a_page_line", "<A HREF=\"sub/%1\">%1 (0 KB)</A>",
+                        QByteArray("\x83\x5c"),
+                        "3c4120485245463d227375622f835c223e835c202830204b42293c2f413e", nullptr},
+        // ﾃｩ (C3 A9) reads as é in UTF-8: a name of both kinds of bytes
+        EscapedNameCase{"halfwidth_bytes_that_are_utf8", "%1", QByteArray("\x95\x5c\xc3\xa9"),
+                        "955cc3a9", nullptr},
+        EscapedNameCase{"not_cp932", "a/%1", QByteArray("\x80\xff.jpg"), nullptr, u"\xDC80"},
+        EscapedNameCase{"lead_byte_cut_off", "%1.jpg", QByteArray("x\x95"), nullptr, u"\xDC95"},
+        EscapedNameCase{"good_name_beside_a_bad_one", "%1", QByteArray("\x95\x5c\x8e\x86/\x80"),
+                        nullptr, u"\xDC80"}),
+    [](const auto &info) { return std::string(info.param.what); });
 
 } // namespace
 } // namespace velmora

@@ -97,24 +97,28 @@ TEST(FileName, ArgumentsKeepTheirBytes) {
     EXPECT_EQ(arguments.at(1), QStringLiteral("-x"));
 }
 
-// A text file in either code page cannot hold a name that is not UTF-8: writing it is
-// refused, and the message names the file as the list shows it.
-TEST(FileName, TextCodecsRefuseEscapesAndNameTheFileReadably) {
+// A text file holds a name that is not UTF-8 only where the name's bytes are text of its code
+// page: a CP932 file holds a CP932 name as those bytes (Cp932EscapedName in test_codepage).
+// Anything else is refused, and the message names the file as the list shows it.
+TEST(FileName, TextCodecsTakeOnlyTheirOwnBytesAndNameTheFileReadably) {
     const QString cp932Name = decodeFileName(QByteArray("\x95\x5c\x8e\x86.jpg"));
     const QString oddName = decodeFileName(QByteArray("\x80\xff.jpg"));
     struct Case {
         int codePage;
         const QString *name;
         const char16_t *shown;
+        bool written;
     };
-    for (const Case &c : {Case{TextCodec::Cp932, &cp932Name, u"表紙.jpg"},
-                          Case{TextCodec::Utf8, &cp932Name, u"表紙.jpg"},
-                          Case{TextCodec::Cp932, &oddName, u"\\x80\\xFF.jpg"},
-                          Case{TextCodec::Utf8, &oddName, u"\\x80\\xFF.jpg"}}) {
+    for (const Case &c : {Case{TextCodec::Cp932, &cp932Name, u"表紙.jpg", true},
+                          Case{TextCodec::Utf8, &cp932Name, u"表紙.jpg", false},
+                          Case{TextCodec::Cp932, &oddName, u"\\x80\\xFF.jpg", false},
+                          Case{TextCodec::Utf8, &oddName, u"\\x80\\xFF.jpg", false}}) {
         SCOPED_TRACE(c.codePage);
         const TextCodec codec(c.codePage);
-        EXPECT_FALSE(codec.encode(*c.name).has_value());
-        EXPECT_FALSE(codec.firstUnencodable(*c.name).isEmpty());
+        EXPECT_EQ(codec.encode(*c.name).has_value(), c.written);
+        EXPECT_EQ(codec.firstUnencodable(*c.name).isEmpty(), c.written);
+        if (c.written)
+            EXPECT_EQ(codec.encode(*c.name), std::optional<QByteArray>(encodeFileName(*c.name)));
         EXPECT_EQ(TextCodec::unencodableMessage(*c.name),
                   QString::fromUtf8("文字コードに変換できない文字が含まれています: ") +
                       QStringView(c.shown).toString());

@@ -2,6 +2,7 @@
 
 #include "platform/fileops.h"
 
+#include <QCoreApplication>
 #include <QtEndian>
 
 #include <array>
@@ -282,6 +283,10 @@ namespace {
 constexpr std::size_t kBlockSize = 256 * 1024;
 constexpr int kBlocksPerPoll = 32;
 
+QString notAFileText() {
+    return QCoreApplication::translate("Crc", "通常のファイルではありません");
+}
+
 template <typename Update>
 FileChecksum checksumFile(const QString &path, const ReadPoll &poll, FileOps &ops, Update update) {
     FileChecksum result;
@@ -293,6 +298,11 @@ FileChecksum checksumFile(const QString &path, const ReadPoll &poll, FileOps &op
     if (fd < 0) {
         if (fd == -ENOENT || fd == -ENOTDIR)
             return result; // no file there
+        if (fd == -ENXIO) {
+            // A socket, or a device with nothing behind it: no file either.
+            result.error = notAFileText();
+            return result;
+        }
         result.status = FileChecksum::Unreadable;
         result.error = FileOps::errorText(-fd);
         return result;
@@ -307,6 +317,13 @@ FileChecksum checksumFile(const QString &path, const ReadPoll &poll, FileOps &op
     if (S_ISDIR(st.st_mode)) {
         // No file for a list, but a command given a folder says so rather than "not found".
         result.error = FileOps::errorText(EISDIR);
+        ::close(fd);
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        // A FIFO would wait for a writer for ever, a device such as /dev/zero never ends: only
+        // a regular file is read, and anything else is no file for a list, as a folder is.
+        result.error = notAFileText();
         ::close(fd);
         return result;
     }

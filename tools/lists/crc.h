@@ -53,7 +53,9 @@ struct FileChecksum {
     Status status = Missing;
     quint32 crc = 0;
     qint64 size = 0;
-    QString error; // the system's text when Unreadable; EISDIR's when Missing for a folder
+    // The system's text when Unreadable; when Missing, EISDIR's for a folder and "not a regular
+    // file" for a FIFO, a device or a socket (none of them is read).
+    QString error;
     bool ok() const { return status == Ok; }
 };
 
@@ -61,8 +63,9 @@ struct FileChecksum {
 // Unreadable with an empty error). Lets a window keep painting and its Cancel work.
 using ReadPoll = std::function<bool()>;
 
-// CRC-32 and size of a whole file. Missing when no regular file exists at the path (a folder
-// is no file); Unreadable with the system's text when it exists but cannot be read.
+// CRC-32 and size of a whole file. Missing when no regular file exists at the path (a folder,
+// a FIFO or a device is no file, and is never read); Unreadable with the system's text when it
+// exists but cannot be read.
 // The file is opened through ops (the seam tests use to make a file unreadable).
 FileChecksum GetFileCRC32(const QString &path, const ReadPoll &poll = {},
                           FileOps &ops = FileOps::system());

@@ -69,18 +69,42 @@ QByteArray trimmed(const QByteArray &bytes) {
     return bytes.mid(begin, end - begin);
 }
 
-// A name holding a line break would split its line in two, and neither list could be read back;
-// such a name is refused like a text the code page cannot hold. The message shows the breaks as
-// "\r" and "\n" so that it stays on one line.
-Result<void> checkNoLineBreaks(const QList<ListRow> &rows) {
+// A text holding a line break would split its line in two: a CSV line would be read as two
+// faulty lines, and a comment or a description that held "--------" after a break would end
+// a CRC list's records early. Such a text is refused like one the code page cannot hold. The
+// message shows the breaks as "\r" and "\n" so that it stays on one line.
+bool hasLineBreak(const QString &text) {
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+Failure lineBreakFailure(const QString &fault, const QString &text) {
+    QString shown = displayFileName(text);
+    shown.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    shown.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return Failure(faultText(fault) + shown);
+}
+
+Result<void> checkNoLineBreaks(const QList<ListRow> &rows, const QStringList &otherTexts = {}) {
     for (const ListRow &row : rows) {
-        if (!row.name.contains(QLatin1Char('\r')) && !row.name.contains(QLatin1Char('\n')))
-            continue;
-        QString shown = displayFileName(row.name);
-        shown.replace(QLatin1Char('\r'), QLatin1String("\\r"));
-        shown.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-        return Failure(faultText(kLineBreakInName) + shown);
+        if (hasLineBreak(row.name))
+            return lineBreakFailure(kLineBreakInName, row.name);
+        for (const QString *text : {&row.size, &row.pictureSize, &row.crc, &row.comment})
+            if (hasLineBreak(*text))
+                return lineBreakFailure(kLineBreakInText, *text);
     }
+    for (const QString &text : otherTexts)
+        if (hasLineBreak(text))
+            return lineBreakFailure(kLineBreakInText, text);
+    return {};
+}
+
+// The list's folder and a name's own bytes, for a CP932 list's name that is not ASCII.
+QString bytePathOf(const QString &folder, const QByteArray &name, const TextCodec &codec) {
+    if (codec.codePage() != TextCodec::Cp932)
+        return {};
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return folder + decodeFileName(name);
     return {};
 }
 
@@ -149,7 +173,9 @@ Result<QByteArray> writeCsvList(const QList<ListRow> &rows, const TextCodec &cod
 
 Result<QByteArray> writeCrcList(const QList<ListRow> &rows, const CrcListInfo &info,
                                 const TextCodec &codec) {
-    if (const Result<void> oneLine = checkNoLineBreaks(rows); !oneLine)
+    if (const Result<void> oneLine = checkNoLineBreaks(
+            rows, {info.description, info.generator, info.generatedAt, info.homePage});
+        !oneLine)
         return oneLine.failure();
     Encoder encode(codec);
     QList<QByteArray> names, sizes, pictures;
@@ -289,7 +315,8 @@ ParsedList readCsvList(const QByteArray &data, const QString &listFile, const Te
             }
         }
         const qsizetype c1 = commas[first], c2 = commas[first + 1], c3 = commas[first + 2];
-        const auto name = codec.decode(line.left(c1));
+        const QByteArray nameBytes = line.left(c1);
+        const auto name = codec.decode(nameBytes);
         const auto size = codec.decode(line.mid(c1 + 1, c2 - c1 - 1));
         const auto crc = codec.decode(line.mid(c2 + 1, c3 - c2 - 1));
         const auto comment = codec.decode(line.mid(c3 + 1));
@@ -300,6 +327,7 @@ ParsedList readCsvList(const QByteArray &data, const QString &listFile, const Te
         }
         ListRecord &r = entry.record;
         r.path = folder + *name;
+        r.bytePath = bytePathOf(folder, nameBytes, codec);
         r.name = *name;
         r.size = *size;
         r.pictureSize = kUnknownPictureSize;
@@ -354,6 +382,7 @@ ParsedList readCrcList(const QByteArray &data, const QString &listFile, const Te
         ListLine entry;
         entry.number = int(n + 1);
         std::optional<QString> fields[5];
+        const QByteArray nameBytes = trimmed(line.left(widths.at(0)));
         qsizetype offset = 0;
         for (int k = 0; k < 4; ++k) {
             fields[k] = codec.decode(trimmed(line.mid(offset, widths.at(k))));
@@ -368,6 +397,7 @@ ParsedList readCrcList(const QByteArray &data, const QString &listFile, const Te
         ListRecord &r = entry.record;
         r.name = *fields[0];
         r.path = folder + r.name;
+        r.bytePath = bytePathOf(folder, nameBytes, codec);
         r.size = *fields[1];
         r.pictureSize = *fields[2];
         r.crc = *fields[3];

@@ -27,6 +27,9 @@ inline const QString kUndecodableLine =
 // A file name holding CR or LF, which no list can hold; the name follows.
 inline const QString kLineBreakInName =
     QString::fromUtf8(QT_TRANSLATE_NOOP("CrcList", "改行を含むファイル名は一覧に書き込めません: "));
+// Any other text of a list line (a comment, the description) holding CR or LF; the text follows.
+inline const QString kLineBreakInText =
+    QString::fromUtf8(QT_TRANSLATE_NOOP("CrcList", "改行を含む文字列は一覧に書き込めません: "));
 // A CRC list without a separator line.
 inline const QString kNoSeparatorLine =
     QString::fromUtf8(QT_TRANSLATE_NOOP("CrcList", "CRCリストの区切り行が見つかりません"));
@@ -68,8 +71,8 @@ struct CrcListInfo {
     QString homePage;    // after "Find it at: "
 };
 
-// The list's bytes; a name holding a line break, or a text the code page cannot hold, fails
-// with the message naming it.
+// The list's bytes; a text holding a line break (a name, a comment, the description or any
+// other text of a line), or a text the code page cannot hold, fails with the message naming it.
 Result<QByteArray> writeCsvList(const QList<ListRow> &rows, const TextCodec &codec);
 Result<QByteArray> writeCrcList(const QList<ListRow> &rows, const CrcListInfo &info,
                                 const TextCodec &codec);
@@ -78,6 +81,10 @@ Result<QByteArray> writeCrcList(const QList<ListRow> &rows, const CrcListInfo &i
 
 struct ListRecord {
     QString path; // the list's folder followed by the name
+    // A CP932 list's name that is not ASCII, as the file-name form of its own bytes after the
+    // list's folder: the name of the file when it was unpacked from a Windows archive without
+    // being converted. Empty otherwise. Verifying takes it when no file is found at path.
+    QString bytePath;
     QString name, size, pictureSize, crc, comment;
     quint32 crcValue = 0;
     qint64 sizeValue = 0; // CSV lists only

@@ -95,6 +95,20 @@ FillResult fillFromFiles(const QStringList &files, const PictureSizer &pictureSi
     return result;
 }
 
+namespace {
+
+// The file a record names. A CP932 list names a file by text, which on this system is a UTF-8
+// name; a file unpacked from a Windows archive keeps the name's CP932 bytes instead, and is
+// the one meant when no file of the UTF-8 name is there.
+QString listedFile(const ListRecord &record, FileOps &ops) {
+    if (record.bytePath.isEmpty() || ops.stat(record.path).exists ||
+        !ops.stat(record.bytePath).exists)
+        return record.path;
+    return record.bytePath;
+}
+
+} // namespace
+
 FillResult fillFromList(const QString &listFile, bool crcList, const TextCodec &codec,
                         ListFillSink &sink, ProgressSink &progress, FileOps &ops, int threads) {
     FillResult result;
@@ -128,7 +142,7 @@ FillResult fillFromList(const QString &listFile, bool crcList, const TextCodec &
     QStringList paths;
     paths.reserve(parsed.lines.size());
     for (const ListLine &line : parsed.lines)
-        paths << (line.fault.isEmpty() ? line.record.path : QString());
+        paths << (line.fault.isEmpty() ? listedFile(line.record, ops) : QString());
     ChecksumPool pool(paths, ops, threads);
     progress.begin(int(parsed.lines.size()));
     for (qsizetype i = 0; i < parsed.lines.size(); ++i) {
@@ -161,7 +175,7 @@ FillResult fillFromList(const QString &listFile, bool crcList, const TextCodec &
         row.crc = record.crc;
         row.comment = record.comment;
         row.status = status;
-        sink.addRow(row, status == 0 ? record.path : QString());
+        sink.addRow(row, status == 0 ? paths.at(i) : QString());
         ++result.rows;
         progress.setPosition(int(i + 1));
     }

@@ -2,6 +2,7 @@
 
 #include "platform/filename.h"
 #include "platform/fileops.h"
+#include "platform/textlines.h"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -92,7 +93,9 @@ public:
     Indexer(THTMLProperty &property, int codePage, ProgressSink *progress)
         : m_property(property), m_codePage(codePage), m_progress(progress) {}
 
-    Result<FolderPictures> run(const QString &page, QString folder, bool scanOnly) {
+    // subPage: a page in a folder below the chosen one, whose name the program makes up.
+    Result<FolderPictures> run(const QString &page, QString folder, bool scanOnly,
+                               bool subPage = false) {
         FolderPictures result;
         if (!folder.endsWith(u'/'))
             folder += u'/';
@@ -124,7 +127,7 @@ public:
                 loop = m_ancestors.contains(FolderId{st.device, st.inode}) || !insideTree(path);
             }
             if (m_property.LinkFile == 2 && !loop) {
-                Result<FolderPictures> written = run(subIndex, path, false);
+                Result<FolderPictures> written = run(subIndex, path, false, true);
                 if (!written) {
                     m_ancestors.remove(id);
                     return written;
@@ -158,13 +161,27 @@ public:
         m_property.Targets = std::move(targets);
         m_property.Previews = std::move(previews);
         m_property.Captions = std::move(captions);
-        const Result<void> written = WriteImageListHTML(page, m_property, m_codePage, m_progress);
+        const Result<void> written =
+            subPage ? writeSubPage(page)
+                    : WriteImageListHTML(page, m_property, m_codePage, m_progress);
         if (!written)
             return written.failure();
         return result;
     }
 
 private:
+    // The user chose the top page in a save dialog that asked before replacing it; the pages
+    // below are named by the program. Such a page replaces only a regular file of its own:
+    // an "index.html" that is a link (to a file outside the tree, say) is reported and kept,
+    // never written through.
+    Result<void> writeSubPage(const QString &page) {
+        const Result<QByteArray> bytes =
+            buildImageListHTML(page, m_property, m_codePage, m_progress);
+        if (!bytes)
+            return bytes.failure();
+        return writeRegularFileAtomically(page, *bytes);
+    }
+
     bool insideTree(const QString &path) const {
         const QByteArray real = realPath(path);
         if (real.isEmpty() || m_root.isEmpty())

@@ -24,8 +24,11 @@ bool isIndexPicture(const QString &fileName);
 // WriteImageListHTML, after the pages of the sub-folders when property.LinkFile is 2. With
 // scanOnly nothing is written; only the first picture and the count are found. A chosen folder
 // that cannot be listed is an error; sub-folders that vanish meanwhile are simply empty.
-// Folders reached again through a symbolic link below themselves are not entered again. A
-// failure stops the run where it happened, with the message to show.
+// Folders reached again through a symbolic link below themselves are not entered again, nor
+// folders outside the chosen tree. The pages below `page` are written only as regular files
+// inside the tree: an "index.html" there that is a symbolic link (or a FIFO, a device, a
+// folder) is left as it is and stops the run with a message naming it. A failure stops the run
+// where it happened, with the message to show.
 Result<FolderPictures> MakeFolderIndex(const QString &page, const QString &folder, bool scanOnly,
                                        THTMLProperty &property, int codePage,
                                        ProgressSink *progress = nullptr);
