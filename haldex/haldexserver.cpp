@@ -10,6 +10,7 @@
 #include "haldex/taskalloc.h"
 
 #include <QApplication>
+#include <QColorSpace>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -110,6 +111,39 @@ QString versionText() {
 }
 
 using haldex::reducedSize;
+
+// Whether a PNG file names an ICC profile (an iCCP chunk before its pixels). Read by the file's
+// handle, so the reader's position stays where it is.
+bool pngHasIccProfile(int fd) {
+    qint64 at = 8; // after the signature
+    for (int chunks = 0; chunks < 4096; ++chunks) {
+        std::uint8_t header[8];
+        if (::pread(fd, header, sizeof header, off_t(at)) != ssize_t(sizeof header))
+            return false;
+        const std::uint32_t length = (std::uint32_t(header[0]) << 24) |
+                                     (std::uint32_t(header[1]) << 16) |
+                                     (std::uint32_t(header[2]) << 8) | std::uint32_t(header[3]);
+        if (std::memcmp(header + 4, "iCCP", 4) == 0)
+            return true;
+        if (std::memcmp(header + 4, "IDAT", 4) == 0 || std::memcmp(header + 4, "IEND", 4) == 0)
+            return false;
+        at += qint64(length) + 12;
+    }
+    return false;
+}
+
+// The colour space a picture's pixels are in, as its file embeds it: the ICC profile Qt's
+// readers (JPEG, PNG, WebP, TIFF) turn into the image's colour space. Qt also makes a colour
+// space of a PNG's gamma and chromaticity chunks; without a profile those are mostly a writer's
+// rounded sRGB (ImageMagick writes them into every file), and such pictures show as stored.
+QColorSpace embeddedSpace(const QImage &image, const QByteArray &format, int fd) {
+    const QColorSpace space = image.colorSpace();
+    if (!space.isValid() || space == QColorSpace(QColorSpace::SRgb))
+        return {};
+    if (format == "png" && !pngHasIccProfile(fd))
+        return {};
+    return space;
+}
 
 // Asks for huge pages under a large block. A 24-megapixel picture fills 96 MB, and taking
 // that in 4 KiB page faults costs the decoder about a fifth of its time (far more inside a
@@ -219,6 +253,8 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
     QImageReader reader(&file);
     reader.setAutoTransform(true); // camera pictures stand the way they were taken
     const QSize box(*width, *height);
+    // Asked before decoding: once the picture is read, the reader no longer tells.
+    const QByteArray format = reader.format();
 
     // The stored size, and the size after the orientation recorded in the file.
     const QSize stored = reader.size();
@@ -232,7 +268,7 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
     if (stored.isValid() && fit) {
         const QSize target = reducedSize(own, box);
         if (target != own) {
-            if (reader.format() == "jpeg")
+            if (format == "jpeg")
                 reader.setScaledSize(turned ? target.transposed() : target); // before turning
             else
                 scaleAfter = true;
@@ -257,6 +293,8 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
                           QImage::Format_RGB32);
             if (!reader.read(&target))
                 return haldex::E_FAIL;
+            // Converted where the pixels lie: an RGB32 image on the block's own memory.
+            haldex::convertToSrgb(target, embeddedSpace(target, format, file.handle()));
             if (target.constBits() == pixels && target.size() == size &&
                 target.format() == QImage::Format_RGB32) {
                 haldex::bmp::flipRows(pixels, layout->stride, size.height());
@@ -279,12 +317,15 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return haldex::E_FAIL;
+    const QColorSpace space = embeddedSpace(image, format, file.handle());
     if (!own.isValid()) {
         own = image.size(); // the plug-in could not tell the size before decoding
         scaleAfter = fit;
     }
     if (scaleAfter)
         image = scaledInto(image, box);
+    // After the reduction, where there are fewer pixels to convert.
+    haldex::convertToSrgb(image, space);
     std::uint8_t *packed = packImage(image);
     if (!packed)
         return haldex::E_FAIL;

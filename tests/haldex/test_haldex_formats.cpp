@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPointF>
 #include <QTemporaryDir>
@@ -254,29 +255,31 @@ QImage reducedSource(Source source) {
     return image;
 }
 
+QByteArray bigEndian32(quint32 v) {
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char(v >> (24 - 8 * i));
+    return b;
+}
+
+// One PNG chunk: length, type, data and the CRC-32 of type and data.
+QByteArray pngChunk(const char *type, const QByteArray &data) {
+    const QByteArray body = QByteArray(type) + data;
+    quint32 c = 0xFFFFFFFFu;
+    for (const char byte : body) {
+        c ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return bigEndian32(quint32(data.size())) + body + bigEndian32(~c);
+}
+
 // A PNG of a picture of at most four colours at two bits a pixel (Qt writes eight), as many
 // tools write few colours.
 QByteArray twoBitPng(const QImage &indexed) {
-    auto crc = [](const QByteArray &bytes) {
-        quint32 c = 0xFFFFFFFFu;
-        for (const char byte : bytes) {
-            c ^= quint8(byte);
-            for (int k = 0; k < 8; ++k)
-                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-        }
-        return ~c;
-    };
-    auto u32 = [](quint32 v) {
-        QByteArray b(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            b[i] = char(v >> (24 - 8 * i));
-        return b;
-    };
+    const auto u32 = bigEndian32;
     QByteArray png("\x89PNG\r\n\x1A\n", 8);
-    auto chunk = [&](const char *type, const QByteArray &data) {
-        const QByteArray body = QByteArray(type) + data;
-        png += u32(quint32(data.size())) + body + u32(crc(body));
-    };
+    auto chunk = [&png](const char *type, const QByteArray &data) { png += pngChunk(type, data); };
     chunk("IHDR", u32(quint32(indexed.width())) + u32(quint32(indexed.height())) +
                       QByteArray("\x02\x03\0\0\0", 5));
     QByteArray palette;
@@ -544,6 +547,99 @@ TEST_F(FormatsTest, ColourProfilesAreApplied) {
         EXPECT_PRED3(near, li.image.pixel(16, 8), want, 4);
     }
 }
+
+// The formats Qt's readers decode: the profile a file embeds decides its colours too.
+
+namespace {
+
+enum class Profile { None, Srgb, AdobeRgb, DisplayP3, PngGammaChunk };
+
+struct ProfileCase {
+    const char *name;
+    const char *format;
+    Profile profile;
+    QImage::Format pixels; // as the picture is written: palette, 8 or 16 bits a channel
+    int tolerance;         // per channel, for lossy coding
+};
+
+// Skin as a camera stores it in Adobe RGB (1998), with a few other colours around it.
+QImage profiledPicture(QImage::Format format) {
+    QImage image(64, 32, QImage::Format_RGB32);
+    image.fill(qRgb(224, 172, 140));
+    QPainter(&image).fillRect(0, 0, 8, 32, QColor(40, 160, 90));
+    return format == QImage::Format_Indexed8 ? image.convertToFormat(format, Qt::ThresholdDither)
+                                             : image.convertToFormat(format);
+}
+
+} // namespace
+
+class EmbeddedProfileTest : public FormatsTest,
+                            public ::testing::WithParamInterface<ProfileCase> {};
+
+TEST_P(EmbeddedProfileTest, PicturesAreShownInSrgb) {
+    const ProfileCase &c = GetParam();
+    QImage picture = profiledPicture(c.pixels);
+    const QColorSpace space = c.profile == Profile::Srgb       ? QColorSpace(QColorSpace::SRgb)
+                              : c.profile == Profile::AdobeRgb ? QColorSpace(QColorSpace::AdobeRgb)
+                              : c.profile == Profile::DisplayP3
+                                  ? QColorSpace(QColorSpace::DisplayP3)
+                                  : QColorSpace();
+    if (space.isValid())
+        picture.setColorSpace(space);
+    const QString file = path(QStringLiteral("skin.") + QString::fromLatin1(c.format).toLower());
+    QImageWriter writer(file, c.format);
+    writer.setQuality(100);
+    ASSERT_TRUE(writer.write(picture)) << qPrintable(writer.errorString());
+    if (c.profile == Profile::PngGammaChunk) {
+        // gAMA 1/2.2 after the header, as ImageMagick and many others write: no profile.
+        const QByteArray bytes = test::readFile(file);
+        test::writeFile(file,
+                        bytes.left(33) + pngChunk("gAMA", bigEndian32(45455)) + bytes.mid(33));
+        ASSERT_TRUE(QImage(file).colorSpace().isValid()); // Qt makes a colour space of it
+    } else {
+        // The file carries the profile (the writers embed it as an ICC profile).
+        ASSERT_EQ(QImage(file).colorSpace().isValid(), space.isValid());
+    }
+
+    // What the stored colours are in sRGB.
+    QImage expected = picture.convertToFormat(QImage::Format_RGB32);
+    if (space.isValid())
+        expected.convertToColorSpace(QColorSpace::SRgb);
+    const QRgb skin = expected.pixel(40, 16), green = expected.pixel(2, 16);
+    if (c.profile == Profile::AdobeRgb) {
+        ASSERT_PRED3(near, skin, qRgb(242, 174, 140), 3);
+    }
+    for (const bool fit : {false, true}) {
+        SCOPED_TRACE(fit ? "reduced" : "full");
+        const LoadedImage li = load(file, 32, 32, fit);
+        ASSERT_TRUE(li.ok);
+        ASSERT_EQ(li.image.size(), fit ? QSize(32, 16) : QSize(64, 32));
+        const int scale = fit ? 2 : 1;
+        EXPECT_PRED3(near, li.image.pixel(40 / scale, 16 / scale), skin, c.tolerance);
+        EXPECT_PRED3(near, li.image.pixel(2 / scale, 16 / scale), green, c.tolerance + 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QtFormats, EmbeddedProfileTest,
+    ::testing::Values(
+        ProfileCase{"jpegAdobeRgb", "JPEG", Profile::AdobeRgb, QImage::Format_RGB32, 3},
+        ProfileCase{"jpegDisplayP3", "JPEG", Profile::DisplayP3, QImage::Format_RGB32, 3},
+        ProfileCase{"jpegSrgb", "JPEG", Profile::Srgb, QImage::Format_RGB32, 3},
+        ProfileCase{"jpegNone", "JPEG", Profile::None, QImage::Format_RGB32, 3},
+        ProfileCase{"pngAdobeRgb", "PNG", Profile::AdobeRgb, QImage::Format_RGB32, 1},
+        ProfileCase{"pngAlphaAdobeRgb", "PNG", Profile::AdobeRgb, QImage::Format_ARGB32, 1},
+        ProfileCase{"png16AdobeRgb", "PNG", Profile::AdobeRgb, QImage::Format_RGBX64, 1},
+        ProfileCase{"pngPaletteAdobeRgb", "PNG", Profile::AdobeRgb, QImage::Format_Indexed8, 1},
+        ProfileCase{"pngSrgb", "PNG", Profile::Srgb, QImage::Format_RGB32, 0},
+        ProfileCase{"pngNone", "PNG", Profile::None, QImage::Format_RGB32, 0},
+        ProfileCase{"pngGammaChunkOnly", "PNG", Profile::PngGammaChunk, QImage::Format_RGB32, 0},
+        ProfileCase{"webpAdobeRgb", "WEBP", Profile::AdobeRgb, QImage::Format_RGB32, 1},
+        ProfileCase{"webpNone", "WEBP", Profile::None, QImage::Format_RGB32, 1},
+        ProfileCase{"tiffAdobeRgb", "TIFF", Profile::AdobeRgb, QImage::Format_RGB32, 1},
+        ProfileCase{"tiffDisplayP3", "TIFF", Profile::DisplayP3, QImage::Format_RGB32, 1},
+        ProfileCase{"tiffNone", "TIFF", Profile::None, QImage::Format_RGB32, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---- orientation ----
 
