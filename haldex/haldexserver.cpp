@@ -60,18 +60,55 @@ QString decodePath(const char *path) {
 // from Windows archives are common), and QImageReader given a QString would open another
 // name or none. The reader still asks the device for its name to choose a plug-in by the
 // extension before it looks at the contents, so the name is answered from the bytes given.
+//
+// Unbuffered, so that each read is the decoder's own: the file also notes when a decoder asked
+// for bytes past its end, which is how a picture cut short shows (Qt's JPEG reader then fills
+// the rest with grey and reports success).
 class PictureFile final : public QFile {
 public:
     explicit PictureFile(const char *path) : m_name(QString::fromUtf8(path)) {
         const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-        if (fd >= 0 && !open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        if (fd >= 0 &&
+            !open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
             ::close(fd);
     }
     QString fileName() const override { return m_name; }
 
+    // Forgets the reads so far: the probes for the format and the size peek at more bytes than
+    // a small picture has.
+    void clearReadNotes() { m_ranOut = m_cameShort = false; }
+    // A read found nothing left.
+    bool ranOut() const { return m_ranOut; }
+    // A read found fewer bytes than it asked for.
+    bool cameShort() const { return m_cameShort; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override {
+        const qint64 got = QFile::readData(data, maxSize);
+        if (maxSize > 0 && got == 0)
+            m_ranOut = true;
+        if (got >= 0 && got < maxSize)
+            m_cameShort = true;
+        return got;
+    }
+
 private:
     QString m_name; // for its extension only; the file is already open
+    bool m_ranOut = false;
+    bool m_cameShort = false;
 };
+
+// Whether a picture Qt's reader decoded lacks part of its file. JPEG and PNG readers take the
+// file in chunks up to the end of the picture, so a read that finds nothing means the file was
+// cut short. The BMP reader asks for each row exactly, so any short read means missing rows.
+// Other readers may read to the file's end (GIF, WebP) or fail on a cut file (TIFF).
+bool readPastEnd(const PictureFile &file, const QByteArray &format) {
+    if (format == "jpeg" || format == "png")
+        return file.ranOut();
+    if (format == "bmp")
+        return file.cameShort();
+    return false;
+}
 
 // The lower-case extensions, with their dot, of everything the installed plug-ins read and of
 // the formats read by the component's own decoders.
@@ -240,7 +277,7 @@ HRESULT loadModern(QFile &file, haldex::ModernKind kind, std::int32_t *height, s
 }
 
 HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, bool fit,
-                  std::uint8_t **out) {
+                  std::uint8_t **out, std::uint32_t *state) {
     PictureFile file(path);
     if (!file.isOpen())
         return haldex::E_FAIL;
@@ -291,6 +328,7 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
             std::uint8_t *pixels = block.get() + layout->offBits;
             QImage target(pixels, size.width(), size.height(), qsizetype(layout->stride),
                           QImage::Format_RGB32);
+            file.clearReadNotes();
             if (!reader.read(&target))
                 return haldex::E_FAIL;
             // Converted where the pixels lie: an RGB32 image on the block's own memory.
@@ -301,6 +339,7 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
                 *height = own.height();
                 *width = own.width();
                 *out = block.release();
+                *state = readPastEnd(file, format) ? haldex::kLoadDamaged : 0;
                 return haldex::S_OK;
             }
             // The reader made its own image after all: pack that one.
@@ -310,11 +349,13 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
             *height = own.height();
             *width = own.width();
             *out = packed;
+            *state = readPastEnd(file, format) ? haldex::kLoadDamaged : 0;
             return haldex::S_OK;
         }
     }
 
     QImage image;
+    file.clearReadNotes();
     if (!reader.read(&image) || image.isNull())
         return haldex::E_FAIL;
     const QColorSpace space = embeddedSpace(image, format, file.handle());
@@ -332,6 +373,7 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
     *height = own.height();
     *width = own.width();
     *out = packed;
+    *state = readPastEnd(file, format) ? haldex::kLoadDamaged : 0;
     return haldex::S_OK;
 }
 
@@ -396,7 +438,7 @@ template <typename F> HRESULT guarded(F &&body) noexcept {
     }
 }
 
-class HaldexServer final : public haldex::IHaldexServer {
+class HaldexServer final : public haldex::IHaldexServer2 {
 public:
     HaldexServer() = default;
     HaldexServer(const HaldexServer &) = delete;
@@ -408,6 +450,11 @@ public:
         if (iid == haldex::IID_IHaldexServer || iid == IID_IUnknown) {
             AddRef();
             *object = static_cast<haldex::IHaldexServer *>(this);
+            return haldex::S_OK;
+        }
+        if (iid == haldex::IID_IHaldexServer2) {
+            AddRef();
+            *object = static_cast<haldex::IHaldexServer2 *>(this);
             return haldex::S_OK;
         }
         *object = nullptr;
@@ -454,12 +501,22 @@ public:
 
     HRESULT LoadImage(char *path, std::int32_t *height, std::int32_t *width, std::int32_t fit,
                       std::uint8_t **image) override {
+        std::uint32_t state = 0;
+        return LoadImageWithState(path, height, width, fit, image, &state);
+    }
+
+    HRESULT LoadImageWithState(char *path, std::int32_t *height, std::int32_t *width,
+                               std::int32_t fit, std::uint8_t **image,
+                               std::uint32_t *state) override {
+        if (state)
+            *state = 0;
         if (!image)
             return haldex::E_POINTER;
         *image = nullptr;
-        if (!path || !height || !width)
+        if (!path || !height || !width || !state)
             return haldex::E_POINTER;
-        return guarded([&] { return loadImage(path, height, width, (fit & 0xFF) != 0, image); });
+        return guarded(
+            [&] { return loadImage(path, height, width, (fit & 0xFF) != 0, image, state); });
     }
 
     HRESULT Setup() override { return haldex::S_OK; }
