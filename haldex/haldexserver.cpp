@@ -10,6 +10,7 @@
 #include "haldex/taskalloc.h"
 
 #include <QApplication>
+#include <QColorSpace>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -59,18 +60,55 @@ QString decodePath(const char *path) {
 // from Windows archives are common), and QImageReader given a QString would open another
 // name or none. The reader still asks the device for its name to choose a plug-in by the
 // extension before it looks at the contents, so the name is answered from the bytes given.
+//
+// Unbuffered, so that each read is the decoder's own: the file also notes when a decoder asked
+// for bytes past its end, which is how a picture cut short shows (Qt's JPEG reader then fills
+// the rest with grey and reports success).
 class PictureFile final : public QFile {
 public:
     explicit PictureFile(const char *path) : m_name(QString::fromUtf8(path)) {
         const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-        if (fd >= 0 && !open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        if (fd >= 0 &&
+            !open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
             ::close(fd);
     }
     QString fileName() const override { return m_name; }
 
+    // Forgets the reads so far: the probes for the format and the size peek at more bytes than
+    // a small picture has.
+    void clearReadNotes() { m_ranOut = m_cameShort = false; }
+    // A read found nothing left.
+    bool ranOut() const { return m_ranOut; }
+    // A read found fewer bytes than it asked for.
+    bool cameShort() const { return m_cameShort; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override {
+        const qint64 got = QFile::readData(data, maxSize);
+        if (maxSize > 0 && got == 0)
+            m_ranOut = true;
+        if (got >= 0 && got < maxSize)
+            m_cameShort = true;
+        return got;
+    }
+
 private:
     QString m_name; // for its extension only; the file is already open
+    bool m_ranOut = false;
+    bool m_cameShort = false;
 };
+
+// Whether a picture Qt's reader decoded lacks part of its file. JPEG and PNG readers take the
+// file in chunks up to the end of the picture, so a read that finds nothing means the file was
+// cut short. The BMP reader asks for each row exactly, so any short read means missing rows.
+// Other readers may read to the file's end (GIF, WebP) or fail on a cut file (TIFF).
+bool readPastEnd(const PictureFile &file, const QByteArray &format) {
+    if (format == "jpeg" || format == "png")
+        return file.ranOut();
+    if (format == "bmp")
+        return file.cameShort();
+    return false;
+}
 
 // The lower-case extensions, with their dot, of everything the installed plug-ins read and of
 // the formats read by the component's own decoders.
@@ -110,6 +148,39 @@ QString versionText() {
 }
 
 using haldex::reducedSize;
+
+// Whether a PNG file names an ICC profile (an iCCP chunk before its pixels). Read by the file's
+// handle, so the reader's position stays where it is.
+bool pngHasIccProfile(int fd) {
+    qint64 at = 8; // after the signature
+    for (int chunks = 0; chunks < 4096; ++chunks) {
+        std::uint8_t header[8];
+        if (::pread(fd, header, sizeof header, off_t(at)) != ssize_t(sizeof header))
+            return false;
+        const std::uint32_t length = (std::uint32_t(header[0]) << 24) |
+                                     (std::uint32_t(header[1]) << 16) |
+                                     (std::uint32_t(header[2]) << 8) | std::uint32_t(header[3]);
+        if (std::memcmp(header + 4, "iCCP", 4) == 0)
+            return true;
+        if (std::memcmp(header + 4, "IDAT", 4) == 0 || std::memcmp(header + 4, "IEND", 4) == 0)
+            return false;
+        at += qint64(length) + 12;
+    }
+    return false;
+}
+
+// The colour space a picture's pixels are in, as its file embeds it: the ICC profile Qt's
+// readers (JPEG, PNG, WebP, TIFF) turn into the image's colour space. Qt also makes a colour
+// space of a PNG's gamma and chromaticity chunks; without a profile those are mostly a writer's
+// rounded sRGB (ImageMagick writes them into every file), and such pictures show as stored.
+QColorSpace embeddedSpace(const QImage &image, const QByteArray &format, int fd) {
+    const QColorSpace space = image.colorSpace();
+    if (!space.isValid() || space == QColorSpace(QColorSpace::SRgb))
+        return {};
+    if (format == "png" && !pngHasIccProfile(fd))
+        return {};
+    return space;
+}
 
 // Asks for huge pages under a large block. A 24-megapixel picture fills 96 MB, and taking
 // that in 4 KiB page faults costs the decoder about a fifth of its time (far more inside a
@@ -206,7 +277,7 @@ HRESULT loadModern(QFile &file, haldex::ModernKind kind, std::int32_t *height, s
 }
 
 HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, bool fit,
-                  std::uint8_t **out) {
+                  std::uint8_t **out, std::uint32_t *state) {
     PictureFile file(path);
     if (!file.isOpen())
         return haldex::E_FAIL;
@@ -219,6 +290,8 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
     QImageReader reader(&file);
     reader.setAutoTransform(true); // camera pictures stand the way they were taken
     const QSize box(*width, *height);
+    // Asked before decoding: once the picture is read, the reader no longer tells.
+    const QByteArray format = reader.format();
 
     // The stored size, and the size after the orientation recorded in the file.
     const QSize stored = reader.size();
@@ -232,7 +305,7 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
     if (stored.isValid() && fit) {
         const QSize target = reducedSize(own, box);
         if (target != own) {
-            if (reader.format() == "jpeg")
+            if (format == "jpeg")
                 reader.setScaledSize(turned ? target.transposed() : target); // before turning
             else
                 scaleAfter = true;
@@ -255,14 +328,18 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
             std::uint8_t *pixels = block.get() + layout->offBits;
             QImage target(pixels, size.width(), size.height(), qsizetype(layout->stride),
                           QImage::Format_RGB32);
+            file.clearReadNotes();
             if (!reader.read(&target))
                 return haldex::E_FAIL;
+            // Converted where the pixels lie: an RGB32 image on the block's own memory.
+            haldex::convertToSrgb(target, embeddedSpace(target, format, file.handle()));
             if (target.constBits() == pixels && target.size() == size &&
                 target.format() == QImage::Format_RGB32) {
                 haldex::bmp::flipRows(pixels, layout->stride, size.height());
                 *height = own.height();
                 *width = own.width();
                 *out = block.release();
+                *state = readPastEnd(file, format) ? haldex::kLoadDamaged : 0;
                 return haldex::S_OK;
             }
             // The reader made its own image after all: pack that one.
@@ -272,25 +349,31 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
             *height = own.height();
             *width = own.width();
             *out = packed;
+            *state = readPastEnd(file, format) ? haldex::kLoadDamaged : 0;
             return haldex::S_OK;
         }
     }
 
     QImage image;
+    file.clearReadNotes();
     if (!reader.read(&image) || image.isNull())
         return haldex::E_FAIL;
+    const QColorSpace space = embeddedSpace(image, format, file.handle());
     if (!own.isValid()) {
         own = image.size(); // the plug-in could not tell the size before decoding
         scaleAfter = fit;
     }
     if (scaleAfter)
         image = scaledInto(image, box);
+    // After the reduction, where there are fewer pixels to convert.
+    haldex::convertToSrgb(image, space);
     std::uint8_t *packed = packImage(image);
     if (!packed)
         return haldex::E_FAIL;
     *height = own.height();
     *width = own.width();
     *out = packed;
+    *state = readPastEnd(file, format) ? haldex::kLoadDamaged : 0;
     return haldex::S_OK;
 }
 
@@ -355,7 +438,7 @@ template <typename F> HRESULT guarded(F &&body) noexcept {
     }
 }
 
-class HaldexServer final : public haldex::IHaldexServer {
+class HaldexServer final : public haldex::IHaldexServer2 {
 public:
     HaldexServer() = default;
     HaldexServer(const HaldexServer &) = delete;
@@ -367,6 +450,11 @@ public:
         if (iid == haldex::IID_IHaldexServer || iid == IID_IUnknown) {
             AddRef();
             *object = static_cast<haldex::IHaldexServer *>(this);
+            return haldex::S_OK;
+        }
+        if (iid == haldex::IID_IHaldexServer2) {
+            AddRef();
+            *object = static_cast<haldex::IHaldexServer2 *>(this);
             return haldex::S_OK;
         }
         *object = nullptr;
@@ -413,12 +501,22 @@ public:
 
     HRESULT LoadImage(char *path, std::int32_t *height, std::int32_t *width, std::int32_t fit,
                       std::uint8_t **image) override {
+        std::uint32_t state = 0;
+        return LoadImageWithState(path, height, width, fit, image, &state);
+    }
+
+    HRESULT LoadImageWithState(char *path, std::int32_t *height, std::int32_t *width,
+                               std::int32_t fit, std::uint8_t **image,
+                               std::uint32_t *state) override {
+        if (state)
+            *state = 0;
         if (!image)
             return haldex::E_POINTER;
         *image = nullptr;
-        if (!path || !height || !width)
+        if (!path || !height || !width || !state)
             return haldex::E_POINTER;
-        return guarded([&] { return loadImage(path, height, width, (fit & 0xFF) != 0, image); });
+        return guarded(
+            [&] { return loadImage(path, height, width, (fit & 0xFF) != 0, image, state); });
     }
 
     HRESULT Setup() override { return haldex::S_OK; }

@@ -81,6 +81,27 @@ protected:
     ~IHaldexServer() = default;
 };
 
+// A later interface of the same server, reached with QueryInterface: the load that also says
+// how the picture was decoded. A component that answers E_NOINTERFACE is used through
+// IHaldexServer alone, and its pictures count as whole.
+constexpr Guid IID_IHaldexServer2 = {
+    0x6c1f3a53, 0x9d04, 0x4e7b, {0x8a, 0x31, 0x5e, 0x2b, 0x90, 0xc4, 0x17, 0xd8}};
+
+// Bits of the state a load reports.
+constexpr std::uint32_t kLoadDamaged = 1; // the file ended early or held faults: the picture
+                                          // shows what could be decoded, the rest filled in
+
+class IHaldexServer2 : public IHaldexServer {
+public:
+    // As LoadImage; on success *state holds the kLoad... bits (0: a whole picture), else 0.
+    virtual HRESULT LoadImageWithState(char *path, std::int32_t *height, std::int32_t *width,
+                                       std::int32_t fit, std::uint8_t **image,
+                                       std::uint32_t *state) = 0;
+
+protected:
+    ~IHaldexServer2() = default;
+};
+
 // The one export of a component module.
 extern "C" using HaldexCreateInstanceFn =
     HRESULT(*)(const Guid *clsid, const Guid *iid, void **object);

@@ -147,6 +147,17 @@ bool heifHasTransformProperties(const std::uint8_t *data, std::size_t size) {
 void convertToSrgb(QImage &image, const QColorSpace &space) {
     if (image.isNull() || !space.isValid() || space == QColorSpace(QColorSpace::SRgb))
         return;
+    // An RGB profile on grey pixels (a file that says so): the conversion works on colours.
+    switch (image.format()) {
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        image = image.convertToFormat(QImage::Format_RGB32);
+        break;
+    default:
+        break;
+    }
     image.setColorSpace(space);
     image.convertToColorSpace(QColorSpace::SRgb);
 }

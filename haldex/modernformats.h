@@ -57,8 +57,9 @@ QImage applyExifOrientation(const QImage &image, int orientation);
 // for its items: then those turn the picture and an Exif orientation is only a record.
 bool heifHasTransformProperties(const std::uint8_t *data, std::size_t size);
 
-// The picture, whose pixels are in the given colour space, converted to sRGB in place; left as
-// it is where the space is sRGB already or not one Qt can convert from (an invalid one).
+// The picture, whose pixels are in the given colour space, converted to sRGB in place (grey
+// pixels become RGB32 first); left as it is where the space is sRGB already or not one Qt can
+// convert from (an invalid one).
 void convertToSrgb(QImage &image, const QColorSpace &space);
 
 } // namespace haldex

@@ -8,7 +8,10 @@
 
 namespace velmora {
 
-bool LoadImageFile(const QString &path, QImage *picture, int &height, int &width, bool fit) {
+bool LoadImageFile(const QString &path, QImage *picture, int &height, int &width, bool fit,
+                   bool *damaged) {
+    if (damaged)
+        *damaged = false;
     if (!picture)
         return false;
     *picture = QImage();
@@ -19,6 +22,8 @@ bool LoadImageFile(const QString &path, QImage *picture, int &height, int &width
     if (!loaded.ok)
         return false;
     *picture = std::move(loaded.image);
+    if (damaged)
+        *damaged = loaded.damaged;
     return true;
 }
 

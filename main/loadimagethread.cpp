@@ -22,8 +22,8 @@ void TLoadImageThread::run() {
     // At its own size the component gets no display area; fitted, the pane's box.
     ImageHeight = m_variant.fit ? m_variant.box.height() : 0;
     ImageWidth = m_variant.fit ? m_variant.box.width() : 0;
-    const bool ok =
-        LoadImageFile(SourcePath, &TempImage.image, ImageHeight, ImageWidth, m_variant.fit);
+    const bool ok = LoadImageFile(SourcePath, &TempImage.image, ImageHeight, ImageWidth,
+                                  m_variant.fit, &TempImage.damaged);
     TempImage.key = before == pictureFileKey(SourcePath) ? before : PictureFileKey{SourcePath};
     TempImage.height = ImageHeight;
     TempImage.width = ImageWidth;

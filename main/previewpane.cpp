@@ -191,8 +191,12 @@ void TPreviewPane::present(PreviewPicture picture) {
     // A new picture starts at its top-left corner.
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
-    // The picture's own size, also when it is shown reduced.
-    m_panel->setText(QStringLiteral("H:%1 W:%2").arg(picture.height).arg(picture.width));
+    // The picture's own size, also when it is shown reduced; a picture from a damaged file
+    // says so, as its missing part is filled in and would pass for the picture.
+    QString status = QStringLiteral("H:%1 W:%2").arg(picture.height).arg(picture.width);
+    if (picture.damaged)
+        status += QStringLiteral("  ") + tr("画像が壊れています（読めた部分だけを表示）");
+    m_panel->setText(status);
     m_shown = std::move(picture);
 }
 

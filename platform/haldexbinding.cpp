@@ -109,6 +109,21 @@ QImage adoptBmpBlock(std::uint8_t *block) {
     return image;
 }
 
+// The server's IHaldexServer2 (a reference the caller releases), or null. Only the object
+// itself counts: a stand-in that passes QueryInterface on to the object behind it would
+// otherwise be gone around, and its own LoadImage never called.
+haldex::IHaldexServer2 *extendedServer(haldex::IHaldexServer *server) {
+    void *object = nullptr;
+    if (server->QueryInterface(haldex::IID_IHaldexServer2, &object) != haldex::S_OK || !object)
+        return nullptr;
+    auto *extended = static_cast<haldex::IHaldexServer2 *>(object);
+    if (static_cast<haldex::IHaldexServer *>(extended) != server) {
+        extended->Release();
+        return nullptr;
+    }
+    return extended;
+}
+
 } // namespace
 
 Result<HaldexServerPtr> createHaldexServer() {
@@ -155,7 +170,15 @@ LoadedImage loadImageViaComponent(haldex::IHaldexServer *server, const QString &
     std::int32_t height = boxHeight;
     std::int32_t width = boxWidth;
     std::uint8_t *block = nullptr;
-    const haldex::HRESULT hr = server->LoadImage(name.data(), &height, &width, fit ? 1 : 0, &block);
+    std::uint32_t state = 0;
+    haldex::HRESULT hr;
+    if (haldex::IHaldexServer2 *extended = extendedServer(server)) {
+        hr =
+            extended->LoadImageWithState(name.data(), &height, &width, fit ? 1 : 0, &block, &state);
+        extended->Release();
+    } else {
+        hr = server->LoadImage(name.data(), &height, &width, fit ? 1 : 0, &block);
+    }
     if (hr != haldex::S_OK || !block) {
         haldex::taskFree(block);
         return result;
@@ -166,6 +189,7 @@ LoadedImage loadImageViaComponent(haldex::IHaldexServer *server, const QString &
     result.ok = true;
     result.height = height;
     result.width = width;
+    result.damaged = (state & haldex::kLoadDamaged) != 0;
     return result;
 }
 

@@ -38,6 +38,9 @@ struct LoadedImage {
     QImage image;   // the decoded (and, with fit, reduced) picture
     int height = 0; // the picture's own height and width, as the component reports them
     int width = 0;
+    // Decoded from a damaged file (cut short): the picture holds what could be read. Only a
+    // component with IHaldexServer2 tells; with any other this stays false.
+    bool damaged = false;
 };
 
 // Loads through the component: with fit the picture is reduced into boxWidth x boxHeight

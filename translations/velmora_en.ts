@@ -1551,6 +1551,10 @@ No application to open it, such as a web browser, was found.
         <source>ロードできません.</source>
         <translation>Cannot load.</translation>
     </message>
+    <message>
+        <source>画像が壊れています（読めた部分だけを表示）</source>
+        <translation>The picture is damaged (only the part that could be read is shown)</translation>
+    </message>
 </context>
 <context>
     <name>velmora::VelmoraApplication</name>

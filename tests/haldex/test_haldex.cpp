@@ -12,12 +12,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -633,6 +635,181 @@ TEST_F(HaldexTest, LoadsFromEightThreadsAtOnce) {
         th.join();
     for (int t = 0; t < 8; ++t)
         EXPECT_EQ(failures[std::size_t(t)], 0) << "thread " << t;
+}
+
+// ---- damaged files ----
+
+namespace {
+
+// A picture with detail everywhere, so that its coded data fills the file evenly.
+QImage detailedPicture(int width, int height) {
+    QImage image = drawPicture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = (y * 7) % 5; x < width; x += 5)
+            image.setPixel(x, y, qRgb((x * 13) % 256, (y * 29) % 256, ((x + y) * 7) % 256));
+    return image;
+}
+
+QByteArray encoded(const QImage &image, const char *format, bool progressive = false) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(image)) << format;
+    return bytes;
+}
+
+struct DamageCase {
+    const char *name;
+    std::function<QByteArray()> bytes;
+    bool loads;
+    bool damaged;
+};
+
+class DamagedFileTest : public HaldexTest, public ::testing::WithParamInterface<DamageCase> {};
+
+} // namespace
+
+// A file cut short (a card that failed while writing) still shows what could be decoded, and
+// the component says it is damaged; whole files, whatever their size or what follows their
+// picture, are not.
+TEST_P(DamagedFileTest, LoadReportsWhetherTheFileWasCutShort) {
+    const DamageCase &c = GetParam();
+    const QString file = test::writeFile(path(QLatin1String(c.name)), c.bytes());
+    for (const bool fit : {false, true}) {
+        SCOPED_TRACE(fit ? "reduced" : "full");
+        const LoadedImage li = loadImageViaComponent(m_server.get(), file, 100, 100, fit);
+        ASSERT_EQ(li.ok, c.loads);
+        EXPECT_EQ(li.damaged, c.damaged);
+        // The same through the raw interface.
+        void *object = nullptr;
+        ASSERT_EQ(m_server->QueryInterface(haldex::IID_IHaldexServer2, &object), haldex::S_OK);
+        auto *extended = static_cast<haldex::IHaldexServer2 *>(object);
+        QByteArray name = QFile::encodeName(file);
+        std::int32_t height = 100, width = 100;
+        std::uint8_t *block = nullptr;
+        std::uint32_t state = 0xFF;
+        EXPECT_EQ(extended->LoadImageWithState(name.data(), &height, &width, fit, &block, &state) ==
+                      haldex::S_OK,
+                  c.loads);
+        EXPECT_EQ(state, c.damaged ? haldex::kLoadDamaged : 0u);
+        haldex::taskFree(block);
+        extended->Release();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedFileTest,
+    ::testing::Values(
+        DamageCase{"whole.jpg", [] { return encoded(detailedPicture(400, 200), "JPEG"); }, true,
+                   false},
+        DamageCase{"cutInHalf.jpg",
+                   [] {
+                       const QByteArray b = encoded(detailedPicture(400, 200), "JPEG");
+                       return b.left(b.size() / 2);
+                   },
+                   true, true},
+        DamageCase{"progressiveCut.jpg",
+                   [] {
+                       const QByteArray b = encoded(detailedPicture(400, 200), "JPEG", true);
+                       return b.left(b.size() / 2);
+                   },
+                   true, true},
+        DamageCase{"progressiveWhole.jpg",
+                   [] { return encoded(detailedPicture(400, 200), "JPEG", true); }, true, false},
+        DamageCase{
+            "bytesAfterTheEnd.jpg",
+            [] { return encoded(detailedPicture(400, 200), "JPEG") + QByteArray(5000, '\x11'); },
+            true, false},
+        DamageCase{"tiny.jpg", [] { return encoded(drawPicture(8, 8), "JPEG"); }, true, false},
+        DamageCase{"whole.png", [] { return encoded(detailedPicture(400, 200), "PNG"); }, true,
+                   false},
+        DamageCase{"tiny.png", [] { return encoded(drawPicture(2, 2), "PNG"); }, true, false},
+        DamageCase{"whole.bmp", [] { return encoded(detailedPicture(400, 200), "BMP"); }, true,
+                   false},
+        DamageCase{"palette.bmp",
+                   [] {
+                       return encoded(drawPicture(40, 20).convertToFormat(QImage::Format_Indexed8),
+                                      "BMP");
+                   },
+                   true, false},
+        DamageCase{"tiny.bmp", [] { return encoded(drawPicture(2, 2), "BMP"); }, true, false},
+        DamageCase{"rowsMissing.bmp",
+                   [] {
+                       const QByteArray b = encoded(detailedPicture(400, 200), "BMP");
+                       return b.left(b.size() / 2);
+                   },
+                   true, true},
+        DamageCase{"whole.gif", [] { return makeGif(drawPicture(40, 20)); }, true, false},
+        DamageCase{"whole.webp", [] { return encoded(detailedPicture(64, 32), "WEBP"); }, true,
+                   false}),
+    [](const auto &info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
+
+TEST_F(HaldexTest, ExtendedInterfaceIsTheServerItself) {
+    void *object = nullptr;
+    ASSERT_EQ(m_server->QueryInterface(haldex::IID_IHaldexServer2, &object), haldex::S_OK);
+    auto *extended = static_cast<haldex::IHaldexServer2 *>(object);
+    EXPECT_EQ(static_cast<IHaldexServer *>(extended), m_server.get());
+    const QString file = writePicture(QStringLiteral("p.png"), drawPicture(40, 20), "PNG");
+    QByteArray name = QFile::encodeName(file);
+    std::int32_t height = 0, width = 0;
+    std::uint8_t *block = reinterpret_cast<std::uint8_t *>(16);
+    EXPECT_EQ(extended->LoadImageWithState(name.data(), &height, &width, 0, &block, nullptr),
+              haldex::E_POINTER);
+    EXPECT_EQ(block, nullptr);
+    extended->Release();
+}
+
+namespace {
+
+// A stand-in that passes QueryInterface on to the component behind it, as a test double or a
+// logging layer might, and counts its own loads.
+class ForwardingServer final : public IHaldexServer {
+public:
+    explicit ForwardingServer(IHaldexServer *inner) : m_inner(inner) {}
+    HRESULT QueryInterface(const haldex::Guid &iid, void **object) override {
+        return m_inner->QueryInterface(iid, object);
+    }
+    std::uint32_t AddRef() override { return 2; }
+    std::uint32_t Release() override { return 1; }
+    HRESULT GetVersion(std::uint32_t *version) override { return m_inner->GetVersion(version); }
+    HRESULT ShowSettings(void *owner) override { return m_inner->ShowSettings(owner); }
+    HRESULT GetExtensions(char **text) override { return m_inner->GetExtensions(text); }
+    HRESULT LoadImage(char *path, std::int32_t *height, std::int32_t *width, std::int32_t fit,
+                      std::uint8_t **image) override {
+        ++loads;
+        return m_inner->LoadImage(path, height, width, fit, image);
+    }
+    HRESULT Setup() override { return m_inner->Setup(); }
+    HRESULT SaveImage(char *path, const std::uint8_t *bitmap, std::int32_t length,
+                      std::int32_t format, std::int32_t quality) override {
+        return m_inner->SaveImage(path, bitmap, length, format, quality);
+    }
+    int loads = 0;
+
+private:
+    IHaldexServer *m_inner;
+};
+
+} // namespace
+
+// A component known only by IHaldexServer is used through it: its loads are its own, and its
+// pictures count as whole.
+TEST_F(HaldexTest, AComponentWithoutTheExtendedInterfaceIsUsedAsBefore) {
+    ForwardingServer forwarding(m_server.get());
+    const QByteArray jpeg = encoded(detailedPicture(400, 200), "JPEG");
+    const QString cut =
+        test::writeFile(path(QStringLiteral("cut.jpg")), jpeg.left(jpeg.size() / 2));
+    const LoadedImage li = loadImageViaComponent(&forwarding, cut, 100, 100, true);
+    EXPECT_TRUE(li.ok);
+    EXPECT_FALSE(li.damaged);
+    EXPECT_EQ(forwarding.loads, 1);
 }
 
 // ---- bitmap files handed in by a component: the binding's reader ----

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPointF>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -219,6 +221,247 @@ TEST_F(FormatsTest, StrongReductionShowsThePicture) {
     }
 }
 
+// ---- every reduced load is the full picture, scaled ----
+
+namespace {
+
+// How a reduced-load fixture is made: written by Qt's own writer in `qtFormat`, or encoded from
+// a PNG by a Debian encoder. The source is the quadrant picture with a band of each colour
+// along its right edge, in 8 bits a channel or (deep) 16, or as a palette picture.
+enum class Source { Rgb8, Rgb16, Palette2Bit, Palette8Bit };
+
+struct ReducedCase {
+    const char *name;
+    Source source;
+    const char *qtFormat; // null: encoded by `encoder`
+    Encoder encoder;
+    QStringList options;
+    int lumaBits; // of a HEIF file as written; 0 where not checked
+};
+
+QImage reducedSource(Source source) {
+    QImage image = drawPicture(
+        800, 400, source == Source::Rgb16 ? QImage::Format_RGBX64 : QImage::Format_RGB32);
+    if (source == Source::Palette2Bit) // four colours, two bits a pixel
+        return image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    QPainter p(&image);
+    const QColor bands[] = {QColor(200, 120, 60), QColor(30, 30, 160), QColor(240, 240, 240),
+                            QColor(10, 90, 10)};
+    for (int i = 0; i < 4; ++i)
+        p.fillRect(700, i * 100, 100, 100, bands[i]);
+    p.end();
+    if (source == Source::Palette8Bit)
+        image = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    return image;
+}
+
+QByteArray bigEndian32(quint32 v) {
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char(v >> (24 - 8 * i));
+    return b;
+}
+
+// One PNG chunk: length, type, data and the CRC-32 of type and data.
+QByteArray pngChunk(const char *type, const QByteArray &data) {
+    const QByteArray body = QByteArray(type) + data;
+    quint32 c = 0xFFFFFFFFu;
+    for (const char byte : body) {
+        c ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return bigEndian32(quint32(data.size())) + body + bigEndian32(~c);
+}
+
+// A PNG of a picture of at most four colours at two bits a pixel (Qt writes eight), as many
+// tools write few colours.
+QByteArray twoBitPng(const QImage &indexed) {
+    const auto u32 = bigEndian32;
+    QByteArray png("\x89PNG\r\n\x1A\n", 8);
+    auto chunk = [&png](const char *type, const QByteArray &data) { png += pngChunk(type, data); };
+    chunk("IHDR", u32(quint32(indexed.width())) + u32(quint32(indexed.height())) +
+                      QByteArray("\x02\x03\0\0\0", 5));
+    QByteArray palette;
+    for (const QRgb c : indexed.colorTable()) {
+        palette += char(qRed(c));
+        palette += char(qGreen(c));
+        palette += char(qBlue(c));
+    }
+    chunk("PLTE", palette);
+    QByteArray rows;
+    for (int y = 0; y < indexed.height(); ++y) {
+        rows += '\0'; // no filter
+        const uchar *line = indexed.constScanLine(y);
+        for (int x = 0; x < indexed.width(); x += 4) {
+            int packed = 0;
+            for (int i = 0; i < 4; ++i)
+                packed |= (x + i < indexed.width() ? line[x + i] & 3 : 0) << (6 - 2 * i);
+            rows += char(packed);
+        }
+    }
+    chunk("IDAT", qCompress(rows).mid(4)); // a zlib stream after Qt's length prefix
+    chunk("IEND", {});
+    return png;
+}
+
+} // namespace
+
+class ReducedLoadTest : public FormatsTest, public ::testing::WithParamInterface<ReducedCase> {
+protected:
+    QString makeFile(const ReducedCase &c) {
+        const QImage image = reducedSource(c.source);
+        if (c.qtFormat) {
+            const QString file = path(QStringLiteral("picture.") + QLatin1String(c.name));
+            EXPECT_TRUE(image.save(file, c.qtFormat, 95)) << c.name;
+            return file;
+        }
+        const QString png = path(QLatin1String(c.name) + QStringLiteral(".source.png"));
+        if (c.source == Source::Palette2Bit) {
+            EXPECT_EQ(image.colorCount(), 4);
+            test::writeFile(png, twoBitPng(image));
+            EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_RGB32),
+                      image.convertToFormat(QImage::Format_RGB32));
+        } else {
+            EXPECT_TRUE(image.save(png, "PNG"));
+        }
+        return encodedFrom(png, c.encoder, QLatin1String(c.name), c.options);
+    }
+};
+
+// The catalog's boxes and the fitted preview ask for reduced pictures, which some decoders
+// answer from a smaller source (a JPEG's DCT scaling, a HEIF thumbnail, a JPEG XL 1:8 pass):
+// whatever the path and the depth, the picture is the one a full decode shows, only smaller.
+TEST_P(ReducedLoadTest, ShowsTheFullPictureScaled) {
+    const ReducedCase &c = GetParam();
+    const QString file = makeFile(c);
+    if (c.lumaBits) {
+        const QByteArray bytes = test::readFile(file);
+        std::unique_ptr<heif_context, void (*)(heif_context *)> context(heif_context_alloc(),
+                                                                        heif_context_free);
+        ASSERT_EQ(heif_context_read_from_memory(context.get(), bytes.constData(),
+                                                std::size_t(bytes.size()), nullptr)
+                      .code,
+                  heif_error_Ok);
+        heif_image_handle *handle = nullptr;
+        ASSERT_EQ(heif_context_get_primary_image_handle(context.get(), &handle).code,
+                  heif_error_Ok);
+        EXPECT_EQ(heif_image_handle_get_luma_bits_per_pixel(handle), c.lumaBits);
+        heif_image_handle_release(handle);
+    }
+
+    const LoadedImage full = load(file);
+    ASSERT_TRUE(full.ok);
+    ASSERT_EQ(full.image.size(), QSize(800, 400));
+    // 60 wide: small enough for a thumbnail or a JPEG XL 1:8 pass to answer.
+    for (const int box : {60, 150}) {
+        SCOPED_TRACE(box);
+        const LoadedImage reduced = load(file, box, box, true);
+        ASSERT_TRUE(reduced.ok);
+        EXPECT_EQ(reduced.width, 800);
+        EXPECT_EQ(reduced.height, 400);
+        const QSize size(box, box / 2);
+        ASSERT_EQ(reduced.image.size(), size);
+        const QImage expected = full.image.convertToFormat(QImage::Format_RGB32)
+                                    .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_LE(meanDifference(reduced.image, expected), 4.0);
+        // Away from the edges between colours, every pixel matches.
+        int mismatches = 0;
+        for (int y = 2; y < size.height() - 2; ++y)
+            for (int x = 2; x < size.width() - 2; ++x) {
+                const int u = x * 800 / size.width(), v = y * 400 / size.height();
+                const int margin = 3 * 800 / size.width();
+                const auto nearEdge = [margin](int at, std::initializer_list<int> edges) {
+                    for (const int e : edges)
+                        if (std::abs(at - e) <= margin)
+                            return true;
+                    return false;
+                };
+                if (nearEdge(u, {400, 700}) || nearEdge(v, {100, 200, 300}))
+                    continue;
+                if (!near(reduced.image.pixel(x, y), expected.pixel(x, y), 16) && ++mismatches <= 3)
+                    ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex
+                                  << reduced.image.pixel(x, y) << " instead of "
+                                  << expected.pixel(x, y);
+            }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decoders, ReducedLoadTest,
+    ::testing::Values(
+        ReducedCase{"jpg", Source::Rgb8, "JPEG", Encoder::Heif, {}, 0},
+        ReducedCase{"png", Source::Rgb8, "PNG", Encoder::Heif, {}, 0},
+        ReducedCase{"png16", Source::Rgb16, "PNG", Encoder::Heif, {}, 0},
+        ReducedCase{"palette.png", Source::Palette8Bit, "PNG", Encoder::Heif, {}, 0},
+        ReducedCase{"tif", Source::Rgb8, "TIFF", Encoder::Heif, {}, 0},
+        ReducedCase{"tif16", Source::Rgb16, "TIFF", Encoder::Heif, {}, 0},
+        ReducedCase{"webp", Source::Rgb8, "WEBP", Encoder::Heif, {}, 0},
+        ReducedCase{"bmp", Source::Rgb8, "BMP", Encoder::Heif, {}, 0},
+        ReducedCase{"heic8", Source::Rgb8, nullptr, Encoder::Heif, {}, 8},
+        ReducedCase{"heic10",
+                    Source::Rgb16,
+                    nullptr,
+                    Encoder::Heif,
+                    {QStringLiteral("-b"), QStringLiteral("10")},
+                    10},
+        // A thumbnail answers small loads: at 8 and at 10 bits.
+        ReducedCase{"heic8Thumbnail",
+                    Source::Rgb8,
+                    nullptr,
+                    Encoder::Heif,
+                    {QStringLiteral("-t"), QStringLiteral("80")},
+                    8},
+        ReducedCase{"heic10Thumbnail",
+                    Source::Rgb16,
+                    nullptr,
+                    Encoder::Heif,
+                    {QStringLiteral("-b"), QStringLiteral("10"), QStringLiteral("-t"),
+                     QStringLiteral("80")},
+                    10},
+        // heif-enc writes a palette picture of fewer than 8 bits a pixel at 10 bits, reading
+        // its rows as 16-bit ones: the file itself holds bands of other colours (libheif's
+        // heif-convert shows them too), and a reduced load shows the same bands.
+        ReducedCase{"heicFromPalette", Source::Palette2Bit, nullptr, Encoder::Heif, {}, 10},
+        ReducedCase{"avif8",
+                    Source::Rgb8,
+                    nullptr,
+                    Encoder::Avif,
+                    {QStringLiteral("-s"), QStringLiteral("9")},
+                    0},
+        ReducedCase{
+            "avif10",
+            Source::Rgb16,
+            nullptr,
+            Encoder::Avif,
+            {QStringLiteral("-s"), QStringLiteral("9"), QStringLiteral("-d"), QStringLiteral("10")},
+            0},
+        ReducedCase{"jxl8",
+                    Source::Rgb8,
+                    nullptr,
+                    Encoder::Jxl,
+                    {QStringLiteral("-d"), QStringLiteral("1")},
+                    0},
+        ReducedCase{
+            "jxl10",
+            Source::Rgb16,
+            nullptr,
+            Encoder::Jxl,
+            {QStringLiteral("-d"), QStringLiteral("1"), QStringLiteral("--override_bitdepth=10")},
+            0},
+        ReducedCase{"jxl16Lossless",
+                    Source::Rgb16,
+                    nullptr,
+                    Encoder::Jxl,
+                    {QStringLiteral("-d"), QStringLiteral("0")},
+                    0}),
+    [](const auto &info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
+
 // ---- transparency, depth ----
 
 TEST_F(FormatsTest, TransparentPixelsComeBackOnWhite) {
@@ -304,6 +547,99 @@ TEST_F(FormatsTest, ColourProfilesAreApplied) {
         EXPECT_PRED3(near, li.image.pixel(16, 8), want, 4);
     }
 }
+
+// The formats Qt's readers decode: the profile a file embeds decides its colours too.
+
+namespace {
+
+enum class Profile { None, Srgb, AdobeRgb, DisplayP3, PngGammaChunk };
+
+struct ProfileCase {
+    const char *name;
+    const char *format;
+    Profile profile;
+    QImage::Format pixels; // as the picture is written: palette, 8 or 16 bits a channel
+    int tolerance;         // per channel, for lossy coding
+};
+
+// Skin as a camera stores it in Adobe RGB (1998), with a few other colours around it.
+QImage profiledPicture(QImage::Format format) {
+    QImage image(64, 32, QImage::Format_RGB32);
+    image.fill(qRgb(224, 172, 140));
+    QPainter(&image).fillRect(0, 0, 8, 32, QColor(40, 160, 90));
+    return format == QImage::Format_Indexed8 ? image.convertToFormat(format, Qt::ThresholdDither)
+                                             : image.convertToFormat(format);
+}
+
+} // namespace
+
+class EmbeddedProfileTest : public FormatsTest,
+                            public ::testing::WithParamInterface<ProfileCase> {};
+
+TEST_P(EmbeddedProfileTest, PicturesAreShownInSrgb) {
+    const ProfileCase &c = GetParam();
+    QImage picture = profiledPicture(c.pixels);
+    const QColorSpace space = c.profile == Profile::Srgb       ? QColorSpace(QColorSpace::SRgb)
+                              : c.profile == Profile::AdobeRgb ? QColorSpace(QColorSpace::AdobeRgb)
+                              : c.profile == Profile::DisplayP3
+                                  ? QColorSpace(QColorSpace::DisplayP3)
+                                  : QColorSpace();
+    if (space.isValid())
+        picture.setColorSpace(space);
+    const QString file = path(QStringLiteral("skin.") + QString::fromLatin1(c.format).toLower());
+    QImageWriter writer(file, c.format);
+    writer.setQuality(100);
+    ASSERT_TRUE(writer.write(picture)) << qPrintable(writer.errorString());
+    if (c.profile == Profile::PngGammaChunk) {
+        // gAMA 1/2.2 after the header, as ImageMagick and many others write: no profile.
+        const QByteArray bytes = test::readFile(file);
+        test::writeFile(file,
+                        bytes.left(33) + pngChunk("gAMA", bigEndian32(45455)) + bytes.mid(33));
+        ASSERT_TRUE(QImage(file).colorSpace().isValid()); // Qt makes a colour space of it
+    } else {
+        // The file carries the profile (the writers embed it as an ICC profile).
+        ASSERT_EQ(QImage(file).colorSpace().isValid(), space.isValid());
+    }
+
+    // What the stored colours are in sRGB.
+    QImage expected = picture.convertToFormat(QImage::Format_RGB32);
+    if (space.isValid())
+        expected.convertToColorSpace(QColorSpace::SRgb);
+    const QRgb skin = expected.pixel(40, 16), green = expected.pixel(2, 16);
+    if (c.profile == Profile::AdobeRgb) {
+        ASSERT_PRED3(near, skin, qRgb(242, 174, 140), 3);
+    }
+    for (const bool fit : {false, true}) {
+        SCOPED_TRACE(fit ? "reduced" : "full");
+        const LoadedImage li = load(file, 32, 32, fit);
+        ASSERT_TRUE(li.ok);
+        ASSERT_EQ(li.image.size(), fit ? QSize(32, 16) : QSize(64, 32));
+        const int scale = fit ? 2 : 1;
+        EXPECT_PRED3(near, li.image.pixel(40 / scale, 16 / scale), skin, c.tolerance);
+        EXPECT_PRED3(near, li.image.pixel(2 / scale, 16 / scale), green, c.tolerance + 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QtFormats, EmbeddedProfileTest,
+    ::testing::Values(
+        ProfileCase{"jpegAdobeRgb", "JPEG", Profile::AdobeRgb, QImage::Format_RGB32, 3},
+        ProfileCase{"jpegDisplayP3", "JPEG", Profile::DisplayP3, QImage::Format_RGB32, 3},
+        ProfileCase{"jpegSrgb", "JPEG", Profile::Srgb, QImage::Format_RGB32, 3},
+        ProfileCase{"jpegNone", "JPEG", Profile::None, QImage::Format_RGB32, 3},
+        ProfileCase{"pngAdobeRgb", "PNG", Profile::AdobeRgb, QImage::Format_RGB32, 1},
+        ProfileCase{"pngAlphaAdobeRgb", "PNG", Profile::AdobeRgb, QImage::Format_ARGB32, 1},
+        ProfileCase{"png16AdobeRgb", "PNG", Profile::AdobeRgb, QImage::Format_RGBX64, 1},
+        ProfileCase{"pngPaletteAdobeRgb", "PNG", Profile::AdobeRgb, QImage::Format_Indexed8, 1},
+        ProfileCase{"pngSrgb", "PNG", Profile::Srgb, QImage::Format_RGB32, 0},
+        ProfileCase{"pngNone", "PNG", Profile::None, QImage::Format_RGB32, 0},
+        ProfileCase{"pngGammaChunkOnly", "PNG", Profile::PngGammaChunk, QImage::Format_RGB32, 0},
+        ProfileCase{"webpAdobeRgb", "WEBP", Profile::AdobeRgb, QImage::Format_RGB32, 1},
+        ProfileCase{"webpNone", "WEBP", Profile::None, QImage::Format_RGB32, 1},
+        ProfileCase{"tiffAdobeRgb", "TIFF", Profile::AdobeRgb, QImage::Format_RGB32, 1},
+        ProfileCase{"tiffDisplayP3", "TIFF", Profile::DisplayP3, QImage::Format_RGB32, 1},
+        ProfileCase{"tiffNone", "TIFF", Profile::None, QImage::Format_RGB32, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---- orientation ----
 

@@ -339,3 +339,57 @@ TEST_F(PreviewFixture, TheOptionDialogsCheckBoxMovesTheMenuEntry) {
     EXPECT_TRUE(ui().action("AcPreviewFit")->isChecked());
     EXPECT_TRUE(pane()->fit());
 }
+
+// ---- damaged pictures ----
+
+namespace {
+
+struct DamageCase {
+    const char *name;
+    bool cut; // the JPEG file cut in half, as a failing card leaves it
+    bool fit;
+};
+
+struct DamagedPreviewFixture : test::MainWindowFixtureOf<::testing::TestWithParam<DamageCase>> {};
+
+} // namespace
+
+// The preview of a file cut short shows what could be read, its missing part filled in; the
+// status bar says that the picture is damaged, so the filled part is not taken for the picture.
+// A whole file shows its size alone.
+TEST_P(DamagedPreviewFixture, TheStatusBarSaysWhenThePictureIsDamaged) {
+    const DamageCase &c = GetParam();
+    QImage image(600, 400, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 13) % 256, (y * 29) % 256, ((x + y) * 7) % 256));
+    const QString file = dir.path() + QStringLiteral("/card.jpg");
+    ASSERT_TRUE(image.save(file, "JPEG", 90));
+    if (c.cut) {
+        const QByteArray bytes = test::readFile(file);
+        test::writeFile(file, bytes.left(bytes.size() / 2));
+    }
+    form->resize(800, 600);
+    form->show();
+    form->AddFiles({file});
+    if (c.fit)
+        ui().action("AcPreviewFit")->trigger();
+    ASSERT_EQ(form->findChild<TPreviewPane *>(QStringLiteral("ScrollBox1"))->fit(), c.fit);
+    ui().FileList()->setCurrentIndex(model()->index(0, 0));
+    form->Timer1Timer();
+    const QString size = QStringLiteral("H:400 W:600");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ui().statusPanel(1)->text().startsWith(size); }, 20000))
+        << ui().statusPanel(1)->text().toStdString();
+    const QString damaged = QString::fromUtf8("  画像が壊れています（読めた部分だけを表示）");
+    EXPECT_EQ(ui().statusPanel(1)->text(), c.cut ? size + damaged : size);
+    // Fitted, the picture is reduced into the pane (the component's reduced load); else whole.
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("Image1"))->width() < 600, c.fit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedPreviewFixture,
+                         ::testing::Values(DamageCase{"whole", false, false},
+                                           DamageCase{"wholeFitted", false, true},
+                                           DamageCase{"cut", true, false},
+                                           DamageCase{"cutFitted", true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
