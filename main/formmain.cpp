@@ -486,17 +486,25 @@ void TFormMain::AcSelectFolderExecute() {
 }
 
 void TFormMain::DropDst1FileDrop(const QStringList &files, int, int) {
+    // A dropped path is resolved as one from the command line: a ".." in it goes up from where
+    // the file system led, not from its text.
+    QStringList paths;
+    paths.reserve(files.size());
+    for (const QString &file : files)
+        paths << ResolveLongName(file);
     // A drop can arrive while a batch pumps events: adding in the middle of a scan or a move
     // would change the list under it, so the paths wait for the batch's end.
     if (batchRunning()) {
-        m_droppedDuringBatch += files;
+        m_droppedDuringBatch += paths;
         return;
     }
-    AddFiles(files);
+    AddFiles(paths);
 }
 
 QString TFormMain::ResolveLongName(const QString &path) {
-    // By the path's bytes: QFileInfo cannot reach a name that is not UTF-8.
+    // By the path's bytes: QFileInfo cannot reach a name that is not UTF-8. A ".." is resolved
+    // through the file system (after a symbolic link it leads elsewhere than its text says);
+    // the last part stays the name as given.
     return FileOps::system().stat(path).exists ? absoluteFileName(path) : path;
 }
 

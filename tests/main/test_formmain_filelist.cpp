@@ -1,28 +1,47 @@
+#include "core/scopedkey.h"
 #include "core/settingstable.h"
 #include "main/filelistmodel.h"
 #include "main/formmain.h"
+#include "platform/filename.h"
 #include "platform/haldexbinding.h"
+#include "platform/registry.h"
 #include "tests/main/mainwindowfixture.h"
 #include "tests/support/modalanswer.h"
 #include "tests/support/testsupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QIconEngine>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
 #include <memory>
+#include <ostream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velmora;
 
@@ -131,6 +150,55 @@ TEST_F(MainWindowFixture, CommandLinePathsAreAddedInOneBatch) {
     TFileInfo *missing = model()->find(QStringLiteral("/CSV"));
     ASSERT_NE(missing, nullptr); // a switch counts only as the first argument
     EXPECT_EQ(missing->Size, -1);
+}
+
+// A ".." after a symbolic link goes up from the link's target, as the system resolves it: a
+// path from the command line or a drop lists the file (or scans the folder) the system
+// reaches, so that a delete or a move that follows acts on that one.
+TEST_F(MainWindowFixture, PathsWithDotDotAfterALinkListWhatTheSystemReaches) {
+    test::RawTempDir raw; // removes the names QTemporaryDir cannot reach
+    ASSERT_TRUE(raw.isValid());
+    char *real = ::realpath(QFile::encodeName(raw.path()).constData(), nullptr);
+    ASSERT_NE(real, nullptr);
+    const QByteArray root(real);
+    ::free(real);
+    // sl/lnk -> target/sub, a pic.jpg in both sl/ and target/; the same with folders named in
+    // CP932 bytes (表 -> ソ/in).
+    for (const char *folder :
+         {"/sl", "/target", "/target/sub", "/\x95\x5c", "/\x83\x5c", "/\x83\x5c/in"})
+        ASSERT_EQ(::mkdir((root + folder).constData(), 0755), 0) << folder;
+    for (const char *file : {"/sl/pic.jpg", "/target/pic.jpg", "/\x83\x5c/a\x80.jpg"})
+        test::writeRawFile(decodeFileName(root), QByteArray(file + 1), "x");
+    ASSERT_EQ(::symlink("../target/sub", (root + "/sl/lnk").constData()), 0);
+    ASSERT_EQ(::symlink("../\x83\x5c/in", (root + "/\x95\x5c/lnk").constData()), 0);
+    struct Case {
+        const char *given; // below the folder
+        const char *listed;
+    };
+    const Case cases[] = {
+        {"/sl/pic.jpg", "/sl/pic.jpg"},
+        {"/sl/lnk/../pic.jpg", "/target/pic.jpg"},
+        {"/sl/lnk/..", "/target/pic.jpg"}, // the folder scanned is target/, not sl/
+        {"/\x95\x5c/lnk/../a\x80.jpg", "/\x83\x5c/a\x80.jpg"},
+    };
+    for (const bool dropped : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(dropped ? "dropped " : "command line ") + c.given);
+            while (model()->rowCount() > 0)
+                model()->destroyEntry(model()->entryAt(0));
+            const QString given = decodeFileName(root + c.given);
+            if (dropped) {
+                form->DropDst1FileDrop({given}, 0, 0);
+            } else {
+                form->setCommandLine({given});
+                form->FormShow();
+            }
+            ASSERT_EQ(model()->rowCount(), 1);
+            EXPECT_EQ(encodeFileName(model()->entryAt(0)->FullPath).toStdString(),
+                      (root + c.listed).toStdString());
+            EXPECT_EQ(model()->entryAt(0)->Size, 1);
+        }
+    }
 }
 
 TEST_F(MainWindowFixture, SwitchesWithAMissingFileOpenNothingAddNothingAndStayOpen) {
