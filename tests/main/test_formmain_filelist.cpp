@@ -339,3 +339,83 @@ TEST_F(MainWindowFixture, ClosingDuringAFolderScanStopsItAndCloses) {
     EXPECT_EQ(ui().statusPanel(0)->text(), QString::number(model()->rowCount()));
     QTRY_VERIFY(!form->isVisible());
 }
+
+namespace {
+
+// A platform's file icon as some desktops give it: a valid icon that draws the file's icon
+// when the platform reaches the file, and nothing at all when it cannot (a name that is not
+// UTF-8).
+class PlatformFileIconEngine final : public QIconEngine {
+public:
+    explicit PlatformFileIconEngine(bool reached) : m_reached(reached) {}
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override {
+        if (m_reached)
+            painter->fillRect(rect, Qt::darkRed);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode, QIcon::State, qreal) override {
+        if (!m_reached)
+            return {};
+        QPixmap drawn(size);
+        drawn.fill(Qt::darkRed);
+        return drawn;
+    }
+    QIconEngine *clone() const override { return new PlatformFileIconEngine(m_reached); }
+
+private:
+    bool m_reached;
+};
+
+// No icon theme: the icons come from the file icon provider, as on a desktop without a theme.
+class NoIconTheme {
+public:
+    NoIconTheme() : m_name(QIcon::themeName()), m_paths(QIcon::themeSearchPaths()) {
+        QIcon::setThemeSearchPaths({});
+        QIcon::setThemeName(QString());
+    }
+    ~NoIconTheme() {
+        QIcon::setThemeSearchPaths(m_paths);
+        QIcon::setThemeName(m_name);
+    }
+
+private:
+    QString m_name;
+    QStringList m_paths;
+};
+
+class ExtensionIcons : public test::MainWindowFixtureOf<::testing::TestWithParam<bool>> {};
+
+} // namespace
+
+// A file whose name the platform cannot reach (CP932 bytes) gets no icon, but the files of
+// its type after it, in the same batch and in later ones, get theirs.
+TEST_P(ExtensionIcons, AFileWithoutAnIconLeavesTheOthersOfItsTypeTheirs) {
+    NoIconTheme noTheme;
+    if (GetParam()) {
+        FileListModel::setFallbackIconProvider([](const QString &path) {
+            return QIcon(new PlatformFileIconEngine(QFileInfo::exists(path)));
+        });
+    } // else the window's own provider
+    test::RawTempDir raw;
+    ASSERT_TRUE(raw.isValid());
+    const QString cover = test::writeRawFile(raw.path(), "\x95\x5c\x8e\x86.jpg"); // 表紙.jpg
+    const QString b = test::writeRawFile(raw.path(), "b.jpg");
+    const QString c = test::writeRawFile(raw.path(), "c.jpg");
+    form->AddFiles({cover, b});
+    form->AddFiles({c});
+    for (const QString &path : {b, c}) {
+        SCOPED_TRACE(path.toStdString());
+        TFileInfo *entry = model()->find(path);
+        ASSERT_NE(entry, nullptr);
+        const QIcon icon =
+            model()->index(model()->rowOf(entry), 0).data(Qt::DecorationRole).value<QIcon>();
+        EXPECT_FALSE(icon.pixmap(QSize(16, 16)).isNull());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Providers, ExtensionIcons, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "PlatformFileIcon" : "WindowsOwn";
+                         });
