@@ -19,8 +19,10 @@
 namespace velmora {
 
 VelmoraApplication::VelmoraApplication(int &argc, char **argv) : QApplication(argc, argv) {
+    // The name stands for the display name too, where Qt asks for one. A display name set of
+    // its own would be added by Qt to every window's title on X11 (" — Velmora"), and the
+    // captions are the windows' own texts.
     setApplicationName(QStringLiteral("Velmora"));
-    setApplicationDisplayName(QStringLiteral("Velmora"));
     // The installed menu entry: Wayland desktops match the window to it (icon, name) by this.
     setDesktopFileName(QStringLiteral("com.drosk.Velmora"));
     setWindowIcon(applicationIcon());
