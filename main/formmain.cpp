@@ -355,11 +355,23 @@ void TFormMain::UpdateControls(bool enable) {
     BtnMove->setEnabled(enable && rows && !TargetDirList->selectedItems().isEmpty());
 }
 
+namespace {
+
+// A sort type outside the four (a stored value edited by hand or written by something else)
+// stands for the default, so that the menu, the toolbar and the list agree on one sort: the
+// list could sort by no other, and one of the four marks is always set.
+SortKey knownSortType(int type) {
+    return type >= SortByName && type <= SortByFolder ? static_cast<SortKey>(type)
+                                                      : settings::SortType.fallback;
+}
+
+} // namespace
+
 void TFormMain::SetSortType(int type) {
     QAction *const kSorts[] = {m_commands->AcSortName, m_commands->AcSortSize,
                                m_commands->AcSortDate, m_commands->AcSortFolder};
-    if (type >= SortByName && type <= SortByFolder)
-        kSorts[type]->setChecked(true);
+    type = knownSortType(type);
+    kSorts[type]->setChecked(true);
     if (type == m_settings.SortType)
         return;
     m_settings.SortType = static_cast<SortKey>(type);
@@ -675,6 +687,7 @@ void TFormMain::AcAboutExecute() {
 
 void TFormMain::FormCreate() {
     QString error = loadMainSettings(m_store, m_settings).error();
+    m_settings.SortType = knownSortType(m_settings.SortType);
     applySettingsToWindow();
     if (error.isEmpty()) {
         const Result<std::optional<QByteArray>> toolBar = loadToolBarState(m_store);

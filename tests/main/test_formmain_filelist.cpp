@@ -342,6 +342,78 @@ TEST_F(MainWindowFixture, ClosingDuringAFolderScanStopsItAndCloses) {
 
 namespace {
 
+struct StoredSortCase {
+    int stored;
+    int used; // the sort the menu, the toolbar and the list agree on
+};
+
+void PrintTo(const StoredSortCase &c, std::ostream *os) {
+    *os << "stored " << c.stored;
+}
+
+using StoredSortType = test::MainWindowFixtureOf<::testing::TestWithParam<StoredSortCase>>;
+
+} // namespace
+
+// Whatever "SortType" holds, exactly one sort is marked in the menu and on the toolbar, and the
+// list is sorted by that one; a value outside the four stands for the name sort.
+TEST_P(StoredSortType, MenuToolBarAndListAgree) {
+    form.reset(); // writes its settings as it goes
+    {
+        Registry store;
+        ScopedKey key(store, SettingsKey::Product, ScopedKey::Create);
+        ASSERT_TRUE(key.write(settings::SortType, static_cast<SortKey>(GetParam().stored)));
+    }
+    form = std::make_unique<TFormMain>(server.get()); // reads the store
+    // Each sort puts the three in another order, and the order they are added in is none
+    // of them: name a b c, size b c a, date a c b, folder c b a.
+    struct File {
+        const char *path;
+        int side;
+        int day;
+    };
+    const File files[] = {{"x/c.png", 40, 2}, {"z/a.png", 300, 1}, {"y/b.png", 2, 3}};
+    QStringList paths;
+    for (const File &f : files) {
+        const QString path = dir.path() + QLatin1Char('/') + QLatin1String(f.path);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QImage image(f.side, f.side, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        ASSERT_TRUE(image.save(path, "PNG"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2020, 5, f.day), QTime(12, 0)),
+                                     QFileDevice::FileModificationTime));
+        paths << path;
+    }
+    form->AddFiles(paths);
+
+    const char *const actions[] = {"AcSortName", "AcSortSize", "AcSortDate", "AcSortFolder"};
+    const char *const buttons[] = {"BtnSortFileName", "BtnSortSize", "BtnSortDate",
+                                   "BtnSortFolder"};
+    const char *const orders[] = {"abc", "bca", "acb", "cba"};
+    const int used = GetParam().used;
+    for (int type = 0; type < 4; ++type) {
+        EXPECT_EQ(ui().action(actions[type])->isChecked(), type == used) << actions[type];
+        EXPECT_EQ(ui().child<QToolButton>(buttons[type])->isChecked(), type == used)
+            << buttons[type];
+    }
+    QString order;
+    for (int row = 0; row < model()->rowCount(); ++row)
+        order += model()->entryAt(row)->fileName().at(0);
+    EXPECT_EQ(order, QLatin1String(orders[used]));
+    EXPECT_EQ(form->settings().SortType, used);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, StoredSortType,
+                         ::testing::Values(StoredSortCase{0, 0}, StoredSortCase{1, 1},
+                                           StoredSortCase{2, 2}, StoredSortCase{3, 3},
+                                           StoredSortCase{4, 0}, StoredSortCase{7, 0},
+                                           StoredSortCase{-1, 0}, StoredSortCase{INT_MAX, 0},
+                                           StoredSortCase{INT_MIN, 0}));
+
+namespace {
+
 // A platform's file icon as some desktops give it: a valid icon that draws the file's icon
 // when the platform reaches the file, and nothing at all when it cannot (a name that is not
 // UTF-8).
