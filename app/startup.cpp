@@ -19,8 +19,10 @@
 namespace velmora {
 
 VelmoraApplication::VelmoraApplication(int &argc, char **argv) : QApplication(argc, argv) {
+    // The name stands for the display name too, where Qt asks for one. A display name set of
+    // its own would be added by Qt to every window's title on X11 (" — Velmora"), and the
+    // captions are the windows' own texts.
     setApplicationName(QStringLiteral("Velmora"));
-    setApplicationDisplayName(QStringLiteral("Velmora"));
     // The installed menu entry: Wayland desktops match the window to it (icon, name) by this.
     setDesktopFileName(QStringLiteral("com.drosk.Velmora"));
     setWindowIcon(applicationIcon());
@@ -58,9 +60,9 @@ bool componentVersionAccepted(quint32 version) {
 
 void applyLanguageChoice() {
     // The desktop's language first: a store too damaged to give a choice is reported in it.
-    // The choice is read on its own, before anything is shown, so that the first message is
-    // in the chosen language already; the damage is reported below, where the store is read
-    // for the main window.
+    // The choice is read on its own, before any window is shown, so that the splash and the
+    // main window speak it already; the damage is reported where the store is read for the
+    // main window.
     const QString locale = messagesLocaleName();
     installTranslations(uiLanguageFor(QString(), locale));
     QString choice;
@@ -73,7 +75,11 @@ void applyLanguageChoice() {
 }
 
 int runVelmora(const QStringList &arguments, StartupHost &host) {
-    applyLanguageChoice();
+    // Nothing of the settings store is read before the component is bound: a start refused
+    // here must leave the store as it found it. Reading it would set a damaged store aside,
+    // and the report of that would be lost with the refusal, so the next start would run on
+    // defaults without a word. The refusals speak the desktop's language.
+    installTranslations(uiLanguageFor(QString(), messagesLocaleName()));
     HaldexServerPtr server = createHaldexServer().valueOr(nullptr);
     if (!server) {
         host.showMessage(QCoreApplication::translate(
@@ -89,6 +95,7 @@ int runVelmora(const QStringList &arguments, StartupHost &host) {
         return 0;
     }
     setHaldexServer(server.get());
+    applyLanguageChoice();
 
     // The one settings store of the program; the main window and the tools it opens use it.
     std::unique_ptr<Registry> store;

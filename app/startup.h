@@ -27,9 +27,10 @@ public:
 // Puts the windows' language in place: the stored "Language" choice, else the desktop's.
 void applyLanguageChoice();
 
-// The entry routine: puts the language in place, binds the image component (refusing to go on
-// without it or with a version older than 1.1), shows the splash, creates the main window with the
-// command-line arguments (without the program name) and runs the loop. Always returns 0.
+// The entry routine: binds the image component (refusing to go on without it or with a version
+// older than 1.1, in the desktop's language and before the settings store is touched), puts the
+// chosen language in place, shows the splash, creates the main window with the command-line
+// arguments (without the program name) and runs the loop. Always returns 0.
 int runVelmora(const QStringList &arguments, StartupHost &host);
 
 // True for version words of 1.1 or later.

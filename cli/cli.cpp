@@ -106,10 +106,31 @@ bool drawsNothing(int argc, char **argv) {
     return false;
 }
 
+namespace {
+
+// Qt's own notices (its runtime folder when XDG_RUNTIME_DIR is unset, as under cron or ssh;
+// fonts on the offscreen platform; a picture reader's warnings) are not the command's:
+// scripts read stderr for the command's messages alone, which it writes itself. A fatal one
+// still ends the program as Qt ends it.
+QtMessageHandler qtHandler = nullptr;
+
+void dropQtMessages(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    if (type != QtFatalMsg)
+        return;
+    if (qtHandler)
+        qtHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+} // namespace
+
 } // namespace velmora::cli
 
 int main(int argc, char **argv) {
     using namespace velmora::cli;
+    // Before the application object: making it is what looks for the runtime folder.
+    qtHandler = qInstallMessageHandler(dropQtMessages);
     std::unique_ptr<QCoreApplication> app;
     if (drawsNothing(argc, argv)) {
         app = std::make_unique<QCoreApplication>(argc, argv);

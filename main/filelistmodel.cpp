@@ -21,6 +21,10 @@ QString unknownText() {
     return FileListModel::tr("不明");
 }
 
+bool drawsSomething(const QIcon &icon) {
+    return !icon.isNull() && !icon.pixmap(QSize(16, 16)).isNull();
+}
+
 QString withSlash(const QString &path) {
     return path.isEmpty() || path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
@@ -166,32 +170,33 @@ void FileListModel::SetIcon(TFileInfo *entry) {
     const qsizetype dot = path.lastIndexOf(u'.');
     const QStringView rawExt = dot > slash ? path.mid(dot) : QStringView();
     if (m_lastIconValid && rawExt == m_lastRawExtension) {
-        if (m_lastIconIndex >= 0)
-            entry->IconIndex = m_lastIconIndex;
+        entry->IconIndex = m_lastIconIndex;
         return;
     }
     const QString ext = rawExt.toString().toLower();
     auto it = m_iconCache.constFind(ext);
     if (it == m_iconCache.cend()) {
-        // A type without an icon is asked once per batch, not once per file.
-        if (m_noIconInBatch.contains(ext)) {
-            m_lastRawExtension = rawExt.toString();
-            m_lastIconIndex = -1;
-            m_lastIconValid = true;
+        // Only icons found are kept: a type without one is asked again with its next file,
+        // since a miss may be that file's own (a name the platform cannot reach). Where the
+        // type alone was asked, its miss holds for the batch, not once per file.
+        if (m_noIconInBatch.contains(ext))
             return;
-        }
-        // Asked once per extension: every file of one type shows the same icon.
         static const QMimeDatabase mimes;
-        const QMimeType type =
-            mimes.mimeTypeForFile(entry->fileName(), QMimeDatabase::MatchExtension);
+        // The type by the name as the user reads it: bytes that are not UTF-8 are escapes in
+        // the path, and the extension decides anyway.
+        const QMimeType type = mimes.mimeTypeForFile(displayFileName(entry->fileName()),
+                                                     QMimeDatabase::MatchExtension);
         QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
-        if (icon.isNull() && fallbackProvider())
-            icon = fallbackProvider()(entry->FullPath);
-        if (icon.isNull()) {
-            if (m_inBatch)
+        if (!drawsSomething(icon)) {
+            if (fallbackProvider())
+                icon = fallbackProvider()(entry->FullPath); // this file's icon
+            else if (m_inBatch)
                 m_noIconInBatch.insert(ext);
-            return;
         }
+        // A platform's file icon can be a valid icon that draws nothing for a file the platform
+        // cannot reach: that is a miss too.
+        if (!drawsSomething(icon))
+            return;
         m_icons.append(icon);
         it = m_iconCache.insert(ext, int(m_icons.size()) - 1);
     }
@@ -207,8 +212,6 @@ void FileListModel::AddFiles(const QStringList &paths, bool recursive, AddFilesO
     m_inBatch = true;
     m_visitedFolders.clear();
     m_noIconInBatch.clear();
-    if (m_lastIconIndex < 0)
-        m_lastIconValid = false; // a type without an icon is asked again in the next batch
     observer.setPanel1(tr("ファイルリストを更新中..."));
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString &path = paths.at(i);

@@ -122,10 +122,12 @@ private:
     int m_sortType = 0;
     QHash<QString, int> m_iconCache; // lower-case extension -> index in m_icons
     QList<QIcon> m_icons;
-    QString m_lastRawExtension; // the extension (as written) of the last icon looked up
-    int m_lastIconIndex = -1;   // -1: that extension has no icon (in this batch)
+    QString m_lastRawExtension; // the extension (as written) of the last icon found
+    int m_lastIconIndex = -1;
     bool m_lastIconValid = false;
-    QSet<QString> m_noIconInBatch; // lower-case extensions without an icon, asked once a batch
+    // Lower-case extensions whose type has no icon, asked once a batch (only where no file's
+    // own icon can be asked for)
+    QSet<QString> m_noIconInBatch;
     QSet<QPair<quint64, quint64>> m_visitedFolders; // device/inode of folders scanned in a batch
     FileOps *m_ops = nullptr;
     int m_scanThreads = -1;

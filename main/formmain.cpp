@@ -355,11 +355,23 @@ void TFormMain::UpdateControls(bool enable) {
     BtnMove->setEnabled(enable && rows && !TargetDirList->selectedItems().isEmpty());
 }
 
+namespace {
+
+// A sort type outside the four (a stored value edited by hand or written by something else)
+// stands for the default, so that the menu, the toolbar and the list agree on one sort: the
+// list could sort by no other, and one of the four marks is always set.
+SortKey knownSortType(int type) {
+    return type >= SortByName && type <= SortByFolder ? static_cast<SortKey>(type)
+                                                      : settings::SortType.fallback;
+}
+
+} // namespace
+
 void TFormMain::SetSortType(int type) {
     QAction *const kSorts[] = {m_commands->AcSortName, m_commands->AcSortSize,
                                m_commands->AcSortDate, m_commands->AcSortFolder};
-    if (type >= SortByName && type <= SortByFolder)
-        kSorts[type]->setChecked(true);
+    type = knownSortType(type);
+    kSorts[type]->setChecked(true);
     if (type == m_settings.SortType)
         return;
     m_settings.SortType = static_cast<SortKey>(type);
@@ -486,17 +498,25 @@ void TFormMain::AcSelectFolderExecute() {
 }
 
 void TFormMain::DropDst1FileDrop(const QStringList &files, int, int) {
+    // A dropped path is resolved as one from the command line: a ".." in it goes up from where
+    // the file system led, not from its text.
+    QStringList paths;
+    paths.reserve(files.size());
+    for (const QString &file : files)
+        paths << ResolveLongName(file);
     // A drop can arrive while a batch pumps events: adding in the middle of a scan or a move
     // would change the list under it, so the paths wait for the batch's end.
     if (batchRunning()) {
-        m_droppedDuringBatch += files;
+        m_droppedDuringBatch += paths;
         return;
     }
-    AddFiles(files);
+    AddFiles(paths);
 }
 
 QString TFormMain::ResolveLongName(const QString &path) {
-    // By the path's bytes: QFileInfo cannot reach a name that is not UTF-8.
+    // By the path's bytes: QFileInfo cannot reach a name that is not UTF-8. A ".." is resolved
+    // through the file system (after a symbolic link it leads elsewhere than its text says);
+    // the last part stays the name as given.
     return FileOps::system().stat(path).exists ? absoluteFileName(path) : path;
 }
 
@@ -673,6 +693,7 @@ void TFormMain::AcAboutExecute() {
 
 void TFormMain::FormCreate() {
     QString error = loadMainSettings(m_store, m_settings).error();
+    m_settings.SortType = knownSortType(m_settings.SortType);
     applySettingsToWindow();
     if (error.isEmpty()) {
         const Result<std::optional<QByteArray>> toolBar = loadToolBarState(m_store);

@@ -184,7 +184,8 @@ private:
     TFormMain(Registry *store, haldex::IHaldexServer *server, QWidget *parent);
     // The focused row's entry, or the first selected one when no row has the focus.
     TFileInfo *previewTarget() const;
-    // The path as the file system names it, made absolute when it exists.
+    // The path as the file system names it, made absolute when it exists, its ".." parts
+    // resolved through the file system (absoluteFileName).
     static QString ResolveLongName(const QString &path);
     void ShowNewsExtractorSupport(const QString &extractLog);
     // The selected rows' entries in display order, rows left selected.

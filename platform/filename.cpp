@@ -2,11 +2,11 @@
 
 #include "platform/codepage.h"
 
-#include <QDir>
 #include <QStringList>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -185,17 +185,51 @@ int openFileForRead(const QString &path) {
 QString absoluteFileName(const QString &path) {
     if (path.isEmpty())
         return path;
-    if (path.startsWith(QLatin1Char('/')))
-        return QDir::cleanPath(path);
-    QByteArray cwd(PATH_MAX, Qt::Uninitialized);
-    while (!::getcwd(cwd.data(), size_t(cwd.size()))) {
-        if (errno != ERANGE)
-            return QDir::cleanPath(path);
-        cwd.resize(cwd.size() * 2);
+    QString full = path;
+    if (!path.startsWith(QLatin1Char('/'))) {
+        QByteArray cwd(PATH_MAX, Qt::Uninitialized);
+        bool known = true;
+        while (!::getcwd(cwd.data(), size_t(cwd.size()))) {
+            if (errno != ERANGE) {
+                known = false; // the parts are still cleaned below, relative as given
+                break;
+            }
+            cwd.resize(cwd.size() * 2);
+        }
+        if (known) {
+            cwd.truncate(qsizetype(std::strlen(cwd.constData())));
+            full = decodeFileName(cwd) + QLatin1Char('/') + path;
+        }
     }
-    cwd.truncate(qsizetype(std::strlen(cwd.constData())));
-    // cleanPath works on characters: "/" and "." are never part of an escape.
-    return QDir::cleanPath(decodeFileName(cwd) + QLatin1Char('/') + path);
+    const bool rooted = full.startsWith(QLatin1Char('/'));
+    // "/" and "." are never part of an escape, so splitting the text keeps the bytes.
+    QStringList parts = full.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    parts.removeAll(QStringLiteral("."));
+    auto joined = [rooted](const QStringList &list) {
+        const QString text = list.join(QLatin1Char('/'));
+        return rooted ? QLatin1Char('/') + text : (text.isEmpty() ? QStringLiteral(".") : text);
+    };
+    // ".." goes up from where the parts before it lead, which after a symbolic link is not
+    // the folder its text names: the file system resolves everything up to the last "..",
+    // and the parts after it are kept as given (the last one may itself be a link, and is
+    // the name acted on).
+    const qsizetype lastUp = parts.lastIndexOf(QStringLiteral(".."));
+    if (lastUp < 0)
+        return joined(parts);
+    const QByteArray upTo = encodeFileName(joined(parts.mid(0, lastUp + 1)));
+    char *real = ::realpath(upTo.constData(), nullptr);
+    if (!real) {
+        // Nothing there to go up from: the ".." stays, for the system to refuse as it would.
+        return joined(parts);
+    }
+    QString resolved = decodeFileName(real, qsizetype(std::strlen(real)));
+    ::free(real);
+    const QStringList rest = parts.mid(lastUp + 1);
+    if (rest.isEmpty())
+        return resolved;
+    if (!resolved.endsWith(QLatin1Char('/')))
+        resolved += QLatin1Char('/');
+    return resolved + rest.join(QLatin1Char('/'));
 }
 
 QStringList decodeArguments(int argc, char **argv) {

@@ -42,8 +42,12 @@ std::optional<QString> cp932NameText(const QString &name);
 // again once it is open). A reader that wants only files checks the descriptor with fstat.
 int openFileForRead(const QString &path);
 
-// The path made absolute (against the current folder) and cleaned of "." and ".." parts,
-// keeping its bytes: QFileInfo::absoluteFilePath would lose the escapes.
+// The path made absolute (against the current folder), keeping its bytes (QFileInfo's
+// absoluteFilePath would lose the escapes): "." parts and doubled "/" are dropped, and ".."
+// is resolved as the system resolves it, through the file system and its symbolic links,
+// never by taking away the part before it as text (after a link that names another folder).
+// The parts after the last ".." stay as given, so the last part is the name acted on even
+// when it is a link. Where the parts up to a ".." lead nowhere the ".." is kept.
 QString absoluteFileName(const QString &path);
 
 // One entry of a folder: its name byte for byte, and what it is (links followed).

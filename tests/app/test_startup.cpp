@@ -271,3 +271,44 @@ TEST(Startup, ADamagedOrUnreadableStoreIsReportedAtStart) {
         }
     }
 }
+
+// A start that refuses the component reads nothing of the store: a damaged store stays where
+// it is, as it was, and the next start that gets past the component sets it aside and says so.
+TEST(Startup, ARefusedStartLeavesADamagedStoreForTheNextStartToReport) {
+    const char *const refused[] = {
+        "/nonexistent/libhaldex.so", // missing
+        VELMORA_FAKE_HALDEX_FAILING, // its factory fails
+        VELMORA_FAKE_HALDEX_1_0,     // too old
+    };
+    const QByteArray damaged = "not a store\r\n";
+    for (const char *path : refused) {
+        SCOPED_TRACE(path);
+        test::ScopedConfigHome home;
+        test::writeFile(home.storeFile(), damaged);
+        const QDir folder = QFileInfo(home.storeFile()).dir();
+        {
+            ScopedModule module(path);
+            ScriptedHost host;
+            EXPECT_EQ(runVelmora({}, host), 0);
+            EXPECT_FALSE(host.loopRan);
+            ASSERT_EQ(host.messages.size(), 1);
+            EXPECT_TRUE(host.messages.first().startsWith(QStringLiteral("Haldex.DLL")))
+                << host.messages.first().toStdString();
+        }
+        EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(home.storeFile()).fileName()});
+        EXPECT_EQ(test::readFile(home.storeFile()), damaged);
+
+        ScriptedHost next; // the real component
+        EXPECT_EQ(runVelmora({}, next), 0);
+        EXPECT_TRUE(next.loopRan);
+        ASSERT_EQ(next.messages.size(), 1);
+        EXPECT_TRUE(next.messages.first().contains(QDir::toNativeSeparators(home.storeFile())))
+            << next.messages.first().toStdString();
+        const QStringList aside = folder.entryList(
+            {QFileInfo(home.storeFile()).fileName() + QStringLiteral(".damaged-*")},
+            QDir::Files | QDir::Hidden);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(test::readFile(folder.filePath(aside.first())), damaged);
+    }
+}

@@ -1,28 +1,47 @@
+#include "core/scopedkey.h"
 #include "core/settingstable.h"
 #include "main/filelistmodel.h"
 #include "main/formmain.h"
+#include "platform/filename.h"
 #include "platform/haldexbinding.h"
+#include "platform/registry.h"
 #include "tests/main/mainwindowfixture.h"
 #include "tests/support/modalanswer.h"
 #include "tests/support/testsupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QIconEngine>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
 #include <memory>
+#include <ostream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velmora;
 
@@ -131,6 +150,55 @@ TEST_F(MainWindowFixture, CommandLinePathsAreAddedInOneBatch) {
     TFileInfo *missing = model()->find(QStringLiteral("/CSV"));
     ASSERT_NE(missing, nullptr); // a switch counts only as the first argument
     EXPECT_EQ(missing->Size, -1);
+}
+
+// A ".." after a symbolic link goes up from the link's target, as the system resolves it: a
+// path from the command line or a drop lists the file (or scans the folder) the system
+// reaches, so that a delete or a move that follows acts on that one.
+TEST_F(MainWindowFixture, PathsWithDotDotAfterALinkListWhatTheSystemReaches) {
+    test::RawTempDir raw; // removes the names QTemporaryDir cannot reach
+    ASSERT_TRUE(raw.isValid());
+    char *real = ::realpath(QFile::encodeName(raw.path()).constData(), nullptr);
+    ASSERT_NE(real, nullptr);
+    const QByteArray root(real);
+    ::free(real);
+    // sl/lnk -> target/sub, a pic.jpg in both sl/ and target/; the same with folders named in
+    // CP932 bytes (表 -> ソ/in).
+    for (const char *folder :
+         {"/sl", "/target", "/target/sub", "/\x95\x5c", "/\x83\x5c", "/\x83\x5c/in"})
+        ASSERT_EQ(::mkdir((root + folder).constData(), 0755), 0) << folder;
+    for (const char *file : {"/sl/pic.jpg", "/target/pic.jpg", "/\x83\x5c/a\x80.jpg"})
+        test::writeRawFile(decodeFileName(root), QByteArray(file + 1), "x");
+    ASSERT_EQ(::symlink("../target/sub", (root + "/sl/lnk").constData()), 0);
+    ASSERT_EQ(::symlink("../\x83\x5c/in", (root + "/\x95\x5c/lnk").constData()), 0);
+    struct Case {
+        const char *given; // below the folder
+        const char *listed;
+    };
+    const Case cases[] = {
+        {"/sl/pic.jpg", "/sl/pic.jpg"},
+        {"/sl/lnk/../pic.jpg", "/target/pic.jpg"},
+        {"/sl/lnk/..", "/target/pic.jpg"}, // the folder scanned is target/, not sl/
+        {"/\x95\x5c/lnk/../a\x80.jpg", "/\x83\x5c/a\x80.jpg"},
+    };
+    for (const bool dropped : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(dropped ? "dropped " : "command line ") + c.given);
+            while (model()->rowCount() > 0)
+                model()->destroyEntry(model()->entryAt(0));
+            const QString given = decodeFileName(root + c.given);
+            if (dropped) {
+                form->DropDst1FileDrop({given}, 0, 0);
+            } else {
+                form->setCommandLine({given});
+                form->FormShow();
+            }
+            ASSERT_EQ(model()->rowCount(), 1);
+            EXPECT_EQ(encodeFileName(model()->entryAt(0)->FullPath).toStdString(),
+                      (root + c.listed).toStdString());
+            EXPECT_EQ(model()->entryAt(0)->Size, 1);
+        }
+    }
 }
 
 TEST_F(MainWindowFixture, SwitchesWithAMissingFileOpenNothingAddNothingAndStayOpen) {
@@ -271,3 +339,155 @@ TEST_F(MainWindowFixture, ClosingDuringAFolderScanStopsItAndCloses) {
     EXPECT_EQ(ui().statusPanel(0)->text(), QString::number(model()->rowCount()));
     QTRY_VERIFY(!form->isVisible());
 }
+
+namespace {
+
+struct StoredSortCase {
+    int stored;
+    int used; // the sort the menu, the toolbar and the list agree on
+};
+
+void PrintTo(const StoredSortCase &c, std::ostream *os) {
+    *os << "stored " << c.stored;
+}
+
+using StoredSortType = test::MainWindowFixtureOf<::testing::TestWithParam<StoredSortCase>>;
+
+} // namespace
+
+// Whatever "SortType" holds, exactly one sort is marked in the menu and on the toolbar, and the
+// list is sorted by that one; a value outside the four stands for the name sort.
+TEST_P(StoredSortType, MenuToolBarAndListAgree) {
+    form.reset(); // writes its settings as it goes
+    {
+        Registry store;
+        ScopedKey key(store, SettingsKey::Product, ScopedKey::Create);
+        ASSERT_TRUE(key.write(settings::SortType, static_cast<SortKey>(GetParam().stored)));
+    }
+    form = std::make_unique<TFormMain>(server.get()); // reads the store
+    // Each sort puts the three in another order, and the order they are added in is none
+    // of them: name a b c, size b c a, date a c b, folder c b a.
+    struct File {
+        const char *path;
+        int side;
+        int day;
+    };
+    const File files[] = {{"x/c.png", 40, 2}, {"z/a.png", 300, 1}, {"y/b.png", 2, 3}};
+    QStringList paths;
+    for (const File &f : files) {
+        const QString path = dir.path() + QLatin1Char('/') + QLatin1String(f.path);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QImage image(f.side, f.side, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        ASSERT_TRUE(image.save(path, "PNG"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2020, 5, f.day), QTime(12, 0)),
+                                     QFileDevice::FileModificationTime));
+        paths << path;
+    }
+    form->AddFiles(paths);
+
+    const char *const actions[] = {"AcSortName", "AcSortSize", "AcSortDate", "AcSortFolder"};
+    const char *const buttons[] = {"BtnSortFileName", "BtnSortSize", "BtnSortDate",
+                                   "BtnSortFolder"};
+    const char *const orders[] = {"abc", "bca", "acb", "cba"};
+    const int used = GetParam().used;
+    for (int type = 0; type < 4; ++type) {
+        EXPECT_EQ(ui().action(actions[type])->isChecked(), type == used) << actions[type];
+        EXPECT_EQ(ui().child<QToolButton>(buttons[type])->isChecked(), type == used)
+            << buttons[type];
+    }
+    QString order;
+    for (int row = 0; row < model()->rowCount(); ++row)
+        order += model()->entryAt(row)->fileName().at(0);
+    EXPECT_EQ(order, QLatin1String(orders[used]));
+    EXPECT_EQ(form->settings().SortType, used);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, StoredSortType,
+                         ::testing::Values(StoredSortCase{0, 0}, StoredSortCase{1, 1},
+                                           StoredSortCase{2, 2}, StoredSortCase{3, 3},
+                                           StoredSortCase{4, 0}, StoredSortCase{7, 0},
+                                           StoredSortCase{-1, 0}, StoredSortCase{INT_MAX, 0},
+                                           StoredSortCase{INT_MIN, 0}));
+
+namespace {
+
+// A platform's file icon as some desktops give it: a valid icon that draws the file's icon
+// when the platform reaches the file, and nothing at all when it cannot (a name that is not
+// UTF-8).
+class PlatformFileIconEngine final : public QIconEngine {
+public:
+    explicit PlatformFileIconEngine(bool reached) : m_reached(reached) {}
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override {
+        if (m_reached)
+            painter->fillRect(rect, Qt::darkRed);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode, QIcon::State, qreal) override {
+        if (!m_reached)
+            return {};
+        QPixmap drawn(size);
+        drawn.fill(Qt::darkRed);
+        return drawn;
+    }
+    QIconEngine *clone() const override { return new PlatformFileIconEngine(m_reached); }
+
+private:
+    bool m_reached;
+};
+
+// No icon theme: the icons come from the file icon provider, as on a desktop without a theme.
+class NoIconTheme {
+public:
+    NoIconTheme() : m_name(QIcon::themeName()), m_paths(QIcon::themeSearchPaths()) {
+        QIcon::setThemeSearchPaths({});
+        QIcon::setThemeName(QString());
+    }
+    ~NoIconTheme() {
+        QIcon::setThemeSearchPaths(m_paths);
+        QIcon::setThemeName(m_name);
+    }
+
+private:
+    QString m_name;
+    QStringList m_paths;
+};
+
+class ExtensionIcons : public test::MainWindowFixtureOf<::testing::TestWithParam<bool>> {};
+
+} // namespace
+
+// A file whose name the platform cannot reach (CP932 bytes) gets no icon, but the files of
+// its type after it, in the same batch and in later ones, get theirs.
+TEST_P(ExtensionIcons, AFileWithoutAnIconLeavesTheOthersOfItsTypeTheirs) {
+    NoIconTheme noTheme;
+    if (GetParam()) {
+        FileListModel::setFallbackIconProvider([](const QString &path) {
+            return QIcon(new PlatformFileIconEngine(QFileInfo::exists(path)));
+        });
+    } // else the window's own provider
+    test::RawTempDir raw;
+    ASSERT_TRUE(raw.isValid());
+    const QString cover = test::writeRawFile(raw.path(), "\x95\x5c\x8e\x86.jpg"); // 表紙.jpg
+    const QString b = test::writeRawFile(raw.path(), "b.jpg");
+    const QString c = test::writeRawFile(raw.path(), "c.jpg");
+    form->AddFiles({cover, b});
+    form->AddFiles({c});
+    for (const QString &path : {b, c}) {
+        SCOPED_TRACE(path.toStdString());
+        TFileInfo *entry = model()->find(path);
+        ASSERT_NE(entry, nullptr);
+        const QIcon icon =
+            model()->index(model()->rowOf(entry), 0).data(Qt::DecorationRole).value<QIcon>();
+        EXPECT_FALSE(icon.pixmap(QSize(16, 16)).isNull());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Providers, ExtensionIcons, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "PlatformFileIcon" : "WindowsOwn";
+                         });

@@ -1,10 +1,13 @@
 #include "platform/codepage.h"
 #include "platform/filename.h"
 #include "platform/fileops.h"
+#include "tests/support/testsupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,11 +72,58 @@ TEST(FileName, FileOperationsReachANameThatIsNotUtf8) {
         ::close(in);
 }
 
-// Relative paths are made absolute against the current folder and cleaned, by characters:
-// the escapes of a folder that is not UTF-8 survive.
+// A ".." goes up from where the file system led, as the system resolves it: after a link to
+// another folder that is not the folder the text before it names. Everything after the last
+// ".." is kept as given, the last part (a link too) being the name acted on.
+TEST(FileName, AbsoluteFileNameResolvesDotDotAsTheSystemDoes) {
+    test::RawTempDir dir; // removes the names QTemporaryDir cannot reach
+    ASSERT_TRUE(dir.isValid());
+    char *real = ::realpath(QFile::encodeName(dir.path()).constData(), nullptr);
+    ASSERT_NE(real, nullptr);
+    const QByteArray root(real);
+    ::free(real);
+    // sl/lnk -> target/sub, and a picture of the same name in sl/ and target/; the same with
+    // folders whose names are CP932 bytes (表 and ソ), not UTF-8.
+    for (const char *folder :
+         {"/sl", "/sl/sub", "/target", "/target/sub", "/\x95\x5c", "/\x83\x5c", "/\x83\x5c/in"})
+        ASSERT_EQ(::mkdir((root + folder).constData(), 0755), 0) << folder;
+    for (const char *file : {"/sl/pic.jpg", "/target/pic.jpg", "/\x83\x5c/a\x80.jpg"}) {
+        const int fd = ::open((root + file).constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0) << file;
+        ::close(fd);
+    }
+    ASSERT_EQ(::symlink("../target/sub", (root + "/sl/lnk").constData()), 0);
+    ASSERT_EQ(::symlink("../\x83\x5c/in", (root + "/\x95\x5c/lnk").constData()), 0);
+    struct Case {
+        const char *name;
+        const char *given; // below the folder
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"plain", "/sl/pic.jpg", "/sl/pic.jpg"},
+        {"dot and doubled slashes", "/sl/./pic.jpg//", "/sl/pic.jpg"},
+        {"dot-dot after a folder", "/sl/sub/../pic.jpg", "/sl/pic.jpg"},
+        {"a link, the last part", "/sl/lnk", "/sl/lnk"},
+        {"a link, then dot-dot", "/sl/lnk/..", "/target"},
+        {"a link, dot-dot, a file", "/sl/lnk/../pic.jpg", "/target/pic.jpg"},
+        {"a link, dot-dot, a link", "/sl/lnk/../../sl/lnk", "/sl/lnk"},
+        {"dot after the link", "/sl/lnk/./../pic.jpg", "/target/pic.jpg"},
+        {"escaped bytes", "/\x95\x5c/lnk/../a\x80.jpg", "/\x83\x5c/a\x80.jpg"},
+        {"dot-dot below a missing folder", "/nosuch/../pic.jpg", "/nosuch/../pic.jpg"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString given = decodeFileName(root + c.given);
+        EXPECT_EQ(encodeFileName(absoluteFileName(given)).toStdString(),
+                  (root + c.expected).toStdString());
+    }
+    EXPECT_EQ(absoluteFileName(QStringLiteral("/")), QStringLiteral("/"));
+    EXPECT_EQ(absoluteFileName(QStringLiteral("/..")), QStringLiteral("/"));
+}
+
+// Relative paths are made absolute against the current folder: the escapes of a folder that
+// is not UTF-8 survive.
 TEST(FileName, AbsoluteFileNameKeepsEscapes) {
-    const QString odd = decodeFileName(QByteArray("/tmp/\x95\x5c/./x/../a\x80.jpg"));
-    EXPECT_EQ(encodeFileName(absoluteFileName(odd)), QByteArray("/tmp/\x95\x5c/a\x80.jpg"));
     EXPECT_EQ(absoluteFileName(QString()), QString());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

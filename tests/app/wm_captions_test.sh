@@ -1,0 +1,35 @@
+#!/bin/bash
+# The windows' titles under a real window manager (openbox on a virtual X server): each title
+# is exactly the caption the window was given, with nothing of the program's name added, and
+# the toolbar chooser is wide enough for its whole title.
+#   $1 caption_probe   $2 the image component (libhaldex.so)
+# Both servers are started here and ended on every way out. Nothing is skipped: without
+# Xvfb, openbox or xprop the test fails and says why.
+set -u
+probe="$1"
+component="$2"
+
+source "$(dirname "$0")/../support/xvfb.sh"
+command -v openbox >/dev/null || fail "openbox is not installed (Debian package openbox; scripts/setup.sh --tests)"
+command -v xprop >/dev/null || fail "xprop is not installed (Debian package x11-utils; scripts/setup.sh --tests)"
+
+# The window manager, with a home of its own so no user configuration plays a part.
+HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+    fail "openbox did not start: $(cat "$dir/openbox.log")"
+
+# The windows speak Japanese whatever the machine's locale: the captions compared are those.
+env QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 LANG=C.UTF-8 HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" \
+    XDG_STATE_HOME="$dir/state" XDG_DATA_HOME="$dir/data" VELMORA_HALDEX="$component" \
+    timeout -k 5 120 "$probe" >"$dir/out" 2>"$dir/err"
+rc=$?
+cat "$dir/out"
+[ $rc -eq 0 ] || fail "the probe ended with $rc: $(cat "$dir/err")"
+[ "$(grep -c '^PASS ' "$dir/out")" -eq 4 ] || fail "not every window was checked"
+echo "PASS: every title is its caption"
