@@ -318,6 +318,30 @@ TEST_F(Renumber, ColumnsFitTheirTextsAtTheInitialSize) {
     }
 }
 
+// Long texts typed key by key into the base name or the fixed extension widen the new-name
+// column and the window with it, but never past the room of its screen: the whole window stays
+// inside the screen's available area, as wide as that at most.
+TEST_F(Renumber, TypingLongNamesKeepsTheWindowOnTheScreen) {
+    for (const char *field : {"EditBaseName", "EditExtension"}) {
+        SCOPED_TRACE(field);
+        const QStringList files = {make(QStringLiteral("a.jpg"), "a"),
+                                   make(QStringLiteral("b.jpg"), "b")};
+        TFormRenumber form(files);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        test::namedChild<QCheckBox>(&form, "ChkExtension")->setChecked(true);
+        const QRect available = form.screen()->availableGeometry();
+        auto *edit = test::namedChild<QLineEdit>(&form, field);
+        edit->setFocus();
+        QTest::keyClicks(edit, QString(200, QLatin1Char('w')));
+        ASSERT_EQ(edit->text().size(), 200);
+        EXPECT_LE(form.width(), available.width());
+        EXPECT_TRUE(available.contains(form.frameGeometry()))
+            << form.frameGeometry().x() << "+" << form.frameGeometry().width() << " in "
+            << available.x() << "+" << available.width();
+    }
+}
+
 TEST_F(Renumber, NamesFollowTheParametersAndOkRenames) {
     const QStringList files = {make(QStringLiteral("b.jpg"), "b"),
                                make(QStringLiteral("a.gif"), "a"),

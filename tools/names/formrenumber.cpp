@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTreeWidget>
@@ -188,6 +189,28 @@ void TFormRenumber::sizeColumns() {
     const int spare = qMax(0, room - first - second);
     header->resizeSection(0, first + spare / 2);
     header->resizeSection(1, second + spare - spare / 2);
+    keepOnScreen();
+}
+
+// The window grows to the right, where it was placed (centred over its parent): past the
+// screen's edge, unless it moves back left, and no wider than the screen's free area. Columns
+// that still do not fit then scroll.
+void TFormRenumber::keepOnScreen() {
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const int frame = frameGeometry().width() - width();
+    if (frameGeometry().width() > available.width())
+        resize(qMax(minimumWidth(), available.width() - frame), height());
+    const QRect outer = frameGeometry();
+    int shift = 0;
+    if (outer.right() > available.right())
+        shift = available.right() - outer.right();
+    if (outer.left() + shift < available.left())
+        shift = available.left() - outer.left();
+    if (shift != 0)
+        move(x() + shift, y());
 }
 
 TFormRenumber::~TFormRenumber() = default;
@@ -220,6 +243,7 @@ void TFormRenumber::fitNewNames() {
     header->resizeSection(0, qMax(columnWidthNeeded(m_list, 0), room - newNames));
     header->resizeSection(1, newNames);
     fitColumnsInWindow(m_list);
+    keepOnScreen();
 }
 
 void TFormRenumber::rowsChanged() {

@@ -50,8 +50,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void sizeColumns(); // after layout, when the list's width is known
-    void fitNewNames(); // after the new names changed
+    void sizeColumns();  // after layout, when the list's width is known
+    void fitNewNames();  // after the new names changed
+    void keepOnScreen(); // after the window grew
     RenumberParams params() const;
     void rowsChanged(); // the lowest digit count follows the row count
     void exchangeRows(int a, int b);
