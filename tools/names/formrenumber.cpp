@@ -4,6 +4,7 @@
 #include "platform/filename.h"
 #include "platform/fileops.h"
 #include "platform/haldexbinding.h"
+#include "tools/names/nameactions.h"
 #include "tools/names/namerules.h"
 
 #include <QCheckBox>
@@ -21,6 +22,8 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -312,6 +315,41 @@ void TFormRenumber::BtnDeleteClick() {
     FileListChange();
 }
 
+QString TFormRenumber::refusalMessage(const QString &newName, NameFault fault) {
+    QString text;
+    switch (fault) {
+    case NameFault::Separator:
+        text = tr("新ファイル名「%1」には「/」を使えません。").arg(newName);
+        break;
+    case NameFault::TooLong:
+        text = tr("新ファイル名「%1」が長すぎます（255バイトまで）。").arg(newName);
+        break;
+    case NameFault::Empty:
+    case NameFault::None:
+        text = tr("新ファイル名が空です。");
+        break;
+    }
+    return text + QLatin1Char('\n') + tr("どのファイルの名前も変更していません。");
+}
+
+QString TFormRenumber::rollbackMessage(const QList<RenumberRow> &rows,
+                                       const RenumberOutcome &outcome) {
+    const FailedRename &failed = outcome.failed;
+    QString text =
+        tr("「%1」を「%2」に変更できませんでした（%3）。")
+            .arg(displayFileName(fileNamePart(rows.at(failed.row).path)),
+                 displayFileName(rows.at(failed.row).newName), FileOps::errorText(failed.error));
+    if (outcome.stranded.isEmpty())
+        return text + QLatin1Char('\n') + tr("すべてのファイルを元の名前に戻しました。");
+    text += QLatin1Char('\n') + tr("次のファイルは元の名前に戻せませんでした:");
+    for (const FailedRename &s : outcome.stranded)
+        text += QLatin1Char('\n') + tr("%1 … 元の名前「%2」（%3）")
+                                        .arg(displayFileName(s.from),
+                                             displayFileName(fileNamePart(s.to)),
+                                             FileOps::errorText(s.error));
+    return text;
+}
+
 void TFormRenumber::done(int result) {
     m_renamed.clear();
     if (result == QDialog::Accepted) {
@@ -320,10 +358,22 @@ void TFormRenumber::done(int result) {
             const QTreeWidgetItem *item = m_list->topLevelItem(i);
             rows.append(RenumberRow{item->data(0, kPathRole).toString(), item->text(1)});
         }
-        const QStringList after =
+        MessageBoxSink boxes(this);
+        MessageSink &messages = m_messages ? *m_messages : boxes;
+        const RenumberOutcome outcome =
             renameInTwoPhases(rows, m_ops ? *m_ops : FileOps::system(), m_ticks);
+        if (outcome.refused()) {
+            // Nothing was renamed: the window stays, so that the name can be put right.
+            const auto refused = std::find_if(outcome.faults.cbegin(), outcome.faults.cend(),
+                                              [](NameFault f) { return f != NameFault::None; });
+            const qsizetype row = refused - outcome.faults.cbegin();
+            messages.showMessage(refusalMessage(rows.at(row).newName, *refused));
+            return;
+        }
         for (qsizetype i = 0; i < rows.size(); ++i)
-            m_renamed.append(Renamed{rows.at(i).path, after.at(i)});
+            m_renamed.append(Renamed{rows.at(i).path, outcome.paths.at(i)});
+        if (outcome.rolledBack())
+            messages.showMessage(rollbackMessage(rows, outcome));
     }
     QDialog::done(result);
 }
