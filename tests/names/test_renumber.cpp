@@ -199,8 +199,9 @@ TEST_P(SecondPhaseFailures, FilesGoBackToTheirOldNames) {
     }
     EXPECT_EQ(stranded, c.stranded);
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (outcome.paths[i] == rows[i].path)
+        if (outcome.paths[i] == rows[i].path) {
             EXPECT_EQ(readFile(rows[i].path), c.oldNames[i].toUtf8()) << "back at its old name";
+        }
     }
     for (const QString &name : c.outsiders)
         EXPECT_EQ(readFile(path(name)), QByteArray("outsider"));
