@@ -13,6 +13,8 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace velmora::cli {
 
 const char kNamesUsage[] = "[--flags N] [--delete-ext LIST] [--convert-ext LIST] [--apply] FILE...";
@@ -84,15 +86,39 @@ int namesCommand(const QStringList &args, Context &context) {
     StderrMessages messages(context.err);
     const FileResults results =
         runNameBatch(files, settings, mover, FileOps::system(), noProgress(), messages);
+    // Only what was done is printed; a file the batch could not rename or delete is named on
+    // stderr with the reason, and the exit status says so: 1 when a taken name kept a file (the
+    // conflicts --apply skips), 2 when the file system refused.
+    int status = 0;
     for (const FileResult &result : results) {
-        if (result.outcome == FileOutcome::Vanished || result.outcome == FileOutcome::NotReached)
-            continue;
-        context.out << result.oldPath << tab
-                    << (result.outcome == FileOutcome::Deleted ? QStringLiteral("deleted")
-                                                               : result.path)
-                    << '\n';
+        switch (result.outcome) {
+        case FileOutcome::Vanished:
+        case FileOutcome::NotReached:
+        case FileOutcome::NoSeries:
+            break;
+        case FileOutcome::Moved:
+            context.out << result.oldPath << tab << result.path << '\n';
+            break;
+        case FileOutcome::Deleted:
+            context.out << result.oldPath << tab << QStringLiteral("deleted") << '\n';
+            break;
+        case FileOutcome::DeleteFailed:
+            context.err << result.oldPath << ": not deleted: " << FileOps::errorText(result.error)
+                        << '\n';
+            status = 2;
+            break;
+        case FileOutcome::Kept: {
+            context.err << result.oldPath << ": not renamed to "
+                        << decideName(result.oldPath, settings.rules).newPath;
+            if (result.error != 0)
+                context.err << ": " << FileOps::errorText(result.error);
+            context.err << '\n';
+            status = qMax(status, result.error == EEXIST ? 1 : 2);
+            break;
+        }
+        }
     }
-    return 0;
+    return status;
 }
 
 int seriesCommand(const QStringList &args, Context &context) {

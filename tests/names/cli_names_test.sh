@@ -20,11 +20,31 @@ expected=$(printf '%s\t%s\n%s\t%s' "$dir/Sunset (2).JPEG" "$dir/sunset.jpg" "$di
 out=$("$cli" names "Sunset (2).JPEG" 2>/dev/null)
 [ "$out" = "$(printf '%s\t%s' "$dir/Sunset (2).JPEG" "$dir/Sunset.JPEG")" ] || fail "default flags: $out"
 
-# --apply renames, deletes, and skips a taken name without replacing it.
-"$cli" names --flags 63 --apply "Sunset (2).JPEG" "Pic-01 (2).jpg" "readme.TXT" "a (1).jpg" >/dev/null 2>&1
+# --apply renames, deletes, and skips a taken name without replacing it: it prints what it did,
+# names the skipped file on stderr and exits 1.
+status=0
+"$cli" names --flags 63 --apply "Sunset (2).JPEG" "Pic-01 (2).jpg" "readme.TXT" "a (1).jpg" \
+    >out 2>err || status=$?
 [ "$(cat sunset.jpg)" = 1 ] && [ "$(cat pic.jpg)" = 2 ] || fail "apply: renames"
 [ ! -e readme.TXT ] || fail "apply: delete"
 [ "$(cat a.jpg)" = old ] && [ "$(cat "a (1).jpg")" = new ] || fail "apply: conflict"
+[ "$status" -eq 1 ] || fail "apply: a skipped file exits $status"
+expected=$(printf '%s\t%s\n%s\t%s\n%s\t%s' "$dir/Sunset (2).JPEG" "$dir/sunset.jpg" \
+    "$dir/Pic-01 (2).jpg" "$dir/pic.jpg" "$dir/readme.TXT" deleted)
+[ "$(cat out)" = "$expected" ] || fail "apply: printed $(cat out)"
+grep -qF "$dir/a (1).jpg: not renamed to $dir/a.jpg: " err || fail "apply: conflict not named: $(cat err)"
+
+# A rename the file system refuses (lower case makes each İ one byte longer: the name no longer
+# fits) is not printed as done: the file and the reason go to stderr, and the exit status is 2.
+long=$(printf 'İ%.0s' $(seq 125)).jpg
+printf l > "$long"
+status=0
+"$cli" names --flags 16 --apply "$long" >out 2>err || status=$?
+[ "$status" -eq 2 ] || fail "refused rename exits $status"
+[ ! -s out ] || fail "refused rename printed $(cat out)"
+grep -qF "$dir/$long: not renamed to " err || fail "refused rename not named: $(cat err)"
+[ "$(cat "$long")" = l ] || fail "refused rename: the file"
+rm -f out err "$long"
 
 # Lists in the stored comma form.
 printf x > "b.mid"; printf y > "c.jpe"
