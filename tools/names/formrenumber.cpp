@@ -224,12 +224,13 @@ RenumberParams TFormRenumber::params() const {
 }
 
 void TFormRenumber::EditBaseNameChange() {
-    const RenumberParams p = params();
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = m_list->topLevelItem(i);
-        // From the name on disk: its extension (bytes and all) carries over to the new name.
-        item->setText(1, renumberedName(fileNamePart(item->data(0, kPathRole).toString()), i, p));
-    }
+    QStringList files;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        files.append(m_list->topLevelItem(i)->data(0, kPathRole).toString());
+    // From the names on disk: an extension (bytes and all) carries over to the new name.
+    const QList<RenumberRow> rows = renumberRows(files, params());
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        m_list->topLevelItem(i)->setText(1, rows.at(i).newName);
     fitNewNames();
 }
 

@@ -56,6 +56,15 @@ NameFault newNameFault(const QString &name) {
     return NameFault::None;
 }
 
+QList<RenumberRow> renumberRows(const QStringList &files, const RenumberParams &params) {
+    QList<RenumberRow> rows;
+    rows.reserve(files.size());
+    for (const QString &file : files)
+        rows.append(
+            RenumberRow{file, renumberedName(fileNamePart(file), int(rows.size()), params)});
+    return rows;
+}
+
 bool RenumberOutcome::refused() const {
     return std::any_of(faults.cbegin(), faults.cend(),
                        [](NameFault fault) { return fault != NameFault::None; });

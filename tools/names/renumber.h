@@ -54,6 +54,10 @@ struct RenumberRow {
     QString newName; // the name it is to have in its own folder (the window's column)
 };
 
+// The rows of a renumbering of `files` (full paths, in numbering order): each file's new name
+// by renumberedName from the name it has on disk.
+QList<RenumberRow> renumberRows(const QStringList &files, const RenumberParams &params);
+
 // A rename of the batch that failed, with its errno value.
 struct FailedRename {
     int row = -1;
