@@ -23,6 +23,7 @@ std::span<const Command> commandTable();
 // The synopses the handlers repeat in their usage errors.
 extern const char kNamesUsage[];
 extern const char kSeriesUsage[];
+extern const char kRenumberUsage[];
 extern const char kHtmlUsage[];
 extern const char kIndexUsage[];
 extern const char kCatalogUsage[];
@@ -35,6 +36,7 @@ int exportCrcCommand(const QStringList &args, Context &context);
 int verifyCommand(const QStringList &args, Context &context);
 int namesCommand(const QStringList &args, Context &context);
 int seriesCommand(const QStringList &args, Context &context);
+int renumberCommand(const QStringList &args, Context &context);
 int htmlCommand(const QStringList &args, Context &context);
 int indexCommand(const QStringList &args, Context &context);
 int catalogCommand(const QStringList &args, Context &context);

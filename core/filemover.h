@@ -19,6 +19,8 @@ class FileMover {
 public:
     virtual ~FileMover() = default;
     virtual MoveOutcome moveFile(const QString &from, const QString &to, int &batchAction) = 0;
+    // The errno value that made the last move fail, for a mover that knows it; 0 otherwise.
+    virtual int lastError() const { return 0; }
 };
 
 // Messages a batch shows to the user one at a time (a message box in the window).

@@ -1440,6 +1440,38 @@ No application to open it, such as a web browser, was found.
         <source>数値桁数</source>
         <translation>Digits</translation>
     </message>
+    <message>
+        <source>新ファイル名「%1」には「/」を使えません。</source>
+        <translation>The new name &quot;%1&quot; cannot hold &quot;/&quot;.</translation>
+    </message>
+    <message>
+        <source>新ファイル名「%1」が長すぎます（255バイトまで）。</source>
+        <translation>The new name &quot;%1&quot; is too long (255 bytes at most).</translation>
+    </message>
+    <message>
+        <source>新ファイル名が空です。</source>
+        <translation>The new name is empty.</translation>
+    </message>
+    <message>
+        <source>どのファイルの名前も変更していません。</source>
+        <translation>No file has been renamed.</translation>
+    </message>
+    <message>
+        <source>「%1」を「%2」に変更できませんでした（%3）。</source>
+        <translation>Could not rename &quot;%1&quot; to &quot;%2&quot; (%3).</translation>
+    </message>
+    <message>
+        <source>すべてのファイルを元の名前に戻しました。</source>
+        <translation>Every file has been given back its old name.</translation>
+    </message>
+    <message>
+        <source>次のファイルは元の名前に戻せませんでした:</source>
+        <translation>These files could not be given back their old names:</translation>
+    </message>
+    <message>
+        <source>%1 … 元の名前「%2」（%3）</source>
+        <translation>%1 … old name &quot;%2&quot; (%3)</translation>
+    </message>
 </context>
 <context>
     <name>velmora::TFormReport</name>

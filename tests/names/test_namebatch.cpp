@@ -1,4 +1,5 @@
 #include "fakes.h"
+#include "tests/support/refusingops.h"
 #include "tests/support/testsupport.h"
 #include "tools/names/namebatch.h"
 #include "tools/names/noreplacemover.h"
@@ -170,6 +171,73 @@ TEST_F(NameBatch, RefusedRenameMidwayLosesNothing) {
                                     QStringLiteral("c.jpg")}));
     EXPECT_EQ(readFile(path(QStringLiteral("b (1).jpg"))), QByteArray("b"));
 }
+
+// What velmora-cli names --apply reports: each file the batch could not rename or delete
+// carries the reason from the file-operation layer (which refuses here whoever runs the test).
+struct RefusedChange {
+    const char *label;
+    QString name;  // the file in the batch
+    QString taken; // a file already there, or empty
+    bool refuse;   // the file-operation layer refuses to rename or delete the file
+    FileOutcome outcome;
+    int error;
+    QString after; // the file's name afterwards, or empty when deleted
+    friend void PrintTo(const RefusedChange &c, std::ostream *os) { *os << c.label; }
+};
+
+class RefusedChanges : public NameBatch, public testing::WithParamInterface<RefusedChange> {};
+
+TEST_P(RefusedChanges, CarryTheReason) {
+    const RefusedChange &c = GetParam();
+    RefusingOps refusing;
+    NoReplaceMover realMover(refusing);
+    settings.rules.flags = FlagRemoveParentheses | FlagDeleteWithExtension;
+    const QString file = make(c.name, "file");
+    if (!c.taken.isEmpty())
+        make(c.taken, "taken");
+    if (c.refuse)
+        refusing.refused.insert(file);
+    const FileResults results =
+        runNameBatch({file}, settings, realMover, refusing, progress, messages);
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].outcome, c.outcome);
+    EXPECT_EQ(results[0].error, c.error);
+    if (c.after.isEmpty()) {
+        EXPECT_FALSE(QFileInfo::exists(file));
+    } else {
+        EXPECT_EQ(results[0].path, path(c.after));
+        EXPECT_EQ(readFile(path(c.after)), QByteArray("file"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NameBatch, RefusedChanges,
+    testing::Values(RefusedChange{"Renamed",
+                                  QStringLiteral("a (1).jpg"),
+                                  {},
+                                  false,
+                                  FileOutcome::Moved,
+                                  0,
+                                  QStringLiteral("a.jpg")},
+                    RefusedChange{"RenameRefused",
+                                  QStringLiteral("a (1).jpg"),
+                                  {},
+                                  true,
+                                  FileOutcome::Kept,
+                                  EROFS,
+                                  QStringLiteral("a (1).jpg")},
+                    RefusedChange{"NameTaken", QStringLiteral("a (1).jpg"), QStringLiteral("a.jpg"),
+                                  false, FileOutcome::Kept, EEXIST, QStringLiteral("a (1).jpg")},
+                    RefusedChange{
+                        "Deleted", QStringLiteral("b.txt"), {}, false, FileOutcome::Deleted, 0, {}},
+                    RefusedChange{"DeleteRefused",
+                                  QStringLiteral("b.txt"),
+                                  {},
+                                  true,
+                                  FileOutcome::DeleteFailed,
+                                  EROFS,
+                                  QStringLiteral("b.txt")}),
+    [](const testing::TestParamInfo<RefusedChange> &info) { return info.param.label; });
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -318,6 +319,30 @@ TEST_F(Renumber, ColumnsFitTheirTextsAtTheInitialSize) {
     }
 }
 
+// Long texts typed key by key into the base name or the fixed extension widen the new-name
+// column and the window with it, but never past the room of its screen: the whole window stays
+// inside the screen's available area, as wide as that at most.
+TEST_F(Renumber, TypingLongNamesKeepsTheWindowOnTheScreen) {
+    for (const char *field : {"EditBaseName", "EditExtension"}) {
+        SCOPED_TRACE(field);
+        const QStringList files = {make(QStringLiteral("a.jpg"), "a"),
+                                   make(QStringLiteral("b.jpg"), "b")};
+        TFormRenumber form(files);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        test::namedChild<QCheckBox>(&form, "ChkExtension")->setChecked(true);
+        const QRect available = form.screen()->availableGeometry();
+        auto *edit = test::namedChild<QLineEdit>(&form, field);
+        edit->setFocus();
+        QTest::keyClicks(edit, QString(200, QLatin1Char('w')));
+        ASSERT_EQ(edit->text().size(), 200);
+        EXPECT_LE(form.width(), available.width());
+        EXPECT_TRUE(available.contains(form.frameGeometry()))
+            << form.frameGeometry().x() << "+" << form.frameGeometry().width() << " in "
+            << available.x() << "+" << available.width();
+    }
+}
+
 TEST_F(Renumber, NamesFollowTheParametersAndOkRenames) {
     const QStringList files = {make(QStringLiteral("b.jpg"), "b"),
                                make(QStringLiteral("a.gif"), "a"),
@@ -424,22 +449,85 @@ TEST_F(Renumber, TwelveRowsNeedTwoDigits) {
               QStringLiteral("012.jpg"));
 }
 
-TEST_F(Renumber, FileOutsideTheBatchKeepsTheBatchFileOnItsTemporaryName) {
+// OK with a name that cannot be given renames nothing, says why and keeps the window open;
+// a renaming that fails half-way (a name held by a file outside the batch, a rename the file
+// system refuses) is undone and reported, naming a file that cannot go back.
+struct RenumberFailure {
+    const char *label;
+    QString baseName;
+    QStringList failFrom;     // names no file can leave (the file-operation layer refuses)
+    bool staysOpen;           // the window is still shown after OK
+    QStringList filesAfter;   // the folder afterwards
+    QStringList newPaths;     // renamed(), file names of the new paths; empty: none
+    QStringList messageParts; // texts the one message holds
+    friend void PrintTo(const RenumberFailure &c, std::ostream *os) { *os << c.label; }
+};
+
+class RenumberFailures : public Renumber, public testing::WithParamInterface<RenumberFailure> {};
+
+TEST_P(RenumberFailures, AreReportedAndLoseNoName) {
+    const RenumberFailure &c = GetParam();
     const QStringList files = {make(QStringLiteral("pic02.jpg"), "two"),
                                make(QStringLiteral("pic01.jpg"), "one")};
     make(QStringLiteral("pic03.jpg"), "outsider");
+    FailingOps ops;
+    ops.failRenameFrom = QSet<QString>(c.failFrom.cbegin(), c.failFrom.cend());
+    RecordingMessages messages;
     TFormRenumber form(files);
     form.setTickCounter([] { return quint32(0xABC); });
-    test::namedChild<QLineEdit>(&form, "EditBaseName")->setText(QStringLiteral("pic"));
+    form.setFileOps(ops);
+    form.setMessages(messages);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    test::namedChild<QLineEdit>(&form, "EditBaseName")->setText(c.baseName);
     test::namedChild<QSpinBox>(&form, "EditStart")->setValue(2);
-    form.accept();
-    const auto renamed = form.renamed();
-    ASSERT_EQ(renamed.size(), 2);
-    EXPECT_EQ(renamed[0].newPath, dir.path() + QStringLiteral("/pic02.jpg"));
-    EXPECT_EQ(renamed[1].newPath, dir.path() + QStringLiteral("/vm00000ABC1.tmp"));
-    EXPECT_EQ(readFile(renamed[1].newPath), QByteArray("one"));
+    test::namedChild<QPushButton>(&form, "BtnOK")->click();
+
+    EXPECT_EQ(form.isVisible(), c.staysOpen);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), c.filesAfter);
     EXPECT_EQ(readFile(dir.path() + QStringLiteral("/pic03.jpg")), QByteArray("outsider"));
+    QStringList newPaths;
+    for (const auto &r : form.renamed())
+        newPaths.append(QFileInfo(r.newPath).fileName());
+    EXPECT_EQ(newPaths, c.newPaths);
+    ASSERT_EQ(messages.messages.size(), 1);
+    for (const QString &part : c.messageParts)
+        EXPECT_TRUE(messages.messages[0].contains(part)) << messages.messages[0].toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Renumber, RenumberFailures,
+    testing::Values(
+        RenumberFailure{
+            "SeparatorInTheBaseName",
+            QStringLiteral("nosuch/x"),
+            {},
+            true,
+            {QStringLiteral("pic01.jpg"), QStringLiteral("pic02.jpg"), QStringLiteral("pic03.jpg")},
+            {},
+            {QString::fromUtf8("新ファイル名「nosuch/x02.jpg」には「/」を使えません。"),
+             QString::fromUtf8("どのファイルの名前も変更していません。")}},
+        RenumberFailure{
+            "NameHeldByAFileOutsideTheBatch",
+            QStringLiteral("pic"),
+            {},
+            false,
+            {QStringLiteral("pic01.jpg"), QStringLiteral("pic02.jpg"), QStringLiteral("pic03.jpg")},
+            {QStringLiteral("pic02.jpg"), QStringLiteral("pic01.jpg")},
+            {QString::fromUtf8("「pic01.jpg」を「pic03.jpg」に変更できませんでした（"),
+             QString::fromUtf8("すべてのファイルを元の名前に戻しました。")}},
+        RenumberFailure{"WayBackRefused",
+                        QStringLiteral("pic"),
+                        {QStringLiteral("vm00000ABC1.tmp")},
+                        false,
+                        {QStringLiteral("pic02.jpg"), QStringLiteral("pic03.jpg"),
+                         QStringLiteral("vm00000ABC1.tmp")},
+                        {QStringLiteral("pic02.jpg"), QStringLiteral("vm00000ABC1.tmp")},
+                        {QString::fromUtf8("「pic01.jpg」を「pic03.jpg」に変更できませんでした（"),
+                         QString::fromUtf8("次のファイルは元の名前に戻せませんでした:"),
+                         QStringLiteral("/vm00000ABC1.tmp") +
+                             QString::fromUtf8(" … 元の名前「pic01.jpg」（")}}),
+    [](const testing::TestParamInfo<RenumberFailure> &info) { return info.param.label; });
 
 TEST(AutoClassTool, FolderCancelChangesNothingAndOkMoves) {
     QTemporaryDir dir;

@@ -23,6 +23,9 @@ struct FileResult {
     FileOutcome outcome = FileOutcome::NotReached;
     bool dropFromList = false; // destroy the entry (its row leaves the list)
     bool deselect = false;     // clear the row's selection
+    // Why a file is Kept or DeleteFailed: the errno value of the refused rename or delete
+    // (EEXIST: the new name is taken), where the mover or the file system told; else 0.
+    int error = 0;
 };
 
 using FileResults = QList<FileResult>;

@@ -4,6 +4,7 @@
 #include "platform/filename.h"
 #include "platform/fileops.h"
 #include "platform/haldexbinding.h"
+#include "tools/names/nameactions.h"
 #include "tools/names/namerules.h"
 
 #include <QCheckBox>
@@ -16,10 +17,13 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -188,6 +192,28 @@ void TFormRenumber::sizeColumns() {
     const int spare = qMax(0, room - first - second);
     header->resizeSection(0, first + spare / 2);
     header->resizeSection(1, second + spare - spare / 2);
+    keepOnScreen();
+}
+
+// The window grows to the right, where it was placed (centred over its parent): past the
+// screen's edge, unless it moves back left, and no wider than the screen's free area. Columns
+// that still do not fit then scroll.
+void TFormRenumber::keepOnScreen() {
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const int frame = frameGeometry().width() - width();
+    if (frameGeometry().width() > available.width())
+        resize(qMax(minimumWidth(), available.width() - frame), height());
+    const QRect outer = frameGeometry();
+    int shift = 0;
+    if (outer.right() > available.right())
+        shift = available.right() - outer.right();
+    if (outer.left() + shift < available.left())
+        shift = available.left() - outer.left();
+    if (shift != 0)
+        move(x() + shift, y());
 }
 
 TFormRenumber::~TFormRenumber() = default;
@@ -198,12 +224,13 @@ RenumberParams TFormRenumber::params() const {
 }
 
 void TFormRenumber::EditBaseNameChange() {
-    const RenumberParams p = params();
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = m_list->topLevelItem(i);
-        // From the name on disk: its extension (bytes and all) carries over to the new name.
-        item->setText(1, renumberedName(fileNamePart(item->data(0, kPathRole).toString()), i, p));
-    }
+    QStringList files;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        files.append(m_list->topLevelItem(i)->data(0, kPathRole).toString());
+    // From the names on disk: an extension (bytes and all) carries over to the new name.
+    const QList<RenumberRow> rows = renumberRows(files, params());
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        m_list->topLevelItem(i)->setText(1, rows.at(i).newName);
     fitNewNames();
 }
 
@@ -220,6 +247,7 @@ void TFormRenumber::fitNewNames() {
     header->resizeSection(0, qMax(columnWidthNeeded(m_list, 0), room - newNames));
     header->resizeSection(1, newNames);
     fitColumnsInWindow(m_list);
+    keepOnScreen();
 }
 
 void TFormRenumber::rowsChanged() {
@@ -288,6 +316,41 @@ void TFormRenumber::BtnDeleteClick() {
     FileListChange();
 }
 
+QString TFormRenumber::refusalMessage(const QString &newName, NameFault fault) {
+    QString text;
+    switch (fault) {
+    case NameFault::Separator:
+        text = tr("新ファイル名「%1」には「/」を使えません。").arg(newName);
+        break;
+    case NameFault::TooLong:
+        text = tr("新ファイル名「%1」が長すぎます（255バイトまで）。").arg(newName);
+        break;
+    case NameFault::Empty:
+    case NameFault::None:
+        text = tr("新ファイル名が空です。");
+        break;
+    }
+    return text + QLatin1Char('\n') + tr("どのファイルの名前も変更していません。");
+}
+
+QString TFormRenumber::rollbackMessage(const QList<RenumberRow> &rows,
+                                       const RenumberOutcome &outcome) {
+    const FailedRename &failed = outcome.failed;
+    QString text =
+        tr("「%1」を「%2」に変更できませんでした（%3）。")
+            .arg(displayFileName(fileNamePart(rows.at(failed.row).path)),
+                 displayFileName(rows.at(failed.row).newName), FileOps::errorText(failed.error));
+    if (outcome.stranded.isEmpty())
+        return text + QLatin1Char('\n') + tr("すべてのファイルを元の名前に戻しました。");
+    text += QLatin1Char('\n') + tr("次のファイルは元の名前に戻せませんでした:");
+    for (const FailedRename &s : outcome.stranded)
+        text += QLatin1Char('\n') + tr("%1 … 元の名前「%2」（%3）")
+                                        .arg(displayFileName(s.from),
+                                             displayFileName(fileNamePart(s.to)),
+                                             FileOps::errorText(s.error));
+    return text;
+}
+
 void TFormRenumber::done(int result) {
     m_renamed.clear();
     if (result == QDialog::Accepted) {
@@ -296,10 +359,22 @@ void TFormRenumber::done(int result) {
             const QTreeWidgetItem *item = m_list->topLevelItem(i);
             rows.append(RenumberRow{item->data(0, kPathRole).toString(), item->text(1)});
         }
-        const QStringList after =
+        MessageBoxSink boxes(this);
+        MessageSink &messages = m_messages ? *m_messages : boxes;
+        const RenumberOutcome outcome =
             renameInTwoPhases(rows, m_ops ? *m_ops : FileOps::system(), m_ticks);
+        if (outcome.refused()) {
+            // Nothing was renamed: the window stays, so that the name can be put right.
+            const auto refused = std::find_if(outcome.faults.cbegin(), outcome.faults.cend(),
+                                              [](NameFault f) { return f != NameFault::None; });
+            const qsizetype row = refused - outcome.faults.cbegin();
+            messages.showMessage(refusalMessage(rows.at(row).newName, *refused));
+            return;
+        }
         for (qsizetype i = 0; i < rows.size(); ++i)
-            m_renamed.append(Renamed{rows.at(i).path, after.at(i)});
+            m_renamed.append(Renamed{rows.at(i).path, outcome.paths.at(i)});
+        if (outcome.rolledBack())
+            messages.showMessage(rollbackMessage(rows, outcome));
     }
     QDialog::done(result);
 }

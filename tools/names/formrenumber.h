@@ -15,8 +15,12 @@ class QTreeWidget;
 
 namespace velmora {
 
+class MessageSink;
+
 // "ファイル名のリナンバリング": orders the given files and gives them a common base name with
-// a running number. The renaming happens when the window closes with OK ("実行").
+// a running number. The renaming happens when the window closes with OK ("実行"); a new name
+// that cannot be given is reported and keeps the window open with nothing renamed, and a
+// renaming that failed half-way is undone and reported.
 class TFormRenumber final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFormRenumber)
@@ -30,9 +34,13 @@ public:
     void setTickCounter(TickCounter ticks) { m_ticks = std::move(ticks); }
     // The file operations the renaming uses (tests inject failures).
     void setFileOps(FileOps &ops) { m_ops = &ops; }
+    // Where a refused name or a renaming that had to be undone is reported (message boxes
+    // unless set).
+    void setMessages(MessageSink &messages) { m_messages = &messages; }
 
-    // After OK: each renamed file's path before and after (files removed from the window
-    // are not in it). Empty after Cancel.
+    // After OK: each file's path before and after (files removed from the window are not in
+    // it); after a renaming that was undone, the path it went back to or the one it was left
+    // on. Empty after Cancel, and while a refused name keeps the window open.
     struct Renamed {
         QString oldPath;
         QString newPath;
@@ -50,11 +58,14 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void sizeColumns(); // after layout, when the list's width is known
-    void fitNewNames(); // after the new names changed
+    void sizeColumns();  // after layout, when the list's width is known
+    void fitNewNames();  // after the new names changed
+    void keepOnScreen(); // after the window grew
     RenumberParams params() const;
     void rowsChanged(); // the lowest digit count follows the row count
     void exchangeRows(int a, int b);
+    static QString refusalMessage(const QString &newName, NameFault fault);
+    static QString rollbackMessage(const QList<RenumberRow> &rows, const RenumberOutcome &outcome);
 
     QTreeWidget *m_list = nullptr;
     QLineEdit *m_baseName = nullptr;
@@ -69,6 +80,7 @@ private:
     QCheckBox *m_previewCheck = nullptr;
     TickCounter m_ticks = monotonicTickCount;
     FileOps *m_ops = nullptr;
+    MessageSink *m_messages = nullptr;
     QList<Renamed> m_renamed;
     bool m_columnsSized = false;
 };

@@ -6,6 +6,8 @@
 #include "core/progress.h"
 #include "platform/fileops.h"
 
+#include <cerrno>
+
 namespace velmora {
 
 QString deleteFailedMessage(const QString &path) {
@@ -34,7 +36,8 @@ FileResults runNameBatch(const QStringList &files, const NameBatchSettings &sett
         }
         const NameDecision decision = decideName(result.oldPath, settings.rules);
         if (decision.remove) {
-            if (ops.removeFile(result.oldPath) == 0) {
+            result.error = ops.removeFile(result.oldPath);
+            if (result.error == 0) {
                 result.outcome = FileOutcome::Deleted;
             } else {
                 result.outcome = FileOutcome::DeleteFailed;
@@ -51,6 +54,7 @@ FileResults runNameBatch(const QStringList &files, const NameBatchSettings &sett
             break; // cancelled: this file and the rest stay selected
         } else {
             result.outcome = FileOutcome::Kept;
+            result.error = moved == MoveOutcome::Skipped ? EEXIST : mover.lastError();
         }
         result.deselect = true;
         result.dropFromList = settings.deleteAfterPerform;

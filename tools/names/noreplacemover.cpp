@@ -21,9 +21,12 @@ bool isSymLink(const QString &path) {
 
 MoveOutcome NoReplaceMover::moveFile(const QString &from, const QString &to, int &batchAction) {
     Q_UNUSED(batchAction);
+    m_lastError = 0;
     const FileStat source = m_ops.stat(from);
-    if (!source.exists || source.isDir)
-        return MoveOutcome::Failed;
+    if (!source.exists)
+        return refuse(MoveOutcome::Failed, ENOENT);
+    if (source.isDir)
+        return refuse(MoveOutcome::Failed, EISDIR);
     if (from == to)
         return MoveOutcome::Moved;
     // One file under two names. Only a name that differs in case (a mount that ignores case)
@@ -32,13 +35,14 @@ MoveOutcome NoReplaceMover::moveFile(const QString &from, const QString &to, int
     // without changing anything, so it would be reported as done.
     if (m_ops.sameFile(from, to)) {
         if (from.compare(to, Qt::CaseInsensitive) != 0 || isSymLink(from) || isSymLink(to))
-            return MoveOutcome::Skipped;
-        return m_ops.rename(from, to) == 0 ? MoveOutcome::Moved : MoveOutcome::Failed;
+            return refuse(MoveOutcome::Skipped, EEXIST);
+        const int error = m_ops.rename(from, to);
+        return error == 0 ? MoveOutcome::Moved : refuse(MoveOutcome::Failed, error);
     }
     const int error = m_ops.renameNoReplace(from, to);
     if (error == 0)
         return MoveOutcome::Moved;
-    return error == EEXIST ? MoveOutcome::Skipped : MoveOutcome::Failed;
+    return refuse(error == EEXIST ? MoveOutcome::Skipped : MoveOutcome::Failed, error);
 }
 
 } // namespace velmora

@@ -12,9 +12,18 @@ class NoReplaceMover final : public FileMover {
 public:
     explicit NoReplaceMover(FileOps &ops) : m_ops(ops) {}
     MoveOutcome moveFile(const QString &from, const QString &to, int &batchAction) override;
+    // Why the last move did not happen: EEXIST for a taken name (or the same file under both
+    // names), the file system's refusal, ENOENT for a source that has gone; 0 after a move.
+    int lastError() const override { return m_lastError; }
 
 private:
+    MoveOutcome refuse(MoveOutcome outcome, int error) {
+        m_lastError = error;
+        return outcome;
+    }
+
     FileOps &m_ops;
+    int m_lastError = 0;
 };
 
 } // namespace velmora
