@@ -79,6 +79,8 @@ void MoveBatch::moveTo(const QString &folder, SameNamePolicy sameNameAction,
     m_selectNext = selectNext;
     int journalError = 0;
     QString journalAside;
+    // Copies left half made by a move that was killed go before anything else moves in.
+    removeStaleMoveCopiesOnce(target, ops);
     run([&](TFileInfo *entry, bool &stop) {
         int error = 0;
         const QString source = entry->FullPath;

@@ -113,6 +113,8 @@ bool UndoMoves::undoLast(UndoJournal &journal, OverwriteAsker &asker, FileOps &o
         }
         const QString oldFolder = folderOfPath(move.oldPath);
         int error = makeFolders(oldFolder, ops);
+        if (error == 0)
+            removeStaleMoveCopiesOnce(oldFolder, ops);
         MoveResult result = MoveResult::Failed;
         if (error == 0)
             result = moveFileDetailed(move.newPath, move.oldPath, action, asker, ops, &error);

@@ -4,6 +4,7 @@
 #include "main/fileinfo.h"
 #include "main/filelistmodel.h"
 #include "main/movebatch.h"
+#include "main/movefile.h"
 #include "main/undojournal.h"
 #include "main/undomoves.h"
 #include "platform/filename.h"
@@ -77,6 +78,17 @@ int inChildProcess(const std::function<int()> &body) {
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The number of a process that has exited (and been reaped): no process has it now.
+pid_t inChildProcessPid() {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return pid;
 }
 
 struct UndoJournalTest : ::testing::Test {
@@ -568,6 +580,10 @@ TEST_P(KilledBatch, EveryFileItMovedIsTakenBackAfterARestart) {
     EXPECT_EQ(files(QStringLiteral("cats")), QStringList());
     EXPECT_TRUE(askers.asked.isEmpty());
     EXPECT_EQ(undo.undoLast(restarted, askers, FileOps::system(), progress), false);
+    // A copy left half made by the killed process goes with the next move into its folder.
+    removeStaleMoveCopies(path(QStringLiteral("cats")), FileOps::system());
+    EXPECT_EQ(QDir(path(QStringLiteral("cats"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -583,3 +599,16 @@ INSTANTIATE_TEST_SUITE_P(
         KillPoint{"before_the_source_was_deleted", true, KillPoint::Remove, KillPoint::Before},
         KillPoint{"after_the_source_was_deleted", true, KillPoint::Remove, KillPoint::After}),
     [](const ::testing::TestParamInfo<KillPoint> &info) { return std::string(info.param.what); });
+
+TEST_F(UndoMovesTest, CopiesLeftByADeadProcessGoBeforeTheNextMoveIntoTheFolder) {
+    const pid_t dead = inChildProcessPid();
+    ASSERT_GT(dead, 0);
+    const QString left = test::writeFile(
+        path(QStringLiteral("cats/.velmora-move-%1-7.tmp").arg(dead)), "half a picture");
+    const QString running = test::writeFile(
+        path(QStringLiteral("cats/.velmora-move-%1-7.tmp").arg(::getppid())), "being copied");
+    listAndMove({QStringLiteral("a.jpg")}, QStringLiteral("cats"));
+    EXPECT_FALSE(QFile::exists(left));
+    EXPECT_TRUE(QFile::exists(running));
+    EXPECT_EQ(files(QStringLiteral("cats")), QStringList{QStringLiteral("a.jpg")});
+}
