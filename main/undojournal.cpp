@@ -27,15 +27,17 @@ namespace {
 //   B <id> #<crc>                                     a batch begins
 //   I <id> <size> <mtime ms> <dev> <inode> <old> <new> #<crc>   a file is about to move
 //   M <id> <size> <mtime ms> <dev> <inode> <old> <new> #<crc>   one file moved
+//   D <id> #<crc>                                     the move just intended was made, the file
+//                                                     unchanged by it (a rename)
 //   X <id> #<crc>                                     the move just intended was not made
 //   E <id> #<crc>                                     the batch ended (and was synced)
 //   W <id> <keep> #<crc>                              all but the first <keep> moves taken back
 // Paths are their file-system bytes, percent-encoded (so a name that is not UTF-8 or holds a
 // space survives); <crc> is the CRC-16 of the text before " #", in four hex digits. An I
-// record holds the file as it lay at its old path; the M record that follows it (same paths)
-// replaces it with the file as it lies at the new one. Each batch has a file of its own,
-// named <sequence>-<id>.undo, in the order the batches began; earlier versions kept all
-// batches in one file, undo.journal, with their lines interleaved.
+// record holds the file as it lay at its old path; the D record that follows it marks it done,
+// or an M record (same paths) replaces it with the file as it lies at the new one. Each batch has a
+// file of its own, named <sequence>-<id>.undo, in the order the batches began; earlier versions
+// kept all batches in one file, undo.journal, with their lines interleaved.
 constexpr char kHeader[] = "VelmoraUndo 2";
 constexpr char kHeaderV1[] = "VelmoraUndo 1";
 constexpr char kFileName[] = "/undo.journal";
@@ -240,6 +242,11 @@ bool parseLines(const QByteArray &data, Parsed &parsed) {
             else
                 moves.append(move);
             intended[at] = !move.done;
+        } else if (kind == "D" && f.size() == 2) {
+            if (at >= 0 && intended.at(at)) {
+                parsed.batches[at].moves.last().done = true;
+                intended[at] = false;
+            }
         } else if (kind == "X" && f.size() == 2) {
             if (at >= 0 && intended.at(at)) {
                 parsed.batches[at].moves.removeLast();
@@ -523,12 +530,17 @@ int UndoJournal::intend(const UndoMove &move) {
     if (error == 0 && recording()) {
         ++m_moves;
         m_intended = true;
+        m_intent = move;
     }
     return error;
 }
 
 int UndoJournal::record(const UndoMove &move) {
-    const int error = appendLine(moveLine(m_batchId, move, true));
+    // A rename leaves the file as it was: a short line says so.
+    UndoMove intended = m_intent;
+    intended.done = true;
+    const bool same = m_intended && intended == move;
+    const int error = appendLine(same ? "D " + m_batchId : moveLine(m_batchId, move, true));
     if (error == 0 && recording()) {
         if (!m_intended)
             ++m_moves;

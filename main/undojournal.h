@@ -107,6 +107,7 @@ private:
     QByteArray m_batchId;
     int m_moves = 0;         // moves of the running batch recorded and not withdrawn
     bool m_intended = false; // the last line was an intent
+    UndoMove m_intent;       // and this was its move
     bool m_failed = false;   // the running batch's record could not be written
 };
 

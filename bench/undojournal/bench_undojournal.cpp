@@ -51,12 +51,13 @@ QString newPathOf(int batch, int n) {
         .arg(n, 8, 10, QLatin1Char('0'));
 }
 
-// One batch of moves, as a move batch records it.
+// One batch of moves, as a move batch records it: each move before it is made, and again
+// once it is done.
 void record(UndoJournal &journal, const QList<UndoMove> &moves) {
     if (journal.beginBatch() != 0)
         fail("cannot begin a batch");
     for (const UndoMove &move : moves)
-        if (journal.record(move) != 0)
+        if (journal.intend(move) != 0 || journal.record(move) != 0)
             fail("cannot record a move");
     if (journal.endBatch() != 0)
         fail("cannot end a batch");

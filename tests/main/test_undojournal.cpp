@@ -127,6 +127,31 @@ TEST_F(UndoJournalTest, ReadsBackWhatABatchRecorded) {
     EXPECT_EQ(loaded.error, 0);
 }
 
+TEST_F(UndoJournalTest, EachMoveIsRecordedBeforeItIsMadeAndAgainOnceDone) {
+    UndoJournal journal(folder());
+    UndoMove copied = moveOf(2); // between disks: another file at the new path
+    copied.device += 1;
+    copied.inode += 1;
+    ASSERT_EQ(journal.beginBatch(), 0);
+    ASSERT_EQ(journal.intend(moveOf(1)), 0);
+    ASSERT_EQ(journal.record(moveOf(1)), 0); // renamed: the same file
+    ASSERT_EQ(journal.intend(moveOf(2)), 0);
+    ASSERT_EQ(journal.record(copied), 0);
+    ASSERT_EQ(journal.intend(moveOf(3)), 0);
+    ASSERT_EQ(journal.notMoved(), 0); // skipped or failed
+    ASSERT_EQ(journal.intend(moveOf(4)), 0);
+    // Read while the batch is in the middle of moving the fourth file.
+    UndoMove inFlight = moveOf(4);
+    inFlight.done = false;
+    UndoJournal other(folder());
+    const UndoJournal::Loaded loaded = other.load();
+    ASSERT_EQ(loaded.batches.size(), 1);
+    EXPECT_EQ(loaded.batches.first().moves, (QList<UndoMove>{moveOf(1), copied, inFlight}));
+    ASSERT_EQ(journal.record(moveOf(4)), 0);
+    ASSERT_EQ(journal.endBatch(), 0);
+    EXPECT_EQ(other.load().batches.first().moves, (QList<UndoMove>{moveOf(1), copied, moveOf(4)}));
+}
+
 TEST_F(UndoJournalTest, KeepsTheLastHundredBatches) {
     UndoJournal journal(folder());
     for (int n = 0; n < UndoJournal::kMaxBatches + 5; ++n)
