@@ -336,6 +336,23 @@ TEST_F(UndoJournalTest, TheSingleJournalOfEarlierVersionsIsStillTakenBack) {
     EXPECT_TRUE(damagedFiles().isEmpty());
 }
 
+TEST_F(UndoJournalTest, ADamagedJournalOfEarlierVersionsIsKeptAsideAndReported) {
+    UndoJournal journal(folder());
+    const QByteArray damaged = "VelmoraUndo 1\n" + line("B 1a2b") + "M 1a2b 1 2 3 #0000\n";
+    test::writeFile(journal.filePath(), damaged);
+    QString aside;
+    ASSERT_EQ(journal.beginBatch(&aside), 0); // as the first move of a batch finds it
+    ASSERT_EQ(journal.record(moveOf(1)), 0);
+    ASSERT_EQ(journal.endBatch(), 0);
+    ASSERT_FALSE(aside.isEmpty());
+    EXPECT_EQ(test::readFile(aside), damaged);
+    EXPECT_FALSE(QFile::exists(journal.filePath()));
+    const UndoJournal::Loaded loaded = journal.load();
+    EXPECT_TRUE(loaded.keptAside.isEmpty());
+    ASSERT_EQ(loaded.batches.size(), 1);
+    EXPECT_EQ(loaded.batches.first().moves, QList<UndoMove>{moveOf(1)});
+}
+
 struct StateChange {
     const char *what;
     void (*apply)(FileStat &st);
