@@ -79,21 +79,35 @@ void MoveBatch::moveTo(const QString &folder, SameNamePolicy sameNameAction,
     m_selectNext = selectNext;
     int journalError = 0;
     QString journalAside;
+    // Copies left half made by a move that was killed go before anything else moves in.
+    removeStaleMoveCopiesOnce(target, ops);
     run([&](TFileInfo *entry, bool &stop) {
         int error = 0;
         const QString source = entry->FullPath;
         const QString destination = target + entry->fileName();
+        // The move is recorded before it is made and again once it is done, so that a file
+        // the program was killed in the middle of moving can still be taken back.
+        const bool journaled = journal && source != destination && journalError == 0;
+        if (journaled) {
+            if (!journal->recording())
+                journalError = journal->beginBatch(&journalAside);
+            const FileStat before = ops.stat(source);
+            if (journalError == 0)
+                journalError = journal->intend({source, destination, before.size, before.mtimeMs,
+                                                before.device, before.inode});
+        }
         const bool moved = MoveFileWithPolicy(source, destination, action, askers, ops, &error);
         failures.add(error);
         stop = !moved && action == SameNameCancel;
-        if (moved && journal && source != destination && journalError == 0) {
+        if (journaled && journalError == 0) {
             // Recorded as it lies now, so that a later change to it is seen before undoing.
-            if (!journal->recording())
-                journalError = journal->beginBatch(&journalAside);
-            const FileStat now = ops.stat(destination);
-            if (journalError == 0)
+            if (moved) {
+                const FileStat now = ops.stat(destination);
                 journalError = journal->record(
                     {source, destination, now.size, now.mtimeMs, now.device, now.inode});
+            } else {
+                journalError = journal->notMoved();
+            }
         }
         return moved;
     });

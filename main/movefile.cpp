@@ -6,8 +6,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMutex>
+#include <QSet>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,9 +20,15 @@ namespace velmora {
 
 namespace {
 
+constexpr char kTemporaryPrefix[] = ".velmora-move-";
+constexpr char kTemporarySuffix[] = ".tmp";
+
 // Copies the source under a fresh temporary name beside the destination, then moves that
 // copy into place (over the destination when `replace`), then deletes the source. At every
 // failure the source and the destination stay as they were and the temporary file goes.
+// The source is deleted last, after the copy has been flushed, checked and renamed into
+// place: a process killed at any step before leaves its source untouched, so a temporary
+// file it left behind is never the only copy of anything (removeStaleMoveCopies relies on it).
 MoveResult copyThenDelete(const QString &source, const QString &destination, qint64 size,
                           bool replace, FileOps &ops, int &error) {
     static int counter = 0;
@@ -25,9 +36,9 @@ MoveResult copyThenDelete(const QString &source, const QString &destination, qin
     QString temporary;
     error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-        temporary = folder + QStringLiteral(".velmora-move-%1-%2.tmp")
-                                 .arg(QCoreApplication::applicationPid())
-                                 .arg(++counter);
+        temporary = folder + QLatin1String(kTemporaryPrefix) +
+                    QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
+                    QString::number(++counter) + QLatin1String(kTemporarySuffix);
         error = ops.copyFile(source, temporary);
     }
     if (error != 0) {
@@ -208,6 +219,61 @@ bool DeleteFileWithPrompt(const QString &path, int &state, DeleteAsker &asker, F
     if (error)
         *error = failure;
     return deleted;
+}
+
+int removeStaleMoveCopies(const QString &folder, FileOps &ops) {
+    QString prefix = folder;
+    if (!prefix.endsWith(QLatin1Char('/')))
+        prefix += QLatin1Char('/');
+    DIR *dir = ::opendir(encodeFileName(folder).constData());
+    if (!dir)
+        return 0;
+    QList<QByteArray> stale;
+    while (const struct dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(kTemporaryPrefix) || !name.endsWith(kTemporarySuffix))
+            continue;
+        const QByteArray middle = name.mid(
+            qsizetype(sizeof kTemporaryPrefix - 1),
+            name.size() - qsizetype(sizeof kTemporaryPrefix + sizeof kTemporarySuffix - 2));
+        const QList<QByteArray> parts = middle.split('-');
+        bool pidOk = false, numberOk = false;
+        const qint64 pid = parts.value(0).toLongLong(&pidOk);
+        parts.value(1).toLongLong(&numberOk);
+        if (parts.size() != 2 || !pidOk || !numberOk || pid <= 0 || pid > INT_MAX)
+            continue;
+        // No such process: its copy is of no use to anyone. A process by that number (EPERM
+        // included: another user's) may be the writer or may have taken a dead one's number;
+        // either way the file is left.
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        stale.append(name);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const QByteArray &name : std::as_const(stale)) {
+        const QString path = prefix + decodeFileName(name);
+        struct ::stat st {};
+        if (::lstat(encodeFileName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ops.removeFile(path) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+void removeStaleMoveCopiesOnce(const QString &folder, FileOps &ops) {
+    static QMutex mutex;
+    static QSet<QString> done;
+    QString key = folder;
+    while (key.size() > 1 && key.endsWith(QLatin1Char('/')))
+        key.chop(1);
+    {
+        const QMutexLocker locker(&mutex);
+        if (done.contains(key))
+            return;
+        done.insert(key);
+    }
+    removeStaleMoveCopies(key, ops);
 }
 
 QString FormatFileSize(const QString &path) {

@@ -54,4 +54,14 @@ QString FormatFileSize(const QString &path);
 // Whether two files hold the same bytes (read in blocks, not whole into memory).
 bool sameFileContents(const QString &a, const QString &b);
 
+// Removes from `folder` the temporary copies (".velmora-move-<pid>-<n>.tmp") that a move
+// between disks left behind when its process was killed: those of processes that are no
+// longer running. A file of a running process (ours, another window's, or whichever process
+// got a dead one's number since) stays. Their sources are intact: a move deletes its source
+// only once the copy is complete and in place under the destination's name. Returns how many
+// were removed.
+int removeStaleMoveCopies(const QString &folder, FileOps &ops);
+// The same, once per folder in the life of the program (the first move into it).
+void removeStaleMoveCopiesOnce(const QString &folder, FileOps &ops);
+
 } // namespace velmora

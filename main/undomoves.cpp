@@ -51,7 +51,7 @@ UndoMoves::UndoMoves(FileListModel &model, QItemSelectionModel &selection, Batch
 bool UndoMoves::undoLast(UndoJournal &journal, OverwriteAsker &asker, FileOps &ops,
                          ProgressSink &progress) {
     QStringList notes;
-    const UndoJournal::Loaded loaded = journal.load();
+    const UndoJournal::Loaded loaded = journal.load(1);
     if (!loaded.keptAside.isEmpty())
         notes << QCoreApplication::translate(
                      "UndoMoves", "元に戻す履歴が壊れていたため、使わずに %1 として残しました")
@@ -86,11 +86,35 @@ bool UndoMoves::undoLast(UndoJournal &journal, OverwriteAsker &asker, FileOps &o
             break;
         }
         const UndoMove &move = batch.moves.at(i);
-        if (!stillAsMoved(move, ops.stat(move.newPath))) {
+        const FileStat now = ops.stat(move.newPath);
+        if (!move.done) {
+            // The program was killed while making this move. When the file still lies at its
+            // old path the move never finished: that is where it belongs. A whole copy of it
+            // at the new path is that move's own (between disks the source goes last), and
+            // goes too.
+            const FileStat source = ops.stat(move.oldPath);
+            if (neverLeft(move, source)) {
+                const bool copy = now.exists && !now.isDir &&
+                                  !(now.device == source.device && now.inode == source.inode) &&
+                                  now.size == source.size && now.mtimeMs == source.mtimeMs &&
+                                  sameFileContents(move.newPath, move.oldPath);
+                if (copy && ops.removeFile(move.newPath) == 0) {
+                    ++restoredCount;
+                    restored << move.oldPath;
+                    if (TFileInfo *entry = m_model.find(move.newPath))
+                        gone << entry;
+                }
+                continue;
+            }
+        }
+        if (!stillAsMoved(move, now)) {
             ++movedOn;
             continue;
         }
-        int error = makeFolders(folderOfPath(move.oldPath), ops);
+        const QString oldFolder = folderOfPath(move.oldPath);
+        int error = makeFolders(oldFolder, ops);
+        if (error == 0)
+            removeStaleMoveCopiesOnce(oldFolder, ops);
         MoveResult result = MoveResult::Failed;
         if (error == 0)
             result = moveFileDetailed(move.newPath, move.oldPath, action, asker, ops, &error);

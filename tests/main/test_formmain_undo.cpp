@@ -185,7 +185,7 @@ TEST_F(UndoWindowTest, ANewWindowUndoesTheBatchOfTheOldOne) {
     EXPECT_EQ(files(QStringLiteral("in")),
               (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")}));
     EXPECT_EQ(selectedNames(), (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")}));
-    EXPECT_TRUE(QFileInfo::exists(home.stateHome() + QStringLiteral("/velmora/undo.journal")));
+    EXPECT_TRUE(QFileInfo::exists(home.stateHome() + QStringLiteral("/velmora/undo.journal.d")));
 }
 
 // ---- deleting to the trash ----

@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <deque>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace velmora;
 using test::readFile;
@@ -340,3 +342,63 @@ TEST_F(MoveFixture, FailuresReportTheirErrorAndSkipsReportNone) {
     EXPECT_TRUE(DeleteFileWithPrompt(a, state, asker, refusing, &error));
     EXPECT_EQ(error, 0);
 }
+
+// ---- copies left behind by a killed move ----
+
+namespace {
+
+// The number of a process that has exited (and been reaped): no process has it now.
+pid_t exitedProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return pid;
+}
+
+struct LeftCopy {
+    const char *what;
+    QString (*name)(pid_t dead);
+    bool removed;
+};
+
+class LeftCopies : public MoveFixture, public ::testing::WithParamInterface<LeftCopy> {};
+
+} // namespace
+
+TEST_P(LeftCopies, OnlyThoseOfDeadProcessesAreRemoved) {
+    const pid_t dead = exitedProcess();
+    ASSERT_GT(dead, 0);
+    const QString file = writeFile(path(QStringLiteral("cats/") + GetParam().name(dead)), "part");
+    const QString picture = writeFile(path(QStringLiteral("cats/a.jpg")), "a");
+    EXPECT_EQ(removeStaleMoveCopies(path(QStringLiteral("cats")), FileOps::system()),
+              GetParam().removed ? 1 : 0);
+    EXPECT_EQ(QFile::exists(file), !GetParam().removed);
+    EXPECT_EQ(readFile(picture), QByteArray("a"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LeftCopies,
+    ::testing::Values(
+        LeftCopy{"of_a_dead_process",
+                 [](pid_t dead) { return QStringLiteral(".velmora-move-%1-3.tmp").arg(dead); },
+                 true},
+        LeftCopy{"of_this_process",
+                 [](pid_t) { return QStringLiteral(".velmora-move-%1-3.tmp").arg(::getpid()); },
+                 false},
+        // Another process by that number: the writer, or whoever took a dead one's number.
+        LeftCopy{"of_another_running_process",
+                 [](pid_t) { return QStringLiteral(".velmora-move-%1-3.tmp").arg(::getppid()); },
+                 false},
+        LeftCopy{"without_a_number",
+                 [](pid_t dead) { return QStringLiteral(".velmora-move-%1.tmp").arg(dead); },
+                 false},
+        LeftCopy{"a_picture_named_alike",
+                 [](pid_t dead) { return QStringLiteral("velmora-move-%1-3.tmp").arg(dead); },
+                 false},
+        LeftCopy{"another_ending",
+                 [](pid_t dead) { return QStringLiteral(".velmora-move-%1-3.jpg").arg(dead); },
+                 false}),
+    [](const ::testing::TestParamInfo<LeftCopy> &info) { return std::string(info.param.what); });

@@ -4,6 +4,7 @@
 #include "main/fileinfo.h"
 #include "main/filelistmodel.h"
 #include "main/movebatch.h"
+#include "main/movefile.h"
 #include "main/undojournal.h"
 #include "main/undomoves.h"
 #include "platform/filename.h"
@@ -17,7 +18,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace velmora;
 using velmora::test::ScriptedAskers;
@@ -40,11 +47,63 @@ void recordBatch(UndoJournal &journal, const QList<UndoMove> &moves) {
     ASSERT_EQ(journal.endBatch(), 0);
 }
 
+// A journal line as it is stored: its text, " #" and its CRC-16.
+QByteArray line(const QByteArray &text) {
+    return text + " #" +
+           QByteArray::number(qChecksum(QByteArrayView(text)), 16).rightJustified(4, '0') + '\n';
+}
+
+QByteArray moveText(const char *kind, const QByteArray &id, const UndoMove &m) {
+    return QByteArray(kind) + ' ' + id + ' ' + QByteArray::number(m.size) + ' ' +
+           QByteArray::number(m.mtimeMs) + ' ' + QByteArray::number(m.device) + ' ' +
+           QByteArray::number(m.inode) + ' ' + encodeFileName(m.oldPath).toPercentEncoding("/") +
+           ' ' + encodeFileName(m.newPath).toPercentEncoding("/");
+}
+
+// Runs `body` in a child process and returns its exit status (128 + the signal when it was
+// killed, -1 when it could not be started): a journal writer that dies as a killed program
+// does, its destructors never run and its locks dropped by the system.
+int inChildProcess(const std::function<int()> &body) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0)
+        ::_exit(body());
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The number of a process that has exited (and been reaped): no process has it now.
+pid_t inChildProcessPid() {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return pid;
+}
+
 struct UndoJournalTest : ::testing::Test {
     QTemporaryDir dir;
     QString folder() const { return dir.path() + QStringLiteral("/state/velmora"); }
     QStringList damagedFiles() const {
         return QDir(folder()).entryList({QStringLiteral("undo.journal.damaged-*")}, QDir::Files);
+    }
+    // The files of the batches, oldest first.
+    QStringList batchFiles() const {
+        QStringList paths;
+        const QString segments = folder() + QStringLiteral("/undo.journal.d");
+        for (const QString &name : QDir(segments).entryList(QDir::Files, QDir::Name))
+            paths << segments + QLatin1Char('/') + name;
+        return paths;
     }
 };
 
@@ -68,6 +127,31 @@ TEST_F(UndoJournalTest, ReadsBackWhatABatchRecorded) {
     EXPECT_EQ(loaded.error, 0);
 }
 
+TEST_F(UndoJournalTest, EachMoveIsRecordedBeforeItIsMadeAndAgainOnceDone) {
+    UndoJournal journal(folder());
+    UndoMove copied = moveOf(2); // between disks: another file at the new path
+    copied.device += 1;
+    copied.inode += 1;
+    ASSERT_EQ(journal.beginBatch(), 0);
+    ASSERT_EQ(journal.intend(moveOf(1)), 0);
+    ASSERT_EQ(journal.record(moveOf(1)), 0); // renamed: the same file
+    ASSERT_EQ(journal.intend(moveOf(2)), 0);
+    ASSERT_EQ(journal.record(copied), 0);
+    ASSERT_EQ(journal.intend(moveOf(3)), 0);
+    ASSERT_EQ(journal.notMoved(), 0); // skipped or failed
+    ASSERT_EQ(journal.intend(moveOf(4)), 0);
+    // Read while the batch is in the middle of moving the fourth file.
+    UndoMove inFlight = moveOf(4);
+    inFlight.done = false;
+    UndoJournal other(folder());
+    const UndoJournal::Loaded loaded = other.load();
+    ASSERT_EQ(loaded.batches.size(), 1);
+    EXPECT_EQ(loaded.batches.first().moves, (QList<UndoMove>{moveOf(1), copied, inFlight}));
+    ASSERT_EQ(journal.record(moveOf(4)), 0);
+    ASSERT_EQ(journal.endBatch(), 0);
+    EXPECT_EQ(other.load().batches.first().moves, (QList<UndoMove>{moveOf(1), copied, moveOf(4)}));
+}
+
 TEST_F(UndoJournalTest, KeepsTheLastHundredBatches) {
     UndoJournal journal(folder());
     for (int n = 0; n < UndoJournal::kMaxBatches + 5; ++n)
@@ -76,9 +160,8 @@ TEST_F(UndoJournalTest, KeepsTheLastHundredBatches) {
     ASSERT_EQ(loaded.batches.size(), UndoJournal::kMaxBatches);
     EXPECT_EQ(loaded.batches.first().moves, QList<UndoMove>{moveOf(5)});
     EXPECT_EQ(loaded.batches.last().moves, QList<UndoMove>{moveOf(UndoJournal::kMaxBatches + 4)});
-    // The file itself does not grow beyond them.
-    const QByteArray text = test::readFile(journal.filePath());
-    EXPECT_LE(text.count("\nB "), UndoJournal::kMaxBatches);
+    // The files do not grow beyond them.
+    EXPECT_EQ(batchFiles().size(), UndoJournal::kMaxBatches);
 }
 
 TEST_F(UndoJournalTest, WithdrawnMovesAreNotOfferedAgain) {
@@ -96,16 +179,22 @@ TEST_F(UndoJournalTest, WithdrawnMovesAreNotOfferedAgain) {
 }
 
 TEST_F(UndoJournalTest, ABatchCutShortByACrashIsKeptAndATornLineDropped) {
-    UndoJournal journal(folder());
-    recordBatch(journal, {moveOf(1)});
-    ASSERT_EQ(journal.beginBatch(), 0);
-    ASSERT_EQ(journal.record(moveOf(2)), 0);
-    // The crash: no end record, and half a line that never reached the disk whole.
     {
-        QFile file(journal.filePath());
-        ASSERT_TRUE(file.open(QIODevice::Append));
-        file.write("M 1234 5 6");
+        UndoJournal journal(folder());
+        recordBatch(journal, {moveOf(1)});
     }
+    // The crash: no end record, and half a line that never reached the disk whole.
+    ASSERT_EQ(inChildProcess([this] {
+                  UndoJournal journal(folder());
+                  if (journal.beginBatch() != 0 || journal.record(moveOf(2)) != 0)
+                      return 1;
+                  QFile file(batchFiles().last());
+                  if (!file.open(QIODevice::Append) || file.write("M 1234 5 6") != 10)
+                      return 1;
+                  file.close();
+                  ::_exit(0); // killed: nothing more of the batch is written
+              }),
+              0);
     UndoJournal afterRestart(folder());
     UndoJournal::Loaded loaded = afterRestart.load();
     EXPECT_TRUE(loaded.keptAside.isEmpty());
@@ -131,8 +220,9 @@ TEST_P(DamagedJournal, IsKeptAsideReportedAndNeverTrusted) {
     {
         UndoJournal journal(folder());
         recordBatch(journal, {moveOf(1), moveOf(2)});
-        damaged = GetParam().apply(test::readFile(journal.filePath()));
-        test::writeFile(journal.filePath(), damaged);
+        ASSERT_EQ(batchFiles().size(), 1);
+        damaged = GetParam().apply(test::readFile(batchFiles().first()));
+        test::writeFile(batchFiles().first(), damaged);
     }
     UndoJournal journal(folder());
     const UndoJournal::Loaded loaded = journal.load();
@@ -149,31 +239,132 @@ TEST_P(DamagedJournal, IsKeptAsideReportedAndNeverTrusted) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damages, DamagedJournal,
-    ::testing::Values(Damage{"a changed digit",
-                             [](QByteArray t) { return t.replace(" 2 1002 ", " 3 1002 "); }},
-                      Damage{"another program's file",
-                             [](QByteArray) { return QByteArray("<html>\nnot a journal\n"); }},
-                      Damage{"a lost line",
-                             [](QByteArray t) {
-                                 const qsizetype b = t.indexOf("\nB ") + 1;
-                                 return t.remove(b, t.indexOf('\n', b) + 1 - b);
-                             }},
-                      Damage{"an unknown record", [](QByteArray t) { return t + "Z 1 #0000\n"; }}),
+    ::testing::Values(
+        Damage{"a changed digit", [](QByteArray t) { return t.replace(" 2 1002 ", " 3 1002 "); }},
+        Damage{"another program's file",
+               [](QByteArray) { return QByteArray("<html>\nnot a journal\n"); }},
+        Damage{"a lost line break", [](QByteArray t) { return t.remove(t.indexOf("\nM "), 1); }},
+        Damage{"an unknown record", [](QByteArray t) { return t + "Z 1 #0000\n"; }}),
     [](const ::testing::TestParamInfo<Damage> &info) {
         QByteArray name = info.param.what;
         return name.replace(' ', '_').replace('\'', '_').toStdString();
     });
 
+TEST_F(UndoJournalTest, TrimmingNeverDropsABatchAnotherWindowIsStillRecording) {
+    UndoJournal slow(folder()); // a window moving many files
+    ASSERT_EQ(slow.beginBatch(), 0);
+    ASSERT_EQ(slow.record(moveOf(1)), 0);
+    UndoJournal busy(folder()); // another window, sorting one file at a time meanwhile
+    for (int n = 0; n < UndoJournal::kMaxBatches + 1; ++n)
+        recordBatch(busy, {moveOf(1000 + n)});
+    ASSERT_EQ(slow.record(moveOf(2)), 0);
+    ASSERT_EQ(slow.endBatch(), 0);
+
+    UndoJournal reader(folder());
+    const UndoJournal::Loaded loaded = reader.load();
+    EXPECT_TRUE(loaded.keptAside.isEmpty());
+    EXPECT_TRUE(damagedFiles().isEmpty());
+    ASSERT_EQ(loaded.batches.size(), UndoJournal::kMaxBatches);
+    EXPECT_EQ(loaded.batches.first().moves, (QList<UndoMove>{moveOf(1), moveOf(2)}));
+    EXPECT_EQ(loaded.batches.last().moves,
+              QList<UndoMove>{moveOf(1000 + UndoJournal::kMaxBatches)});
+    // Once it has ended, it is the oldest and goes first.
+    recordBatch(busy, {moveOf(3000)});
+    EXPECT_EQ(reader.load().batches.first().moves, QList<UndoMove>{moveOf(1002)});
+}
+
+TEST_F(UndoJournalTest, OnlyTheLastBatchIsReadToTakeItBack) {
+    UndoJournal journal(folder());
+    recordBatch(journal, {moveOf(1)});
+    recordBatch(journal, {moveOf(2)});
+    recordBatch(journal, {moveOf(3)});
+    // The oldest batch's file has gone bad: neither recording nor taking back the last batch
+    // reads it.
+    const QString oldest = batchFiles().first();
+    const QByteArray bad = test::readFile(oldest).replace(" 1 1001 ", " 9 1001 ");
+    test::writeFile(oldest, bad);
+    recordBatch(journal, {moveOf(4)});
+    const UndoJournal::Loaded last = journal.load(1);
+    EXPECT_TRUE(last.keptAside.isEmpty());
+    ASSERT_EQ(last.batches.size(), 1);
+    EXPECT_EQ(last.batches.first().moves, QList<UndoMove>{moveOf(4)});
+    EXPECT_EQ(test::readFile(oldest), bad);
+    // Reading the whole history finds it and sets it aside alone.
+    const UndoJournal::Loaded all = journal.load();
+    ASSERT_EQ(all.batches.size(), 3);
+    EXPECT_EQ(all.batches.first().moves, QList<UndoMove>{moveOf(2)});
+    EXPECT_EQ(test::readFile(all.keptAside), bad);
+}
+
+TEST_F(UndoJournalTest, TheSingleJournalOfEarlierVersionsIsStillTakenBack) {
+    // As earlier versions wrote it: two windows' batches interleaved, a batch taken back in
+    // part, and the lines of a batch whose beginning was dropped while its window still
+    // recorded (they made the whole journal unreadable then).
+    const QByteArray a = "1a2b", b = "3c4d", lost = "5e6f";
+    QByteArray text = "VelmoraUndo 1\n";
+    text += line("B " + a);
+    text += line(moveText("M", a, moveOf(1)));
+    text += line("B " + b);
+    text += line(moveText("M", b, moveOf(2)));
+    text += line(moveText("M", a, moveOf(3)));
+    text += line(moveText("M", b, moveOf(4)));
+    text += line("E " + a);
+    text += line(moveText("M", lost, moveOf(5)));
+    text += line(moveText("M", b, moveOf(6)));
+    text += line("E " + b);
+    text += line("W " + b + " 1");
+    text += line("E " + lost);
+    text += line("W 7a8b 0");
+    UndoJournal journal(folder());
+    test::writeFile(journal.filePath(), text);
+
+    UndoJournal::Loaded loaded = journal.load();
+    EXPECT_TRUE(loaded.keptAside.isEmpty());
+    EXPECT_EQ(loaded.error, 0);
+    ASSERT_EQ(loaded.batches.size(), 3);
+    EXPECT_EQ(loaded.batches.at(0).moves, (QList<UndoMove>{moveOf(1), moveOf(3)}));
+    EXPECT_EQ(loaded.batches.at(1).moves, QList<UndoMove>{moveOf(2)});
+    EXPECT_EQ(loaded.batches.at(2).moves, QList<UndoMove>{moveOf(5)});
+    // Read once: from now on each batch has a file of its own, and the history goes on.
+    EXPECT_FALSE(QFile::exists(journal.filePath()));
+    EXPECT_EQ(batchFiles().size(), 3);
+    recordBatch(journal, {moveOf(7)});
+    ASSERT_EQ(journal.withdraw(journal.load().batches.last().id, 0), 0);
+    loaded = journal.load();
+    ASSERT_EQ(loaded.batches.size(), 3);
+    EXPECT_EQ(loaded.batches.last().moves, QList<UndoMove>{moveOf(5)});
+    EXPECT_TRUE(damagedFiles().isEmpty());
+}
+
+TEST_F(UndoJournalTest, ADamagedJournalOfEarlierVersionsIsKeptAsideAndReported) {
+    UndoJournal journal(folder());
+    const QByteArray damaged = "VelmoraUndo 1\n" + line("B 1a2b") + "M 1a2b 1 2 3 #0000\n";
+    test::writeFile(journal.filePath(), damaged);
+    QString aside;
+    ASSERT_EQ(journal.beginBatch(&aside), 0); // as the first move of a batch finds it
+    ASSERT_EQ(journal.record(moveOf(1)), 0);
+    ASSERT_EQ(journal.endBatch(), 0);
+    ASSERT_FALSE(aside.isEmpty());
+    EXPECT_EQ(test::readFile(aside), damaged);
+    EXPECT_FALSE(QFile::exists(journal.filePath()));
+    const UndoJournal::Loaded loaded = journal.load();
+    EXPECT_TRUE(loaded.keptAside.isEmpty());
+    ASSERT_EQ(loaded.batches.size(), 1);
+    EXPECT_EQ(loaded.batches.first().moves, QList<UndoMove>{moveOf(1)});
+}
+
 struct StateChange {
     const char *what;
     void (*apply)(FileStat &st);
     bool still;
+    bool done = true; // false: only the intent to move was recorded (the program was killed)
 };
 
 class MovedOn : public ::testing::TestWithParam<StateChange> {};
 
 TEST_P(MovedOn, IsToldFromAFileStillAsMoved) {
-    const UndoMove move = moveOf(1);
+    UndoMove move = moveOf(1);
+    move.done = GetParam().done;
     FileStat now;
     now.exists = true;
     now.size = move.size;
@@ -192,7 +383,18 @@ INSTANTIATE_TEST_SUITE_P(
                       StateChange{"grown", [](FileStat &st) { st.size += 1; }, false},
                       StateChange{"replaced", [](FileStat &st) { st.inode += 1; }, false},
                       StateChange{"another disk", [](FileStat &st) { st.device += 1; }, false},
-                      StateChange{"a folder now", [](FileStat &st) { st.isDir = true; }, false}),
+                      StateChange{"a folder now", [](FileStat &st) { st.isDir = true; }, false},
+                      // Moved between disks by a copy before the kill: another inode.
+                      StateChange{"copied and never recorded as done",
+                                  [](FileStat &st) {
+                                      st.device += 1;
+                                      st.inode += 1;
+                                  },
+                                  true, false},
+                      StateChange{"rewritten and never recorded as done",
+                                  [](FileStat &st) { st.mtimeMs += 2000; }, false, false},
+                      StateChange{"gone and never recorded as done",
+                                  [](FileStat &st) { st = FileStat(); }, false, false}),
     [](const ::testing::TestParamInfo<StateChange> &info) {
         return QByteArray(info.param.what).replace(' ', '_').toStdString();
     });
@@ -245,8 +447,8 @@ struct UndoMovesTest : ::testing::Test {
     StoppingProgress progress;
 
     QString path(const QString &relative) const { return dir.path() + QLatin1Char('/') + relative; }
-    // Lists the files, selects them all and moves them into `to` with the journal on.
-    void listAndMove(const QStringList &names, const QString &to) {
+    // Lists the files (each holding its name) and selects them all.
+    void listFiles(const QStringList &names) {
         AddFilesObserver quiet;
         QStringList paths;
         for (const QString &name : names)
@@ -254,8 +456,13 @@ struct UndoMovesTest : ::testing::Test {
         model.AddFiles(paths, false, quiet);
         selection.select(QItemSelection(model.index(0, 0), model.index(model.rowCount() - 1, 0)),
                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // Lists the files, selects them all and moves them into `to` with the journal on.
+    void listAndMove(const QStringList &names, const QString &to,
+                     FileOps &ops = FileOps::system()) {
+        listFiles(names);
         QDir().mkpath(path(to));
-        batch.moveTo(path(to), SameNameSkip, askers, askers, FileOps::system(), false, &journal);
+        batch.moveTo(path(to), SameNameSkip, askers, askers, ops, false, &journal);
     }
     QStringList selectedNames() const {
         QStringList names;
@@ -324,4 +531,126 @@ TEST_F(UndoMovesTest, ATakenOldNameAsksAndCancelKeepsTheFileForLater) {
     EXPECT_EQ(test::readFile(path(QStringLiteral("in/b.jpg"))), QByteArray("b.jpg"));
     EXPECT_EQ(files(QStringLiteral("in")),
               (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+}
+
+// ---- a move batch killed part-way ----
+
+namespace {
+
+// Where the kill strikes: at a file operation on b.jpg, the second of three files.
+struct KillPoint {
+    enum Op { Rename, Copy, Remove };
+    enum When { Before, Halfway, After };
+    const char *what;
+    bool otherDisk; // the class is on another disk: moved by a copy, then the source deleted
+    Op op;
+    When when;
+    const char *file = "b.jpg";
+};
+
+// The real file system, with "in" on a disk of its own when asked, and a process that is
+// killed at one operation.
+struct DyingOps final : FileOps {
+    KillPoint kill;
+    explicit DyingOps(KillPoint at) : kill(at) {}
+    bool fromIn(const QString &path) const { return path.contains(QStringLiteral("/in/")); }
+    bool struck(KillPoint::Op op, const QString &path) const {
+        return kill.op == op && path.endsWith(QLatin1Char('/') + QLatin1String(kill.file));
+    }
+    static void die() { ::kill(::getpid(), SIGKILL); }
+    int renameNoReplace(const QString &from, const QString &to) override {
+        if (kill.otherDisk && fromIn(from))
+            return EXDEV;
+        const bool at = struck(KillPoint::Rename, to);
+        if (at && kill.when == KillPoint::Before)
+            die();
+        const int error = FileOps::renameNoReplace(from, to);
+        if (at)
+            die();
+        return error;
+    }
+    int rename(const QString &from, const QString &to) override {
+        return kill.otherDisk && fromIn(from) ? EXDEV : FileOps::rename(from, to);
+    }
+    int copyFile(const QString &from, const QString &to) override {
+        if (struck(KillPoint::Copy, from)) {
+            if (kill.when == KillPoint::Halfway) {
+                const QByteArray bytes = test::readFile(from);
+                test::writeFile(to, bytes.left(bytes.size() / 2));
+            }
+            if (kill.when != KillPoint::After)
+                die();
+        }
+        const int error = FileOps::copyFile(from, to);
+        if (struck(KillPoint::Copy, from))
+            die();
+        return error;
+    }
+    int removeFile(const QString &path) override {
+        const bool at = struck(KillPoint::Remove, path);
+        if (at && kill.when == KillPoint::Before)
+            die();
+        const int error = FileOps::removeFile(path);
+        if (at)
+            die();
+        return error;
+    }
+};
+
+class KilledBatch : public UndoMovesTest, public ::testing::WithParamInterface<KillPoint> {};
+
+} // namespace
+
+TEST_P(KilledBatch, EveryFileItMovedIsTakenBackAfterARestart) {
+    const QStringList names = {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
+                               QStringLiteral("c.jpg")};
+    listFiles(names);
+    QDir().mkpath(path(QStringLiteral("cats")));
+    ASSERT_EQ(inChildProcess([this] {
+                  DyingOps ops(GetParam());
+                  batch.moveTo(path(QStringLiteral("cats")), SameNameSkip, askers, askers, ops,
+                               false, &journal);
+                  return 3; // never killed
+              }),
+              128 + SIGKILL);
+
+    UndoJournal restarted(dir.path() + QStringLiteral("/state"));
+    ASSERT_TRUE(undo.undoLast(restarted, askers, FileOps::system(), progress));
+    EXPECT_EQ(files(QStringLiteral("in")), names);
+    for (const QString &name : names)
+        EXPECT_EQ(test::readFile(path(QStringLiteral("in/") + name)), name.toUtf8());
+    EXPECT_EQ(files(QStringLiteral("cats")), QStringList());
+    EXPECT_TRUE(askers.asked.isEmpty());
+    EXPECT_EQ(undo.undoLast(restarted, askers, FileOps::system(), progress), false);
+    // A copy left half made by the killed process goes with the next move into its folder.
+    removeStaleMoveCopies(path(QStringLiteral("cats")), FileOps::system());
+    EXPECT_EQ(QDir(path(QStringLiteral("cats"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, KilledBatch,
+    ::testing::Values(
+        KillPoint{"before_a_rename", false, KillPoint::Rename, KillPoint::Before},
+        KillPoint{"after_a_rename", false, KillPoint::Rename, KillPoint::After},
+        KillPoint{"after_the_last_rename", false, KillPoint::Rename, KillPoint::After, "c.jpg"},
+        KillPoint{"before_a_copy", true, KillPoint::Copy, KillPoint::Before},
+        KillPoint{"halfway_through_a_copy", true, KillPoint::Copy, KillPoint::Halfway},
+        KillPoint{"after_a_copy", true, KillPoint::Copy, KillPoint::After},
+        KillPoint{"after_the_copy_took_its_name", true, KillPoint::Rename, KillPoint::After},
+        KillPoint{"before_the_source_was_deleted", true, KillPoint::Remove, KillPoint::Before},
+        KillPoint{"after_the_source_was_deleted", true, KillPoint::Remove, KillPoint::After}),
+    [](const ::testing::TestParamInfo<KillPoint> &info) { return std::string(info.param.what); });
+
+TEST_F(UndoMovesTest, CopiesLeftByADeadProcessGoBeforeTheNextMoveIntoTheFolder) {
+    const pid_t dead = inChildProcessPid();
+    ASSERT_GT(dead, 0);
+    const QString left = test::writeFile(
+        path(QStringLiteral("cats/.velmora-move-%1-7.tmp").arg(dead)), "half a picture");
+    const QString running = test::writeFile(
+        path(QStringLiteral("cats/.velmora-move-%1-7.tmp").arg(::getppid())), "being copied");
+    listAndMove({QStringLiteral("a.jpg")}, QStringLiteral("cats"));
+    EXPECT_FALSE(QFile::exists(left));
+    EXPECT_TRUE(QFile::exists(running));
+    EXPECT_EQ(files(QStringLiteral("cats")), QStringList{QStringLiteral("a.jpg")});
 }
