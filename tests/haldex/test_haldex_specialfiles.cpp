@@ -77,18 +77,16 @@ TEST_P(SpecialLoad, CannotLoad) {
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(dir.filePath(u"a.png"_s)));
-    const LoadedImage loaded = loadImageViaComponent(server.get(), dir.filePath(u"a.png"_s), 0, 0,
-                                                     false);
+    const LoadedImage loaded =
+        loadImageViaComponent(server.get(), dir.filePath(u"a.png"_s), 0, 0, false);
     EXPECT_TRUE(loaded.ok);
     EXPECT_EQ(loaded.width, 40);
     EXPECT_EQ(loaded.height, 30);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SpecialLoad,
-                         ::testing::Values(LoadCase{SpecialKind::Fifo, true},
-                                           LoadCase{SpecialKind::Fifo, false},
-                                           LoadCase{SpecialKind::Socket, true},
-                                           LoadCase{SpecialKind::Socket, false},
-                                           LoadCase{SpecialKind::Device, true},
-                                           LoadCase{SpecialKind::Device, false}),
-                         loadCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SpecialLoad,
+    ::testing::Values(LoadCase{SpecialKind::Fifo, true}, LoadCase{SpecialKind::Fifo, false},
+                      LoadCase{SpecialKind::Socket, true}, LoadCase{SpecialKind::Socket, false},
+                      LoadCase{SpecialKind::Device, true}, LoadCase{SpecialKind::Device, false}),
+    loadCaseName);

@@ -103,12 +103,11 @@ TEST_P(SpecialMove, AcrossDisksIsRefusedUnread) {
     EXPECT_EQ(FileOps::errorText(error), kNotAFile);
     EXPECT_EQ(ops.copies, 0);
     EXPECT_TRUE(stillSpecial(source));
-    EXPECT_EQ(asker.asked.size(),
-              GetParam().destination == Destination::ComparedAndAsked ? 1 : 0);
+    EXPECT_EQ(asker.asked.size(), GetParam().destination == Destination::ComparedAndAsked ? 1 : 0);
     EXPECT_TRUE(asker.answers.empty());
     const QStringList left =
-        QDir(dir.filePath(u"class"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                 QDir::NoDotAndDotDot);
+        QDir(dir.filePath(u"class"_s))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (GetParam().destination == Destination::Free) {
         EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
     } else {
