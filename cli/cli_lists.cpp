@@ -117,9 +117,13 @@ int exportList(const QStringList &args, Context &context, bool crcList) {
     }
     // The list holds the files that exist, as the window's does; a file asked for but left
     // out still makes the command fail, so a script never takes a short list for a whole one.
+    // A FIFO, a socket or a device is left out unread; it is said to be no regular file.
     for (const QString &missing : filled.missing)
         context.err << "velmora-cli: " << displayFileName(missing) << ": "
-                    << FileOps::errorText(ENOENT) << '\n';
+                    << FileOps::errorText(FileOps::system().stat(missing).isSpecial
+                                              ? FileOps::kNotRegularFile
+                                              : ENOENT)
+                    << '\n';
     return filled.missing.isEmpty() ? 0 : 2;
 }
 

@@ -220,6 +220,16 @@ int catalogCommand(const QStringList &args, Context &context) {
     const ComponentPictureLoader loader(server.get());
     CatalogResult catalog = drawCatalog(files, options, loader, noProgress());
     int status = 0;
+    // A FIFO, a socket or a device holds no picture and is never read: the catalog is drawn
+    // without it, as without a picture that cannot be loaded, but a file asked for and left out
+    // is named and fails the command, so a script never takes a short catalog for a whole one.
+    for (const QString &file : files) {
+        if (FileOps::system().stat(file).isSpecial) {
+            context.err << "velmora-cli: " << displayFileName(file) << ": "
+                        << FileOps::errorText(FileOps::kNotRegularFile) << '\n';
+            status = 2;
+        }
+    }
     if (!catalog.ok) {
         context.err << catalog.error << '\n';
         status = 2;

@@ -25,6 +25,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -56,6 +57,26 @@ QString decodePath(const char *path) {
     return QFile::decodeName(path);
 }
 
+// Opens a path for reading only when it names a regular file: a descriptor, or -1. The open
+// never waits (O_NONBLOCK): a FIFO named like a picture would hold a loading thread, and the
+// window that waits for it, until some writer came. Whatever is not a regular file (a FIFO,
+// a socket, a device such as /dev/zero that never ends) is closed again unread.
+int openRegularFile(const char *path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct ::stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    // A regular file's reads never wait anyway; the flag goes so the reads are the usual ones.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
 // A picture file opened by its path's bytes. A Linux file name need not be UTF-8 (CP932 names
 // from Windows archives are common), and QImageReader given a QString would open another
 // name or none. The reader still asks the device for its name to choose a plug-in by the
@@ -64,10 +85,12 @@ QString decodePath(const char *path) {
 // Unbuffered, so that each read is the decoder's own: the file also notes when a decoder asked
 // for bytes past its end, which is how a picture cut short shows (Qt's JPEG reader then fills
 // the rest with grey and reports success).
+// Only a regular file is opened (see openRegularFile); anything else stays closed, and every
+// decoder reads from this one checked descriptor, never from the path again.
 class PictureFile final : public QFile {
 public:
     explicit PictureFile(const char *path) : m_name(QString::fromUtf8(path)) {
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        const int fd = openRegularFile(path);
         if (fd >= 0 &&
             !open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
             ::close(fd);

@@ -29,8 +29,15 @@ constexpr char kTemporarySuffix[] = ".tmp";
 // The source is deleted last, after the copy has been flushed, checked and renamed into
 // place: a process killed at any step before leaves its source untouched, so a temporary
 // file it left behind is never the only copy of anything (removeStaleMoveCopies relies on it).
-MoveResult copyThenDelete(const QString &source, const QString &destination, qint64 size,
+// Only a regular file is copied: a FIFO, a socket or a device moves by rename or not at all
+// (its contents are no file's, and a FIFO's read would wait for a writer).
+MoveResult copyThenDelete(const QString &source, const QString &destination, const FileStat &from,
                           bool replace, FileOps &ops, int &error) {
+    if (from.isSpecial) {
+        error = FileOps::kNotRegularFile;
+        return MoveResult::Failed;
+    }
+    const qint64 size = from.size;
     static int counter = 0;
     const QString folder = folderOfPath(destination);
     QString temporary;
@@ -69,14 +76,14 @@ bool isSymLink(const QString &path) {
     return ::lstat(encodeFileName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-MoveResult replaceDestination(const QString &source, const QString &destination, qint64 size,
-                              FileOps &ops, int &error) {
+MoveResult replaceDestination(const QString &source, const QString &destination,
+                              const FileStat &from, FileOps &ops, int &error) {
     // rename(2) swaps the new file in atomically: the old one is never gone before.
     error = ops.rename(source, destination);
     if (error == 0)
         return MoveResult::Moved;
     if (error == EXDEV)
-        return copyThenDelete(source, destination, size, true, ops, error);
+        return copyThenDelete(source, destination, from, true, ops, error);
     return MoveResult::Failed;
 }
 
@@ -97,6 +104,12 @@ bool sameFileContents(const QString &a, const QString &b) {
             ::close(db);
         return false;
     }
+    // Only regular files hold contents to compare: a FIFO's read would wait for a writer.
+    struct ::stat sa {
+    }, sb{};
+    if (::fstat(da, &sa) != 0 || ::fstat(db, &sb) != 0 || !S_ISREG(sa.st_mode) ||
+        !S_ISREG(sb.st_mode))
+        return false;
     if (fa.size() != fb.size())
         return false;
     static constexpr qint64 kBlock = 1 << 20;
@@ -128,7 +141,7 @@ MoveResult moveFile(const QString &source, const QString &destination, int &acti
     const FileStat to = ops.stat(destination);
     if (!to.exists) {
         if (error == EXDEV)
-            return copyThenDelete(source, destination, from.size, false, ops, failure);
+            return copyThenDelete(source, destination, from, false, ops, failure);
         failure = error;
         return MoveResult::Failed;
     }
@@ -168,7 +181,7 @@ MoveResult moveFile(const QString &source, const QString &destination, int &acti
     }
     if (!overwrite)
         return MoveResult::Skipped;
-    return replaceDestination(source, destination, from.size, ops, failure);
+    return replaceDestination(source, destination, from, ops, failure);
 }
 
 } // namespace

@@ -23,7 +23,9 @@ enum class MoveResult {
 //    (rename over it, or across file systems a copy written beside it and renamed over it).
 //  - Across file systems (rename refused with EXDEV) the file is copied under a temporary
 //    name beside the destination, checked, renamed into place, and only then the source is
-//    deleted. A failed copy leaves the source and the destination as they were.
+//    deleted. A failed copy leaves the source and the destination as they were. A FIFO, a
+//    socket or a device is never copied: across file systems it fails with
+//    FileOps::kNotRegularFile, untouched and unread.
 // With `error`, a failure leaves its errno value there (ENOENT for a missing source); anything
 // else leaves 0.
 MoveResult moveFileDetailed(const QString &source, const QString &destination, int &action,
@@ -51,7 +53,8 @@ bool DeleteFileWithPrompt(const QString &path, int &state, DeleteAsker &asker, F
 // "1536 Bytes (1.5 KB)" for a file of 1536 bytes; empty when there is no such file.
 QString FormatFileSize(const QString &path);
 
-// Whether two files hold the same bytes (read in blocks, not whole into memory).
+// Whether two files hold the same bytes (read in blocks, not whole into memory). False when
+// either is not a regular file (a FIFO, a device), which is never read.
 bool sameFileContents(const QString &a, const QString &b);
 
 // Removes from `folder` the temporary copies (".velmora-move-<pid>-<n>.tmp") that a move

@@ -2,6 +2,7 @@
 
 #include "platform/filename.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -103,15 +104,21 @@ int FileOps::renameNoReplace(const QString &from, const QString &to) {
 }
 
 int FileOps::copyFile(const QString &from, const QString &to) {
-    const QByteArray f = native(from), t = native(to);
-    const int in = ::open(f.constData(), O_RDONLY | O_CLOEXEC);
+    const QByteArray t = native(to);
+    // Opened without waiting and looked at before anything is read or created: a FIFO would
+    // hold the copy (and the window that moves it) until a writer came.
+    const int in = openFileForRead(from);
     if (in < 0)
-        return lastError();
+        return errno == ENXIO ? kNotRegularFile : lastError();
     struct ::stat st {};
     if (::fstat(in, &st) != 0) {
         const int error = lastError();
         ::close(in);
         return error;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(in);
+        return S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
     }
     const int out =
         ::open(t.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
@@ -148,7 +155,19 @@ int FileOps::makeDir(const QString &path) {
 
 int FileOps::openRead(const QString &path) {
     const int fd = openFileForRead(path);
-    return fd >= 0 ? fd : -lastError();
+    if (fd < 0)
+        return errno == ENXIO ? -kNotRegularFile : -lastError(); // ENXIO: a socket, a device
+    struct ::stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = lastError();
+        ::close(fd);
+        return -error;
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return -kNotRegularFile;
+    }
+    return fd;
 }
 
 int FileOps::openFolder(const QString &path) {
@@ -184,6 +203,8 @@ int FileOps::readAll(const QString &path, QByteArray *bytes) {
 }
 
 QString FileOps::errorText(int error) {
+    if (error == kNotRegularFile)
+        return QCoreApplication::translate("FileOps", "通常のファイルではありません");
     // strerror_r: the message in the language of LC_MESSAGES (which QCoreApplication sets up
     // from the environment), and safe on the preview and copy threads where strerror is not.
     char buffer[256];

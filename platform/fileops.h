@@ -17,10 +17,15 @@ struct FileStat {
 
 // The file operations that batches perform, behind one seam so that tests can inject a
 // refused rename(), a copy that fails half-way or a delete that fails.
-// Every call returns 0 on success or an errno value.
+// Every call returns 0 on success or an errno value (or kNotRegularFile).
 class FileOps {
 public:
     virtual ~FileOps() = default;
+
+    // An error of our own beside the errno values (which stay below 4096): the path names a
+    // FIFO, a socket or a device. Such a thing is never read and never copied: opening a FIFO
+    // for reading waits for a writer, and a device such as /dev/zero never ends.
+    static constexpr int kNotRegularFile = 0x10000;
 
     static FileOps &system(); // the real file system
 
@@ -33,7 +38,8 @@ public:
     // Like rename but fails with EEXIST when the destination exists.
     virtual int renameNoReplace(const QString &from, const QString &to);
     // Copies to a destination that must not exist yet, flushes it to disk and checks its size;
-    // on failure nothing is left at the destination. Keeps the modification time.
+    // on failure nothing is left at the destination. Keeps the modification time. Only a
+    // regular file is copied: anything else fails with kNotRegularFile, and nothing is read.
     virtual int copyFile(const QString &from, const QString &to);
     virtual int removeFile(const QString &path);
     // The desktop trash (freedesktop.org) that would take this file: the home trash
@@ -47,7 +53,9 @@ public:
     virtual int makeDir(const QString &path);
     // Opens a file for reading: a descriptor (the caller closes it) or -errno. Readers of
     // listed files (checksums, lists) come through here so a test can make a file unreadable
-    // whoever runs it.
+    // whoever runs it. The open never waits, and gives a descriptor only for a regular file or
+    // a folder (whose reads fail with EISDIR): a FIFO, a socket or a device is
+    // -kNotRegularFile.
     virtual int openRead(const QString &path);
     // Opens a folder for reading its entries (O_DIRECTORY): a descriptor (the caller closes it)
     // or -errno. Folder scans come through here, from several threads at once, so a test can
@@ -56,7 +64,8 @@ public:
     // Reads a whole file through openRead: 0 or an errno value (bytes empty on failure).
     int readAll(const QString &path, QByteArray *bytes);
 
-    static QString errorText(int error); // strerror in the user's language
+    // strerror in the user's language; for kNotRegularFile, "通常のファイルではありません".
+    static QString errorText(int error);
 };
 
 } // namespace velmora

@@ -350,13 +350,6 @@
     </message>
 </context>
 <context>
-    <name>Crc</name>
-    <message>
-        <source>通常のファイルではありません</source>
-        <translation>Not a regular file</translation>
-    </message>
-</context>
-<context>
     <name>CrcList</name>
     <message>
         <source>%1 行目: %2</source>
@@ -407,6 +400,13 @@
     <message>
         <source>不明</source>
         <translation>Unknown</translation>
+    </message>
+</context>
+<context>
+    <name>FileOps</name>
+    <message>
+        <source>通常のファイルではありません</source>
+        <translation>Not a regular file</translation>
     </message>
 </context>
 <context>

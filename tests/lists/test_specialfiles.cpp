@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -149,3 +150,84 @@ TEST_F(SpecialFiles, VerifyCommandEnds) {
               u"3\tpipe.jpg\n3\t"_s + zero + u"\n0\ta.txt\n"_s);
     EXPECT_EQ(process.readAllStandardError(), QByteArray());
 }
+
+namespace {
+
+// One command of velmora-cli given a FIFO among its files, run in the folder of SpecialFiles.
+// "{abs}" in an expected text stands for the folder's absolute path.
+struct CliCase {
+    const char *name;
+    QStringList args;
+    QString err;      // what it says on stderr, exactly
+    QString out;      // what it prints on stdout, exactly
+    QString written;  // the file it still writes without the FIFO; empty: none
+    QByteArray first; // the written file's first bytes
+};
+
+std::string cliCaseName(const ::testing::TestParamInfo<CliCase> &info) {
+    return info.param.name;
+}
+
+struct SpecialFilesCli : SpecialFiles, ::testing::WithParamInterface<CliCase> {};
+
+} // namespace
+
+// Each command ends, names the FIFO as no regular file, fails (status 2), and does the rest of
+// its work: the other files are summed, listed or drawn.
+TEST_P(SpecialFilesCli, EndsAndSaysItIsNoRegularFile) {
+    const CliCase &c = GetParam();
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(path(u"c.png"_s)));
+    QTemporaryDir runtime;
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VELMORA_CLI_PATH), c.args);
+    ASSERT_TRUE(process.waitForFinished(-1));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 2);
+    const QString absolute = QDir(dir.path()).canonicalPath();
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+              QString(c.err).replace(u"{abs}"_s, absolute));
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), c.out);
+    if (!c.written.isEmpty()) {
+        EXPECT_TRUE(test::readFile(path(c.written)).startsWith(c.first)) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, SpecialFilesCli,
+    ::testing::Values(CliCase{"crc16",
+                              {u"crc16"_s, u"pipe.jpg"_s},
+                              u"pipe.jpg: "_s + kNotAFile + u"\n"_s,
+                              {},
+                              {},
+                              {}},
+                      CliCase{"crc32",
+                              {u"crc32"_s, u"pipe.jpg"_s, u"a.txt"_s},
+                              u"pipe.jpg: "_s + kNotAFile + u"\n"_s,
+                              u"CBF43926\t9\ta.txt\n"_s,
+                              {},
+                              {}},
+                      CliCase{"export_csv",
+                              {u"export-csv"_s, u"out.csv"_s, u"pipe.jpg"_s, u"a.txt"_s},
+                              u"velmora-cli: {abs}/pipe.jpg: "_s + kNotAFile + u"\n"_s,
+                              {},
+                              u"out.csv"_s,
+                              "a.txt,9,CBF43926,"},
+                      CliCase{"export_crc",
+                              {u"export-crc"_s, u"out.crc"_s, u"pipe.jpg"_s, u"c.png"_s},
+                              u"velmora-cli: {abs}/pipe.jpg: "_s + kNotAFile + u"\n"_s,
+                              {},
+                              u"out.crc"_s,
+                              {}},
+                      CliCase{"catalog",
+                              {u"catalog"_s, u"out.bmp"_s, u"pipe.jpg"_s, u"c.png"_s},
+                              u"velmora-cli: {abs}/pipe.jpg: "_s + kNotAFile + u"\n"_s,
+                              {},
+                              u"out.bmp"_s,
+                              "BM"}),
+    cliCaseName);

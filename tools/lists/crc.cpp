@@ -2,7 +2,6 @@
 
 #include "platform/fileops.h"
 
-#include <QCoreApplication>
 #include <QtEndian>
 
 #include <array>
@@ -283,10 +282,6 @@ namespace {
 constexpr std::size_t kBlockSize = 256 * 1024;
 constexpr int kBlocksPerPoll = 32;
 
-QString notAFileText() {
-    return QCoreApplication::translate("Crc", "通常のファイルではありません");
-}
-
 template <typename Update>
 FileChecksum checksumFile(const QString &path, const ReadPoll &poll, FileOps &ops, Update update) {
     FileChecksum result;
@@ -298,9 +293,9 @@ FileChecksum checksumFile(const QString &path, const ReadPoll &poll, FileOps &op
     if (fd < 0) {
         if (fd == -ENOENT || fd == -ENOTDIR)
             return result; // no file there
-        if (fd == -ENXIO) {
-            // A socket, or a device with nothing behind it: no file either.
-            result.error = notAFileText();
+        if (fd == -FileOps::kNotRegularFile || fd == -ENXIO) {
+            // A FIFO, a socket or a device: no file for a list either, and never read.
+            result.error = FileOps::errorText(FileOps::kNotRegularFile);
             return result;
         }
         result.status = FileChecksum::Unreadable;
@@ -323,7 +318,7 @@ FileChecksum checksumFile(const QString &path, const ReadPoll &poll, FileOps &op
     if (!S_ISREG(st.st_mode)) {
         // A FIFO would wait for a writer for ever, a device such as /dev/zero never ends: only
         // a regular file is read, and anything else is no file for a list, as a folder is.
-        result.error = notAFileText();
+        result.error = FileOps::errorText(FileOps::kNotRegularFile);
         ::close(fd);
         return result;
     }
