@@ -2,6 +2,7 @@
 
 #include "platform/fileops.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -9,19 +10,22 @@
 
 namespace velmora::test {
 
-// The file system refuses to move or delete the named files with one error.
+// The file system refuses to move or delete the named files with one error, or with a file's
+// own error where `errorOf` names one.
 struct RefusingOps final : FileOps {
     QSet<QString> refused;
     int error = EROFS;
+    QHash<QString, int> errorOf;
     int rename(const QString &from, const QString &to) override {
-        return refused.contains(from) ? error : FileOps::rename(from, to);
+        return refused.contains(from) ? refusal(from) : FileOps::rename(from, to);
     }
     int renameNoReplace(const QString &from, const QString &to) override {
-        return refused.contains(from) ? error : FileOps::renameNoReplace(from, to);
+        return refused.contains(from) ? refusal(from) : FileOps::renameNoReplace(from, to);
     }
     int removeFile(const QString &path) override {
-        return refused.contains(path) ? error : FileOps::removeFile(path);
+        return refused.contains(path) ? refusal(path) : FileOps::removeFile(path);
     }
+    int refusal(const QString &path) const { return errorOf.value(path, error); }
 };
 
 } // namespace velmora::test
