@@ -15,6 +15,7 @@
 #include "main/loadimage.h"
 #include "main/picturefiledialog.h"
 #include "main/previewpane.h"
+#include "main/statuspaneltext.h"
 #include "main/undojournal.h"
 #include "main/undomoves.h"
 #include "main/windowplacement.h"
@@ -295,7 +296,8 @@ void TFormMain::createStatusBar() {
     m_panel1->setMinimumWidth(50);
     bar->addWidget(m_panel0, 0);
     bar->addWidget(m_panel1, 1);
-    m_preview->setStatusPanel(m_panel1);
+    m_panel1Text = new StatusPanelText(m_panel1);
+    m_preview->setStatusPanel(m_panel1Text);
     StatusProgressBar1 = new TStatusProgressBar(this);
     StatusProgressBar1->setObjectName(QStringLiteral("StatusProgressBar1"));
     StatusProgressBar1->setRange(0, 100);
@@ -331,7 +333,7 @@ bool TFormMain::event(QEvent *event) {
 }
 
 void TFormMain::ShowHint(const QString &longHint) {
-    m_panel1->setText(longHint);
+    m_panel1Text->showHint(longHint);
 }
 
 void TFormMain::UpdateControls(bool enable) {
@@ -390,7 +392,7 @@ namespace {
 // and while a folder is still being read; closing the window stops a scan.
 class StatusObserver final : public AddFilesObserver {
 public:
-    StatusObserver(QLabel *panel0, QLabel *panel1, const bool &closing)
+    StatusObserver(QLabel *panel0, StatusPanelText *panel1, const bool &closing)
         : m_panel0(panel0), m_panel1(panel1), m_closing(closing) {}
     void setPanel0(const QString &text) override { m_panel0->setText(text); }
     void setPanel1(const QString &text) override { m_panel1->setText(text); }
@@ -400,15 +402,18 @@ public:
 
 private:
     QLabel *m_panel0;
-    QLabel *m_panel1;
+    StatusPanelText *m_panel1;
     const bool &m_closing;
 };
 
 } // namespace
 
 void TFormMain::beginBatch() {
-    if (m_batchDepth++ == 0)
+    if (m_batchDepth++ == 0) {
+        // A batch is the user's next change to the list: what the last one said is over.
+        m_panel1Text->dismissMessage();
         UpdateControls(false);
+    }
 }
 
 void TFormMain::endBatch() {
@@ -433,7 +438,7 @@ void TFormMain::AddFiles(const QStringList &paths) {
         return;
     beginBatch();
     FileList->setUpdatesEnabled(false);
-    StatusObserver observer(m_panel0, m_panel1, m_closeAfterBatch);
+    StatusObserver observer(m_panel0, m_panel1Text, m_closeAfterBatch);
     m_model->AddFiles(paths, (m_settings.Flags & FlagSearchSubFolder) != 0, observer);
     FileList->setUpdatesEnabled(true);
     endBatch();
@@ -521,6 +526,9 @@ QString TFormMain::ResolveLongName(const QString &path) {
 }
 
 void TFormMain::FileListChange() {
+    // A batch's own selection changes leave its message standing; the user's end it.
+    if (m_batchDepth == 0)
+        m_panel1Text->dismissMessage();
     m_preview->restart();
     // While a batch runs its own deselection must not re-enable the commands.
     UpdateControls(m_batchDepth == 0);

@@ -34,6 +34,7 @@ class CommandTable;
 class TClassPanel;
 class TDropDst;
 class TSHBrowseForFolderEx;
+class StatusPanelText;
 class TStatusProgressBar;
 class UndoJournal;
 class UndoMoves;
@@ -246,6 +247,9 @@ private:
     MainSettings m_settings;
     QLabel *m_panel0 = nullptr;
     QLabel *m_panel1 = nullptr;
+    // Panel 1's texts: the passing ones (hints, progress, the preview's size) and the message
+    // a batch left, which stands until the user next changes the list or the selection.
+    StatusPanelText *m_panel1Text = nullptr;
     void showFileCount();
     void connectToolActions(); // formmain_tools.cpp
     // ---- classes, moving, deleting and renaming (formmain_move.cpp) ----

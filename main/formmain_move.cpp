@@ -8,6 +8,7 @@
 #include "main/movebatch.h"
 #include "main/movefile.h"
 #include "main/otherfolderdialog.h"
+#include "main/statuspaneltext.h"
 #include "main/statusprogress.h"
 #include "main/undojournal.h"
 #include "main/undomoves.h"
@@ -136,7 +137,7 @@ private:
 // the journal); the window repaints 25 times a second, not after every file.
 class UndoProgress final : public QObject, public ProgressSink {
 public:
-    UndoProgress(QObject *parent, TStatusProgressBar *bar, QLabel *panel)
+    UndoProgress(QObject *parent, TStatusProgressBar *bar, StatusPanelText *panel)
         : QObject(parent), m_status(bar, panel) {
         qApp->installEventFilter(this);
         m_sinceEvents.start();
@@ -242,7 +243,8 @@ void TFormMain::keepPainting() {
 }
 
 void TFormMain::report(const QString &text) {
-    m_panel1->setText(text);
+    // The batch began by dismissing what the last one said: its notes stand together.
+    m_panel1Text->appendMessage(text);
 }
 
 // ---- seams ----
@@ -294,7 +296,9 @@ void TFormMain::MoveSelectedTo(const QString &folder) {
 void TFormMain::AcUndoExecute() {
     if (batchRunning())
         return;
-    UndoProgress progress(this, StatusProgressBar1, m_panel1);
+    // Also when there is nothing to take back: that is what the panel says then.
+    m_panel1Text->dismissMessage();
+    UndoProgress progress(this, StatusProgressBar1, m_panel1Text);
     m_undoMoves->undoLast(*m_undoJournal, overwriteAsker(), fileOps(), progress);
     FileList->setFocus();
 }
@@ -308,7 +312,7 @@ void TFormMain::BtnMoveClick() {
     QTreeWidgetItem *item = selected.first();
     if (!m_classes->refreshTargetRow(item)) {
         // A disk or share not mounted (or a folder gone): nothing moves, and the user learns why.
-        statusPanel(1)->setText(unavailableFolderText(item->text(1)));
+        m_panel1Text->showMessage(unavailableFolderText(item->text(1)));
         return;
     }
     MoveSelectedTo(item->text(1));
@@ -441,10 +445,11 @@ void TFormMain::FileListEdited(TFileInfo *entry, const QString &text) {
     // the name on disk is not UTF-8 and so differs from what is shown.
     if (text == displayFileName(fileNameOfPath(oldPath)))
         return;
+    m_panel1Text->dismissMessage(); // a rename is the user's next change to the list
     const QString failed = tr("ファイル名を変更できませんでした: ");
     // A name is one element of a path: a "/" would move the file somewhere else.
     if (text.contains(QLatin1Char('/'))) {
-        statusPanel(1)->setText(failed + tr("ファイル名に / は使えません"));
+        m_panel1Text->showMessage(failed + tr("ファイル名に / は使えません"));
         return;
     }
     // The typed name joins the folder's own path, whose bytes are kept.
@@ -455,7 +460,7 @@ void TFormMain::FileListEdited(TFileInfo *entry, const QString &text) {
     if (MoveFileWithPolicy(oldPath, newPath, action, overwriteAsker(), fileOps(), &error))
         m_model->SetPath(entry, newPath);
     else if (error != 0)
-        statusPanel(1)->setText(failed + FileOps::errorText(error));
+        m_panel1Text->showMessage(failed + FileOps::errorText(error));
 }
 
 // ---- the prompts ----

@@ -6,6 +6,7 @@
 #include "main/classpanel.h"
 #include "main/filelistmodel.h"
 #include "main/policymover.h"
+#include "main/statuspaneltext.h"
 #include "main/statusprogress.h"
 #include "platform/codepage.h"
 #include "platform/registry.h"
@@ -46,7 +47,7 @@ namespace {
 // Frames a tool run: commands disabled meanwhile, progress in the status bar.
 class ToolRun {
 public:
-    ToolRun(TFormMain *form, TStatusProgressBar *bar, QLabel *panel)
+    ToolRun(TFormMain *form, TStatusProgressBar *bar, StatusPanelText *panel)
         : m_form(form), progress(bar, panel) {
         m_form->beginBatch();
     }
@@ -70,14 +71,14 @@ void TFormMain::AcCRCExecute() {
     const QList<TFileInfo *> entries = selectedEntries();
     if (entries.isEmpty())
         return;
-    ToolRun run(this, StatusProgressBar1, m_panel1);
+    ToolRun run(this, StatusProgressBar1, m_panel1Text);
     velmora::ShowCRC16(this, entries.first()->FullPath);
 }
 
 void TFormMain::ImportCSVList(const QString &listFile) {
     QStringList files;
     {
-        ToolRun run(this, StatusProgressBar1, m_panel1);
+        ToolRun run(this, StatusProgressBar1, m_panel1Text);
         files =
             velmora::ImportCSVList(this, m_store, listFile, run.progress, storedCodePage(m_store));
     }
@@ -91,7 +92,7 @@ void TFormMain::AcImportCSVExecute() {
 void TFormMain::AcImportCRCExecute() {
     QStringList files;
     {
-        ToolRun run(this, StatusProgressBar1, m_panel1);
+        ToolRun run(this, StatusProgressBar1, m_panel1Text);
         files =
             velmora::ImportCRCList(this, m_store, QString(), run.progress, storedCodePage(m_store));
     }
@@ -99,14 +100,14 @@ void TFormMain::AcImportCRCExecute() {
 }
 
 void TFormMain::AcExportCSVExecute() {
-    ToolRun run(this, StatusProgressBar1, m_panel1);
+    ToolRun run(this, StatusProgressBar1, m_panel1Text);
     QStringList files;
     CollectSelectedFiles(files);
     ExportCSVList(this, m_store, files, run.progress, storedCodePage(m_store));
 }
 
 void TFormMain::AcExportCRCExecute() {
-    ToolRun run(this, StatusProgressBar1, m_panel1);
+    ToolRun run(this, StatusProgressBar1, m_panel1Text);
     QStringList files;
     CollectSelectedFiles(files);
     ExportCRCList(this, m_store, files, run.progress, storedCodePage(m_store), homePageAddress());
@@ -168,7 +169,7 @@ void TFormMain::AcToolFileNameExecute() {
     const QStringList files = selectedPaths();
     FileResults results;
     {
-        ToolRun run(this, StatusProgressBar1, m_panel1);
+        ToolRun run(this, StatusProgressBar1, m_panel1Text);
         PolicyMover mover(overwriteAsker(), fileOps());
         results = executeFileNameTool(this, files, m_settings, m_settings.DeleteAfterPerform, mover,
                                       run.progress, &fileOps());
@@ -180,7 +181,7 @@ void TFormMain::AcToolAutoClassExecute() {
     const QStringList files = selectedPaths();
     FileResults results;
     {
-        ToolRun run(this, StatusProgressBar1, m_panel1);
+        ToolRun run(this, StatusProgressBar1, m_panel1Text);
         PolicyMover mover(overwriteAsker(), fileOps());
         auto pickFolder = [this](const QString &title, const QString &start) {
             SelectDir->SetCaption(title);
@@ -198,7 +199,7 @@ void TFormMain::AcToolAutoClassExecute() {
 void TFormMain::AcRenumberExecute() {
     QList<RenamedFile> renamed;
     {
-        ToolRun run(this, StatusProgressBar1, m_panel1);
+        ToolRun run(this, StatusProgressBar1, m_panel1Text);
         QStringList files;
         CollectSelectedFiles(files);
         renamed = executeRenumberTool(this, files);
@@ -210,14 +211,14 @@ void TFormMain::AcRenumberExecute() {
     m_model->resort();
 }
 void TFormMain::AcGenerateThumbnailExecute() {
-    ToolRun run(this, StatusProgressBar1, m_panel1);
+    ToolRun run(this, StatusProgressBar1, m_panel1Text);
     QStringList files;
     CollectSelectedFiles(files);
     GenerateThumbnail(this, m_store, files);
 }
 
 void TFormMain::AcExportHTMLExecute() {
-    ToolRun run(this, StatusProgressBar1, m_panel1);
+    ToolRun run(this, StatusProgressBar1, m_panel1Text);
     // The selection is taken (its rows deselected) only once both dialogs were accepted: a
     // cancelled export leaves the user's selection as it was.
     QStringList files;
@@ -228,12 +229,12 @@ void TFormMain::AcExportHTMLExecute() {
 }
 
 void TFormMain::AcCopyTreeExecute() {
-    ToolRun run(this, StatusProgressBar1, m_panel1);
+    ToolRun run(this, StatusProgressBar1, m_panel1Text);
     CopyTree(this);
 }
 
 void TFormMain::AcIndexHTMLExecute() {
-    ToolRun run(this, StatusProgressBar1, m_panel1);
+    ToolRun run(this, StatusProgressBar1, m_panel1Text);
     MakeIndexHTML(this, m_store, run.progress, storedCodePage(m_store));
 }
 
@@ -252,7 +253,7 @@ void TFormMain::AcOptionExecute() {
     applyPreviewFit();
 }
 void TFormMain::ShowNewsExtractorSupport(const QString &extractLog) {
-    ToolRun run(this, StatusProgressBar1, m_panel1);
+    ToolRun run(this, StatusProgressBar1, m_panel1Text);
     velmora::ShowNewsExtractorSupport(this, m_store, extractLog);
 }
 

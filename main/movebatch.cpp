@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -40,29 +41,39 @@ private:
     std::function<void()> m_flush;
 };
 
-// Counts the files a batch could not handle, keeping the first reason. Files kept on purpose
-// (skipped by the policy or by the user) report no error and are not counted.
-class BatchFailures {
-public:
-    void add(int error) {
-        if (error == 0)
-            return;
-        if (m_count++ == 0)
-            m_first = error;
-    }
-    // Said once the batch is over (no box in the middle of it): "3 件の…: <reason>".
-    void report(BatchView &view, const char *what) const {
-        if (m_count > 0)
-            view.report(QCoreApplication::translate("MoveBatch", what).arg(m_count) +
-                        QStringLiteral(": ") + FileOps::errorText(m_first));
-    }
-
-private:
-    int m_count = 0;
-    int m_first = 0;
-};
+// Said once the batch is over (no box in the middle of it): "3 件の…: <reason>".
+void reportFailures(const BatchFailures &failures, BatchView &view, const char *what) {
+    if (failures.count() > 0)
+        view.report(QCoreApplication::translate("MoveBatch", what).arg(failures.count()) +
+                    QStringLiteral(": ") + failures.reasons());
+}
 
 } // namespace
+
+void BatchFailures::add(int error) {
+    if (error == 0)
+        return;
+    ++m_count;
+    for (auto &[reason, files] : m_reasons)
+        if (reason == error) {
+            ++files;
+            return;
+        }
+    m_reasons.append({error, 1});
+}
+
+QString BatchFailures::reasons() const {
+    if (m_reasons.isEmpty())
+        return QString();
+    auto most = m_reasons.cbegin();
+    for (auto it = m_reasons.cbegin(); it != m_reasons.cend(); ++it)
+        if (it->second > most->second)
+            most = it;
+    QString text = FileOps::errorText(most->first);
+    if (const int others = m_count - most->second; others > 0)
+        text += QCoreApplication::translate("MoveBatch", "（ほか %1 件は別の理由）").arg(others);
+    return text;
+}
 
 MoveBatch::MoveBatch(FileListModel &model, QItemSelectionModel &selection, BatchView &view)
     : m_model(model), m_selection(selection), m_view(view) {}
@@ -98,6 +109,8 @@ void MoveBatch::moveTo(const QString &folder, SameNamePolicy sameNameAction,
         }
         const bool moved = MoveFileWithPolicy(source, destination, action, askers, ops, &error);
         failures.add(error);
+        if (error != 0)
+            m_failed.append(entry);
         stop = !moved && action == SameNameCancel;
         if (journaled && journalError == 0) {
             // Recorded as it lies now, so that a later change to it is seen before undoing.
@@ -115,8 +128,8 @@ void MoveBatch::moveTo(const QString &folder, SameNamePolicy sameNameAction,
         if (const int error = journal->endBatch(); journalError == 0)
             journalError = error;
     }
-    failures.report(m_view,
-                    QT_TRANSLATE_NOOP("MoveBatch", "%1 件のファイルを移動できませんでした"));
+    reportFailures(failures, m_view,
+                   QT_TRANSLATE_NOOP("MoveBatch", "%1 件のファイルを移動できませんでした"));
     if (!journalAside.isEmpty())
         m_view.report(QCoreApplication::translate(
                           "MoveBatch", "元に戻す履歴が壊れていたため、使わずに %1 として残しました")
@@ -139,11 +152,13 @@ void MoveBatch::deleteFiles(OverwriteAsker &overwrite, DeleteAsker &deleteAsker,
             DeleteFileWithPrompt(entry->FullPath, state, askers, ops, &error,
                                  toTrash ? DeleteTarget::Trash : DeleteTarget::Permanent);
         failures.add(error);
+        if (error != 0)
+            m_failed.append(entry);
         stop = !deleted && state == -1;
         return deleted;
     });
-    failures.report(m_view,
-                    QT_TRANSLATE_NOOP("MoveBatch", "%1 件のファイルを削除できませんでした"));
+    reportFailures(failures, m_view,
+                   QT_TRANSLATE_NOOP("MoveBatch", "%1 件のファイルを削除できませんでした"));
 }
 
 void MoveBatch::flushDoneEntries() {
@@ -168,10 +183,14 @@ void MoveBatch::flushDoneEntries() {
 }
 
 void MoveBatch::reselectRest() {
+    selectEntries(m_queue.mid(m_next));
+}
+
+void MoveBatch::selectEntries(const QList<TFileInfo *> &entries) {
     QItemSelection rows;
     int first = -1, last = -1;
-    for (qsizetype i = m_next; i < m_queue.size(); ++i) {
-        const int row = m_model.rowOf(m_queue.at(i));
+    for (TFileInfo *entry : entries) {
+        const int row = m_model.rowOf(entry);
         if (row < 0)
             continue;
         if (first >= 0 && row == last + 1) {
@@ -239,14 +258,18 @@ void MoveBatch::run(const std::function<bool(TFileInfo *, bool &)> &handle) {
     flushDoneEntries();
     m_queue.clear();
     m_next = 0;
+    // The files that failed are selected again: they are what is left to deal with, and the
+    // status bar says why.
+    const QList<TFileInfo *> failed = std::exchange(m_failed, {});
+    selectEntries(failed);
     // With no row below, the last row left: the nearest one above (or the handled row itself
     // when it stayed).
-    TFileInfo *current = stoppedAt ? stoppedAt : following;
+    TFileInfo *current = stoppedAt ? stoppedAt : !failed.isEmpty() ? failed.first() : following;
     if (!current && handledAny && m_model.rowCount() > 0)
         current = m_model.entryAt(m_model.rowCount() - 1);
     // After a Cancel the rows not yet handled stay selected, to resume with, and the row
     // asked about stays unselected.
-    const bool select = m_selectNext && !stoppedAt;
+    const bool select = m_selectNext && !stoppedAt && failed.isEmpty();
     if (const int row = current ? m_model.rowOf(current) : -1; row >= 0)
         m_selection.setCurrentIndex(m_model.index(row, 0),
                                     select ? QItemSelectionModel::Select | QItemSelectionModel::Rows

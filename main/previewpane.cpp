@@ -3,6 +3,7 @@
 #include "main/fileinfo.h"
 #include "main/filelistmodel.h"
 #include "main/loadimagethread.h"
+#include "main/statuspaneltext.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>

@@ -17,6 +17,7 @@ class QTimer;
 namespace velmora {
 
 class FileListModel;
+class StatusPanelText;
 class TFileInfo;
 
 // The main window's preview: the picture of the focused file (or the first selected one),
@@ -33,7 +34,7 @@ public:
     TPreviewPane(FileListModel *model, QItemSelectionModel *selection, QWidget *parent);
     ~TPreviewPane() override;
 
-    void setStatusPanel(QLabel *panel) { m_panel = panel; }
+    void setStatusPanel(StatusPanelText *panel) { m_panel = panel; }
     // The selection changed: the preview follows once it has rested for 400 ms.
     void restart();
     // The focused row's entry, or the first selected one when no row has the focus.
@@ -78,7 +79,7 @@ private:
 
     FileListModel *m_model;
     QItemSelectionModel *m_selection;
-    QLabel *m_panel = nullptr;
+    StatusPanelText *m_panel = nullptr;
     QLabel *Image1;
     QTimer *Timer1; // the 400 ms debounce
     QTimer *m_refitTimer;

@@ -1,9 +1,9 @@
 #include "main/statusprogress.h"
 
 #include "components/statusprogressbar.h"
+#include "main/statuspaneltext.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 
 namespace velmora {
 

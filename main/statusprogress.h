@@ -2,17 +2,16 @@
 
 #include "core/progress.h"
 
-class QLabel;
-
 namespace velmora {
 
+class StatusPanelText;
 class TStatusProgressBar;
 
 // The main window's status bar as a batch's progress display: the bar in panel 1, texts in
 // panel 1, and a chance to repaint at each step.
 class StatusProgress final : public ProgressSink {
 public:
-    StatusProgress(TStatusProgressBar *bar, QLabel *panel) : m_bar(bar), m_panel(panel) {}
+    StatusProgress(TStatusProgressBar *bar, StatusPanelText *panel) : m_bar(bar), m_panel(panel) {}
     ~StatusProgress() override { end(); }
 
     void begin(int maximum) override;
@@ -23,7 +22,7 @@ public:
 
 private:
     TStatusProgressBar *m_bar;
-    QLabel *m_panel;
+    StatusPanelText *m_panel;
 };
 
 } // namespace velmora

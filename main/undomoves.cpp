@@ -71,7 +71,8 @@ bool UndoMoves::undoLast(UndoJournal &journal, OverwriteAsker &asker, FileOps &o
     // A taken old name is asked about whatever the same-name policy says: overwriting it
     // without a word could lose a file the user made since.
     int action = SameNameAsk;
-    int restoredCount = 0, movedOn = 0, kept = 0, failed = 0, firstError = 0;
+    int restoredCount = 0, movedOn = 0, kept = 0;
+    BatchFailures failed;
     qsizetype keep = 0; // the batch's first moves that stay in the journal
     QStringList restored;
     QList<TFileInfo *> gone;
@@ -129,8 +130,8 @@ bool UndoMoves::undoLast(UndoJournal &journal, OverwriteAsker &asker, FileOps &o
                 break;
             }
             ++kept;
-        } else if (failed++ == 0) {
-            firstError = error;
+        } else {
+            failed.add(error);
         }
     }
     progress.setPosition(int(total));
@@ -172,10 +173,10 @@ bool UndoMoves::undoLast(UndoJournal &journal, OverwriteAsker &asker, FileOps &o
                      "UndoMoves",
                      "%1 件のファイルは元の名前が使われていたため、元に戻しませんでした")
                      .arg(count(kept));
-    if (failed > 0)
+    if (failed.count() > 0)
         notes << QCoreApplication::translate("UndoMoves", "%1 件のファイルを元に戻せませんでした: ")
-                         .arg(count(failed)) +
-                     FileOps::errorText(firstError);
+                         .arg(count(failed.count())) +
+                     failed.reasons();
     if (keep > 0)
         notes << QCoreApplication::translate("UndoMoves",
                                              "残りの %1 件はもう一度「元に戻す」で戻せます")

@@ -475,6 +475,10 @@
         <source>移動を元に戻すための記録を残せませんでした: </source>
         <translation>Could not record the move for undoing: </translation>
     </message>
+    <message>
+        <source>（ほか %1 件は別の理由）</source>
+        <translation> (%1 of them for other reasons)</translation>
+    </message>
 </context>
 <context>
     <name>NameActions</name>

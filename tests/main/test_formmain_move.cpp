@@ -679,7 +679,7 @@ TEST_F(MoveWindowFixture, FailedCopyAcrossFileSystemsKeepsTheFileListedAndGoesOn
     form->AcSelectAllExecute();
     form->MoveSelectedTo(target);
     EXPECT_EQ(listedNames(), QStringList{QStringLiteral("b.png")});
-    EXPECT_TRUE(selectedRows().isEmpty());
+    EXPECT_EQ(selectedRows(), QList<int>{0}); // to be tried again
     EXPECT_EQ(test::readFile(b), bBytes);
     EXPECT_EQ(files(QStringLiteral("class")),
               (QStringList{QStringLiteral("a.png"), QStringLiteral("c.png")}));
@@ -701,13 +701,19 @@ TEST_F(MoveWindowFixture, MovingIntoItsOwnFolderLeavesTheFileAndTakesTheRow) {
 TEST_F(MoveWindowFixture, ScatteredRowsLeavingTogetherDoNotEndTheBatch) {
     // Every other one of the first 70 files is refused, so the rows that leave before the
     // question about 070.dat form 35 separate runs; the rest of the batch must go on from
-    // the rows selected at its start.
+    // the rows selected at its start. The refused files end up selected.
     struct Case {
         int answer; // to the question about 070.dat: 3 overwrite all, -1 cancel
         int listed;
         QList<int> selected;
     };
-    for (const Case &c : {Case{3, 35, {}}, Case{-1, 45, {36, 37, 38, 39, 40, 41, 42, 43, 44}}}) {
+    const auto rows = [](int first, int end) {
+        QList<int> list;
+        for (int row = first; row < end; ++row)
+            list << row;
+        return list;
+    };
+    for (const Case &c : {Case{3, 35, rows(0, 35)}, Case{-1, 45, rows(0, 35) + rows(36, 45)}}) {
         SCOPED_TRACE(c.answer);
         startWindow();
         RefusingOps ops;
@@ -844,8 +850,8 @@ TEST_F(MoveWindowFixture, FilesLeftBehindByABatchAreCountedWithTheFirstReason) {
                   FileOps::errorText(EROFS));
 
     // A batch where nothing failed says nothing new.
-    ui().statusPanel(1)->setText(QStringLiteral("before"));
     selectRows({2});
+    ui().statusPanel(1)->setText(QStringLiteral("before"));
     form->MoveSelectedTo(target);
     EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("before"));
 
@@ -861,6 +867,84 @@ TEST_F(MoveWindowFixture, FilesLeftBehindByABatchAreCountedWithTheFirstReason) {
               QString::fromUtf8("1 件のファイルを削除できませんでした: ") +
                   FileOps::errorText(EACCES));
     form->setFileOps(nullptr);
+}
+
+// What a batch could not do stays said in panel 1 while the preview comes and goes, and the
+// files it could not handle stay selected, until the user changes the selection.
+TEST_F(MoveWindowFixture, FailuresStaySaidAndSelectedUntilTheSelectionChanges) {
+    struct Case {
+        const char *label;
+        bool deleting;
+        QList<int> errors; // one per listed file (0: it goes), in list order
+        const char *said;  // what panel 1 says after the count
+        int reason;        // the reason said
+        int others;        // files that failed for another reason
+    };
+    const char *moved = "%1 件のファイルを移動できませんでした";
+    const char *deleted = "%1 件のファイルを削除できませんでした";
+    for (const Case &c :
+         {Case{"move, disk full", false, {ENOSPC, 0, ENOSPC, ENOSPC, 0}, moved, ENOSPC, 0},
+          Case{"move, two reasons", false, {EACCES, ENOSPC, 0, ENOSPC, ENOSPC}, moved, ENOSPC, 1},
+          Case{"delete, refused", true, {0, EACCES, EACCES, 0, EACCES}, deleted, EACCES, 0},
+          Case{"delete, three reasons",
+               true,
+               {EROFS, EACCES, EBUSY, EACCES, 0},
+               deleted,
+               EACCES,
+               2}}) {
+        SCOPED_TRACE(c.label);
+        startWindow();
+        RefusingOps ops;
+        form->setFileOps(&ops);
+        const QString label = QString::fromLatin1(c.label);
+        const QString target = folder(label + QStringLiteral("/class"));
+        QStringList sources, failed;
+        int count = 0;
+        for (qsizetype i = 0; i < c.errors.size(); ++i) {
+            sources << picture(label + QStringLiteral("/in/%1.png").arg(i));
+            if (c.errors.at(i) == 0)
+                continue;
+            ops.refused << sources.last();
+            ops.errorOf.insert(sources.last(), c.errors.at(i));
+            failed << QStringLiteral("%1.png").arg(i);
+            ++count;
+        }
+        form->show();
+        form->AddFiles(sources);
+        form->AcSelectAllExecute();
+        if (c.deleting) {
+            askers.answers = {{true, 1}}; // "すべてはい"
+            form->AcDeleteFileExecute();
+        } else {
+            form->MoveSelectedTo(target);
+        }
+        QString said = QString::fromUtf8(c.said).arg(count) + QStringLiteral(": ") +
+                       FileOps::errorText(c.reason);
+        if (c.others > 0)
+            said += QString::fromUtf8("（ほか %1 件は別の理由）").arg(c.others);
+        EXPECT_EQ(listedNames(), failed);
+        EXPECT_EQ(selectedRows().size(), failed.size());
+        EXPECT_EQ(ui().statusPanel(1)->text(), said);
+
+        // Hints come and go over it.
+        form->ShowHint(QStringLiteral("hint"));
+        EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("hint"));
+        form->ShowHint(QString());
+        EXPECT_EQ(ui().statusPanel(1)->text(), said);
+        // The preview shows the first failed file and has its size to say: the message stays.
+        form->Timer1Timer();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !ui().child<QLabel>("Image1")->pixmap().isNull(); }, 5000));
+        EXPECT_EQ(ui().statusPanel(1)->text(), said);
+        EXPECT_EQ(selectedRows().size(), failed.size());
+
+        // The user goes on to the next file: the preview's size is back.
+        ui().FileList()->setFocus();
+        QTest::keyClick(ui().FileList(), Qt::Key_Down);
+        EXPECT_EQ(selectedRows(), QList<int>{1});
+        EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("H:3 W:4"));
+        form->setFileOps(nullptr);
+    }
 }
 
 TEST_F(MoveWindowFixture, RefusedRenameSaysWhy) {

@@ -9,11 +9,13 @@
 #include "platform/haldexbinding.h"
 #include "tests/support/mainwindowcontrols.h"
 #include "tests/support/modalanswer.h"
+#include "tests/support/refusingops.h"
 #include "tests/support/testsupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -170,6 +172,73 @@ TEST_F(UndoWindowTest, AnUndoOntoATakenNameAsksWithTheOverwritePrompt) {
     EXPECT_EQ(QImage(path(QStringLiteral("cats/a.png"))).pixelColor(0, 0), QColor(Qt::red));
     EXPECT_TRUE(ui().statusPanel(1)->text().contains(QString::fromUtf8("元の名前が使われていた")))
         << ui().statusPanel(1)->text().toStdString();
+}
+
+// What an undo did stays said while the preview shows the files that came back, until the
+// user changes the selection.
+TEST_F(UndoWindowTest, TheSummaryStaysSaidUntilTheSelectionChanges) {
+    const QString back = QString::fromUtf8("%1 件のファイルを元に戻しました");
+    const QString changed = QString::fromUtf8(
+        "%1 件のファイルは移動後に変更または削除されていたため、元に戻しませんでした");
+    const QString failed = QString::fromUtf8("%1 件のファイルを元に戻せませんでした: ");
+    const QString others = QString::fromUtf8("（ほか %1 件は別の理由）");
+    struct Case {
+        const char *label;
+        QList<int> errors; // for a.png to e.png once moved: 0 comes back, -1 deleted meanwhile
+        QString said;
+    };
+    const QString twoSpaces = QStringLiteral("  ");
+    for (const Case &c :
+         {Case{"changed", {0, -1, 0, -1, -1}, back.arg(2) + twoSpaces + changed.arg(3)},
+          Case{"refused",
+               {EACCES, 0, EROFS, EACCES, 0},
+               back.arg(2) + twoSpaces + failed.arg(3) + FileOps::errorText(EACCES) +
+                   others.arg(1)},
+          Case{"refused alike",
+               {0, 0, ENOSPC, 0, 0},
+               back.arg(4) + twoSpaces + failed.arg(1) + FileOps::errorText(ENOSPC)}}) {
+        SCOPED_TRACE(c.label);
+        QDir(path(QStringLiteral("cats"))).removeRecursively();
+        startWindow();
+        test::RefusingOps ops;
+        form->setFileOps(&ops);
+        addClasses();
+        QStringList names;
+        for (const char *name : {"a.png", "b.png", "c.png", "d.png", "e.png"})
+            names << QString::fromLatin1(name);
+        QStringList sources;
+        for (const QString &name : names)
+            sources << picture(QStringLiteral("in/") + name);
+        form->AddFiles(sources + QStringList{picture(QStringLiteral("z.png"))});
+        moveWithSpace(names, 0);
+        ASSERT_EQ(listedNames(), QStringList{QStringLiteral("z.png")});
+        QStringList cameBack;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString moved = path(QStringLiteral("cats/") + names.at(i));
+            if (c.errors.at(i) == -1) {
+                QFile::remove(moved); // deleted since
+            } else if (c.errors.at(i) != 0) {
+                ops.refused << moved;
+                ops.errorOf.insert(moved, c.errors.at(i));
+            } else {
+                cameBack << names.at(i);
+            }
+        }
+        pressCtrlZ();
+        EXPECT_EQ(selectedNames(), cameBack);
+        EXPECT_EQ(ui().statusPanel(1)->text(), c.said);
+
+        // The preview shows the first file back, and has its size to say: the summary stays.
+        form->Timer1Timer();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !ui().child<QLabel>("Image1")->pixmap().isNull(); }, 5000));
+        EXPECT_EQ(ui().statusPanel(1)->text(), c.said);
+
+        QTest::keyClick(ui().FileList(), Qt::Key_Down);
+        EXPECT_EQ(selectedNames().size(), 1);
+        EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("H:3 W:4"));
+        form->setFileOps(nullptr);
+    }
 }
 
 TEST_F(UndoWindowTest, ANewWindowUndoesTheBatchOfTheOldOne) {

@@ -177,6 +177,8 @@ TEST_F(MoveBatchTest, RefusedFilesStayListedAndAreCountedWithTheFirstReason) {
     select({0, 1, 2});
     batch.moveTo(cats, SameNameAsk, askers, askers, ops);
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("a.png"), QStringLiteral("c.png")}));
+    EXPECT_EQ(selectedNames(), (QStringList{QStringLiteral("a.png"), QStringLiteral("c.png")}));
+    EXPECT_EQ(selection.currentIndex().row(), 0); // the first of them is previewed
     EXPECT_EQ(files(QStringLiteral("cats")), QStringList{QStringLiteral("b.png")});
     ASSERT_EQ(view.reports.size(), 1);
     EXPECT_EQ(view.reports.first(), QString::fromUtf8("2 件のファイルを移動できませんでした: ") +
@@ -191,6 +193,7 @@ TEST_F(MoveBatchTest, DeletingWithYesToAllAsksOnceAndRefusalsAreReported) {
     batch.deleteFiles(askers, askers, ops);
     EXPECT_EQ(askers.asked, QStringList{QStringLiteral("1.png")});
     EXPECT_EQ(listedNames(), QStringList{QStringLiteral("3.png")});
+    EXPECT_EQ(selectedNames(), QStringList{QStringLiteral("3.png")});
     EXPECT_EQ(files(QStringLiteral("in")), QStringList{QStringLiteral("3.png")});
     ASSERT_EQ(view.reports.size(), 1);
     EXPECT_EQ(view.reports.first(), QString::fromUtf8("1 件のファイルを削除できませんでした: ") +
