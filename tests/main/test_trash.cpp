@@ -204,8 +204,9 @@ TEST_P(TopTrashTest, PlantedLinksAndForeignFoldersAreNeverUsed) {
     QDir().mkpath(path(QStringLiteral("theirs")));
     const QByteArray topBytes = encodeFileName(top),
                      theirs = encodeFileName(path(QStringLiteral("theirs")));
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         ASSERT_EQ(::chown(theirs.constData(), kOtherUser, kOtherUser), 0);
+    }
     if (!c.plantAfterLookUp)
         c.plant(topBytes, theirs);
     const QString expected = c.expectedTrash.isEmpty()
