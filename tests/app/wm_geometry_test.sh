@@ -10,19 +10,7 @@ probe="$1"
 component="$2"
 
 source "$(dirname "$0")/../support/xvfb.sh"
-command -v openbox >/dev/null || fail "openbox is not installed (Debian package openbox; scripts/setup.sh --tests)"
-command -v xprop >/dev/null || fail "xprop is not installed (Debian package x11-utils; scripts/setup.sh --tests)"
-
-# The window manager, with a home of its own so no user configuration plays a part.
-HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" openbox --sm-disable >"$dir/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    kill -0 "$wm_pid" 2>/dev/null || break
-    sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-    fail "openbox did not start: $(cat "$dir/openbox.log")"
+start_openbox
 
 # One start of the program with a settings store of its own; its report goes to $dir/run<n>.
 run() {

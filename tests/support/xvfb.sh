@@ -26,3 +26,19 @@ done
 [ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
 export DISPLAY=":$(head -n1 "$dir/display")"
 mkdir -p "$dir/home" "$dir/config" "$dir/state" "$dir/data"
+
+# Starts openbox on the server, with a home of its own so no user configuration plays a part,
+# and waits until it manages windows; fails when it cannot.
+start_openbox() {
+    command -v openbox >/dev/null || fail "openbox is not installed (Debian package openbox; scripts/setup.sh --tests)"
+    command -v xprop >/dev/null || fail "xprop is not installed (Debian package x11-utils; scripts/setup.sh --tests)"
+    HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        kill -0 "$wm_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+        fail "openbox did not start: $(cat "$dir/openbox.log")"
+}
