@@ -31,8 +31,7 @@ constexpr bool withinPictureLimit(std::uint64_t width, std::uint64_t height) {
 // its decoder's buffers, its converted copy and the bitmap block it hands out together.
 constexpr std::uint64_t decodeCost(std::uint64_t width, std::uint64_t height,
                                    std::uint64_t bytesPerPixel) {
-    return withinPictureLimit(width, height) ? width * height * bytesPerPixel
-                                             : UINT64_MAX / 2;
+    return withinPictureLimit(width, height) ? width * height * bytesPerPixel : UINT64_MAX / 2;
 }
 
 class DecodeBudget {

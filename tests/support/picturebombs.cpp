@@ -107,10 +107,10 @@ QByteArray heifMeta(quint32 canvasWidth, quint32 canvasHeight, quint32 ispeWidth
 
     const bool wide = canvasWidth > 0xFFFF || canvasHeight > 0xFFFF;
     QByteArray grid;
-    grid.append('\0');                  // version
-    grid.append(char(wide ? 1 : 0));    // flags: 32-bit fields
-    grid.append('\0');                  // rows - 1
-    grid.append('\0');                  // columns - 1
+    grid.append('\0');               // version
+    grid.append(char(wide ? 1 : 0)); // flags: 32-bit fields
+    grid.append('\0');               // rows - 1
+    grid.append('\0');               // columns - 1
     if (wide) {
         be32(grid, canvasWidth);
         be32(grid, canvasHeight);
