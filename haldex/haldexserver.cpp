@@ -5,6 +5,7 @@
 // from several threads at once. No C++ exception leaves a method: each maps to an HRESULT.
 
 #include "haldex/bmpfile.h"
+#include "haldex/decodebudget.h"
 #include "haldex/ihaldexserver.h"
 #include "haldex/modernformats.h"
 #include "haldex/taskalloc.h"
@@ -50,8 +51,19 @@ constexpr haldex::Guid IID_IUnknown = {
     0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 // Pictures of modern cameras pass Qt's default decoding limit (128 MB); a 100-megapixel
-// picture needs 400 MB as 32-bit pixels.
-constexpr int kAllocationLimitMb = 1024;
+// picture needs 400 MB as 32-bit pixels. Qt's readers refuse what passes the component's own
+// pixel limit as 32-bit pixels.
+constexpr int kAllocationLimitMb = int((haldex::kMaxPicturePixels * 4 + (1 << 20) - 1) >> 20);
+
+// Bytes per pixel a decode by Qt's readers takes at its peak: the reader's picture and the
+// bitmap block (or the scaled and converted copies) side by side.
+constexpr std::uint64_t kQtBytesPerPixel = 8;
+
+// What a load reports besides its result code.
+struct LoadOutcome {
+    std::uint32_t state = 0;
+    QSize refused; // the declared size of a picture refused as too large
+};
 
 QString decodePath(const char *path) {
     return QFile::decodeName(path);
@@ -263,7 +275,7 @@ QImage scaledInto(const QImage &image, const QSize &box) {
 
 // HEIF/HEIC, AVIF and JPEG XL: the whole file in memory, read by the component's own decoders.
 HRESULT loadModern(QFile &file, haldex::ModernKind kind, std::int32_t *height, std::int32_t *width,
-                   bool fit, std::uint8_t **out) {
+                   bool fit, std::uint8_t **out, LoadOutcome &outcome) {
     // A compressed file larger than the decoding limit cannot hold a picture within it.
     if (file.size() > (qint64(kAllocationLimitMb) << 20))
         return haldex::E_FAIL;
@@ -273,12 +285,15 @@ HRESULT loadModern(QFile &file, haldex::ModernKind kind, std::int32_t *height, s
     haldex::DecodeRequest request;
     request.box = QSize(*width, *height);
     request.fit = fit;
-    request.byteLimit = std::uint64_t(kAllocationLimitMb) << 20;
+    request.budget = &haldex::DecodeBudget::process();
+    request.refusedSize = &outcome.refused;
     const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.constData());
     std::optional<haldex::DecodedPicture> decoded =
         kind == haldex::ModernKind::Heif
             ? haldex::decodeHeif(data, std::size_t(bytes.size()), request)
             : haldex::decodeJxl(data, std::size_t(bytes.size()), request);
+    if (outcome.refused.isValid())
+        return haldex::E_OUTOFMEMORY;
     if (!decoded || decoded->image.isNull())
         return haldex::E_FAIL;
     // A reduced source (a thumbnail, a 1:8 pass) is at least the size asked for and has the
@@ -299,8 +314,19 @@ HRESULT loadModern(QFile &file, haldex::ModernKind kind, std::int32_t *height, s
     return haldex::S_OK;
 }
 
+// The size a picture of Qt's readers is decoded at, and what its decode reserves: a reader
+// that cannot tell the size before decoding takes as much as the largest picture would.
+std::uint64_t qtDecodeCost(const QSize &decodedSize) {
+    if (!decodedSize.isValid())
+        return std::min(haldex::decodeCost(haldex::kMaxPicturePixels, 1, kQtBytesPerPixel),
+                        haldex::DecodeBudget::process().total());
+    return haldex::decodeCost(std::uint64_t(decodedSize.width()),
+                              std::uint64_t(decodedSize.height()), kQtBytesPerPixel);
+}
+
 HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, bool fit,
-                  std::uint8_t **out, std::uint32_t *state) {
+                  std::uint8_t **out, LoadOutcome &outcome) {
+    std::uint32_t *state = &outcome.state;
     PictureFile file(path);
     if (!file.isOpen())
         return haldex::E_FAIL;
@@ -309,7 +335,7 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
     const haldex::ModernKind kind = haldex::sniffModern(
         reinterpret_cast<const std::uint8_t *>(head.constData()), std::size_t(head.size()));
     if (kind != haldex::ModernKind::None)
-        return loadModern(file, kind, height, width, fit, out);
+        return loadModern(file, kind, height, width, fit, out, outcome);
     QImageReader reader(&file);
     reader.setAutoTransform(true); // camera pictures stand the way they were taken
     const QSize box(*width, *height);
@@ -320,6 +346,13 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
     const QSize stored = reader.size();
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
     QSize own = turned ? stored.transposed() : stored;
+    // A header may claim any size (a 38-byte WebP declares 16383 x 16383): it decides before
+    // anything is allocated.
+    if (stored.isValid() && !haldex::withinPictureLimit(std::uint64_t(stored.width()),
+                                                        std::uint64_t(stored.height()))) {
+        outcome.refused = own;
+        return haldex::E_OUTOFMEMORY;
+    }
 
     // Reduced decoding only where the plug-in reduces correctly: JPEG decodes straight at a
     // smaller scale. Others are decoded whole and scaled here, as Qt's PNG reader reduces a
@@ -335,6 +368,15 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
         }
     }
 
+    // The memory of the decode, held until the picture is packed.
+    haldex::DecodeBudget::Ticket reserved;
+    if (!haldex::DecodeBudget::process().reserve(
+            qtDecodeCost(reader.scaledSize().isValid() ? reader.scaledSize() : stored),
+            &reserved)) {
+        outcome.refused = own.isValid() ? own : QSize(0, 0);
+        return haldex::E_OUTOFMEMORY;
+    }
+
     // The common case, a colour picture decoded at its own orientation into 32-bit pixels:
     // decode straight into the block's pixel array and turn the rows over in place, so the
     // picture is written once.
@@ -342,7 +384,6 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
         reader.imageFormat() == QImage::Format_RGB32) {
         const QSize size = reader.scaledSize().isValid() ? reader.scaledSize() : stored;
         const auto layout = haldex::bmp::plan(size.width(), size.height(), 32);
-        // A header may claim any size: past the decoding limit, leave the refusal to Qt's reader.
         if (layout && layout->fileSize <= std::uint64_t(kAllocationLimitMb) << 20) {
             BlockGuard block(layout->fileSize);
             if (!block.get())
@@ -390,6 +431,8 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
         image = scaledInto(image, box);
     // After the reduction, where there are fewer pixels to convert.
     haldex::convertToSrgb(image, space);
+    if (image.isNull())
+        return haldex::E_OUTOFMEMORY; // the scaled or converted copy could not be made
     std::uint8_t *packed = packImage(image);
     if (!packed)
         return haldex::E_FAIL;
@@ -398,6 +441,47 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
     *out = packed;
     *state = readPastEnd(file, format) ? haldex::kLoadDamaged : 0;
     return haldex::S_OK;
+}
+
+// The picture's own size from its header, as a load would report it; decoded only where the
+// format's reader cannot tell the size before decoding.
+HRESULT measureImage(const char *path, std::int32_t *height, std::int32_t *width) {
+    auto report = [&](const QSize &own) {
+        *height = own.height();
+        *width = own.width();
+        return haldex::S_OK;
+    };
+    {
+        PictureFile file(path);
+        if (!file.isOpen())
+            return haldex::E_FAIL;
+        const QByteArray head = file.peek(4096);
+        const haldex::ModernKind kind = haldex::sniffModern(
+            reinterpret_cast<const std::uint8_t *>(head.constData()), std::size_t(head.size()));
+        if (kind != haldex::ModernKind::None) {
+            if (file.size() > (qint64(kAllocationLimitMb) << 20))
+                return haldex::E_FAIL;
+            const QByteArray bytes = file.readAll();
+            const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.constData());
+            const std::optional<QSize> own = kind == haldex::ModernKind::Heif
+                                                 ? haldex::heifSize(data, std::size_t(bytes.size()))
+                                                 : haldex::jxlSize(data, std::size_t(bytes.size()));
+            return own ? report(*own) : haldex::E_FAIL;
+        }
+        QImageReader reader(&file);
+        reader.setAutoTransform(true);
+        const QSize stored = reader.size();
+        if (stored.isValid() && !stored.isEmpty())
+            return report(reader.transformation() & QImageIOHandler::TransformationRotate90
+                              ? stored.transposed()
+                              : stored);
+    }
+    std::uint8_t *block = nullptr;
+    LoadOutcome outcome;
+    *height = *width = 0;
+    const HRESULT hr = loadImage(path, height, width, false, &block, outcome);
+    haldex::taskFree(block);
+    return hr;
 }
 
 HRESULT saveImage(const char *path, const std::uint8_t *file, std::int32_t length,
@@ -461,7 +545,7 @@ template <typename F> HRESULT guarded(F &&body) noexcept {
     }
 }
 
-class HaldexServer final : public haldex::IHaldexServer2 {
+class HaldexServer final : public haldex::IHaldexServer3 {
 public:
     HaldexServer() = default;
     HaldexServer(const HaldexServer &) = delete;
@@ -478,6 +562,11 @@ public:
         if (iid == haldex::IID_IHaldexServer2) {
             AddRef();
             *object = static_cast<haldex::IHaldexServer2 *>(this);
+            return haldex::S_OK;
+        }
+        if (iid == haldex::IID_IHaldexServer3) {
+            AddRef();
+            *object = static_cast<haldex::IHaldexServer3 *>(this);
             return haldex::S_OK;
         }
         *object = nullptr;
@@ -538,8 +627,23 @@ public:
         *image = nullptr;
         if (!path || !height || !width || !state)
             return haldex::E_POINTER;
-        return guarded(
-            [&] { return loadImage(path, height, width, (fit & 0xFF) != 0, image, state); });
+        LoadOutcome outcome;
+        const HRESULT hr = guarded(
+            [&] { return loadImage(path, height, width, (fit & 0xFF) != 0, image, outcome); });
+        if (hr == haldex::S_OK) {
+            *state = outcome.state;
+        } else if (outcome.refused.isValid()) {
+            *state = haldex::kLoadTooLarge;
+            *height = outcome.refused.height();
+            *width = outcome.refused.width();
+        }
+        return hr;
+    }
+
+    HRESULT GetImageSize(char *path, std::int32_t *height, std::int32_t *width) override {
+        if (!path || !height || !width)
+            return haldex::E_POINTER;
+        return guarded([&] { return measureImage(path, height, width); });
     }
 
     HRESULT Setup() override { return haldex::S_OK; }

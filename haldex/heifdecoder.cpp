@@ -35,7 +35,7 @@ using Handle = std::unique_ptr<heif_image_handle, HandleFree>;
 using Image = std::unique_ptr<heif_image, ImageFree>;
 
 // libheif's widest picture side: larger declared sizes are refused before anything is
-// allocated (the byte limit then bounds the area).
+// allocated (the pixel limit then bounds the area).
 constexpr int kMaxSide = 1 << 16;
 
 // The Exif orientation of a picture that has no rotation or mirroring property of its own.
@@ -183,35 +183,88 @@ QImage decodeHandle(heif_image_handle *handle) {
         .convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
-} // namespace
-
-std::optional<DecodedPicture> decodeHeif(const std::uint8_t *data, std::size_t size,
-                                         const DecodeRequest &request) {
+// A context of the file read from memory (not copied: the bytes must outlive it), or null.
+Context readContext(const std::uint8_t *data, std::size_t size) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { heif_init(nullptr); });
     if (!data || size == 0 || size > std::size_t(INT32_MAX))
-        return std::nullopt;
+        return nullptr;
     Context context(heif_context_alloc());
     if (!context)
-        return std::nullopt;
+        return nullptr;
     heif_context_set_maximum_image_size_limit(context.get(), kMaxSide);
     if (heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr).code !=
         heif_error_Ok)
+        return nullptr;
+    return context;
+}
+
+Handle primaryOf(heif_context *context) {
+    heif_image_handle *raw = nullptr;
+    if (heif_context_get_primary_image_handle(context, &raw).code != heif_error_Ok)
+        return nullptr;
+    return Handle(raw);
+}
+
+// The orientation the picture still needs once libheif has decoded it.
+int orientationOf(const std::uint8_t *data, std::size_t size, heif_image_handle *primary) {
+    return heifHasTransformProperties(data, size) ? 1 : exifOrientationOf(primary);
+}
+
+} // namespace
+
+std::optional<QSize> heifSize(const std::uint8_t *data, std::size_t size) {
+    const Context context = readContext(data, size);
+    const Handle primary = context ? primaryOf(context.get()) : nullptr;
+    if (!primary)
         return std::nullopt;
-    heif_image_handle *rawPrimary = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &rawPrimary).code != heif_error_Ok ||
-        !rawPrimary)
+    const int width = heif_image_handle_get_width(primary.get());
+    const int height = heif_image_handle_get_height(primary.get());
+    if (width <= 0 || height <= 0)
         return std::nullopt;
-    const Handle primary(rawPrimary);
+    return orientationOf(data, size, primary.get()) >= 5 ? QSize(height, width)
+                                                         : QSize(width, height);
+}
+
+std::optional<DecodedPicture> decodeHeif(const std::uint8_t *data, std::size_t size,
+                                         const DecodeRequest &request) {
+    auto refuse = [&request](const QSize &declared) {
+        if (request.refusedSize)
+            *request.refusedSize = declared;
+        return std::nullopt;
+    };
+    // Every size the file declares decides before libheif reads it: a grid's canvas is
+    // allocated whole, whatever the picture's own size property says.
+    const std::optional<QSize> declared = heifLargestDeclaredSize(data, size);
+    if (!declared)
+        return std::nullopt;
+    if (declared->isValid() &&
+        (declared->width() > kMaxSide || declared->height() > kMaxSide ||
+         std::uint64_t(declared->width()) * std::uint64_t(declared->height()) > request.maxPixels))
+        return refuse(*declared);
+    const Context context = readContext(data, size);
+    const Handle primary = context ? primaryOf(context.get()) : nullptr;
+    if (!primary)
+        return std::nullopt;
+    heif_image_handle *rawPrimary = primary.get();
     const int width = heif_image_handle_get_width(rawPrimary);
     const int height = heif_image_handle_get_height(rawPrimary);
-    // The declared size decides before any pixel is allocated.
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-        std::uint64_t(width) * std::uint64_t(height) * 4 > request.byteLimit)
+    if (width <= 0 || height <= 0)
         return std::nullopt;
+    if (width > kMaxSide || height > kMaxSide ||
+        std::uint64_t(width) * std::uint64_t(height) > request.maxPixels)
+        return refuse(QSize(width, height));
+    // The largest declared picture is what the decode may come to allocate.
+    const QSize largest =
+        declared->isValid() ? declared->expandedTo(QSize(width, height)) : QSize(width, height);
+    DecodeBudget::Ticket reserved;
+    if (request.budget &&
+        !request.budget->reserve(decodeCost(std::uint64_t(largest.width()),
+                                            std::uint64_t(largest.height()), kHeifBytesPerPixel),
+                                 &reserved))
+        return refuse(largest);
 
-    const int orientation =
-        heifHasTransformProperties(data, size) ? 1 : exifOrientationOf(rawPrimary);
+    const int orientation = orientationOf(data, size, rawPrimary);
     const bool swap = orientation >= 5;
     const QSize own = swap ? QSize(height, width) : QSize(width, height);
 
@@ -239,7 +292,9 @@ std::optional<DecodedPicture> decodeHeif(const std::uint8_t *data, std::size_t s
         space = colourSpaceOf(rawPrimary);
     convertToSrgb(image, space);
     image = applyExifOrientation(image, orientation);
-    return DecodedPicture{std::move(image), own};
+    if (image.isNull())
+        return std::nullopt; // no memory for the turned copy
+    return DecodedPicture{std::move(image), own, std::move(reserved)};
 }
 
 } // namespace haldex

@@ -88,18 +88,37 @@ constexpr Guid IID_IHaldexServer2 = {
     0x6c1f3a53, 0x9d04, 0x4e7b, {0x8a, 0x31, 0x5e, 0x2b, 0x90, 0xc4, 0x17, 0xd8}};
 
 // Bits of the state a load reports.
-constexpr std::uint32_t kLoadDamaged = 1; // the file ended early or held faults: the picture
-                                          // shows what could be decoded, the rest filled in
+constexpr std::uint32_t kLoadDamaged = 1;  // the file ended early or held faults: the picture
+                                           // shows what could be decoded, the rest filled in
+constexpr std::uint32_t kLoadTooLarge = 2; // a failed load only: the picture is larger than
+                                           // the component decodes (in pixels, or more memory
+                                           // than it may take); height/width hold the size
+                                           // the file declares
 
 class IHaldexServer2 : public IHaldexServer {
 public:
-    // As LoadImage; on success *state holds the kLoad... bits (0: a whole picture), else 0.
+    // As LoadImage; on success *state holds the kLoad... bits (0: a whole picture). On failure
+    // it is kLoadTooLarge when the picture was refused for its size, else 0.
     virtual HRESULT LoadImageWithState(char *path, std::int32_t *height, std::int32_t *width,
                                        std::int32_t fit, std::uint8_t **image,
                                        std::uint32_t *state) = 0;
 
 protected:
     ~IHaldexServer2() = default;
+};
+
+// A later interface still, reached with QueryInterface: a picture's size without its pixels.
+constexpr Guid IID_IHaldexServer3 = {
+    0x6c1f3a54, 0x9d04, 0x4e7b, {0x8a, 0x31, 0x5e, 0x2b, 0x90, 0xc4, 0x17, 0xd8}};
+
+class IHaldexServer3 : public IHaldexServer2 {
+public:
+    // The picture's own size (as LoadImage reports it: turned as it is viewed), read from the
+    // file's header where its format gives it, else by decoding it. Nothing is handed out.
+    virtual HRESULT GetImageSize(char *path, std::int32_t *height, std::int32_t *width) = 0;
+
+protected:
+    ~IHaldexServer3() = default;
 };
 
 // The one export of a component module.

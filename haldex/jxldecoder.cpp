@@ -8,6 +8,7 @@
 
 #include <QColorSpace>
 
+#include <algorithm>
 #include <memory>
 
 namespace haldex {
@@ -60,6 +61,7 @@ std::optional<DecodedPicture> decodeJxl(const std::uint8_t *data, std::size_t si
     JxlDecoderCloseInput(dec);
 
     JxlBasicInfo info{};
+    DecodeBudget::Ticket reserved;
     const JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
     QSize own;
     QImage image;
@@ -74,13 +76,21 @@ std::optional<DecodedPicture> decodeJxl(const std::uint8_t *data, std::size_t si
             if (JxlDecoderGetBasicInfo(dec, &info) != JXL_DEC_SUCCESS)
                 return std::nullopt;
             // The declared size decides before any pixel is allocated.
-            if (info.xsize == 0 || info.ysize == 0 || info.xsize > (1u << 20) ||
-                info.ysize > (1u << 20) ||
-                std::uint64_t(info.xsize) * info.ysize * 4 > request.byteLimit)
+            if (info.xsize == 0 || info.ysize == 0)
                 return std::nullopt;
-            own = QSize(int(info.xsize), int(info.ysize));
+            own = QSize(int(std::min<std::uint32_t>(info.xsize, INT32_MAX)),
+                        int(std::min<std::uint32_t>(info.ysize, INT32_MAX)));
             if (info.orientation >= JXL_ORIENT_TRANSPOSE)
                 own.transpose();
+            if (info.xsize > (1u << 20) || info.ysize > (1u << 20) ||
+                std::uint64_t(info.xsize) * info.ysize > request.maxPixels ||
+                (request.budget &&
+                 !request.budget->reserve(decodeCost(info.xsize, info.ysize, kJxlBytesPerPixel),
+                                          &reserved))) {
+                if (request.refusedSize)
+                    *request.refusedSize = own;
+                return std::nullopt;
+            }
             alpha = info.alpha_bits > 0;
             if (request.fit && !info.have_animation) {
                 const QSize target = reducedSize(own, request.box);
@@ -159,7 +169,27 @@ decoded:
         return std::nullopt;
     image = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     convertToSrgb(image, space);
-    return DecodedPicture{std::move(image), own};
+    if (image.isNull())
+        return std::nullopt; // no memory for the converted copy
+    return DecodedPicture{std::move(image), own, std::move(reserved)};
+}
+
+std::optional<QSize> jxlSize(const std::uint8_t *data, std::size_t size) {
+    if (!data || size == 0)
+        return std::nullopt;
+    const std::unique_ptr<JxlDecoder, DecoderFree> decoder(JxlDecoderCreate(nullptr));
+    if (!decoder ||
+        JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO) != JXL_DEC_SUCCESS ||
+        JxlDecoderSetInput(decoder.get(), data, size) != JXL_DEC_SUCCESS)
+        return std::nullopt;
+    JxlDecoderCloseInput(decoder.get());
+    JxlBasicInfo info{};
+    if (JxlDecoderProcessInput(decoder.get()) != JXL_DEC_BASIC_INFO ||
+        JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS || info.xsize == 0 ||
+        info.ysize == 0 || info.xsize > INT32_MAX || info.ysize > INT32_MAX)
+        return std::nullopt;
+    const QSize stored(int(info.xsize), int(info.ysize));
+    return info.orientation >= JXL_ORIENT_TRANSPOSE ? stored.transposed() : stored;
 }
 
 } // namespace haldex

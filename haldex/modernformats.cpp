@@ -10,6 +10,8 @@
 #include <libheif/heif.h>
 
 #include <cstring>
+#include <map>
+#include <vector>
 
 namespace haldex {
 
@@ -142,6 +144,226 @@ bool heifHasTransformProperties(const std::uint8_t *data, std::size_t size) {
     const auto iprp = meta ? find(*meta, "iprp", 0) : std::nullopt;
     const auto ipco = iprp ? find(*iprp, "ipco", 0) : std::nullopt;
     return ipco && (find(*ipco, "irot", 0) || find(*ipco, "imir", 0));
+}
+
+namespace {
+
+// A bounded reader over one box's contents: every read past its end sets `bad` and gives 0.
+class BoxReader {
+public:
+    BoxReader(const std::uint8_t *data, std::size_t begin, std::size_t end)
+        : m_data(data), m_at(begin), m_end(end) {}
+    std::uint64_t read(unsigned bytes) {
+        if (bytes > 8 || bytes > m_end - m_at) {
+            bad = true;
+            m_at = m_end;
+            return 0;
+        }
+        std::uint64_t value = 0;
+        for (unsigned i = 0; i < bytes; ++i)
+            value = (value << 8) | m_data[m_at++];
+        return value;
+    }
+    std::size_t at() const { return m_at; }
+    bool bad = false;
+
+private:
+    const std::uint8_t *m_data;
+    std::size_t m_at, m_end;
+};
+
+struct BoxRange {
+    std::size_t begin, end; // the contents, after the header
+    char type[4];
+};
+
+// The boxes directly inside [begin, end); a length that does not fit its parent ends the list.
+std::vector<BoxRange> childBoxes(const std::uint8_t *data, std::size_t begin, std::size_t end) {
+    std::vector<BoxRange> boxes;
+    std::size_t at = begin;
+    while (at + 8 <= end) {
+        std::uint64_t length = bigU32(data + at);
+        std::size_t header = 8;
+        if (length == 1) {
+            if (at + 16 > end)
+                break;
+            length = (std::uint64_t(bigU32(data + at + 8)) << 32) | bigU32(data + at + 12);
+            header = 16;
+        } else if (length == 0) {
+            length = end - at;
+        }
+        if (length < header || length > end - at)
+            break;
+        BoxRange box{at + header, at + std::size_t(length), {}};
+        std::memcpy(box.type, data + at + 4, 4);
+        boxes.push_back(box);
+        at += std::size_t(length);
+    }
+    return boxes;
+}
+
+const BoxRange *findBox(const std::vector<BoxRange> &boxes, const char *type) {
+    for (const BoxRange &box : boxes)
+        if (std::memcmp(box.type, type, 4) == 0)
+            return &box;
+    return nullptr;
+}
+
+struct Extent {
+    std::uint64_t offset, length;
+};
+struct ItemLocation {
+    unsigned method = 0; // 0 file offset, 1 inside 'idat'
+    std::uint64_t base = 0;
+    std::vector<Extent> extents;
+};
+
+// The first `want` bytes of an item's data (fewer when it is shorter), gathered over its
+// extents; nullopt when an extent lies outside the file or uses another construction.
+std::optional<std::vector<std::uint8_t>> itemBytes(const std::uint8_t *data, std::size_t size,
+                                                   const ItemLocation &location,
+                                                   const BoxRange *idat, std::size_t want) {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t areaBegin = 0, areaSize = size;
+    if (location.method == 1) {
+        if (!idat)
+            return std::nullopt;
+        areaBegin = idat->begin;
+        areaSize = idat->end - idat->begin;
+    } else if (location.method != 0) {
+        return std::nullopt;
+    }
+    for (const Extent &extent : location.extents) {
+        if (bytes.size() >= want)
+            break;
+        const std::uint64_t start = location.base + extent.offset;
+        // A length of 0 runs to the end of the area.
+        const std::uint64_t length =
+            extent.length ? extent.length : areaSize - std::min(start, areaSize);
+        if (start < location.base || start > areaSize || length > areaSize - start)
+            return std::nullopt;
+        const std::uint64_t take = std::min<std::uint64_t>(length, want - bytes.size());
+        const std::uint8_t *from = data + areaBegin + start;
+        bytes.insert(bytes.end(), from, from + take);
+    }
+    return bytes;
+}
+
+} // namespace
+
+std::optional<QSize> heifLargestDeclaredSize(const std::uint8_t *data, std::size_t size) {
+    if (!data)
+        return std::nullopt;
+    const std::vector<BoxRange> top = childBoxes(data, 0, size);
+    const BoxRange *meta = findBox(top, "meta");
+    if (!meta || meta->end - meta->begin < 4)
+        return QSize();
+    const std::vector<BoxRange> inMeta = childBoxes(data, meta->begin + 4, meta->end);
+
+    QSize largest;
+    auto consider = [&largest](std::uint64_t w, std::uint64_t h) {
+        const std::uint64_t cw = std::min<std::uint64_t>(w, INT32_MAX);
+        const std::uint64_t ch = std::min<std::uint64_t>(h, INT32_MAX);
+        if (!largest.isValid() ||
+            cw * ch > std::uint64_t(largest.width()) * std::uint64_t(largest.height()))
+            largest = QSize(int(cw), int(ch));
+    };
+
+    // Every 'ispe' property, whichever item it belongs to.
+    const BoxRange *iprp = findBox(inMeta, "iprp");
+    const std::vector<BoxRange> inIprp =
+        iprp ? childBoxes(data, iprp->begin, iprp->end) : std::vector<BoxRange>();
+    if (const BoxRange *ipco = findBox(inIprp, "ipco"))
+        for (const BoxRange &property : childBoxes(data, ipco->begin, ipco->end)) {
+            if (std::memcmp(property.type, "ispe", 4) != 0)
+                continue;
+            BoxReader r(data, property.begin, property.end);
+            r.read(4); // version and flags
+            const std::uint64_t w = r.read(4), h = r.read(4);
+            if (!r.bad)
+                consider(w, h);
+        }
+
+    // The grid and overlay items, by their type in 'iinf'.
+    std::map<std::uint32_t, bool> derived; // item id -> a grid (else an overlay)
+    if (const BoxRange *iinf = findBox(inMeta, "iinf")) {
+        BoxReader r(data, iinf->begin, iinf->end);
+        const unsigned version = unsigned(r.read(1));
+        r.read(3);
+        r.read(version == 0 ? 2 : 4); // the entry count: the boxes that follow say it too
+        for (const BoxRange &infe : childBoxes(data, r.at(), iinf->end)) {
+            if (std::memcmp(infe.type, "infe", 4) != 0)
+                continue;
+            BoxReader e(data, infe.begin, infe.end);
+            const unsigned v = unsigned(e.read(1));
+            e.read(3);
+            if (v < 2)
+                continue; // no item type before version 2
+            const auto id = std::uint32_t(e.read(v == 2 ? 2 : 4));
+            e.read(2); // protection index
+            const std::uint64_t type = e.read(4);
+            if (e.bad)
+                continue;
+            if (type == 0x67726964) // 'grid'
+                derived[id] = true;
+            else if (type == 0x696F766C) // 'iovl'
+                derived[id] = false;
+        }
+    }
+    if (derived.empty())
+        return largest;
+
+    // Where their descriptions lie.
+    std::map<std::uint32_t, ItemLocation> locations;
+    if (const BoxRange *iloc = findBox(inMeta, "iloc")) {
+        BoxReader r(data, iloc->begin, iloc->end);
+        const unsigned version = unsigned(r.read(1));
+        r.read(3);
+        const unsigned sizes = unsigned(r.read(2));
+        const unsigned offsetSize = sizes >> 12, lengthSize = (sizes >> 8) & 0xF,
+                       baseSize = (sizes >> 4) & 0xF;
+        const unsigned indexSize = version == 1 || version == 2 ? sizes & 0xF : 0;
+        const std::uint64_t count = r.read(version < 2 ? 2 : 4);
+        for (std::uint64_t i = 0; i < count && !r.bad; ++i) {
+            ItemLocation location;
+            const auto id = std::uint32_t(r.read(version < 2 ? 2 : 4));
+            if (version == 1 || version == 2)
+                location.method = unsigned(r.read(2)) & 0xF;
+            r.read(2); // data reference index
+            location.base = r.read(baseSize);
+            const std::uint64_t extents = r.read(2);
+            for (std::uint64_t x = 0; x < extents && !r.bad; ++x) {
+                r.read(indexSize);
+                const std::uint64_t offset = r.read(offsetSize);
+                const std::uint64_t length = r.read(lengthSize);
+                location.extents.push_back(Extent{offset, length});
+            }
+            if (!r.bad)
+                locations[id] = std::move(location);
+        }
+    }
+    const BoxRange *idat = findBox(inMeta, "idat");
+    for (const auto &[id, grid] : derived) {
+        const auto where = locations.find(id);
+        if (where == locations.end())
+            return std::nullopt;
+        const std::optional<std::vector<std::uint8_t>> bytes =
+            itemBytes(data, size, where->second, idat, 18);
+        if (!bytes)
+            return std::nullopt;
+        // grid: version, flags, rows - 1, columns - 1, then the canvas; overlay: version,
+        // flags, four 16-bit fill values, then the canvas. Bit 0 of the flags: 32-bit fields.
+        const std::size_t at = grid ? 4 : 10;
+        if (bytes->size() < 2)
+            return std::nullopt;
+        const unsigned field = ((*bytes)[1] & 1) ? 4 : 2;
+        if (bytes->size() < at + 2 * field)
+            return std::nullopt;
+        BoxReader r(bytes->data(), at, bytes->size());
+        const std::uint64_t w = r.read(field), h = r.read(field);
+        consider(w, h);
+    }
+    return largest;
 }
 
 void convertToSrgb(QImage &image, const QColorSpace &space) {

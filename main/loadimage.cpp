@@ -9,9 +9,11 @@
 namespace velmora {
 
 bool LoadImageFile(const QString &path, QImage *picture, int &height, int &width, bool fit,
-                   bool *damaged) {
+                   bool *damaged, bool *tooLarge) {
     if (damaged)
         *damaged = false;
+    if (tooLarge)
+        *tooLarge = false;
     if (!picture)
         return false;
     *picture = QImage();
@@ -19,7 +21,10 @@ bool LoadImageFile(const QString &path, QImage *picture, int &height, int &width
     LoadedImage loaded = loadImageViaComponent(haldexServer(), path, height, width, fit);
     height = loaded.height;
     width = loaded.width;
-    if (!loaded.ok)
+    if (tooLarge)
+        *tooLarge = loaded.tooLarge;
+    // A picture whose memory could not be had is no picture, whatever size was reported.
+    if (!loaded.ok || loaded.image.isNull())
         return false;
     *picture = std::move(loaded.image);
     if (damaged)

@@ -10,9 +10,11 @@ namespace velmora {
 // control's client size); with fit the picture is reduced into it. On success the picture
 // holds the image and height and width the image's own size; on failure the picture is
 // cleared. `damaged`, when given, tells whether the picture came from a damaged file (cut
-// short: only what could be read is real). Safe from several threads at once.
+// short: only what could be read is real); `tooLarge` whether a failed load was refused for the
+// picture's size (height and width then hold the size its file declares, 0 where unknown).
+// Safe from several threads at once.
 bool LoadImageFile(const QString &path, QImage *picture, int &height, int &width, bool fit,
-                   bool *damaged = nullptr);
+                   bool *damaged = nullptr, bool *tooLarge = nullptr);
 
 // The picture formats of the whole program: the component's readable extensions, each
 // registered without its dot. The picture file dialog previews through loadFromFile.

@@ -23,7 +23,7 @@ void TLoadImageThread::run() {
     ImageHeight = m_variant.fit ? m_variant.box.height() : 0;
     ImageWidth = m_variant.fit ? m_variant.box.width() : 0;
     const bool ok = LoadImageFile(SourcePath, &TempImage.image, ImageHeight, ImageWidth,
-                                  m_variant.fit, &TempImage.damaged);
+                                  m_variant.fit, &TempImage.damaged, &TempImage.tooLarge);
     TempImage.key = before == pictureFileKey(SourcePath) ? before : PictureFileKey{SourcePath};
     TempImage.height = ImageHeight;
     TempImage.width = ImageWidth;

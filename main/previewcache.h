@@ -46,7 +46,8 @@ struct PreviewPicture {
     QImage image;
     int height = 0; // the picture's own size, also when the image is reduced
     int width = 0;
-    bool damaged = false; // decoded from a damaged file: only part of it is the picture
+    bool damaged = false;  // decoded from a damaged file: only part of it is the picture
+    bool tooLarge = false; // not loaded: larger than the component decodes
 };
 
 // The pictures decoded ahead of the preview (the rows next to the one shown). Small and

@@ -177,17 +177,29 @@ void TPreviewPane::showLoaded(PreviewPicture picture, bool loaded) {
     if (!target || target->FullPath != picture.key.path)
         return;
     std::optional<PreviewPicture> previous = std::exchange(m_shown, std::nullopt);
-    if (!loaded) {
+    if (!loaded || !present(picture)) {
         clearPicture();
-        m_panel->setText(tr("ロードできません."));
-    } else {
-        present(std::move(picture));
+        QString status = tr("ロードできません.");
+        // Refused for its size: the file is not broken, and its declared size says why.
+        if (!loaded && picture.tooLarge) {
+            status += QStringLiteral("  ") + tr("画像が大きすぎます");
+            if (picture.height > 0 && picture.width > 0)
+                status += QStringLiteral(" (H:%1 W:%2)").arg(picture.height).arg(picture.width);
+        }
+        m_panel->setText(status);
     }
     prefetchNeighbours(std::move(previous));
 }
 
-void TPreviewPane::present(PreviewPicture picture) {
-    Image1->setPixmap(QPixmap::fromImage(picture.image));
+bool TPreviewPane::present(PreviewPicture &picture) {
+    // Without memory for the picture or its copy on the screen, the load has failed: a blank
+    // pane must not pass for the picture with its size beside it.
+    if (picture.image.isNull())
+        return false;
+    QPixmap pixmap = QPixmap::fromImage(picture.image);
+    if (pixmap.isNull())
+        return false;
+    Image1->setPixmap(pixmap);
     Image1->adjustSize();
     // A new picture starts at its top-left corner.
     horizontalScrollBar()->setValue(0);
@@ -199,6 +211,7 @@ void TPreviewPane::present(PreviewPicture picture) {
         status += QStringLiteral("  ") + tr("画像が壊れています（読めた部分だけを表示）");
     m_panel->setText(status);
     m_shown = std::move(picture);
+    return true;
 }
 
 void TPreviewPane::prefetchNeighbours(std::optional<PreviewPicture> previous) {

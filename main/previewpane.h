@@ -72,7 +72,8 @@ private:
     void startLoad(const QString &path, const PreviewVariant &variant, bool prefetch);
     // A loaded picture for the file to preview: shown unless it is stale.
     void showLoaded(PreviewPicture picture, bool loaded);
-    void present(PreviewPicture picture);
+    // Shows a loaded picture with its size; false, showing nothing, when it cannot be shown.
+    bool present(PreviewPicture &picture);
     void prefetchNeighbours(std::optional<PreviewPicture> previous);
     void refit();
     void clearPicture();

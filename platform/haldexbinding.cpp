@@ -10,6 +10,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -109,14 +110,14 @@ QImage adoptBmpBlock(std::uint8_t *block) {
     return image;
 }
 
-// The server's IHaldexServer2 (a reference the caller releases), or null. Only the object
+// The server's later interface I (a reference the caller releases), or null. Only the object
 // itself counts: a stand-in that passes QueryInterface on to the object behind it would
 // otherwise be gone around, and its own LoadImage never called.
-haldex::IHaldexServer2 *extendedServer(haldex::IHaldexServer *server) {
+template <typename I> I *extendedServer(haldex::IHaldexServer *server, const haldex::Guid &iid) {
     void *object = nullptr;
-    if (server->QueryInterface(haldex::IID_IHaldexServer2, &object) != haldex::S_OK || !object)
+    if (server->QueryInterface(iid, &object) != haldex::S_OK || !object)
         return nullptr;
-    auto *extended = static_cast<haldex::IHaldexServer2 *>(object);
+    auto *extended = static_cast<I *>(object);
     if (static_cast<haldex::IHaldexServer *>(extended) != server) {
         extended->Release();
         return nullptr;
@@ -172,7 +173,8 @@ LoadedImage loadImageViaComponent(haldex::IHaldexServer *server, const QString &
     std::uint8_t *block = nullptr;
     std::uint32_t state = 0;
     haldex::HRESULT hr;
-    if (haldex::IHaldexServer2 *extended = extendedServer(server)) {
+    if (auto *extended =
+            extendedServer<haldex::IHaldexServer2>(server, haldex::IID_IHaldexServer2)) {
         hr =
             extended->LoadImageWithState(name.data(), &height, &width, fit ? 1 : 0, &block, &state);
         extended->Release();
@@ -181,6 +183,11 @@ LoadedImage loadImageViaComponent(haldex::IHaldexServer *server, const QString &
     }
     if (hr != haldex::S_OK || !block) {
         haldex::taskFree(block);
+        if (hr != haldex::S_OK && (state & haldex::kLoadTooLarge)) {
+            result.tooLarge = true;
+            result.height = std::max(height, 0);
+            result.width = std::max(width, 0);
+        }
         return result;
     }
     result.image = adoptBmpBlock(block);
@@ -190,6 +197,24 @@ LoadedImage loadImageViaComponent(haldex::IHaldexServer *server, const QString &
     result.height = height;
     result.width = width;
     result.damaged = (state & haldex::kLoadDamaged) != 0;
+    return result;
+}
+
+MeasuredImage measureImageViaComponent(haldex::IHaldexServer *server, const QString &path) {
+    MeasuredImage result;
+    if (!server || path.isEmpty())
+        return result;
+    auto *measuring = extendedServer<haldex::IHaldexServer3>(server, haldex::IID_IHaldexServer3);
+    if (!measuring) {
+        const LoadedImage loaded = loadImageViaComponent(server, path, 0, 0, false);
+        return MeasuredImage{loaded.ok, loaded.height, loaded.width};
+    }
+    QByteArray name = encodeFileName(path);
+    std::int32_t height = 0, width = 0;
+    const haldex::HRESULT hr = measuring->GetImageSize(name.data(), &height, &width);
+    measuring->Release();
+    if (hr == haldex::S_OK && height > 0 && width > 0)
+        result = MeasuredImage{true, height, width};
     return result;
 }
 

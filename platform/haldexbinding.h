@@ -41,6 +41,9 @@ struct LoadedImage {
     // Decoded from a damaged file (cut short): the picture holds what could be read. Only a
     // component with IHaldexServer2 tells; with any other this stays false.
     bool damaged = false;
+    // Not loaded because the picture is larger than the component decodes; height and width
+    // then hold the size the file declares (0 where it did not say). IHaldexServer2 only.
+    bool tooLarge = false;
 };
 
 // Loads through the component: with fit the picture is reduced into boxWidth x boxHeight
@@ -48,6 +51,17 @@ struct LoadedImage {
 // component's block instead of copying it (32-bit pictures come back as Format_RGB32).
 LoadedImage loadImageViaComponent(haldex::IHaldexServer *server, const QString &path, int boxHeight,
                                   int boxWidth, bool fit);
+
+struct MeasuredImage {
+    bool ok = false;
+    int height = 0; // the picture's own height and width, as a load would report them
+    int width = 0;
+};
+
+// The picture's own size, from its file's header where the component reads it so
+// (IHaldexServer3); other components decode the whole picture to tell. Safe from several
+// threads at once.
+MeasuredImage measureImageViaComponent(haldex::IHaldexServer *server, const QString &path);
 
 // The extensions the component reads, lower case with their dot (".jpg").
 QStringList componentExtensions(haldex::IHaldexServer *server);

@@ -1591,6 +1591,10 @@ No application to open it, such as a web browser, was found.
         <source>画像が壊れています（読めた部分だけを表示）</source>
         <translation>The picture is damaged (only the part that could be read is shown)</translation>
     </message>
+    <message>
+        <source>画像が大きすぎます</source>
+        <translation>The picture is too large</translation>
+    </message>
 </context>
 <context>
     <name>velmora::VelmoraApplication</name>

@@ -5,6 +5,7 @@
 #include "haldex/taskalloc.h"
 #include "platform/filename.h"
 #include "platform/haldexbinding.h"
+#include "tests/support/picturebombs.h"
 #include "tests/support/testsupport.h"
 
 #include <QBuffer>
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -1196,3 +1199,151 @@ INSTANTIATE_TEST_SUITE_P(
         ReducedCase{"gif", 16, "", "gif", 0, 0, false},
         ReducedCase{"webpLossless", 16, "-define webp:lossless=true", "webp", 0, 0, false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// ---- pictures larger than the component decodes ----
+
+namespace {
+
+struct BombCase {
+    const char *name;
+    QByteArray (*bytes)();
+    const char *suffix;
+    bool tooLarge;
+    int height, width; // the size a refusal reports
+};
+
+class PictureBombTest : public HaldexTest, public ::testing::WithParamInterface<BombCase> {};
+
+} // namespace
+
+// A file of a few dozen bytes that declares a huge picture (in its header, or as a grid canvas
+// far beyond its stated size) is refused before anything is allocated, and reported as too
+// large with the size it declares; a picture within the limit is not called too large even when
+// it cannot be decoded.
+TEST_P(PictureBombTest, IsRefusedAsTooLargeWithItsDeclaredSize) {
+    const BombCase &c = GetParam();
+    const QString file = path(QStringLiteral("bomb.") + QLatin1String(c.suffix));
+    test::writeFile(file, c.bytes());
+    const LoadedImage full = loadImageViaComponent(m_server.get(), file, 0, 0, false);
+    const LoadedImage fitted = loadImageViaComponent(m_server.get(), file, 300, 300, true);
+    for (const LoadedImage *loaded : {&full, &fitted}) {
+        EXPECT_FALSE(loaded->ok);
+        EXPECT_TRUE(loaded->image.isNull());
+        EXPECT_EQ(loaded->tooLarge, c.tooLarge);
+        if (c.tooLarge) {
+            EXPECT_EQ(loaded->height, c.height);
+            EXPECT_EQ(loaded->width, c.width);
+        }
+    }
+    // Through the first interface too: a failure, and no block.
+    std::int32_t h = 0, w = 0;
+    std::uint8_t *block = nullptr;
+    EXPECT_NE(rawLoad(file, &h, &w, false, &block), haldex::S_OK);
+    EXPECT_EQ(block, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PictureBombTest,
+    ::testing::Values(
+        BombCase{"webpLossless16383", [] { return test::webpLosslessHeader(16383, 16383); }, "webp",
+                 true, 16383, 16383},
+        BombCase{"webpJustPastTheLimit", [] { return test::webpLosslessHeader(14143, 14143); },
+                 "webp", true, 14143, 14143},
+        BombCase{"webpExtendedCanvas", [] { return test::webpExtendedHeader(20000, 15000); },
+                 "webp", true, 15000, 20000},
+        BombCase{"heicGridCanvas", [] { return test::heifGrid(25455, 27762); }, "heic", true, 27762,
+                 25455},
+        BombCase{"heicGridCanvasNamedJpeg", [] { return test::heifGrid(25455, 27762); }, "jpg",
+                 true, 27762, 25455},
+        BombCase{"heicHugeSizeProperty", [] { return test::heifGrid(64, 64, 30000, 30000); },
+                 "heic", true, 30000, 30000},
+        BombCase{"heicGridWithinTheLimit", [] { return test::heifGrid(64, 64); }, "heic", false, 0,
+                 0},
+        BombCase{"webpWithinTheLimit", [] { return test::webpLosslessHeader(64, 64); }, "webp",
+                 false, 0, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The size of a picture for a list is read from its header: the 38-byte WebP that declares
+// 16383 x 16383 (which no load decodes) is measured as such, and ordinary pictures measure as
+// their load reports them, turned as they are viewed.
+TEST_F(HaldexTest, MeasuringReadsTheSizeFromTheHeader) {
+    const QString bomb = path(QStringLiteral("bomb.webp"));
+    test::writeFile(bomb, test::webpLosslessHeader(16383, 16383));
+    const MeasuredImage measured = measureImageViaComponent(m_server.get(), bomb);
+    EXPECT_TRUE(measured.ok);
+    EXPECT_EQ(measured.height, 16383);
+    EXPECT_EQ(measured.width, 16383);
+
+    const QString grid = path(QStringLiteral("grid.heic"));
+    test::writeFile(grid, test::heifGrid(25455, 27762));
+    const MeasuredImage gridSize = measureImageViaComponent(m_server.get(), grid);
+    EXPECT_TRUE(gridSize.ok);
+    EXPECT_EQ(gridSize.height, 64); // what the picture says of itself
+    EXPECT_EQ(gridSize.width, 64);
+
+    const QImage picture = drawPicture(90, 50);
+    for (const auto &[name, format] :
+         {std::pair{"a.png", "PNG"}, std::pair{"a.jpg", "JPEG"}, std::pair{"a.gif", "GIF"},
+          std::pair{"a.bmp", "BMP"}, std::pair{"a.webp", "WEBP"}}) {
+        const QString file = writePicture(QString::fromLatin1(name), picture, format);
+        const MeasuredImage size = measureImageViaComponent(m_server.get(), file);
+        EXPECT_TRUE(size.ok) << name;
+        EXPECT_EQ(size.height, 50) << name;
+        EXPECT_EQ(size.width, 90) << name;
+    }
+    EXPECT_FALSE(measureImageViaComponent(m_server.get(), path(QStringLiteral("none.png"))).ok);
+    const QString junk = path(QStringLiteral("junk.png"));
+    test::writeFile(junk, QByteArray("not a picture at all"));
+    EXPECT_FALSE(measureImageViaComponent(m_server.get(), junk).ok);
+}
+
+// A component without the measuring interface is asked for the whole picture instead.
+TEST_F(HaldexTest, MeasuringFallsBackToALoadWithAnOlderComponent) {
+    const QString file = writePicture(QStringLiteral("a.png"), drawPicture(70, 30), "PNG");
+    ForwardingServer older(m_server.get());
+    const MeasuredImage size = measureImageViaComponent(&older, file);
+    EXPECT_EQ(older.loads, 1);
+    EXPECT_TRUE(size.ok);
+    EXPECT_EQ(size.height, 30);
+    EXPECT_EQ(size.width, 70);
+}
+
+// Every decode of the process reserves its memory from one budget before it allocates (here
+// 4 MB, set for a process of its own): pictures that fit load side by side or wait for each
+// other, and one that needs more than the whole budget is refused as too large at once.
+TEST_F(HaldexTest, DecodesInFlightKeepToOneMemoryBudget) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString small = writePicture(QStringLiteral("small.png"), drawPicture(100, 100), "PNG");
+    // 500 x 500 takes 2 MB as the component counts it: two fit at a time, the others wait.
+    const QString medium = writePicture(QStringLiteral("medium.png"), drawPicture(500, 500), "PNG");
+    const QString large = writePicture(QStringLiteral("large.png"), drawPicture(800, 800), "PNG");
+    auto inChild = [&] {
+        qputenv("VELMORA_HALDEX_MEMORY", "4000000");
+        ServerPtr server = realServer();
+        int faults = 0;
+        if (!server)
+            std::exit(100);
+        if (!loadImageViaComponent(server.get(), small, 0, 0, false).ok)
+            faults |= 1;
+        std::vector<std::thread> threads;
+        std::atomic<int> loaded{0};
+        for (int t = 0; t < 6; ++t)
+            threads.emplace_back([&] {
+                const LoadedImage li = loadImageViaComponent(server.get(), medium, 0, 0, false);
+                loaded += li.ok && li.image.size() == QSize(500, 500);
+            });
+        for (std::thread &t : threads)
+            t.join();
+        if (loaded != 6)
+            faults |= 2;
+        const LoadedImage refused = loadImageViaComponent(server.get(), large, 0, 0, false);
+        if (refused.ok || !refused.tooLarge || refused.height != 800 || refused.width != 800)
+            faults |= 4;
+        // Also when only a reduced picture is asked for: the whole one is decoded first.
+        if (!loadImageViaComponent(server.get(), large, 50, 50, true).tooLarge)
+            faults |= 8;
+        server.reset();
+        std::exit(faults);
+    };
+    EXPECT_EXIT(inChild(), ::testing::ExitedWithCode(0), "");
+}

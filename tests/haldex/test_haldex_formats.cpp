@@ -4,6 +4,7 @@
 #include "haldex/modernformats.h"
 #include "platform/haldexbinding.h"
 #include "tests/support/encoders.h"
+#include "tests/support/picturebombs.h"
 #include "tests/support/testsupport.h"
 
 #include <QBuffer>
@@ -20,6 +21,7 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -904,6 +906,125 @@ TEST_F(FormatsTest, SeveralThreadsAndLongPathsLoad) {
         expectQuadrants(image, 24);
     }
 }
+
+// ---- sizes and memory ----
+
+// The size of a HEIF, AVIF or JPEG XL picture comes from its headers, turned as it is viewed,
+// and is the size a load reports.
+TEST_F(FormatsTest, MeasuringReadsTheHeadersSize) {
+    const QImage source = drawPicture(120, 70);
+    for (const auto &[encoder, name] :
+         {std::pair{Encoder::Heif, "m.heic"}, std::pair{Encoder::Avif, "m.avif"},
+          std::pair{Encoder::Jxl, "m.jxl"}}) {
+        const QString file = encoded(source, encoder, QString::fromLatin1(name));
+        const MeasuredImage measured = measureImageViaComponent(m_server.get(), file);
+        EXPECT_TRUE(measured.ok) << name;
+        EXPECT_EQ(QSize(measured.width, measured.height), QSize(120, 70)) << name;
+        const QByteArray bytes = test::readFile(file);
+        const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.constData());
+        const std::optional<QSize> own = encoder == Encoder::Jxl
+                                             ? haldex::jxlSize(data, std::size_t(bytes.size()))
+                                             : haldex::heifSize(data, std::size_t(bytes.size()));
+        EXPECT_EQ(own.value_or(QSize()), QSize(120, 70)) << name;
+    }
+}
+
+// libheif allocates a grid's whole canvas, whatever the picture's size property says: the
+// canvas is among the declared sizes, and a decode is refused on it before anything is reserved.
+TEST_F(FormatsTest, AGridsCanvasIsADeclaredSize) {
+    const QByteArray grid = test::heifGrid(25455, 27762);
+    const auto *data = reinterpret_cast<const std::uint8_t *>(grid.constData());
+    EXPECT_EQ(haldex::heifLargestDeclaredSize(data, std::size_t(grid.size())).value_or(QSize()),
+              QSize(25455, 27762));
+    const QByteArray wide = test::heifGrid(70000, 10);
+    EXPECT_EQ(haldex::heifLargestDeclaredSize(reinterpret_cast<const std::uint8_t *>(wide.data()),
+                                              std::size_t(wide.size()))
+                  .value_or(QSize()),
+              QSize(70000, 10));
+    haldex::DecodeBudget budget(std::uint64_t(64) << 30);
+    QSize refused;
+    haldex::DecodeRequest request;
+    request.budget = &budget;
+    request.refusedSize = &refused;
+    EXPECT_FALSE(haldex::decodeHeif(data, std::size_t(grid.size()), request));
+    EXPECT_EQ(refused, QSize(25455, 27762));
+    EXPECT_EQ(budget.peak(), 0u);
+
+    // A real picture declares its own size (its coded size may be rounded up); a grid whose
+    // description is missing cannot be read, by libheif either.
+    const QString file = encoded(drawPicture(96, 48), Encoder::Heif, QStringLiteral("g.heic"));
+    const QByteArray real = test::readFile(file);
+    const QSize declared =
+        haldex::heifLargestDeclaredSize(reinterpret_cast<const std::uint8_t *>(real.data()),
+                                        std::size_t(real.size()))
+            .value_or(QSize());
+    EXPECT_TRUE(declared.width() >= 96 && declared.width() < 128 && declared.height() >= 48 &&
+                declared.height() < 80)
+        << declared.width() << "x" << declared.height();
+    QByteArray lost = grid;
+    lost.replace("idat", "free");
+    EXPECT_FALSE(haldex::heifLargestDeclaredSize(
+        reinterpret_cast<const std::uint8_t *>(lost.constData()), std::size_t(lost.size())));
+}
+
+struct BudgetCase {
+    const char *name;
+    Encoder encoder;
+    std::uint64_t bytesPerPixel;
+};
+
+class DecodeBudgetTest : public FormatsTest, public ::testing::WithParamInterface<BudgetCase> {};
+
+// Decodes in flight share one budget: with room for one picture and a half, three decodes of
+// the picture on three threads all succeed, one after the other, never holding more than the
+// budget; with less room than one picture, the picture is refused as too large at once.
+TEST_P(DecodeBudgetTest, DecodesWaitForRoomOrAreRefused) {
+    const BudgetCase &c = GetParam();
+    const QString file = encoded(drawPicture(200, 100), c.encoder, QStringLiteral("budget"));
+    const QByteArray bytes = test::readFile(file);
+    const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.constData());
+    auto decode = c.encoder == Encoder::Jxl ? haldex::decodeJxl : haldex::decodeHeif;
+    const std::uint64_t one = haldex::decodeCost(200, 100, c.bytesPerPixel);
+
+    haldex::DecodeBudget budget(one + one / 2);
+    std::atomic<int> decoded{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&] {
+            haldex::DecodeRequest request;
+            request.budget = &budget;
+            const auto picture = decode(data, std::size_t(bytes.size()), request);
+            decoded += picture && picture->image.size() == QSize(200, 100) &&
+                       picture->reserved.bytes() == one;
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(decoded, 3);
+    EXPECT_EQ(budget.peak(), one);
+    EXPECT_EQ(budget.inUse(), 0u);
+
+    haldex::DecodeBudget small(one - 1);
+    QSize refused;
+    haldex::DecodeRequest request;
+    request.budget = &small;
+    request.refusedSize = &refused;
+    EXPECT_FALSE(decode(data, std::size_t(bytes.size()), request));
+    EXPECT_EQ(refused, QSize(200, 100));
+    EXPECT_EQ(small.peak(), 0u);
+    // Beyond the pixel limit, whatever the budget.
+    refused = QSize();
+    request.budget = &budget;
+    request.maxPixels = 200 * 100 - 1;
+    EXPECT_FALSE(decode(data, std::size_t(bytes.size()), request));
+    EXPECT_EQ(refused, QSize(200, 100));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decoders, DecodeBudgetTest,
+    ::testing::Values(BudgetCase{"heic", Encoder::Heif, haldex::kHeifBytesPerPixel},
+                      BudgetCase{"avif", Encoder::Avif, haldex::kHeifBytesPerPixel},
+                      BudgetCase{"jxl", Encoder::Jxl, haldex::kJxlBytesPerPixel}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FormatsTest, ExtensionsNameTheNewFormats) {
     const QStringList exts = componentExtensions(m_server.get());

@@ -2,6 +2,7 @@
 #include "platform/codepage.h"
 #include "platform/filename.h"
 #include "tests/support/encoders.h"
+#include "tests/support/picturebombs.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -34,13 +35,16 @@ struct RemovedAtEnd {
 class CliLists : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    CliRun run(const QStringList &args, const QString &program = QStringLiteral(VELMORA_CLI_PATH)) {
+    CliRun run(const QStringList &args, const QString &program = QStringLiteral(VELMORA_CLI_PATH),
+               const QStringList &extraEnv = {}) {
         QProcess process;
         process.setWorkingDirectory(dir.path());
         // A private runtime folder keeps Qt's notice about a missing one off stderr.
         QDir().mkpath(runtime.path());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        for (const QString &setting : extraEnv)
+            env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
         process.setProcessEnvironment(env);
         process.start(program, args);
         process.waitForFinished(-1);
@@ -155,6 +159,33 @@ TEST_F(CliLists, ExportCrcMeasuresHeifAvifAndJpegXl) {
         ASSERT_GE(line, 0) << c.name << "\n" << crc.constData();
         const QByteArray row = crc.mid(line + 2, crc.indexOf("\r\n", line + 2) - line - 2);
         EXPECT_TRUE(row.contains(c.column)) << row.constData();
+    }
+}
+
+// A CRC list measures its pictures from their headers, never decoding them: with the component's
+// memory budget at 1 MB, where no decode of these pictures is allowed, the sizes are still
+// there, also that of a 38-byte WebP declaring 16383 x 16383 and of a HEIC whose grid canvas
+// is a bomb (its own size property says 64 x 64).
+TEST_F(CliLists, ExportCrcReadsPictureSizesFromTheHeaders) {
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("photo.jpg")), "JPEG"));
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("photo.png")), "PNG"));
+    file(QStringLiteral("bomb.webp"), velmora::test::webpLosslessHeader(16383, 16383));
+    file(QStringLiteral("grid.heic"), velmora::test::heifGrid(25455, 27762));
+    const CliRun r =
+        run({QStringLiteral("export-crc"), QStringLiteral("l.crc"), QStringLiteral("photo.jpg"),
+             QStringLiteral("photo.png"), QStringLiteral("bomb.webp"), QStringLiteral("grid.heic")},
+            QStringLiteral(VELMORA_CLI_PATH), {QStringLiteral("VELMORA_HALDEX_MEMORY=1000000")});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    const QByteArray crc = velmora::test::readFile(dir.filePath(QStringLiteral("l.crc")));
+    for (const auto &[name, column] :
+         {std::pair{"photo.jpg", " 400 x  300  "}, std::pair{"photo.png", " 400 x  300  "},
+          std::pair{"bomb.webp", "16383 x 16383  "}, std::pair{"grid.heic", "  64 x   64  "}}) {
+        const qsizetype line = crc.indexOf(QByteArray("\r\n") + name);
+        ASSERT_GE(line, 0) << name << "\n" << crc.constData();
+        const QByteArray row = crc.mid(line + 2, crc.indexOf("\r\n", line + 2) - line - 2);
+        EXPECT_TRUE(row.contains(column)) << row.constData();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "tests/main/mainwindowfixture.h"
 #include "tests/support/modalanswer.h"
 #include "tests/support/namedchild.h"
+#include "tests/support/picturebombs.h"
 #include "tests/support/testsupport.h"
 
 #include <QCheckBox>
@@ -393,3 +394,74 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedPreviewFixture,
                                            DamageCase{"cut", true, false},
                                            DamageCase{"cutFitted", true, true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// ---- pictures that cannot be had ----
+
+namespace {
+
+struct RefusedCase {
+    const char *name;
+    const char *file;
+    QByteArray (*bytes)();
+    const char *status; // after "ロードできません."
+};
+
+struct RefusedPreviewFixture : test::MainWindowFixtureOf<::testing::TestWithParam<RefusedCase>> {};
+
+QByteArray notAPicture() {
+    return QByteArray("this is no picture");
+}
+
+} // namespace
+
+// A picture larger than the component decodes is not a damaged file: the status bar says that
+// it is too large and the size its file declares, and no picture is shown.
+TEST_P(RefusedPreviewFixture, TheStatusBarSaysWhyNothingIsShown) {
+    const RefusedCase &c = GetParam();
+    const QString file = test::writeFile(dir.path() + u'/' + QLatin1String(c.file), c.bytes());
+    form->resize(800, 600);
+    form->show();
+    form->AddFiles({file});
+    ui().FileList()->setCurrentIndex(model()->index(0, 0));
+    form->Timer1Timer();
+    const QString cannot = QString::fromUtf8("ロードできません.");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ui().statusPanel(1)->text().startsWith(cannot); }, 20000))
+        << ui().statusPanel(1)->text().toStdString();
+    EXPECT_EQ(ui().statusPanel(1)->text(), cannot + QString::fromUtf8(c.status));
+    const auto *image1 = form->findChild<QLabel *>(QStringLiteral("Image1"));
+    EXPECT_TRUE(image1->pixmap().isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedPreviewFixture,
+    ::testing::Values(RefusedCase{"webpBomb", "bomb.webp",
+                                  [] { return test::webpLosslessHeader(16383, 16383); },
+                                  "  画像が大きすぎます (H:16383 W:16383)"},
+                      RefusedCase{"heicGridBomb", "grid.heic",
+                                  [] { return test::heifGrid(25455, 27762); },
+                                  "  画像が大きすぎます (H:27762 W:25455)"},
+                      RefusedCase{"notAPicture", "junk.jpg", notAPicture, ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct NullPictureFixture : test::MainWindowFixtureOf<> {};
+
+// A load that reports a size but whose picture could not be had (memory ran out for it, or for
+// its copy on the screen) is "cannot load", never a blank pane beside the picture's size.
+TEST_F(NullPictureFixture, APictureWithoutPixelsCannotBeLoaded) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString file = dir.path() + QStringLiteral("/big.png");
+    ASSERT_TRUE(image.save(file));
+    form->resize(800, 600);
+    form->show();
+    form->AddFiles({file});
+    ui().FileList()->setCurrentIndex(model()->index(0, 0));
+    auto *pane = form->findChild<TPreviewPane *>(QStringLiteral("ScrollBox1"));
+    pane->stopTimer();
+    pane->ShowImage(file, true, image, 30, 40);
+    EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("H:30 W:40"));
+    pane->ShowImage(file, true, QImage(), 16000, 16000);
+    EXPECT_EQ(ui().statusPanel(1)->text(), QString::fromUtf8("ロードできません."));
+    EXPECT_TRUE(form->findChild<QLabel *>(QStringLiteral("Image1"))->pixmap().isNull());
+}

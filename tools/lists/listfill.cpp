@@ -50,10 +50,11 @@ QString pictureSizeText(int width, int height) {
 QString componentPictureSize(haldex::IHaldexServer *server, const QString &path) {
     if (!server)
         return kUnknownPictureSize;
-    const LoadedImage loaded = loadImageViaComponent(server, path, 0, 0, false);
-    if (!loaded.ok)
+    // The header's size: the pixels are not needed for it.
+    const MeasuredImage measured = measureImageViaComponent(server, path);
+    if (!measured.ok)
         return kUnknownPictureSize;
-    return pictureSizeText(loaded.width, loaded.height);
+    return pictureSizeText(measured.width, measured.height);
 }
 
 FillResult fillFromFiles(const QStringList &files, const PictureSizer &pictureSizer,

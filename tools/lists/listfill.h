@@ -42,8 +42,8 @@ public:
 // read (the checksum's error is then reported on the record's line).
 int verifyStatus(const ListRecord &record, const FileChecksum &file, bool crcList);
 
-// The picture size text of a file for a CRC list: "%4d x %4d" through the image component, or
-// kUnknownPictureSize when it cannot be decoded.
+// The picture size text of a file for a CRC list: "%4d x %4d" through the image component (from
+// the file's header where it tells), or kUnknownPictureSize when the component cannot read it.
 using PictureSizer = std::function<QString(const QString &path)>;
 QString componentPictureSize(haldex::IHaldexServer *server, const QString &path);
 QString pictureSizeText(int width, int height);
