@@ -6,7 +6,6 @@
 #include "platform/textlines.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <optional>
@@ -34,8 +33,8 @@ bool isValidClassName(const QString &name) {
            !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char('/'));
 }
 
-bool isAcceptableClass(const QString &name, const QString &folder) {
-    return isValidClassName(name) && !folder.isEmpty() && QFileInfo(folder).isDir();
+bool isAcceptableClass(const QString &name, const QString &folder, FileOps &ops) {
+    return isValidClassName(name) && isClassFolderAvailable(folder, ops);
 }
 
 Result<void> saveTargetList(Registry &registry, const QList<TargetClass> &classes) {
@@ -116,8 +115,10 @@ QList<TargetClass> loadTargetList(Registry &registry) {
     return classes;
 }
 
-bool isClassFolderAvailable(const QString &folder) {
-    return !folder.isEmpty() && QFileInfo(folder).isDir();
+// Asked by the path's bytes: QFileInfo cannot reach a folder whose name is not UTF-8 (CP932
+// from a Windows archive) and would call it missing.
+bool isClassFolderAvailable(const QString &folder, FileOps &ops) {
+    return !folder.isEmpty() && ops.stat(folder).isDir;
 }
 
 } // namespace velmora

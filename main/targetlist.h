@@ -27,8 +27,10 @@ struct TargetClass {
 // would nest keys and vanish at the next start). Blanks count as part of the name.
 bool isValidClassName(const QString &name);
 // Whether the registration dialog may be confirmed: a valid name and a folder text naming an
-// existing directory (a relative text is taken from the current directory). Nothing trimmed.
-bool isAcceptableClass(const QString &name, const QString &folder);
+// existing directory (a relative text is taken from the current directory), asked through ops
+// by the path's bytes. Nothing trimmed.
+bool isAcceptableClass(const QString &name, const QString &folder,
+                       FileOps &ops = FileOps::system());
 
 // Rewrites the stored classes from the list: the key goes with all its sub-keys, then one
 // sub-key per row in list order, holding the folder and the row's place ("Order", 0 first);
@@ -52,7 +54,8 @@ Result<void> migrateLegacyDirList(Registry &registry, const QString &legacyFile,
 // classes and are left out.
 QList<TargetClass> loadTargetList(Registry &registry);
 
-// Whether files can be moved into the class's folder now: it names an existing directory.
-bool isClassFolderAvailable(const QString &folder);
+// Whether files can be moved into the class's folder now: it names an existing directory
+// (links followed), asked through ops by the path's bytes.
+bool isClassFolderAvailable(const QString &folder, FileOps &ops = FileOps::system());
 
 } // namespace velmora

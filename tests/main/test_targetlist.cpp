@@ -1,5 +1,6 @@
 #include "main/targetlist.h"
 #include "platform/codepage.h"
+#include "platform/filename.h"
 #include "platform/registry.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/unreadableops.h"
@@ -191,6 +192,49 @@ INSTANTIATE_TEST_SUITE_P(
                       AcceptCase{"slash", QStringLiteral("a/b"), true, false},
                       AcceptCase{"noFolder", QStringLiteral("cats"), false, false}),
     [](const ::testing::TestParamInfo<AcceptCase> &info) { return std::string(info.param.name); });
+
+// A folder named in bytes that are not UTF-8 (CP932 from a Windows archive) is a folder like
+// any other: both checks see what is there under the path's own bytes.
+struct FolderCase {
+    const char *name;
+    enum Kind { Folder, File, Missing } kind;
+    QByteArray bytes; // the last part's name as the file system holds it
+    bool available;
+};
+
+class FolderKindTest : public ::testing::TestWithParam<FolderCase> {
+protected:
+    test::ScopedConfigHome home;
+    test::RawTempDir dir;
+};
+
+TEST_P(FolderKindTest, ClassFolderChecksSeeTheFolderUnderItsOwnBytes) {
+    const FolderCase &c = GetParam();
+    ASSERT_TRUE(dir.isValid());
+    QString path;
+    switch (c.kind) {
+    case FolderCase::Folder:
+        path = test::makeRawFolder(dir.path(), c.bytes);
+        break;
+    case FolderCase::File:
+        path = test::writeRawFile(dir.path(), c.bytes);
+        break;
+    case FolderCase::Missing:
+        path = decodeFileName(encodeFileName(dir.path()) + '/' + c.bytes);
+        break;
+    }
+    EXPECT_EQ(test::rawNames(dir.path()).contains(c.bytes), c.kind != FolderCase::Missing);
+    EXPECT_EQ(isClassFolderAvailable(path), c.available);
+    EXPECT_EQ(isAcceptableClass(QStringLiteral("cats"), path), c.available);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FolderKindTest,
+    ::testing::Values(FolderCase{"utf8Folder", FolderCase::Folder, "\xe8\xa1\xa8", true},
+                      FolderCase{"cp932Folder", FolderCase::Folder, "\x95\x5c\x8e\x86", true},
+                      FolderCase{"missingFolder", FolderCase::Missing, "\x95\x5c\x8e\x86", false},
+                      FolderCase{"fileNotFolder", FolderCase::File, "\x95\x5c\x8e\x86", false}),
+    [](const ::testing::TestParamInfo<FolderCase> &info) { return std::string(info.param.name); });
 
 TEST_F(TargetListFixture, RelativeFolderIsTakenFromTheCurrentFolder) {
     folder(QStringLiteral("rel"));
