@@ -11,6 +11,8 @@
 # velmora_test(name SOURCES .. LIBS .. [GUI] [LOGIC] [LEAKS] [NOQT] [WINDOWS])
 #                                    a test program; logic tests join the logic_tests target,
 #                                    the others gui_tests (WINDOWS: neither, labelled windows).
+#                                    Every test runs with VELMORA_HALDEX naming the image
+#                                    component, which is built before it.
 # velmora_fuzz(name SOURCES .. LIBS .. [SEEDS dir])  libFuzzer target (clang + VELMORA_FUZZ
 #                                       only), run for VELMORA_FUZZ_SECONDS by the test command,
 #                                       starting from the files in SEEDS when given; joins the
@@ -67,6 +69,8 @@ function(velmora_test name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} velmora_testmain)
   endif()
   add_test(NAME ${name} COMMAND ${name})
+  # The component module is loaded at run time, not linked: building a test alone builds it too.
+  add_dependencies(${name} haldex)
   set(env "QT_QPA_PLATFORM=offscreen"
           "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config-home"
           "XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state-home"

@@ -9,6 +9,7 @@
 #include "platform/fileops.h"
 #include "platform/haldexbinding.h"
 #include "platform/registry.h"
+#include "tests/main/mainwindowfixture.h"
 #include "tests/support/mainwindowcontrols.h"
 #include "tests/support/modalanswer.h"
 #include "tests/support/refusingops.h"
@@ -69,23 +70,15 @@ struct CrossDeviceOps final : FileOps {
     }
 };
 
-struct MoveWindowFixture : ::testing::Test {
-    test::ScopedConfigHome home;
-    QTemporaryDir dir;
-    HaldexServerPtr server = createHaldexServer().valueOr(nullptr);
-    std::unique_ptr<TFormMain> form;
+struct MoveWindowFixture : test::MainWindowFixtureOf<> {
     ScriptedAskers askers;
 
     void SetUp() override {
-        ASSERT_NE(server, nullptr);
-        setHaldexServer(server.get());
-        startWindow();
+        ASSERT_NO_FATAL_FAILURE(test::MainWindowFixtureOf<>::SetUp());
+        form->setMoveAskers(&askers, &askers);
     }
-    void TearDown() override {
-        form.reset();
-        setHaldexServer(nullptr);
-        server.reset();
-    }
+    // A new window in place of the current one, reading the same store; scripted: its prompts
+    // answered by `askers`, otherwise the real ones open.
     void startWindow(bool scripted = true) {
         form.reset();
         form = std::make_unique<TFormMain>(server.get());
@@ -104,8 +97,6 @@ struct MoveWindowFixture : ::testing::Test {
         EXPECT_TRUE(image.save(path(relative), "PNG"));
         return path(relative);
     }
-    FileListModel *model() const { return form->fileListModel(); }
-    test::MainWindowControls ui() const { return test::MainWindowControls(form.get()); }
     QStringList listedNames() const {
         QStringList names;
         for (int row = 0; row < model()->rowCount(); ++row)

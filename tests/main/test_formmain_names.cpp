@@ -3,6 +3,7 @@
 #include "main/movefile.h"
 #include "platform/filename.h"
 #include "platform/haldexbinding.h"
+#include "tests/main/mainwindowfixture.h"
 #include "tests/support/mainwindowcontrols.h"
 #include "tests/support/testsupport.h"
 
@@ -52,18 +53,12 @@ struct YesToDelete final : OverwriteAsker, DeleteAsker {
     }
 };
 
-struct NamesWindowFixture : ::testing::Test {
-    test::ScopedConfigHome home;
-    QTemporaryDir dir;
-    HaldexServerPtr server = createHaldexServer().valueOr(nullptr);
-    std::unique_ptr<TFormMain> form;
+struct NamesWindowFixture : test::MainWindowFixtureOf<> {
     YesToDelete askers;
     QString in, cls;
 
     void SetUp() override {
-        ASSERT_NE(server, nullptr);
-        setHaldexServer(server.get());
-        form = std::make_unique<TFormMain>(server.get());
+        ASSERT_NO_FATAL_FAILURE(test::MainWindowFixtureOf<>::SetUp());
         form->setMoveAskers(&askers, &askers);
         in = dir.path() + QStringLiteral("/in");
         cls = dir.path() + QStringLiteral("/class");
@@ -74,11 +69,8 @@ struct NamesWindowFixture : ::testing::Test {
         form.reset();
         // QTemporaryDir cannot reach names that are not UTF-8: removed by their bytes.
         std::filesystem::remove_all(encodeFileName(dir.path()).toStdString());
-        setHaldexServer(nullptr);
-        server.reset();
+        test::MainWindowFixtureOf<>::TearDown();
     }
-    FileListModel *model() const { return form->fileListModel(); }
-    test::MainWindowControls ui() const { return test::MainWindowControls(form.get()); }
     QString shownName(int row) const {
         return model()
             ->data(model()->index(row, FileListModel::ColName), Qt::DisplayRole)

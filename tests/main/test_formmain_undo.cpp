@@ -7,6 +7,7 @@
 #include "main/formoverwriteprompt.h"
 #include "platform/fileops.h"
 #include "platform/haldexbinding.h"
+#include "tests/main/mainwindowfixture.h"
 #include "tests/support/mainwindowcontrols.h"
 #include "tests/support/modalanswer.h"
 #include "tests/support/refusingops.h"
@@ -34,26 +35,19 @@ using namespace velmora;
 
 namespace {
 
-struct UndoWindowTest : ::testing::Test {
-    test::ScopedConfigHome home; // the journal lives in its state folder
-    QTemporaryDir dir;
-    HaldexServerPtr server = createHaldexServer().valueOr(nullptr);
-    std::unique_ptr<TFormMain> form;
-
+// The fixture's settings home holds the state folder, where the journal lives.
+struct UndoWindowTest : test::MainWindowFixtureOf<> {
     void SetUp() override {
-        ASSERT_NE(server, nullptr);
-        setHaldexServer(server.get());
-        startWindow();
-    }
-    void TearDown() override {
-        form.reset();
-        setHaldexServer(nullptr);
-        server.reset();
+        ASSERT_NO_FATAL_FAILURE(test::MainWindowFixtureOf<>::SetUp());
+        showActive();
     }
     // A window as at start-up, on screen and active so that its shortcuts work.
     void startWindow() {
         form.reset();
         form = std::make_unique<TFormMain>(server.get());
+        showActive();
+    }
+    void showActive() {
         form->show();
         QApplication::setActiveWindow(form.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -70,8 +64,6 @@ struct UndoWindowTest : ::testing::Test {
         EXPECT_TRUE(image.save(path(relative), "PNG"));
         return path(relative);
     }
-    FileListModel *model() const { return form->fileListModel(); }
-    test::MainWindowControls ui() const { return test::MainWindowControls(form.get()); }
     void addClasses() {
         form->addTargetRow(QStringLiteral("cats"), folder(QStringLiteral("cats")));
         form->addTargetRow(QStringLiteral("dogs"), folder(QStringLiteral("dogs")));
