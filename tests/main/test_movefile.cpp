@@ -347,17 +347,6 @@ TEST_F(MoveFixture, FailuresReportTheirErrorAndSkipsReportNone) {
 
 namespace {
 
-// The number of a process that has exited (and been reaped): no process has it now.
-pid_t exitedProcess() {
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(0);
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
-        return -1;
-    return pid;
-}
-
 struct LeftCopy {
     const char *what;
     QString (*name)(pid_t dead);
@@ -369,7 +358,7 @@ class LeftCopies : public MoveFixture, public ::testing::WithParamInterface<Left
 } // namespace
 
 TEST_P(LeftCopies, OnlyThoseOfDeadProcessesAreRemoved) {
-    const pid_t dead = exitedProcess();
+    const pid_t dead = test::exitedProcessId();
     ASSERT_GT(dead, 0);
     const QString file = writeFile(path(QStringLiteral("cats/") + GetParam().name(dead)), "part");
     const QString picture = writeFile(path(QStringLiteral("cats/a.jpg")), "a");

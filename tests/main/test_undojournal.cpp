@@ -80,17 +80,6 @@ int inChildProcess(const std::function<int()> &body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The number of a process that has exited (and been reaped): no process has it now.
-pid_t inChildProcessPid() {
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(0);
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
-        return -1;
-    return pid;
-}
-
 struct UndoJournalTest : ::testing::Test {
     QTemporaryDir dir;
     QString folder() const { return dir.path() + QStringLiteral("/state/velmora"); }
@@ -643,7 +632,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<KillPoint> &info) { return std::string(info.param.what); });
 
 TEST_F(UndoMovesTest, CopiesLeftByADeadProcessGoBeforeTheNextMoveIntoTheFolder) {
-    const pid_t dead = inChildProcessPid();
+    const pid_t dead = test::exitedProcessId();
     ASSERT_GT(dead, 0);
     const QString left = test::writeFile(
         path(QStringLiteral("cats/.velmora-move-%1-7.tmp").arg(dead)), "half a picture");

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace velmora::test {
@@ -124,6 +125,16 @@ QList<QByteArray> rawNames(const QString &folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+int exitedProcessId() {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return pid;
 }
 
 } // namespace velmora::test

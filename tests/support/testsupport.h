@@ -83,4 +83,8 @@ QString makeRawFolder(const QString &parent, const QByteArray &name);
 // The names in a folder as the file system holds them, sorted.
 QList<QByteArray> rawNames(const QString &folder);
 
+// The id of a process that has exited and been reaped: no process has it now (until the system
+// hands it out again). -1 when no child could be made.
+int exitedProcessId();
+
 } // namespace velmora::test
