@@ -116,15 +116,17 @@ Failure failureAt(const QString &path, const QString &reason) {
     return Failure(QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason);
 }
 
+// The result of a write that gave `reason`: 0 or an errno value.
+Result<void> outcomeAt(const QString &path, int reason) {
+    if (reason == 0)
+        return {};
+    return failureAt(path, FileOps::errorText(reason));
+}
+
 } // namespace
 
 Result<void> writeFileAtomically(const QString &path, const QByteArray &data) {
-    // 0 or an errno value, as the write reports it.
-    const auto outcome = [&](int reason) -> Result<void> {
-        if (reason == 0)
-            return {};
-        return failureAt(path, FileOps::errorText(reason));
-    };
+    const auto outcome = [&](int reason) { return outcomeAt(path, reason); };
     const QByteArray native = encodeFileName(path);
     if (native.isEmpty())
         return outcome(ENOENT);
@@ -149,11 +151,7 @@ Result<void> writeFileAtomically(const QString &path, const QByteArray &data) {
 }
 
 Result<void> writeRegularFileAtomically(const QString &path, const QByteArray &data) {
-    const auto outcome = [&](int reason) -> Result<void> {
-        if (reason == 0)
-            return {};
-        return failureAt(path, FileOps::errorText(reason));
-    };
+    const auto outcome = [&](int reason) { return outcomeAt(path, reason); };
     const QByteArray native = encodeFileName(path);
     if (native.isEmpty())
         return outcome(ENOENT);

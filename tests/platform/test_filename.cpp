@@ -167,8 +167,9 @@ TEST(FileName, TextCodecsTakeOnlyTheirOwnBytesAndNameTheFileReadably) {
         const TextCodec codec(c.codePage);
         EXPECT_EQ(codec.encode(*c.name).has_value(), c.written);
         EXPECT_EQ(codec.firstUnencodable(*c.name).isEmpty(), c.written);
-        if (c.written)
+        if (c.written) {
             EXPECT_EQ(codec.encode(*c.name), std::optional<QByteArray>(encodeFileName(*c.name)));
+        }
         EXPECT_EQ(TextCodec::unencodableMessage(*c.name),
                   QString::fromUtf8("文字コードに変換できない文字が含まれています: ") +
                       QStringView(c.shown).toString());
