@@ -103,8 +103,14 @@ private:
     void check(QWidget *window, const QString &caption, bool fits = false) {
         if (!QTest::qWaitForWindowExposed(window, 20000))
             return fail(caption, QStringLiteral("never exposed"));
-        if (!QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); },
-                             20000))
+        // Framed, and at its own size: on a slow machine a window can be exposed and framed
+        // before the window manager has given it the size it asked for.
+        const auto settled = [window] {
+            return window->frameGeometry() != window->geometry() &&
+                   window->frameGeometry().contains(window->geometry()) &&
+                   window->width() >= window->minimumSizeHint().width() && window->width() > 1;
+        };
+        if (!QTest::qWaitFor(settled, 20000))
             return fail(caption, QStringLiteral("never framed by the window manager"));
         if (window->windowTitle() != caption)
             return fail(caption, QStringLiteral("the window's title is ") + window->windowTitle());
