@@ -242,27 +242,36 @@ INSTANTIATE_TEST_SUITE_P(Trash, TopTrashTest, ::testing::ValuesIn(kTopTrashCases
 // The same through FileOps on a disk of its own (a tmpfs mounted for the test, as root): a
 // file there goes to the trash at that disk's top, never through a planted link.
 TEST_F(TrashTest, OnAnotherDiskAPlantedTrashLinkLeavesTheFileWhereItIs) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "mounting a disk for the test needs root";
     const QString top = path(QStringLiteral("disk"));
     QDir().mkpath(top);
-    if (::mount("velmora-test", encodeFileName(top).constData(), "tmpfs", 0, "size=1m") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    const auto unmount =
-        qScopeGuard([&] { ::umount2(encodeFileName(top).constData(), MNT_DETACH); });
+    // Where no disk can be mounted (not root), the trash of `top` is asked for directly: the
+    // same code as below the device look-up.
+    const bool mounted =
+        ::geteuid() == 0 &&
+        ::mount("velmora-test", encodeFileName(top).constData(), "tmpfs", 0, "size=1m") == 0;
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            ::umount2(encodeFileName(top).constData(), MNT_DETACH);
+    });
+    const auto trashFolderOf = [&](const QString &file) {
+        return mounted ? FileOps::system().trashFolder(file) : topTrashFolder(top);
+    };
+    const auto moveToTrash = [&](const QString &file) {
+        return mounted ? FileOps::system().moveToTrash(file)
+                       : moveToTopTrash(FileOps::system(), file, top);
+    };
     QDir().mkpath(top + QStringLiteral("/theirs"));
     const QString file = test::writeFile(top + QStringLiteral("/a.jpg"), "photo");
     symlinkTo(encodeFileName(top + QStringLiteral("/theirs")),
               encodeFileName(top + QStringLiteral("/.Trash-")) + uidText());
-    EXPECT_TRUE(FileOps::system().trashFolder(file).isEmpty());
-    EXPECT_NE(FileOps::system().moveToTrash(file), 0);
+    EXPECT_TRUE(trashFolderOf(file).isEmpty());
+    EXPECT_NE(moveToTrash(file), 0);
     EXPECT_EQ(test::readFile(file), QByteArray("photo"));
     EXPECT_TRUE(QDir(top + QStringLiteral("/theirs")).isEmpty());
 
     ::unlink(encodeFileName(top + QStringLiteral("/.Trash-")) + uidText());
-    EXPECT_EQ(FileOps::system().trashFolder(file),
-              top + QStringLiteral("/.Trash-") + QString::number(::getuid()));
-    EXPECT_EQ(FileOps::system().moveToTrash(file), 0);
+    EXPECT_EQ(trashFolderOf(file), top + QStringLiteral("/.Trash-") + QString::number(::getuid()));
+    EXPECT_EQ(moveToTrash(file), 0);
     EXPECT_EQ(test::readFile(top + QStringLiteral("/.Trash-") + QString::number(::getuid()) +
                              QStringLiteral("/files/a.jpg")),
               QByteArray("photo"));
