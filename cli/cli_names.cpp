@@ -2,6 +2,7 @@
 // renumbering without a window.
 
 #include "cli/commands.h"
+#include "cli/stderrprompt.h"
 #include "core/commalist.h"
 #include "core/progress.h"
 #include "platform/filename.h"
@@ -25,15 +26,6 @@ const char kRenumberUsage[] =
     "[--base NAME] [--start N] [--digits N] [--ext EXT] [--apply] FILE...";
 
 namespace {
-
-class StderrMessages final : public MessageSink {
-public:
-    explicit StderrMessages(QTextStream &err) : m_err(err) {}
-    void showMessage(const QString &text) override { m_err << text << '\n'; }
-
-private:
-    QTextStream &m_err;
-};
 
 // Reads an option's number within its range into `value` (left alone when the option is not
 // given). False when the option's text is not such a number.
@@ -113,7 +105,7 @@ int namesCommand(const QStringList &args, Context &context) {
     }
 
     NoReplaceMover mover(FileOps::system());
-    StderrMessages messages(context.err);
+    StderrPrompt messages(context.err);
     const FileResults results =
         runNameBatch(files, settings, mover, FileOps::system(), noProgress(), messages);
     // Only what was done is printed; a file the batch could not rename or delete is named on

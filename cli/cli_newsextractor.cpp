@@ -1,27 +1,12 @@
 // velmora-cli join: the automatic join of an extract log without the window.
 #include "cli/commands.h"
+#include "cli/stderrprompt.h"
 #include "core/progress.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
-#include "tools/newsextractor/newsextractorasker.h"
 #include "tools/newsextractor/newsextractorsession.h"
 
 namespace velmora::cli {
-
-namespace {
-
-// The notices the window would show go to stderr; nothing is asked.
-class StderrAsker final : public NewsExtractorAsker {
-public:
-    explicit StderrAsker(QTextStream &err) : m_err(err) {}
-    bool askYesNo(const QString &) override { return false; }
-    void notify(const QString &message) override { m_err << message << '\n'; }
-
-private:
-    QTextStream &m_err;
-};
-
-} // namespace
 
 int joinCommand(const QStringList &args, Context &context) {
     const QString usage = QStringLiteral("join LOG [--from-dir] [--subject-names]");
@@ -46,7 +31,7 @@ int joinCommand(const QStringList &args, Context &context) {
     // Lines that could not be read may name parts that are then never joined.
     for (const QString &fault : session.loadFaults())
         context.err << fault << '\n';
-    StderrAsker asker(context.err);
+    StderrPrompt asker(context.err);
     session.autoCombine(asker, noProgress());
     for (const QString &line : std::as_const(session.report()))
         context.out << line << '\n';

@@ -23,11 +23,4 @@ public:
     virtual int lastError() const { return 0; }
 };
 
-// Messages a batch shows to the user one at a time (a message box in the window).
-class MessageSink {
-public:
-    virtual ~MessageSink() = default;
-    virtual void showMessage(const QString &text) = 0;
-};
-
 } // namespace velmora

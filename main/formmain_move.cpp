@@ -21,7 +21,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -140,7 +139,7 @@ public:
     UndoProgress(QObject *parent, TStatusProgressBar *bar, StatusPanelText *panel)
         : QObject(parent), m_status(bar, panel) {
         qApp->installEventFilter(this);
-        m_sinceEvents.start();
+        m_repaint.restart();
     }
     ~UndoProgress() override { qApp->removeEventFilter(this); }
     void begin(int maximum) override {
@@ -151,9 +150,9 @@ public:
     void setPosition(int position) override { m_status.setPosition(position); }
     void setText(const QString &text) override { m_status.setText(text); }
     void step() override {
-        if (m_sinceEvents.elapsed() >= kEventsIntervalMs) {
+        if (m_repaint.due()) {
             m_status.step();
-            m_sinceEvents.restart();
+            m_repaint.restart();
         }
     }
     void end() override { m_status.end(); }
@@ -172,9 +171,8 @@ protected:
 
 private:
     static constexpr int kBarFrom = 20;
-    static constexpr int kEventsIntervalMs = 40;
     StatusProgress m_status;
-    QElapsedTimer m_sinceEvents;
+    RepaintThrottle m_repaint;
     bool m_stop = false;
 };
 

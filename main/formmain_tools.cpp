@@ -3,6 +3,8 @@
 #include "main/formmain.h"
 
 #include "components/shbrowseforfolderex.h"
+#include "components/windowprompt.h"
+#include "core/toolcontext.h"
 #include "main/classpanel.h"
 #include "main/filelistmodel.h"
 #include "main/policymover.h"
@@ -44,11 +46,17 @@ void TFormMain::connectToolActions() {
 
 namespace {
 
-// Frames a tool run: commands disabled meanwhile, progress in the status bar.
+// Frames a tool run: commands disabled meanwhile, progress in the status bar, and the context
+// the tool gets (the main window as parent, its store, file operations and the selection).
 class ToolRun {
 public:
-    ToolRun(TFormMain *form, TStatusProgressBar *bar, StatusPanelText *panel)
-        : m_form(form), progress(bar, panel) {
+    ToolRun(TFormMain *form, TStatusProgressBar *bar, StatusPanelText *panel, Registry &store,
+            FileOps &ops, QStringList selection = {})
+        : m_form(form), progress(bar, panel), context{.parent = form,
+                                                      .store = store,
+                                                      .selection = std::move(selection),
+                                                      .progress = progress,
+                                                      .ops = &ops} {
         m_form->beginBatch();
     }
     ~ToolRun() {
@@ -63,24 +71,40 @@ private:
 
 public:
     StatusProgress progress;
+    ToolContext context;
+};
+
+// The main window's prompt for the automatic classification: its destination is chosen in the
+// window's own folder browser (SelectDir).
+class SelectDirPrompt final : public WindowPrompt {
+public:
+    SelectDirPrompt(QWidget *parent, TSHBrowseForFolderEx *selectDir)
+        : WindowPrompt(parent), m_selectDir(selectDir) {}
+    QString chooseFolder(const QString &title, const QString &startFolder) override {
+        m_selectDir->SetCaption(title);
+        m_selectDir->SetSelectFolder(sfManual);
+        m_selectDir->SetSelectFolderName(startFolder);
+        return m_selectDir->Execute() ? m_selectDir->FolderName() : QString();
+    }
+
+private:
+    TSHBrowseForFolderEx *m_selectDir;
 };
 
 } // namespace
 
 void TFormMain::AcCRCExecute() {
-    const QList<TFileInfo *> entries = selectedEntries();
-    if (entries.isEmpty())
+    if (selectedEntries().isEmpty())
         return;
-    ToolRun run(this, StatusProgressBar1, m_panel1Text);
-    velmora::ShowCRC16(this, entries.first()->FullPath);
+    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps(), selectedPaths());
+    velmora::ShowCRC16(run.context);
 }
 
 void TFormMain::ImportCSVList(const QString &listFile) {
     QStringList files;
     {
-        ToolRun run(this, StatusProgressBar1, m_panel1Text);
-        files =
-            velmora::ImportCSVList(this, m_store, listFile, run.progress, storedCodePage(m_store));
+        ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps());
+        files = velmora::ImportCSVList(run.context, listFile, storedCodePage(m_store));
     }
     AddFiles(files);
 }
@@ -92,25 +116,22 @@ void TFormMain::AcImportCSVExecute() {
 void TFormMain::AcImportCRCExecute() {
     QStringList files;
     {
-        ToolRun run(this, StatusProgressBar1, m_panel1Text);
-        files =
-            velmora::ImportCRCList(this, m_store, QString(), run.progress, storedCodePage(m_store));
+        ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps());
+        files = velmora::ImportCRCList(run.context, QString(), storedCodePage(m_store));
     }
     AddFiles(files);
 }
 
 void TFormMain::AcExportCSVExecute() {
-    ToolRun run(this, StatusProgressBar1, m_panel1Text);
-    QStringList files;
-    CollectSelectedFiles(files);
-    ExportCSVList(this, m_store, files, run.progress, storedCodePage(m_store));
+    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps(), selectedPaths());
+    FileList->selectionModel()->clearSelection(); // the rows are taken (CollectSelectedFiles)
+    ExportCSVList(run.context, storedCodePage(m_store));
 }
 
 void TFormMain::AcExportCRCExecute() {
-    ToolRun run(this, StatusProgressBar1, m_panel1Text);
-    QStringList files;
-    CollectSelectedFiles(files);
-    ExportCRCList(this, m_store, files, run.progress, storedCodePage(m_store), homePageAddress());
+    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps(), selectedPaths());
+    FileList->selectionModel()->clearSelection();
+    ExportCRCList(run.context, storedCodePage(m_store), homePageAddress());
 }
 // ---- the file-name tools ----
 
@@ -166,32 +187,25 @@ void TFormMain::applyFileResults(const FileResults &results) {
 }
 
 void TFormMain::AcToolFileNameExecute() {
-    const QStringList files = selectedPaths();
     FileResults results;
     {
-        ToolRun run(this, StatusProgressBar1, m_panel1Text);
+        ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps(), selectedPaths());
         PolicyMover mover(overwriteAsker(), fileOps());
-        results = executeFileNameTool(this, files, m_settings, m_settings.DeleteAfterPerform, mover,
-                                      run.progress, &fileOps());
+        results =
+            executeFileNameTool(run.context, m_settings, m_settings.DeleteAfterPerform, mover);
     }
     applyFileResults(results);
 }
 
 void TFormMain::AcToolAutoClassExecute() {
-    const QStringList files = selectedPaths();
     FileResults results;
     {
-        ToolRun run(this, StatusProgressBar1, m_panel1Text);
+        ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps(), selectedPaths());
         PolicyMover mover(overwriteAsker(), fileOps());
-        auto pickFolder = [this](const QString &title, const QString &start) {
-            SelectDir->SetCaption(title);
-            SelectDir->SetSelectFolder(sfManual);
-            SelectDir->SetSelectFolderName(start);
-            return SelectDir->Execute() ? SelectDir->FolderName() : QString();
-        };
-        results = executeAutoClassTool(this, files, m_settings, m_settings.DefaultDir,
-                                       m_settings.DeleteAfterPerform, mover, run.progress,
-                                       pickFolder, &fileOps());
+        SelectDirPrompt prompt(this, SelectDir);
+        run.context.prompt = &prompt;
+        results = executeAutoClassTool(run.context, m_settings, m_settings.DefaultDir,
+                                       m_settings.DeleteAfterPerform, mover);
     }
     applyFileResults(results);
 }
@@ -199,10 +213,9 @@ void TFormMain::AcToolAutoClassExecute() {
 void TFormMain::AcRenumberExecute() {
     QList<RenamedFile> renamed;
     {
-        ToolRun run(this, StatusProgressBar1, m_panel1Text);
-        QStringList files;
-        CollectSelectedFiles(files);
-        renamed = executeRenumberTool(this, files);
+        ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps(), selectedPaths());
+        FileList->selectionModel()->clearSelection();
+        renamed = executeRenumberTool(run.context);
     }
     FileResults results;
     for (const RenamedFile &r : renamed)
@@ -211,31 +224,27 @@ void TFormMain::AcRenumberExecute() {
     m_model->resort();
 }
 void TFormMain::AcGenerateThumbnailExecute() {
-    ToolRun run(this, StatusProgressBar1, m_panel1Text);
-    QStringList files;
-    CollectSelectedFiles(files);
-    GenerateThumbnail(this, m_store, files);
+    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps(), selectedPaths());
+    FileList->selectionModel()->clearSelection();
+    GenerateThumbnail(run.context);
 }
 
 void TFormMain::AcExportHTMLExecute() {
-    ToolRun run(this, StatusProgressBar1, m_panel1Text);
     // The selection is taken (its rows deselected) only once both dialogs were accepted: a
     // cancelled export leaves the user's selection as it was.
-    QStringList files;
-    for (const TFileInfo *entry : selectedEntries())
-        files << entry->FullPath;
-    ExportImageListHTML(this, m_store, files, run.progress, storedCodePage(m_store), nullptr,
+    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps(), selectedPaths());
+    ExportImageListHTML(run.context, storedCodePage(m_store),
                         [this] { FileList->selectionModel()->clearSelection(); });
 }
 
 void TFormMain::AcCopyTreeExecute() {
-    ToolRun run(this, StatusProgressBar1, m_panel1Text);
-    CopyTree(this);
+    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps());
+    CopyTree(run.context);
 }
 
 void TFormMain::AcIndexHTMLExecute() {
-    ToolRun run(this, StatusProgressBar1, m_panel1Text);
-    MakeIndexHTML(this, m_store, run.progress, storedCodePage(m_store));
+    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps());
+    MakeIndexHTML(run.context, storedCodePage(m_store));
 }
 
 void TFormMain::AcNewsExtractorExecute() {
@@ -246,15 +255,17 @@ void TFormMain::AcOptionExecute() {
     static_cast<NameOptions &>(options) = m_settings;
     options.codePage = storedCodePage(m_store);
     options.language = storedLanguage(m_store);
-    if (!executeOptionDialog(this, options, m_store))
+    // Not a batch: the commands stay enabled and nothing shows progress.
+    if (!executeOptionDialog(ToolContext{this, m_store, {}, noProgress(), nullptr, &fileOps()},
+                             options))
         return;
     static_cast<NameOptions &>(m_settings) = options;
     m_classes->setNumbered(m_settings.NumberKeyMove);
     applyPreviewFit();
 }
 void TFormMain::ShowNewsExtractorSupport(const QString &extractLog) {
-    ToolRun run(this, StatusProgressBar1, m_panel1Text);
-    velmora::ShowNewsExtractorSupport(this, m_store, extractLog);
+    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps());
+    velmora::ShowNewsExtractorSupport(run.context, extractLog);
 }
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include "main/movebatch.h"
 
+#include "core/progress.h"
 #include "main/fileinfo.h"
 #include "main/filelistmodel.h"
 #include "main/movefile.h"
@@ -8,7 +9,6 @@
 #include "platform/fileops.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QItemSelectionModel>
 
 #include <algorithm>
@@ -18,8 +18,6 @@
 namespace velmora {
 
 namespace {
-
-constexpr int kEventsIntervalMs = 40; // the window repaints 25 times a second
 
 // Lets the rows already handled leave the list before a question is shown.
 class FlushingAskers final : public OverwriteAsker, public DeleteAsker {
@@ -222,8 +220,8 @@ void MoveBatch::run(const std::function<bool(TFileInfo *, bool &)> &handle) {
     for (int row : rows)
         queue.append(m_model.entryAt(row));
 
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
+    RepaintThrottle repaint;
+    repaint.restart();
     m_queue = queue;
     // Where the list goes on afterwards: the row below the last handled one (no handled entry
     // is below it, as the batch goes down the list), noted while that row is still there.
@@ -249,10 +247,10 @@ void MoveBatch::run(const std::function<bool(TFileInfo *, bool &)> &handle) {
         }
         handledAny = true;
         following = row + 1 < m_model.rowCount() ? m_model.entryAt(row + 1) : nullptr;
-        if (sinceEvents.elapsed() >= kEventsIntervalMs) {
+        if (repaint.due()) {
             flushDoneEntries();    // what is painted is what has been done
             m_view.keepPainting(); // the commands stay disabled
-            sinceEvents.restart();
+            repaint.restart();
         }
     }
     flushDoneEntries();

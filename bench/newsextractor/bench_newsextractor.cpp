@@ -13,6 +13,7 @@
 //   build/bench/newsextractor/bench_newsextractor [--rounds N] [--only cat|window|session]
 //   [lines...] (default 32000 200000, 3 rounds; --only runs one of them, for a profiler)
 #include "core/progress.h"
+#include "core/userprompt.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
 #include "platform/registry.h"
@@ -98,9 +99,13 @@ double timeCat(const QString &folder, int lines) {
     return seconds(timer);
 }
 
-struct QuietAsker final : NewsExtractorWindowAsker {
-    bool askYesNo(const QString &) override { return false; }
-    void notify(const QString &message) override {
+struct QuietAsker final : UserPrompt, NewsExtractorReports {
+    void showError(const QString &message) override { showInformation(message); }
+    Answer ask(const Question &question) override { return question.escapeAnswer; }
+    FileAnswer chooseSaveFile(const FileRequest &) override { return {}; }
+    FileAnswer chooseOpenFile(const FileRequest &) override { return {}; }
+    QString chooseFolder(const QString &, const QString &) override { return {}; }
+    void showInformation(const QString &message) override {
         std::fprintf(stderr, "notice: %s\n", qPrintable(message));
     }
     void showReport(QWidget *, const QStringList &lines) override {
@@ -113,7 +118,8 @@ double timeWindow(const QString &folder) {
     QElapsedTimer timer;
     timer.start();
     Registry store;
-    TFormToolNewsExtractor form(nullptr, store, folder + QStringLiteral("/extract.lst"), &asker);
+    TFormToolNewsExtractor form(nullptr, store, folder + QStringLiteral("/extract.lst"), &asker,
+                                &asker);
     form.show();
     // Shown with a log, the window starts its automatic run once the event loop turns.
     while (form.ExtractLog->topLevelItemCount() > 0)

@@ -1,6 +1,7 @@
 // What the program writes into files never changes with the windows' language: the same list
 // and the same page, written through the windows in English and in Japanese, are the same bytes.
 #include "app/translations.h"
+#include "core/toolcontext.h"
 #include "platform/codepage.h"
 #include "platform/registry.h"
 #include "tests/output/recordingprogress.h"
@@ -27,13 +28,12 @@ using namespace velmora;
 
 namespace {
 
-struct SaveTo final : EditCSVPrompts {
+struct SaveTo final : test::ScriptedPrompt, EditCSVPrompts {
     QString target;
     int type = 0;
     std::optional<QString> askOpenList(int) override { return std::nullopt; }
     std::optional<FileChoice> askSaveList(int) override { return FileChoice{target, type}; }
     std::optional<QString> askComment(const QString &) override { return std::nullopt; }
-    void showInformation(const QString &) override {}
     void showError(const QString &text) override { ADD_FAILURE() << text.toStdString(); }
 };
 
@@ -68,7 +68,7 @@ protected:
         prompts.type = type;
         QStringList lent = pictures;
         Registry store;
-        TFormEditCSV form(mode, lent, QString(), store, nullptr, &prompts);
+        TFormEditCSV form(mode, lent, QString(), store, nullptr, &prompts, &prompts);
         form.setCodePage(TextCodec::Cp932);
         form.setHomePage(QStringLiteral("https://example.org/"));
         // The first picture is a picture of known size, the second cannot be decoded.
@@ -90,15 +90,15 @@ protected:
     QByteArray writePage(const QString &name) {
         Registry store;
         test::ScriptedPrompts prompts;
-        prompts.saveAnswers = {SaveFileAnswer{true, dir.filePath(name), 1}};
+        prompts.saveAnswers = {FileAnswer{true, dir.filePath(name), 1}};
         test::RecordingProgress progress;
         test::answerNextModal([](QWidget *dialog) {
             test::namedChild<QLineEdit>(dialog, "EditTitle")->setText(QStringLiteral("紅葉"));
             TFormExportHTML::setItemIndex(test::namedChild<QGroupBox>(dialog, "RdOutputType"), 1);
             test::namedChild<QPushButton>(dialog, "BtnOK")->click();
         });
-        EXPECT_TRUE(
-            ExportImageListHTML(nullptr, store, pictures, progress, TextCodec::Cp932, &prompts));
+        EXPECT_TRUE(ExportImageListHTML(ToolContext{nullptr, store, pictures, progress, &prompts},
+                                        TextCodec::Cp932));
         EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(u'\n').toStdString();
         return test::readFile(dir.filePath(name));
     }

@@ -1,6 +1,8 @@
+#include "core/toolcontext.h"
 #include "platform/filename.h"
 #include "platform/registry.h"
 #include "tests/support/modalanswer.h"
+#include "tests/support/scriptedprompt.h"
 #include "tests/support/testsupport.h"
 #include "tools/lists/editcsvprompts.h"
 #include "tools/lists/formeditcsv.h"
@@ -37,11 +39,12 @@ namespace {
 
 const TextCodec kSjis(TextCodec::Cp932);
 
-struct Script final : EditCSVPrompts {
+// The editor's own questions and the user's notices, answered and recorded from a script.
+struct Script final : test::ScriptedPrompt, EditCSVPrompts {
     std::optional<QString> openAnswer;
     QList<std::optional<FileChoice>> saveAnswers; // taken one per question
     std::optional<QString> commentAnswer;
-    QStringList infos, errors;
+    QStringList &infos = informations;
     int openAsked = 0, saveAsked = 0, openType = -1, saveType = -1;
     QString commentShown;
 
@@ -59,8 +62,6 @@ struct Script final : EditCSVPrompts {
         commentShown = current;
         return commentAnswer;
     }
-    void showInformation(const QString &text) override { infos << text; }
-    void showError(const QString &text) override { errors << text; }
 };
 
 struct CountingProgress final : ProgressSink {
@@ -136,7 +137,7 @@ TEST_F(EditCSV, ControlsPerMode) {
     for (const Case &c : cases) {
         QStringList files;
         Script script;
-        TFormEditCSV dialog(c.mode, files, QString(), store, nullptr, &script);
+        TFormEditCSV dialog(c.mode, files, QString(), store, nullptr, &script, &script);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("CSV/CRCの編集"));
         EXPECT_EQ(dialog.size(), QSize(584, 307));
         EXPECT_EQ(
@@ -192,7 +193,7 @@ TEST_F(EditCSV, ImportVerifiesShowsAndDeletes) {
     QStringList files;
     Script script;
     CountingProgress progress;
-    TFormEditCSV dialog(0, files, list, store, nullptr, &script);
+    TFormEditCSV dialog(0, files, list, store, nullptr, &script, &script);
     dialog.setCodePage(TextCodec::Cp932);
     dialog.setProgressSink(&progress);
     dialog.show();
@@ -243,30 +244,34 @@ TEST_F(EditCSV, ImportEntryPointsReturnMatchesOnlyOnOk) {
     const QString list = makeVerifiedSet();
     Script script;
     whenFilled([](TFormEditCSV *d) { d->BtnOK->click(); });
-    EXPECT_EQ(ImportCSVList(nullptr, store, list, noProgress(), TextCodec::Cp932, &script),
+    EXPECT_EQ(ImportCSVList(ToolContext{nullptr, store, {}, noProgress(), &script}, list,
+                            TextCodec::Cp932, &script),
               (QStringList{path(QStringLiteral("same.jpg")), path(QStringLiteral("b.jpg"))}));
     whenFilled([](TFormEditCSV *d) { d->BtnCancel->click(); });
-    EXPECT_TRUE(
-        ImportCSVList(nullptr, store, list, noProgress(), TextCodec::Cp932, &script).isEmpty());
+    EXPECT_TRUE(ImportCSVList(ToolContext{nullptr, store, {}, noProgress(), &script}, list,
+                              TextCodec::Cp932, &script)
+                    .isEmpty());
 
     // No name: the user is asked, with the CRC type first for a CRC list; cancelling closes.
     Script cancel;
-    EXPECT_TRUE(ImportCRCList(nullptr, store, QString(), noProgress(), TextCodec::Cp932, &cancel)
+    EXPECT_TRUE(ImportCRCList(ToolContext{nullptr, store, {}, noProgress(), &cancel}, QString(),
+                              TextCodec::Cp932, &cancel)
                     .isEmpty());
     EXPECT_EQ(cancel.openAsked, 1);
     EXPECT_EQ(cancel.openType, 1);
     // A list that does not exist closes without a message.
     Script missing;
-    EXPECT_TRUE(ImportCSVList(nullptr, store, path(QStringLiteral("none.csv")), noProgress(),
-                              TextCodec::Cp932, &missing)
+    EXPECT_TRUE(ImportCSVList(ToolContext{nullptr, store, {}, noProgress(), &missing},
+                              path(QStringLiteral("none.csv")), TextCodec::Cp932, &missing)
                     .isEmpty());
     EXPECT_TRUE(missing.infos.isEmpty() && missing.errors.isEmpty());
     // A relative list name (from the command line) hands back full paths.
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
     whenFilled([](TFormEditCSV *d) { d->BtnOK->click(); });
-    const QStringList relative = ImportCSVList(nullptr, store, QStringLiteral("l.csv"),
-                                               noProgress(), TextCodec::Cp932, &script);
+    const QStringList relative =
+        ImportCSVList(ToolContext{nullptr, store, {}, noProgress(), &script},
+                      QStringLiteral("l.csv"), TextCodec::Cp932, &script);
     QDir::setCurrent(previous);
     EXPECT_EQ(relative,
               (QStringList{path(QStringLiteral("same.jpg")), path(QStringLiteral("b.jpg"))}));
@@ -274,9 +279,10 @@ TEST_F(EditCSV, ImportEntryPointsReturnMatchesOnlyOnOk) {
     Script chosen;
     chosen.openAnswer = list;
     whenFilled([](TFormEditCSV *d) { d->BtnOK->click(); });
-    EXPECT_EQ(
-        ImportCSVList(nullptr, store, QString(), noProgress(), TextCodec::Cp932, &chosen).size(),
-        2);
+    EXPECT_EQ(ImportCSVList(ToolContext{nullptr, store, {}, noProgress(), &chosen}, QString(),
+                            TextCodec::Cp932, &chosen)
+                  .size(),
+              2);
 }
 
 // A CRC list: the description is shown read-only; a changed size is a CRC difference; a list
@@ -298,7 +304,8 @@ TEST_F(EditCSV, ImportCrcList) {
                             "--------  ----------  -----------  --------  \r\n";
     QStringList files;
     Script script;
-    TFormEditCSV dialog(2, files, file(QStringLiteral("l.crc"), list), store, nullptr, &script);
+    TFormEditCSV dialog(2, files, file(QStringLiteral("l.crc"), list), store, nullptr, &script,
+                        &script);
     dialog.setCodePage(TextCodec::Cp932);
     dialog.show();
     waitFilled(dialog);
@@ -312,7 +319,7 @@ TEST_F(EditCSV, ImportCrcList) {
     Script broken;
     TFormEditCSV bad(2, none,
                      file(QStringLiteral("bad.crc"), "Generated for: x\r\nno separator\r\n"), store,
-                     nullptr, &broken);
+                     nullptr, &broken, &broken);
     bad.show();
     waitFilled(bad);
     EXPECT_EQ(broken.errors.size(), 1);
@@ -329,7 +336,7 @@ TEST_F(EditCSV, ExportEditsAndSaves) {
     QStringList lent = files;
     Script script;
     script.commentAnswer = QStringLiteral("a, comment");
-    TFormEditCSV dialog(1, lent, QString(), store, nullptr, &script);
+    TFormEditCSV dialog(1, lent, QString(), store, nullptr, &script, &script);
     dialog.setCodePage(TextCodec::Cp932);
     dialog.show();
     waitFilled(dialog);
@@ -366,7 +373,7 @@ TEST_F(EditCSV, ExportCrcListWithDescriptionAndPictureSizes) {
     QStringList lent{file(QStringLiteral("a.jpg"), "123456789")};
     Script script;
     script.saveAnswers << EditCSVPrompts::FileChoice{path(QStringLiteral("out.CRC")), 1};
-    TFormEditCSV dialog(3, lent, QString(), store, nullptr, &script);
+    TFormEditCSV dialog(3, lent, QString(), store, nullptr, &script, &script);
     dialog.setCodePage(TextCodec::Cp932);
     dialog.setHomePage(QStringLiteral("https://example.org/"));
     dialog.setPictureSizer([](const QString &) { return pictureSizeText(640, 480); });
@@ -398,7 +405,7 @@ TEST_P(EditCSVLineBreak, SavingIsRefusedAndSaysSo) {
     QStringList lent{file(QStringLiteral("a.jpg"), "123456789")};
     Script script;
     script.saveAnswers << EditCSVPrompts::FileChoice{path(QStringLiteral("out.crc")), 1};
-    TFormEditCSV dialog(3, lent, QString(), store, nullptr, &script);
+    TFormEditCSV dialog(3, lent, QString(), store, nullptr, &script, &script);
     dialog.setCodePage(TextCodec::Cp932);
     dialog.setPictureSizer([](const QString &) { return pictureSizeText(64, 48); });
     dialog.show();
@@ -442,7 +449,7 @@ TEST_F(EditCSV, ImportEndsAtAFifoAndFindsCp932Names) {
                         "pipe.jpg,3,352441C2,\r\n\x95\x5c\x8e\x86.jpg,3,352441C2,\r\n");
     QStringList files;
     Script script;
-    TFormEditCSV dialog(0, files, list, store, nullptr, &script);
+    TFormEditCSV dialog(0, files, list, store, nullptr, &script, &script);
     dialog.setCodePage(TextCodec::Cp932);
     dialog.show();
     waitFilled(dialog);
@@ -466,7 +473,7 @@ TEST_F(EditCSV, FillingKeepsTheWindowResponsive) {
     for (int i = 0; i < 40; ++i)
         lent << file(QStringLiteral("f%1.bin").arg(i), QByteArray(1000, char(i)));
     Script script;
-    TFormEditCSV dialog(1, lent, QString(), store, nullptr, &script);
+    TFormEditCSV dialog(1, lent, QString(), store, nullptr, &script, &script);
     int rowsSeen = -1;
     bool barShown = false;
     dialog.show();
@@ -496,11 +503,12 @@ TEST_F(EditCSV, Crc16NoticeAndCommandLine) {
                  {"", QStringLiteral("FFFF")}};
     for (const Case &c : cases) {
         Script script;
-        ShowCRC16(nullptr, file(QStringLiteral("c.bin"), c.content), &script);
+        ShowCRC16(ToolContext{
+            nullptr, store, {file(QStringLiteral("c.bin"), c.content)}, noProgress(), &script});
         EXPECT_EQ(script.infos, QStringList{c.shown});
     }
     Script missing;
-    ShowCRC16(nullptr, path(QStringLiteral("none")), &missing);
+    ShowCRC16(ToolContext{nullptr, store, {path(QStringLiteral("none"))}, noProgress(), &missing});
     EXPECT_TRUE(missing.infos.isEmpty());
     EXPECT_EQ(missing.errors.size(), 1);
 
@@ -519,7 +527,7 @@ TEST_F(EditCSV, Crc16NoticeAndCommandLine) {
 // The comment box of the window itself: its caption and prompt, the current comment as the
 // start, and at most 255 bytes of the code page (a double-byte character counts 2).
 TEST_F(EditCSV, CommentBoxCountsBytes) {
-    DialogPrompts prompts(nullptr);
+    EditCSVDialogs prompts(nullptr);
     prompts.setCodePage(TextCodec::Cp932);
     struct Seen {
         QString title, label, start;

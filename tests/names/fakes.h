@@ -7,6 +7,7 @@
 #include "core/filemover.h"
 #include "core/progress.h"
 #include "platform/fileops.h"
+#include "tests/support/scriptedprompt.h"
 #include "tools/names/series.h"
 
 #include <QList>
@@ -99,10 +100,9 @@ public:
     }
 };
 
-class RecordingMessages final : public MessageSink {
-public:
-    QStringList messages;
-    void showMessage(const QString &text) override { messages.append(text); }
+// The notices a batch or a window showed.
+struct RecordingMessages final : test::ScriptedPrompt {
+    QStringList &messages = informations;
 };
 
 class RecordingProgress final : public ProgressSink {

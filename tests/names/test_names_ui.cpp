@@ -1,3 +1,4 @@
+#include "core/toolcontext.h"
 #include "fakes.h"
 #include "platform/filename.h"
 #include "platform/registry.h"
@@ -534,24 +535,27 @@ TEST(AutoClassTool, FolderCancelChangesNothingAndOkMoves) {
     const QString a = writeFile(dir.path() + QStringLiteral("/in/a01.jpg"), "a");
     FileOps &ops = FileOps::system();
     ScriptedMover mover(ops);
-    QString askedTitle, askedStart;
-    FolderPicker cancel = [&](const QString &title, const QString &start) {
-        askedTitle = title;
-        askedStart = start;
-        return QString();
-    };
-    const FileResults none = executeAutoClassTool(nullptr, {a}, Options{}, QStringLiteral("/start"),
-                                                  false, mover, noProgress(), cancel);
+    ScopedConfigHome home;
+    Registry store(home.storeFile());
+    test::ScriptedPrompt cancel; // no folder chosen
+    const FileResults none =
+        executeAutoClassTool(ToolContext{nullptr, store, {a}, noProgress(), &cancel}, Options{},
+                             QStringLiteral("/start"), false, mover);
     EXPECT_TRUE(none.isEmpty());
+    ASSERT_EQ(cancel.folderRequests.size(), 1);
+    const QString askedTitle = cancel.folderRequests[0].first;
+    const QString askedStart = cancel.folderRequests[0].second;
     EXPECT_EQ(askedTitle, QString::fromUtf8("自動保存先を選んでください."));
     EXPECT_EQ(askedStart, QStringLiteral("/start"));
 
     const QString root = dir.path() + QStringLiteral("/out");
     ASSERT_TRUE(QDir().mkpath(root));
     ScriptedReviewer reviewer;
-    const FileResults results = executeAutoClassTool(
-        nullptr, {a}, Options{}, QString(), false, mover, noProgress(),
-        [&](const QString &, const QString &) { return root; }, nullptr, &reviewer);
+    test::ScriptedPrompt chosen;
+    chosen.folderAnswers << root;
+    const FileResults results =
+        executeAutoClassTool(ToolContext{nullptr, store, {a}, noProgress(), &chosen}, Options{},
+                             QString(), false, mover, &reviewer);
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results[0].path, root + QStringLiteral("/a/a01.jpg"));
 }
@@ -564,7 +568,7 @@ TEST(OptionDialog, CancelStoresNothingAndOkStoresTheValues) {
         test::namedChild<QCheckBox>(dialog, "ChkRemoveHyphen")->setChecked(true);
         test::namedChild<QPushButton>(dialog, "BtnCancel")->click();
     });
-    EXPECT_FALSE(executeOptionDialog(nullptr, fields, registry));
+    EXPECT_FALSE(executeOptionDialog(ToolContext{nullptr, registry, {}, noProgress()}, fields));
     EXPECT_EQ(fields, Options{});
     EXPECT_FALSE(registry.keyExists(kProductKey));
 
@@ -577,7 +581,7 @@ TEST(OptionDialog, CancelStoresNothingAndOkStoresTheValues) {
         test::namedChild<QPushButton>(dialog, "BtnAddExtension")->click();
         test::namedChild<QPushButton>(dialog, "BtnOK")->click();
     });
-    EXPECT_TRUE(executeOptionDialog(nullptr, fields, registry));
+    EXPECT_TRUE(executeOptionDialog(ToolContext{nullptr, registry, {}, noProgress()}, fields));
     EXPECT_EQ(fields.Flags, FlagRemoveParentheses | FlagRemoveHyphen);
     EXPECT_TRUE(fields.SelectNextAfterMove);
     EXPECT_FALSE(fields.NumberKeyMove);

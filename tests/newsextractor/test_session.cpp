@@ -1,8 +1,8 @@
 #include "core/progress.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
+#include "tests/support/scriptedprompt.h"
 #include "tests/support/testsupport.h"
-#include "tools/newsextractor/newsextractorasker.h"
 #include "tools/newsextractor/newsextractorsession.h"
 #include "tools/newsextractor/partjoin.h"
 
@@ -26,11 +26,13 @@ namespace {
 using test::readFile;
 using test::writeFile;
 
-class RecordingAsker : public NewsExtractorAsker {
-public:
-    QStringList notices;
-    bool askYesNo(const QString &) override { return true; }
-    void notify(const QString &message) override { notices << message; }
+// Says Yes to every question and records the notices.
+struct RecordingAsker : test::ScriptedPrompt {
+    QStringList &notices = informations;
+    Answer ask(const Question &question) override {
+        ScriptedPrompt::ask(question);
+        return Answer::Yes;
+    }
 };
 
 class SessionTest : public ::testing::Test {

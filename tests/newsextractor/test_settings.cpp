@@ -1,7 +1,7 @@
 #include "core/commalist.h"
 #include "platform/registry.h"
+#include "tests/support/scriptedprompt.h"
 #include "tests/support/testsupport.h"
-#include "tools/newsextractor/newsextractorasker.h"
 #include "tools/newsextractor/newsextractorsettings.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +11,9 @@
 namespace velmora {
 namespace {
 
-// Answers questions from a script and records everything it was shown.
-class ScriptedAsker : public NewsExtractorAsker {
-public:
-    explicit ScriptedAsker(QList<bool> answers) : m_answers(std::move(answers)) {}
-    QStringList shown; // "? question" or "! notice"
-    bool askYesNo(const QString &question) override {
-        shown << QStringLiteral("? ") + question;
-        return m_answers.isEmpty() ? false : m_answers.takeFirst();
-    }
-    void notify(const QString &message) override { shown << QStringLiteral("! ") + message; }
-
-private:
-    QList<bool> m_answers;
+// Answers questions from a script (Yes for true) and records everything it was shown.
+struct ScriptedAsker : test::ScriptedPrompt {
+    explicit ScriptedAsker(const QList<bool> &yes) { answerYesNo(yes); }
 };
 
 struct CheckCase {

@@ -1,28 +1,18 @@
 #pragma once
 
+#include "tests/support/scriptedprompt.h"
 #include "tools/output/outputprompts.h"
-
-#include <QList>
 
 namespace velmora::test {
 
-// Answers the output tools' questions from a script and records what was shown.
-class ScriptedPrompts final : public OutputPrompts {
+// Answers the output tools' questions from a script and records what was shown: the user's
+// (ScriptedPrompt) and the catalog's font and colour choice.
+class ScriptedPrompts final : public ScriptedPrompt, public OutputPrompts {
 public:
-    QList<SaveFileAnswer> saveAnswers; // taken in order; none left: cancelled
-    QList<SaveFileRequest> saveRequests;
-    QStringList informations;
-    QStringList errors;
     bool fontAccepted = false;
     QFont fontAnswer;
     QColor colorAnswer; // invalid: colour dialog cancelled
 
-    SaveFileAnswer askSaveFile(QWidget *, const SaveFileRequest &request) override {
-        saveRequests.append(request);
-        return saveAnswers.isEmpty() ? SaveFileAnswer{} : saveAnswers.takeFirst();
-    }
-    void showInformation(QWidget *, const QString &text) override { informations.append(text); }
-    void showError(QWidget *, const QString &text) override { errors.append(text); }
     QColor fontColorAnswer; // invalid: the colour stays
     bool chooseFont(QWidget *, QFont &font, QColor &color) override {
         if (fontAccepted) {

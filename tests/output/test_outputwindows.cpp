@@ -4,6 +4,7 @@
 #include "tools/output/formgeneratethumbnail.h"
 #include "tools/output/outputactions.h"
 
+#include "core/toolcontext.h"
 #include "platform/codepage.h"
 #include "platform/haldexbinding.h"
 #include "platform/registry.h"
@@ -102,14 +103,15 @@ TEST(OutputActions, ExportImageListWritesPageWithHtmlExtension) {
     QTemporaryDir dir;
     const QStringList files = {dir.filePath(u"b.jpg"_s), dir.filePath(u"sub/a&b.jpg"_s)};
     test::ScriptedPrompts prompts;
-    prompts.saveAnswers = {SaveFileAnswer{true, dir.filePath(u"page.txt"_s), 1}};
+    prompts.saveAnswers = {FileAnswer{true, dir.filePath(u"page.txt"_s), 1}};
     test::RecordingProgress progress;
     test::answerNextModal([](QWidget *dialog) {
         test::namedChild<QLineEdit>(dialog, "EditTitle")->setText(u"Pics"_s);
         TFormExportHTML::setItemIndex(test::namedChild<QGroupBox>(dialog, "RdOutputType"), 1);
         test::namedChild<QPushButton>(dialog, "BtnOK")->click();
     });
-    EXPECT_TRUE(ExportImageListHTML(nullptr, store, files, progress, TextCodec::Utf8, &prompts));
+    EXPECT_TRUE(ExportImageListHTML(ToolContext{nullptr, store, files, progress, &prompts},
+                                    TextCodec::Utf8));
     const QByteArray page = test::readFile(dir.filePath(u"page.txt.html"_s));
     EXPECT_TRUE(page.contains("<TITLE>Pics</TITLE>\r\n"));
     EXPECT_TRUE(page.contains(
@@ -123,18 +125,20 @@ TEST(OutputActions, CancelledOptionsWriteNothingButKeepSettings) {
     Registry store;
     QTemporaryDir dir;
     test::ScriptedPrompts prompts;
-    prompts.saveAnswers = {SaveFileAnswer{true, dir.filePath(u"page.html"_s), 1}};
+    prompts.saveAnswers = {FileAnswer{true, dir.filePath(u"page.html"_s), 1}};
     test::answerNextModal([](QWidget *dialog) {
         TFormExportHTML::setItemIndex(test::namedChild<QGroupBox>(dialog, "RdLinkPathType"), 1);
         test::namedChild<QPushButton>(dialog, "BtnCancel")->click();
     });
-    EXPECT_FALSE(ExportImageListHTML(nullptr, store, {dir.filePath(u"a.jpg"_s)}, noProgress(),
-                                     TextCodec::Utf8, &prompts));
+    EXPECT_FALSE(ExportImageListHTML(
+        ToolContext{nullptr, store, {dir.filePath(u"a.jpg"_s)}, noProgress(), &prompts},
+        TextCodec::Utf8));
     EXPECT_TRUE(prompts.saveRequests.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath(u"page.html"_s)));
     EXPECT_EQ(storedInteger(kProductKey, u"HTMLLinkPathType"_s), 1);
     // No selection: nothing at all.
-    EXPECT_FALSE(ExportImageListHTML(nullptr, store, {}, noProgress(), TextCodec::Utf8, &prompts));
+    EXPECT_FALSE(ExportImageListHTML(ToolContext{nullptr, store, {}, noProgress(), &prompts},
+                                     TextCodec::Utf8));
 }
 
 TEST(OutputActions, IndexStartsInChosenFolderAndWritesEveryLevel) {
@@ -144,13 +148,14 @@ TEST(OutputActions, IndexStartsInChosenFolderAndWritesEveryLevel) {
     test::writeFile(dir.filePath(u"top/s/t/x.jpg"_s), "x");
     const QString top = dir.filePath(u"top"_s);
     test::ScriptedPrompts prompts;
-    prompts.saveAnswers = {SaveFileAnswer{true, top + u"/index"_s, 1}};
+    prompts.saveAnswers = {FileAnswer{true, top + u"/index"_s, 1}};
     test::answerNextModal([top](QWidget *dialog) {
         test::namedChild<QLineEdit>(dialog, "EditFolder")->setText(top);
         TFormExportHTML::setItemIndex(test::namedChild<QGroupBox>(dialog, "RdLinkFile"), 2);
         test::namedChild<QPushButton>(dialog, "BtnOK")->click();
     });
-    EXPECT_TRUE(MakeIndexHTML(nullptr, store, noProgress(), TextCodec::Utf8, &prompts));
+    EXPECT_TRUE(
+        MakeIndexHTML(ToolContext{nullptr, store, {}, noProgress(), &prompts}, TextCodec::Utf8));
     ASSERT_EQ(prompts.saveRequests.size(), 1);
     EXPECT_EQ(prompts.saveRequests.first().startFolder, top);
     EXPECT_TRUE(test::readFile(top + u"/index.html"_s)
@@ -185,7 +190,7 @@ protected:
 };
 
 TEST_F(ThumbnailDialog, DefaultsAndOkButtonRule) {
-    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts, &m_prompts);
     EXPECT_EQ(dialog.windowTitle(), u"サムネイル画像の生成"_s);
     EXPECT_EQ(test::namedChild<QLineEdit>(&dialog, "EditImageWidth")->text(), u"120"_s);
     EXPECT_EQ(test::namedChild<QLineEdit>(&dialog, "EditImageHeight")->text(), u"120"_s);
@@ -228,7 +233,7 @@ TEST_F(ThumbnailDialog, StoredValuesAreRead) {
         registry.writeInteger(u"ImagePerLine"_s, 8);
         registry.writeInteger(u"JPEGQuality"_s, 33);
     }
-    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts, &m_prompts);
     EXPECT_EQ(test::namedChild<QLineEdit>(&dialog, "EditTitle")->text(), u"Stored"_s);
     EXPECT_EQ(test::namedChild<QLabel>(&dialog, "TitleSample")->text(), u"Stored"_s);
     EXPECT_EQ(dialog.GetAlignment(), 0);
@@ -237,7 +242,7 @@ TEST_F(ThumbnailDialog, StoredValuesAreRead) {
 }
 
 TEST_F(ThumbnailDialog, RefusedPerLineKeepsDialogOpen) {
-    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts, &m_prompts);
     dialog.show();
     for (const char *text : {"0", "-2", "five"}) {
         test::namedChild<QLineEdit>(&dialog, "EditImagePerLine")->setText(QString::fromUtf8(text));
@@ -252,13 +257,13 @@ TEST_F(ThumbnailDialog, RefusedPerLineKeepsDialogOpen) {
 
 TEST_F(ThumbnailDialog, SavesCatalogAndStoresSettings) {
     const QString out = m_dir.filePath(u"catalog.bmp"_s);
-    m_prompts.saveAnswers = {SaveFileAnswer{true, out, 1}};
+    m_prompts.saveAnswers = {FileAnswer{true, out, 1}};
     m_prompts.colorAnswer = QColor(0x10, 0x20, 0x30);
     m_prompts.fontAccepted = true;
     m_prompts.fontAnswer = QFont(u"DejaVu Sans"_s, 14);
     m_prompts.fontAnswer.setItalic(true);
     m_prompts.fontColorAnswer = QColor(0xFF, 0, 0);
-    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts, &m_prompts);
     test::namedChild<QLineEdit>(&dialog, "EditImagePerLine")->setText(u"2"_s);
     test::namedChild<QPushButton>(&dialog, "BtnSelectBGColor")->click();
     test::namedChild<QPushButton>(&dialog, "BtnFont")->click();
@@ -285,8 +290,8 @@ TEST_F(ThumbnailDialog, SavesCatalogAndStoresSettings) {
 }
 
 TEST_F(ThumbnailDialog, FailedSaveIsReportedAndSettingsStored) {
-    m_prompts.saveAnswers = {SaveFileAnswer{true, m_dir.filePath(u"missing/c.jpg"_s), 2}};
-    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts);
+    m_prompts.saveAnswers = {FileAnswer{true, m_dir.filePath(u"missing/c.jpg"_s), 2}};
+    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts, &m_prompts);
     test::namedChild<QPushButton>(&dialog, "BtnOK")->click();
     EXPECT_EQ(m_prompts.errors, QStringList({u"保存に失敗しました"_s}));
     EXPECT_EQ(storedInteger(thumbnailSettingsKey(), u"FilterIndex"_s), 2);
@@ -303,8 +308,8 @@ TEST_F(ThumbnailDialog, NameWithoutExtensionGetsTheChosenTypes) {
     for (const Case &c :
          {Case{"plain", 1, "plain.bmp", "BM"}, Case{"photo", 2, "photo.jpg", "\xFF\xD8"}}) {
         m_prompts.saveAnswers = {
-            SaveFileAnswer{true, m_dir.filePath(QString::fromUtf8(c.typed)), c.filterIndex}};
-        TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts);
+            FileAnswer{true, m_dir.filePath(QString::fromUtf8(c.typed)), c.filterIndex}};
+        TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts, &m_prompts);
         test::namedChild<QPushButton>(&dialog, "BtnOK")->click();
         EXPECT_TRUE(m_prompts.errors.isEmpty());
         EXPECT_FALSE(QFile::exists(m_dir.filePath(QString::fromUtf8(c.typed)))) << c.typed;
@@ -326,8 +331,8 @@ TEST_F(ThumbnailDialog, DrawingStopsOnCancelWritingNothing) {
     for (const bool byEsc : {false, true}) {
         SCOPED_TRACE(byEsc ? "Esc" : "キャンセル");
         const QString out = m_dir.filePath(byEsc ? u"esc.bmp"_s : u"button.bmp"_s);
-        m_prompts.saveAnswers = {SaveFileAnswer{true, out, 1}};
-        TFormGenerateThumbnail dialog(nullptr, m_store, files, &m_prompts);
+        m_prompts.saveAnswers = {FileAnswer{true, out, 1}};
+        TFormGenerateThumbnail dialog(nullptr, m_store, files, &m_prompts, &m_prompts);
         dialog.show();
         auto *bar = test::namedChild<QProgressBar>(&dialog, "StatusProgressBar1");
         auto *stop = test::namedChild<QPushButton>(&dialog, "BtnStop");
@@ -368,7 +373,7 @@ TEST_F(ThumbnailDialog, DrawingStopsOnCancelWritingNothing) {
 }
 
 TEST_F(ThumbnailDialog, CancelledSaveStoresNothing) {
-    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts, &m_prompts);
     test::namedChild<QPushButton>(&dialog, "BtnOK")->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     Registry registry;

@@ -8,6 +8,7 @@
 #include "app/programdialogs.h"
 #include "app/translations.h"
 #include "components/folderbrowserdialog.h"
+#include "components/windowprompt.h"
 #include "core/versionstring.h"
 #include "main/classpanel.h"
 #include "main/filelistmodel.h"
@@ -21,6 +22,7 @@
 #include "platform/codepage.h"
 #include "platform/haldexbinding.h"
 #include "platform/registry.h"
+#include "tests/support/scriptedprompt.h"
 #include "tests/support/testsupport.h"
 #include "tests/windows/textfit.h"
 #include "tools/lists/crclist.h"
@@ -161,10 +163,8 @@ QString writePicture(const QString &path, int width, int height, const char *for
     return path;
 }
 
-class NoAnswers final : public NewsExtractorWindowAsker {
+class NoAnswers final : public test::ScriptedPrompt, public NewsExtractorReports {
 public:
-    bool askYesNo(const QString &) override { return false; }
-    void notify(const QString &) override {}
     void showReport(QWidget *, const QStringList &) override {}
 };
 
@@ -374,12 +374,10 @@ TEST_P(WindowsIn, Renumber) {
     checkWindow(&form, QStringLiteral("FormRenumber_Named"));
 }
 
-struct NoListPrompts final : EditCSVPrompts {
+struct NoListPrompts final : test::ScriptedPrompt, EditCSVPrompts {
     std::optional<QString> askOpenList(int) override { return std::nullopt; }
     std::optional<FileChoice> askSaveList(int) override { return std::nullopt; }
     std::optional<QString> askComment(const QString &) override { return std::nullopt; }
-    void showInformation(const QString &) override {}
-    void showError(const QString &) override {}
 };
 
 void waitFilled(TFormEditCSV &dialog) {
@@ -415,7 +413,7 @@ TEST_P(WindowsIn, ListEditor) {
     for (const Case &c : cases) {
         QStringList lent = c.mode == TFormEditCSV::ModeImportCSV ? QStringList() : files;
         NoListPrompts prompts;
-        TFormEditCSV form(c.mode, lent, c.list, store, nullptr, &prompts);
+        TFormEditCSV form(c.mode, lent, c.list, store, nullptr, &prompts, &prompts);
         form.setPictureSizer([](const QString &) { return pictureSizeText(320, 240); });
         form.show();
         waitFilled(form);
@@ -443,7 +441,7 @@ TEST_P(WindowsIn, ListEditorPrompts) {
     ASSERT_TRUE(form.isFilled());
     form.CSVFileList->setCurrentItem(form.CSVFileList->topLevelItem(0));
     checkModal(QStringLiteral("EditCSVComment"), [&] { form.BtnEditDiscription->click(); });
-    DialogPrompts prompts(&form);
+    WindowPrompt prompts(&form);
     checkModal(QStringLiteral("EditCSVLineReport"),
                [&] { prompts.showInformation(lineReport(5, kInvalidCsvData)); });
     test::writeFile(path(QStringLiteral("写真/京都旅行.csv")),
@@ -512,15 +510,15 @@ TEST_P(WindowsIn, FileDialogs) {
         checkWindow(&dialog, QStringLiteral("PictureFileDialog"));
     }
     checkModal(
-        QStringLiteral("AutoClassFolderDialog"), [&] { pickAutoClassFolder(nullptr, dir.path()); },
+        QStringLiteral("AutoClassFolderDialog"),
+        [&] { WindowPrompt(nullptr).chooseFolder(autoClassFolderTitle(), dir.path()); },
         waitForEntries);
     // A catalog saved there before.
     writePicture(path(QStringLiteral("写真/カタログ_2024.bmp")), 64, 48, "BMP");
     checkModal(
         QStringLiteral("OutputSaveDialog"),
         [&] {
-            dialogPrompts().askSaveFile(
-                nullptr,
+            WindowPrompt(nullptr).chooseSaveFile(
                 {TFormGenerateThumbnail::tr("サムネイル画像を保存"),
                  {QStringLiteral("Windows Bitmap (*.bmp)"), QStringLiteral("JPEG Image (*.jpg)")},
                  1,
@@ -533,9 +531,9 @@ TEST_P(WindowsIn, FontAndColourDialogs) {
     QFont font(QStringLiteral("Noto Sans CJK JP"), 12);
     QColor colour(Qt::black);
     checkModal(QStringLiteral("FontDialog"),
-               [&] { dialogPrompts().chooseFont(nullptr, font, colour); });
+               [&] { outputDialogs().chooseFont(nullptr, font, colour); });
     checkModal(QStringLiteral("ColourDialog"),
-               [&] { dialogPrompts().chooseColor(nullptr, colour); });
+               [&] { outputDialogs().chooseColor(nullptr, colour); });
 }
 
 TEST_P(WindowsIn, OutputWindows) {
@@ -582,7 +580,7 @@ TEST_P(WindowsIn, NewsExtractor) {
         test::writeFile(path(QString::fromLatin1(rows[i][2])), "part");
     const QString logPath = test::writeFile(path(QStringLiteral("extract.lst")), log);
     NoAnswers asker;
-    TFormToolNewsExtractor form(nullptr, store, logPath, &asker);
+    TFormToolNewsExtractor form(nullptr, store, logPath, &asker, &asker);
     form.show();
     // Subjects, senders and file names are as long as the posts': those columns are the
     // user's to widen, and their widths are kept from one start to the next.

@@ -6,14 +6,11 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QValidator>
 
 namespace velmora {
 
 namespace {
-
-const QString kTitle = QStringLiteral("Velmora");
 
 // Refuses input longer than a number of bytes in the text code page. Text the code page cannot
 // hold at all is let through: saving refuses it later with a message that names it.
@@ -37,10 +34,10 @@ int typeOf(const QFileDialog *dialog) {
 
 } // namespace
 
-DialogPrompts::DialogPrompts(QWidget *parent, QFileDialog *openDialog, QFileDialog *saveDialog)
+EditCSVDialogs::EditCSVDialogs(QWidget *parent, QFileDialog *openDialog, QFileDialog *saveDialog)
     : m_parent(parent), m_open(openDialog), m_save(saveDialog) {}
 
-std::optional<QString> DialogPrompts::askOpenList(int initialType) {
+std::optional<QString> EditCSVDialogs::askOpenList(int initialType) {
     if (!m_open)
         return std::nullopt;
     m_open->selectNameFilter(m_open->nameFilters().value(initialType));
@@ -49,7 +46,7 @@ std::optional<QString> DialogPrompts::askOpenList(int initialType) {
     return m_open->selectedFiles().first();
 }
 
-std::optional<EditCSVPrompts::FileChoice> DialogPrompts::askSaveList(int initialType) {
+std::optional<EditCSVPrompts::FileChoice> EditCSVDialogs::askSaveList(int initialType) {
     if (!m_save)
         return std::nullopt;
     m_save->selectNameFilter(m_save->nameFilters().value(initialType));
@@ -58,7 +55,7 @@ std::optional<EditCSVPrompts::FileChoice> DialogPrompts::askSaveList(int initial
     return FileChoice{m_save->selectedFiles().first(), std::max(0, typeOf(m_save))};
 }
 
-std::optional<QString> DialogPrompts::askComment(const QString &current) {
+std::optional<QString> EditCSVDialogs::askComment(const QString &current) {
     QInputDialog box(m_parent);
     box.setWindowTitle(QCoreApplication::translate("DialogPrompts", "コメントの編集"));
     box.setLabelText(
@@ -72,14 +69,6 @@ std::optional<QString> DialogPrompts::askComment(const QString &current) {
     if (box.exec() != QDialog::Accepted)
         return std::nullopt;
     return box.textValue();
-}
-
-void DialogPrompts::showInformation(const QString &text) {
-    QMessageBox::information(m_parent, kTitle, text);
-}
-
-void DialogPrompts::showError(const QString &text) {
-    QMessageBox::critical(m_parent, kTitle, text);
 }
 
 } // namespace velmora

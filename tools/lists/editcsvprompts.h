@@ -1,8 +1,10 @@
 #pragma once
 
-// The questions and notices of the list editor, behind one interface so that tests answer them
-// with scripts. The window's own implementation uses its file dialogs, an input box and
-// message boxes.
+// The list editor's own questions, behind one interface so that tests answer them with
+// scripts: which list to open and where to save one (through the editor's own file dialogs,
+// which keep their folder and file type from one use to the next, so they are not the
+// UserPrompt's one-off dialogs) and a row's comment (an input box that counts the code page's
+// bytes). Its notices and errors go through UserPrompt.
 
 #include <QString>
 
@@ -27,25 +29,19 @@ public:
     virtual std::optional<FileChoice> askSaveList(int initialType) = 0;
     // A new comment for a row, starting from the current one (nullopt: cancelled).
     virtual std::optional<QString> askComment(const QString &current) = 0;
-    // A plain notice (title "Velmora", OK only): the per-line reports and the 16-bit CRC.
-    virtual void showInformation(const QString &text) = 0;
-    // An error shown in the standard error box.
-    virtual void showError(const QString &text) = 0;
 };
 
-// The real dialogs: the given file dialogs (the editor's OpenCSVDialog and SaveCSVDialog, or
-// none for a prompt that only shows notices) and message boxes owned by parent.
-class DialogPrompts final : public EditCSVPrompts {
+// The real dialogs: the given file dialogs (the editor's OpenCSVDialog and SaveCSVDialog) and
+// an input box owned by parent.
+class EditCSVDialogs final : public EditCSVPrompts {
 public:
-    DialogPrompts(QWidget *parent, QFileDialog *openDialog = nullptr,
-                  QFileDialog *saveDialog = nullptr);
+    EditCSVDialogs(QWidget *parent, QFileDialog *openDialog = nullptr,
+                   QFileDialog *saveDialog = nullptr);
     // The code page whose bytes the comment box counts (at most 255).
     void setCodePage(int codePage) { m_codePage = codePage; }
     std::optional<QString> askOpenList(int initialType) override;
     std::optional<FileChoice> askSaveList(int initialType) override;
     std::optional<QString> askComment(const QString &current) override;
-    void showInformation(const QString &text) override;
-    void showError(const QString &text) override;
 
 private:
     QWidget *m_parent;

@@ -2,6 +2,7 @@
 
 #include "components/japaneserowdelegate.h"
 #include "components/textroom.h"
+#include "components/windowprompt.h"
 #include "platform/filename.h"
 #include "platform/haldexbinding.h"
 #include "tools/lists/editcsvprompts.h"
@@ -48,7 +49,7 @@ public:
     }
     void lineFault(const QString &message) override {
         if (!m_form->m_closing)
-            m_form->m_prompts->showInformation(message);
+            m_form->m_prompt->showInformation(message);
     }
     bool keepGoing() override {
         QCoreApplication::processEvents();
@@ -90,7 +91,8 @@ private:
 };
 
 TFormEditCSV::TFormEditCSV(int mode, QStringList &files, const QString &listFileName,
-                           Registry &store, QWidget *parent, EditCSVPrompts *prompts)
+                           Registry &store, QWidget *parent, EditCSVPrompts *prompts,
+                           UserPrompt *prompt)
     : QDialog(parent), Mode(mode), Files(files), ListFileName(listFileName),
       m_codec(storedCodePage(store)), m_homePage(storedHomePage(store)) {
     setObjectName(QStringLiteral("FormEditCSV"));
@@ -178,10 +180,16 @@ TFormEditCSV::TFormEditCSV(int mode, QStringList &files, const QString &listFile
     if (prompts) {
         m_prompts = prompts;
     } else {
-        auto own = std::make_unique<DialogPrompts>(this, OpenCSVDialog, SaveCSVDialog);
+        auto own = std::make_unique<EditCSVDialogs>(this, OpenCSVDialog, SaveCSVDialog);
         own->setCodePage(m_codec.codePage());
         m_ownPrompts = std::move(own);
         m_prompts = m_ownPrompts.get();
+    }
+    if (prompt) {
+        m_prompt = prompt;
+    } else {
+        m_ownPrompt = std::make_unique<WindowPrompt>(this);
+        m_prompt = m_ownPrompt.get();
     }
 
     auto *bottom = new QGridLayout;
@@ -222,7 +230,7 @@ TFormEditCSV::~TFormEditCSV() = default;
 void TFormEditCSV::setCodePage(int codePage) {
     m_codec = TextCodec(codePage);
     if (m_ownPrompts)
-        static_cast<DialogPrompts *>(m_ownPrompts.get())->setCodePage(codePage);
+        static_cast<EditCSVDialogs *>(m_ownPrompts.get())->setCodePage(codePage);
 }
 
 QImage TFormEditCSV::statusImage(int status) {
@@ -335,7 +343,7 @@ void TFormEditCSV::fillImport() {
     if (Mode == ModeImportCRC)
         EditGeneratedFor->setText(result.description);
     if (!result.error.isEmpty() && !m_closing)
-        m_prompts->showError(result.error);
+        m_prompt->showError(result.error);
 }
 
 void TFormEditCSV::fillExport() {
@@ -349,7 +357,7 @@ void TFormEditCSV::fillExport() {
     DialogProgress progress(this);
     const FillResult result = fillFromFiles(Files, sizer, sink, progress);
     if (!result.error.isEmpty() && !m_closing)
-        m_prompts->showError(result.error);
+        m_prompt->showError(result.error);
 }
 
 void TFormEditCSV::addRow(const ListRow &row, const QString &matchedPath) {
@@ -419,7 +427,7 @@ bool TFormEditCSV::FormCloseQuery(int result) {
     if (!saved) {
         // Nothing was written: stay open so that the work is not lost and another name can be
         // chosen.
-        m_prompts->showError(saved.error());
+        m_prompt->showError(saved.error());
         return false;
     }
     return true;

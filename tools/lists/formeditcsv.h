@@ -26,6 +26,7 @@ class QTreeWidgetItem;
 namespace velmora {
 
 class EditCSVPrompts;
+class UserPrompt;
 
 // The list editor: imports and verifies (Mode 0 CSV, 2 CRC) or exports (Mode 1 CSV, 3 CRC) a
 // list of files. Files is lent by the caller: the files to export, or, for an import, where
@@ -37,10 +38,12 @@ class TFormEditCSV final : public QDialog {
 public:
     enum { ModeImportCSV = 0, ModeExportCSV = 1, ModeImportCRC = 2, ModeExportCRC = 3 };
 
-    // prompts: the questions and notices (null: the window's own dialogs).
+    // prompts: the editor's own questions; prompt: its notices and errors (null: the window's
+    // own dialogs and message boxes).
     // The code page and home page are read from `store` (setCodePage/setHomePage change them).
     TFormEditCSV(int mode, QStringList &files, const QString &listFileName, Registry &store,
-                 QWidget *parent = nullptr, EditCSVPrompts *prompts = nullptr);
+                 QWidget *parent = nullptr, EditCSVPrompts *prompts = nullptr,
+                 UserPrompt *prompt = nullptr);
     ~TFormEditCSV() override;
 
     const int Mode;
@@ -99,6 +102,8 @@ private:
 
     std::unique_ptr<EditCSVPrompts> m_ownPrompts;
     EditCSVPrompts *m_prompts;
+    std::unique_ptr<UserPrompt> m_ownPrompt;
+    UserPrompt *m_prompt;
     TextCodec m_codec;
     ProgressSink *m_externalProgress = nullptr;
     QString m_homePage;

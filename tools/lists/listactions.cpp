@@ -1,5 +1,7 @@
 #include "tools/lists/listactions.h"
 
+#include "components/windowprompt.h"
+#include "core/toolcontext.h"
 #include "tools/lists/crc.h"
 #include "tools/lists/editcsvprompts.h"
 #include "tools/lists/formeditcsv.h"
@@ -14,24 +16,25 @@ namespace velmora {
 
 namespace {
 
-QStringList importList(int mode, QWidget *parent, Registry &store, const QString &listFile,
-                       ProgressSink &progress, int codePage, EditCSVPrompts *prompts) {
+QStringList importList(int mode, const ToolContext &context, const QString &listFile, int codePage,
+                       EditCSVPrompts *prompts) {
     QStringList result;
-    TFormEditCSV dialog(mode, result, listFile, store, parent, prompts);
+    TFormEditCSV dialog(mode, result, listFile, context.store, context.parent, prompts,
+                        context.prompt);
     dialog.setCodePage(codePage);
-    dialog.setProgressSink(&progress);
+    dialog.setProgressSink(&context.progress);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return result;
 }
 
-void exportList(int mode, QWidget *parent, Registry &store, const QStringList &files,
-                ProgressSink &progress, int codePage, const QString &homePage,
+void exportList(int mode, const ToolContext &context, int codePage, const QString &homePage,
                 EditCSVPrompts *prompts) {
-    QStringList list = files;
-    TFormEditCSV dialog(mode, list, QString(), store, parent, prompts);
+    QStringList list = context.selection;
+    TFormEditCSV dialog(mode, list, QString(), context.store, context.parent, prompts,
+                        context.prompt);
     dialog.setCodePage(codePage);
-    dialog.setProgressSink(&progress);
+    dialog.setProgressSink(&context.progress);
     if (!homePage.isEmpty())
         dialog.setHomePage(homePage);
     dialog.exec();
@@ -39,35 +42,31 @@ void exportList(int mode, QWidget *parent, Registry &store, const QStringList &f
 
 } // namespace
 
-QStringList ImportCSVList(QWidget *parent, Registry &store, const QString &listFile,
-                          ProgressSink &progress, int codePage, EditCSVPrompts *prompts) {
-    return importList(TFormEditCSV::ModeImportCSV, parent, store, listFile, progress, codePage,
-                      prompts);
+QStringList ImportCSVList(const ToolContext &context, const QString &listFile, int codePage,
+                          EditCSVPrompts *prompts) {
+    return importList(TFormEditCSV::ModeImportCSV, context, listFile, codePage, prompts);
 }
 
-QStringList ImportCRCList(QWidget *parent, Registry &store, const QString &listFile,
-                          ProgressSink &progress, int codePage, EditCSVPrompts *prompts) {
-    return importList(TFormEditCSV::ModeImportCRC, parent, store, listFile, progress, codePage,
-                      prompts);
+QStringList ImportCRCList(const ToolContext &context, const QString &listFile, int codePage,
+                          EditCSVPrompts *prompts) {
+    return importList(TFormEditCSV::ModeImportCRC, context, listFile, codePage, prompts);
 }
 
-void ExportCSVList(QWidget *parent, Registry &store, const QStringList &files,
-                   ProgressSink &progress, int codePage, EditCSVPrompts *prompts) {
-    exportList(TFormEditCSV::ModeExportCSV, parent, store, files, progress, codePage, QString(),
-               prompts);
+void ExportCSVList(const ToolContext &context, int codePage, EditCSVPrompts *prompts) {
+    exportList(TFormEditCSV::ModeExportCSV, context, codePage, QString(), prompts);
 }
 
-void ExportCRCList(QWidget *parent, Registry &store, const QStringList &files,
-                   ProgressSink &progress, int codePage, const QString &homePage,
+void ExportCRCList(const ToolContext &context, int codePage, const QString &homePage,
                    EditCSVPrompts *prompts) {
-    exportList(TFormEditCSV::ModeExportCRC, parent, store, files, progress, codePage, homePage,
-               prompts);
+    exportList(TFormEditCSV::ModeExportCRC, context, codePage, homePage, prompts);
 }
 
-void ShowCRC16(QWidget *parent, const QString &path, EditCSVPrompts *prompts) {
-    DialogPrompts boxes(parent);
-    EditCSVPrompts &show = prompts ? *prompts : boxes;
-    const FileChecksum sum = fileCRC16(path);
+void ShowCRC16(const ToolContext &context) {
+    if (context.selection.isEmpty())
+        return;
+    WindowPrompt boxes(context.parent);
+    UserPrompt &show = context.prompt ? *context.prompt : boxes;
+    const FileChecksum sum = fileCRC16(context.selection.first());
     if (sum.ok())
         show.showInformation(crc16Text(quint16(sum.crc)));
     else

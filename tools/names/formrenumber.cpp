@@ -1,6 +1,7 @@
 #include "tools/names/formrenumber.h"
 
 #include "components/textroom.h"
+#include "components/windowprompt.h"
 #include "platform/filename.h"
 #include "platform/fileops.h"
 #include "platform/haldexbinding.h"
@@ -359,8 +360,8 @@ void TFormRenumber::done(int result) {
             const QTreeWidgetItem *item = m_list->topLevelItem(i);
             rows.append(RenumberRow{item->data(0, kPathRole).toString(), item->text(1)});
         }
-        MessageBoxSink boxes(this);
-        MessageSink &messages = m_messages ? *m_messages : boxes;
+        WindowPrompt boxes(this);
+        UserPrompt &messages = m_messages ? *m_messages : boxes;
         const RenumberOutcome outcome =
             renameInTwoPhases(rows, m_ops ? *m_ops : FileOps::system(), m_ticks);
         if (outcome.refused()) {
@@ -368,13 +369,13 @@ void TFormRenumber::done(int result) {
             const auto refused = std::find_if(outcome.faults.cbegin(), outcome.faults.cend(),
                                               [](NameFault f) { return f != NameFault::None; });
             const qsizetype row = refused - outcome.faults.cbegin();
-            messages.showMessage(refusalMessage(rows.at(row).newName, *refused));
+            messages.showInformation(refusalMessage(rows.at(row).newName, *refused));
             return;
         }
         for (qsizetype i = 0; i < rows.size(); ++i)
             m_renamed.append(Renamed{rows.at(i).path, outcome.paths.at(i)});
         if (outcome.rolledBack())
-            messages.showMessage(rollbackMessage(rows, outcome));
+            messages.showInformation(rollbackMessage(rows, outcome));
     }
     QDialog::done(result);
 }

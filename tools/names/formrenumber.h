@@ -15,7 +15,7 @@ class QTreeWidget;
 
 namespace velmora {
 
-class MessageSink;
+class UserPrompt;
 
 // "ファイル名のリナンバリング": orders the given files and gives them a common base name with
 // a running number. The renaming happens when the window closes with OK ("実行"); a new name
@@ -36,7 +36,7 @@ public:
     void setFileOps(FileOps &ops) { m_ops = &ops; }
     // Where a refused name or a renaming that had to be undone is reported (message boxes
     // unless set).
-    void setMessages(MessageSink &messages) { m_messages = &messages; }
+    void setMessages(UserPrompt &messages) { m_messages = &messages; }
 
     // After OK: each file's path before and after (files removed from the window are not in
     // it); after a renaming that was undone, the path it went back to or the one it was left
@@ -80,7 +80,7 @@ private:
     QCheckBox *m_previewCheck = nullptr;
     TickCounter m_ticks = monotonicTickCount;
     FileOps *m_ops = nullptr;
-    MessageSink *m_messages = nullptr;
+    UserPrompt *m_messages = nullptr;
     QList<Renamed> m_renamed;
     bool m_columnsSized = false;
 };

@@ -1,6 +1,7 @@
 #include "tools/names/formserieslist.h"
 
 #include "components/textroom.h"
+#include "components/windowprompt.h"
 #include "core/filemover.h"
 #include "platform/filename.h"
 
@@ -66,7 +67,7 @@ private:
 
 } // namespace
 
-TFormSeriesList::TFormSeriesList(SeriesGroups &groups, QWidget *parent, MessageSink *messages)
+TFormSeriesList::TFormSeriesList(SeriesGroups &groups, QWidget *parent, UserPrompt *messages)
     : QDialog(parent), m_groups(groups), m_messages(messages) {
     setObjectName(QStringLiteral("FormSeriesList"));
     setWindowTitle(tr("シリーズの再分類"));
@@ -146,9 +147,9 @@ void TFormSeriesList::showEvent(QShowEvent *event) {
 
 void TFormSeriesList::showMessage(const QString &text) {
     if (m_messages)
-        m_messages->showMessage(text);
+        m_messages->showInformation(text);
     else
-        QMessageBox::information(this, QStringLiteral("Velmora"), text);
+        WindowPrompt(this).showInformation(text);
 }
 
 void TFormSeriesList::SeriesListChange() {

@@ -10,7 +10,7 @@ class QTreeWidgetItem;
 
 namespace velmora {
 
-class MessageSink;
+class UserPrompt;
 
 // "シリーズの再分類": shows the detected series sorted by name and lets the user merge
 // ("まとめる") and rename them. Edits the groups in place; their own order stays the order
@@ -22,7 +22,7 @@ class TFormSeriesList final : public QDialog {
 public:
     // messages: where the refusal of a name in use goes (a message box when null).
     TFormSeriesList(SeriesGroups &groups, QWidget *parent = nullptr,
-                    MessageSink *messages = nullptr);
+                    UserPrompt *messages = nullptr);
     ~TFormSeriesList() override;
 
     void SeriesListChange();
@@ -37,7 +37,7 @@ private:
     void showMessage(const QString &text);
 
     SeriesGroups &m_groups;
-    MessageSink *m_messages;
+    UserPrompt *m_messages;
     QTreeWidget *m_list = nullptr;
     QPushButton *m_combine = nullptr;
     bool m_columnsFitted = false;

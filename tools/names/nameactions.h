@@ -22,64 +22,46 @@ class QWidget;
 namespace velmora {
 
 class FileMover;
-class FileOps;
-class MessageSink;
-class ProgressSink;
-class Registry;
+struct ToolContext;
+
+// The tools below take the context's parent, selection, progress, file operations and
+// prompt (message boxes and dialogs on the parent when it has none).
 
 // AcOptionExecute: shows TFormOption filled from `fields`; on OK copies the dialog's values
-// into `fields`, then stores them (saveOptions). Returns whether OK was chosen. A store that
-// cannot be written is reported in an error box on `parent`; the fields keep the new values.
-bool executeOptionDialog(QWidget *parent, Options &fields, Registry &registry);
+// into `fields`, then stores them in the context's store (saveOptions). Returns whether OK was
+// chosen. A store that cannot be written is reported as an error; the fields keep the new
+// values.
+bool executeOptionDialog(const ToolContext &context, Options &fields);
 
-// AcToolFileNameExecute. messages: null shows each message in a message box on `parent`.
-FileResults executeFileNameTool(QWidget *parent, const QStringList &selected,
-                                const NameOptions &fields, bool deleteAfterPerform,
-                                FileMover &mover, ProgressSink &progress, FileOps *ops = nullptr,
-                                MessageSink *messages = nullptr);
+// AcToolFileNameExecute on the selection; each message of the batch is a notice.
+FileResults executeFileNameTool(const ToolContext &context, const NameOptions &fields,
+                                bool deleteAfterPerform, FileMover &mover);
 
-// The folder question of the classification: title and start folder in, the picked folder
-// out, empty when cancelled. The main window passes its SelectDir here.
-using FolderPicker = std::function<QString(const QString &title, const QString &startFolder)>;
 QString autoClassFolderTitle(); // "自動保存先を選んでください."
-// The folder the automatic classification saves into, asked as QFileDialog::getExistingDirectory
-// does, with Qt's own dialog (where no native one is used) showing its texts whole. Empty when
-// cancelled.
-QString pickAutoClassFolder(QWidget *parent, const QString &defaultDir);
 
-// AcToolAutoClassExecute: asks for the destination root (cancel: returns no results and
-// nothing has changed), groups the files into series, shows TFormSeriesList, and moves the
-// files on OK. reviewer: null shows TFormSeriesList on `parent`.
-FileResults executeAutoClassTool(QWidget *parent, const QStringList &selected,
-                                 const NameOptions &fields, const QString &defaultDir,
-                                 bool deleteAfterPerform, FileMover &mover, ProgressSink &progress,
-                                 const FolderPicker &pickFolder, FileOps *ops = nullptr,
-                                 SeriesReviewer *reviewer = nullptr);
+// AcToolAutoClassExecute: asks for the destination root (the prompt's folder choice, titled
+// autoClassFolderTitle() and started at defaultDir; cancel: returns no results and nothing has
+// changed), groups the selection into series, shows TFormSeriesList, and moves the files on
+// OK. reviewer: null shows TFormSeriesList on the parent.
+FileResults executeAutoClassTool(const ToolContext &context, const NameOptions &fields,
+                                 const QString &defaultDir, bool deleteAfterPerform,
+                                 FileMover &mover, SeriesReviewer *reviewer = nullptr);
 
-// AcRenumberExecute: shows TFormRenumber with the selected files. Returns, after OK, each
+// AcRenumberExecute: shows TFormRenumber with the selection. Returns, after OK, each
 // renamed file's old and new path (also files left on a temporary name); empty after Cancel.
-// The main window then sets the new paths and re-sorts its list.
+// The main window then sets the new paths and re-sorts its list. The window shows its
+// messages over itself.
 struct RenamedFile {
     QString oldPath;
     QString newPath;
 };
-QList<RenamedFile> executeRenumberTool(QWidget *parent, const QStringList &selected);
+QList<RenamedFile> executeRenumberTool(const ToolContext &context);
 
 // The series window as the reviewer of a classification run.
 class SeriesListReviewer final : public SeriesReviewer {
 public:
     explicit SeriesListReviewer(QWidget *parent) : m_parent(parent) {}
     bool reviewSeries(SeriesGroups &groups) override;
-
-private:
-    QWidget *m_parent;
-};
-
-// Messages as message boxes with the application's title.
-class MessageBoxSink final : public MessageSink {
-public:
-    explicit MessageBoxSink(QWidget *parent) : m_parent(parent) {}
-    void showMessage(const QString &text) override;
 
 private:
     QWidget *m_parent;

@@ -4,6 +4,7 @@
 
 #include "core/filemover.h"
 #include "core/progress.h"
+#include "core/userprompt.h"
 #include "platform/fileops.h"
 
 #include <cerrno>
@@ -16,7 +17,7 @@ QString deleteFailedMessage(const QString &path) {
 
 FileResults runNameBatch(const QStringList &files, const NameBatchSettings &settings,
                          FileMover &mover, FileOps &ops, ProgressSink &progress,
-                         MessageSink &messages) {
+                         UserPrompt &messages) {
     FileResults results;
     results.reserve(files.size());
     for (const QString &path : files)
@@ -41,7 +42,7 @@ FileResults runNameBatch(const QStringList &files, const NameBatchSettings &sett
                 result.outcome = FileOutcome::Deleted;
             } else {
                 result.outcome = FileOutcome::DeleteFailed;
-                messages.showMessage(deleteFailedMessage(result.oldPath));
+                messages.showInformation(deleteFailedMessage(result.oldPath));
             }
             result.dropFromList = result.deselect = true;
             continue;

@@ -10,7 +10,7 @@ namespace velmora {
 
 class FileMover;
 class FileOps;
-class MessageSink;
+class UserPrompt;
 class ProgressSink;
 
 struct NameBatchSettings {
@@ -24,7 +24,7 @@ struct NameBatchSettings {
 // leaves that file and the rest NotReached. Returns one result per file, in order.
 FileResults runNameBatch(const QStringList &files, const NameBatchSettings &settings,
                          FileMover &mover, FileOps &ops, ProgressSink &progress,
-                         MessageSink &messages);
+                         UserPrompt &messages);
 
 // The message for a file the delete rule could not delete.
 QString deleteFailedMessage(const QString &path);

@@ -3,8 +3,10 @@
 #include "components/japaneserowdelegate.h"
 #include "components/statusprogressbar.h"
 #include "components/textroom.h"
+#include "components/windowprompt.h"
 #include "core/mainsettings.h"
 #include "core/progress.h"
+#include "core/toolcontext.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
 #include "platform/registry.h"
@@ -15,7 +17,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -53,35 +54,41 @@ public:
     explicit WindowProgress(TFormToolNewsExtractor *form) : m_form(form) {}
     void begin(int maximum) override {
         m_form->ProgressBar1->setRange(0, maximum);
-        m_sinceEvents.invalidate();
+        m_repaint.reset();
     }
     void setPosition(int position) override { m_form->ProgressBar1->setValue(position); }
     void step() override {
-        if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < kEventIntervalMs)
+        if (!m_repaint.due())
             return;
         QCoreApplication::processEvents();
-        m_sinceEvents.start();
+        m_repaint.restart();
     }
 
 private:
+    // Shorter than the main window's: a click on BtnStop is seen within a frame or so, and a
+    // run of small series still spends most of its time joining.
     static constexpr qint64 kEventIntervalMs = 15;
     TFormToolNewsExtractor *m_form;
-    QElapsedTimer m_sinceEvents;
+    RepaintThrottle m_repaint{kEventIntervalMs};
 };
 
 TFormToolNewsExtractor::TFormToolNewsExtractor(QWidget *owner, Registry &store,
-                                               const QString &logPath,
-                                               NewsExtractorWindowAsker *asker)
-    : TFormToolNewsExtractor(owner, store, logPath, asker, FileOps::system()) {}
+                                               const QString &logPath, UserPrompt *prompt,
+                                               NewsExtractorReports *reports)
+    : TFormToolNewsExtractor(owner, store, logPath, prompt, reports, FileOps::system()) {}
 
 TFormToolNewsExtractor::TFormToolNewsExtractor(QWidget *owner, Registry &store,
-                                               const QString &logPath,
-                                               NewsExtractorWindowAsker *asker, FileOps &ops)
-    : QDialog(owner), m_store(store), m_session(ops), m_asker(asker),
+                                               const QString &logPath, UserPrompt *prompt,
+                                               NewsExtractorReports *reports, FileOps &ops)
+    : QDialog(owner), m_store(store), m_session(ops), m_prompt(prompt), m_reports(reports),
       m_progress(std::make_unique<WindowProgress>(this)) {
-    if (!m_asker) {
-        m_ownAsker = std::make_unique<MessageBoxNewsExtractorAsker>(this);
-        m_asker = m_ownAsker.get();
+    if (!m_prompt) {
+        m_ownPrompt = std::make_unique<WindowPrompt>(this);
+        m_prompt = m_ownPrompt.get();
+    }
+    if (!m_reports) {
+        m_ownReports = std::make_unique<ReportWindows>();
+        m_reports = m_ownReports.get();
     }
     buildControls();
     if (!logPath.isEmpty())
@@ -215,7 +222,7 @@ void TFormToolNewsExtractor::FormCreate() {
     m_storedLeft = settings.left.value_or(0);
     if (settings.width || settings.height)
         resize(settings.width.value_or(width()), settings.height.value_or(height()));
-    const NewsExtractorOptions options = ReadNewsExtractorOptions(m_store, *m_asker);
+    const NewsExtractorOptions options = ReadNewsExtractorOptions(m_store, *m_prompt);
     if (!options.outDir.isEmpty())
         OpenDialog1->setDirectory(options.outDir);
     m_session.fromDir = options.fromDir;
@@ -255,7 +262,7 @@ void TFormToolNewsExtractor::showLoadFaults() {
     if (!m_faultsPending)
         return;
     m_faultsPending = false;
-    m_asker->showReport(this, m_session.loadFaults());
+    m_reports->showReport(this, m_session.loadFaults());
 }
 
 void TFormToolNewsExtractor::done(int result) {
@@ -367,10 +374,10 @@ void TFormToolNewsExtractor::BtnCombineClick() {
     takeSelection();
     setBatchRunning(true);
     m_session.report().clear();
-    m_session.CombineSelected(true, *m_asker);
+    m_session.CombineSelected(true, *m_prompt);
     syncList();
     if (!m_session.report().isEmpty())
-        m_asker->showReport(this, m_session.report());
+        m_reports->showReport(this, m_session.report());
     setBatchRunning(false);
     if (m_closeAfterRun)
         QTimer::singleShot(0, this, &TFormToolNewsExtractor::accept);
@@ -383,11 +390,11 @@ void TFormToolNewsExtractor::BtnAutoCombineClick() {
     setBatchRunning(true);
     BtnAutoCombine->setVisible(false);
     BtnStop->setVisible(true);
-    m_session.autoCombine(*m_asker, *m_progress);
+    m_session.autoCombine(*m_prompt, *m_progress);
     syncList();
     ProgressBar1->setValue(0);
     if (!m_session.report().isEmpty())
-        m_asker->showReport(this, m_session.report());
+        m_reports->showReport(this, m_session.report());
     BtnStop->setVisible(false);
     BtnAutoCombine->setVisible(true);
     setBatchRunning(false);
@@ -442,8 +449,9 @@ void TFormToolNewsExtractor::PopupMenu1Popup(const QPoint &position) {
     PopupMenu1->popup(ExtractLog->viewport()->mapToGlobal(position));
 }
 
-void ShowNewsExtractorSupport(QWidget *parent, Registry &store, const QString &extractLogPath) {
-    TFormToolNewsExtractor form(parent, store, extractLogPath);
+void ShowNewsExtractorSupport(const ToolContext &context, const QString &extractLogPath) {
+    TFormToolNewsExtractor form(context.parent, context.store, extractLogPath, context.prompt,
+                                nullptr, context.ops ? *context.ops : FileOps::system());
     form.exec();
 }
 

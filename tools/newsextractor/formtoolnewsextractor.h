@@ -20,7 +20,9 @@ namespace velmora {
 
 class FileOps;
 class Registry;
-class NewsExtractorWindowAsker;
+class NewsExtractorReports;
+class UserPrompt;
+struct ToolContext;
 class TStatusProgressBar;
 
 // The News Extractor support window: lists the split parts of an extract log and joins the
@@ -31,11 +33,12 @@ class TFormToolNewsExtractor final : public QDialog {
 
 public:
     // Loads the log when a path is given, then reads the settings and checks News Extractor's
-    // (FormCreate). Questions and notices go to the asker (message boxes when none is given).
+    // (FormCreate). Questions and notices go to the prompt, reports to `reports` (message boxes
+    // and TFormReport when none is given).
     TFormToolNewsExtractor(QWidget *owner, Registry &store, const QString &logPath,
-                           NewsExtractorWindowAsker *asker = nullptr);
+                           UserPrompt *prompt = nullptr, NewsExtractorReports *reports = nullptr);
     TFormToolNewsExtractor(QWidget *owner, Registry &store, const QString &logPath,
-                           NewsExtractorWindowAsker *asker, FileOps &ops);
+                           UserPrompt *prompt, NewsExtractorReports *reports, FileOps &ops);
     ~TFormToolNewsExtractor() override; // FormDestroy: writes the window settings
 
     NewsExtractorSession &session() { return m_session; }
@@ -89,8 +92,10 @@ private:
 
     Registry &m_store;
     NewsExtractorSession m_session;
-    std::unique_ptr<NewsExtractorWindowAsker> m_ownAsker;
-    NewsExtractorWindowAsker *m_asker;
+    std::unique_ptr<UserPrompt> m_ownPrompt;
+    UserPrompt *m_prompt;
+    std::unique_ptr<NewsExtractorReports> m_ownReports;
+    NewsExtractorReports *m_reports;
     std::unique_ptr<WindowProgress> m_progress;
     bool m_closeRequested = false; // a settings check was declined
     bool m_running = false;
@@ -102,7 +107,8 @@ private:
 };
 
 // Opens the News Extractor support window on a log (or on none when the path is empty), shows
-// it modally and destroys it when it has closed.
-void ShowNewsExtractorSupport(QWidget *parent, Registry &store, const QString &extractLogPath);
+// it modally and destroys it when it has closed. Takes the context's parent, store, prompt and
+// file operations.
+void ShowNewsExtractorSupport(const ToolContext &context, const QString &extractLogPath);
 
 } // namespace velmora

@@ -1,9 +1,9 @@
 #include "tools/newsextractor/newsextractorsession.h"
 
 #include "core/progress.h"
+#include "core/userprompt.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
-#include "tools/newsextractor/newsextractorasker.h"
 #include "tools/newsextractor/partjoin.h"
 
 #include <QHash>
@@ -84,17 +84,17 @@ void NewsExtractorSession::deleteSelected() {
     m_rows.removeIf([](const ExtractLogEntry &row) { return row.selected; });
 }
 
-bool NewsExtractorSession::CombineSelected(bool manual, NewsExtractorAsker &asker) {
+bool NewsExtractorSession::CombineSelected(bool manual, UserPrompt &prompt) {
     QList<qsizetype> selected;
     for (qsizetype i = 0; i < m_rows.size(); ++i)
         if (m_rows.at(i).selected)
             selected << i;
     PartJoiner joiner(m_ops);
-    bool ok = combineRows(selected, manual, asker, joiner) == Combined::Waiting;
+    bool ok = combineRows(selected, manual, prompt, joiner) == Combined::Waiting;
     if (ok) {
         const JoinOutcome result = joiner.commit().constFirst();
         if (!result.ok)
-            asker.notify(result.message);
+            prompt.showInformation(result.message);
         ok = result.ok;
     }
     if (!ok) {
@@ -106,8 +106,7 @@ bool NewsExtractorSession::CombineSelected(bool manual, NewsExtractorAsker &aske
 }
 
 NewsExtractorSession::Combined NewsExtractorSession::combineRows(const QList<qsizetype> &rows,
-                                                                 bool manual,
-                                                                 NewsExtractorAsker &asker,
+                                                                 bool manual, UserPrompt &prompt,
                                                                  PartJoiner &joiner) {
     // The log's folder, found once for a run of many series.
     if (m_logFolderOf != m_logPath || m_logFolder.isEmpty()) {
@@ -151,7 +150,7 @@ NewsExtractorSession::Combined NewsExtractorSession::combineRows(const QList<qsi
     if (result.waitsForCommit)
         return Combined::AfterCommit;
     if (!result.ok) {
-        asker.notify(result.message);
+        prompt.showInformation(result.message);
         return Combined::Refused;
     }
     return Combined::Waiting;
@@ -182,7 +181,7 @@ QString foldedSubject(const QString &subject) {
 
 } // namespace
 
-void NewsExtractorSession::autoCombine(NewsExtractorAsker &asker, ProgressSink &progress) {
+void NewsExtractorSession::autoCombine(UserPrompt &prompt, ProgressSink &progress) {
     m_stop = false;
     clearSelection();
     const qsizetype count = m_rows.size();
@@ -245,7 +244,7 @@ void NewsExtractorSession::autoCombine(NewsExtractorAsker &asker, ProgressSink &
             if (result.ok)
                 continue;
             if (!result.sharedFailure || !sharedTold)
-                asker.notify(result.message);
+                prompt.showInformation(result.message);
             sharedTold = sharedTold || result.sharedFailure;
             for (const qsizetype r : std::as_const(series.at(waiting.at(k)).rows)) {
                 joined[r] = false;
@@ -268,10 +267,10 @@ void NewsExtractorSession::autoCombine(NewsExtractorAsker &asker, ProgressSink &
             s.handled = true;
             for (const qsizetype r : std::as_const(s.rows))
                 m_rows[r].selected = true;
-            Combined outcome = combineRows(s.rows, false, asker, joiner);
+            Combined outcome = combineRows(s.rows, false, prompt, joiner);
             if (outcome == Combined::AfterCommit) {
                 commit();
-                outcome = combineRows(s.rows, false, asker, joiner);
+                outcome = combineRows(s.rows, false, prompt, joiner);
             }
             const bool ok = outcome == Combined::Waiting;
             for (const qsizetype r : std::as_const(s.rows))

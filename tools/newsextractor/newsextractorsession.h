@@ -10,7 +10,7 @@
 namespace velmora {
 
 class FileOps;
-class NewsExtractorAsker;
+class UserPrompt;
 class PartJoiner;
 class ProgressSink;
 class TextCodec;
@@ -49,27 +49,27 @@ public:
     void deleteSelected(); // removes the rows from the list; no file is touched
 
     // Joins the selected rows' part files in list order. Problems with the parts go to the
-    // report; a failed join is told through the asker. The joined rows leave the list.
-    bool CombineSelected(bool manual, NewsExtractorAsker &asker);
+    // report; a failed join is told through the prompt. The joined rows leave the list.
+    bool CombineSelected(bool manual, UserPrompt &prompt);
 
     // The automatic run over the whole list: each complete series is joined, in list order.
     // A series whose only fault is a part listed twice is reported. progress.step() lets the
     // window handle pending input, where requestStop() may be called. Joined rows leave the
     // list when the run ends. The joins are made durable together, many series at a time (see
     // PartJoiner); a series whose commit fails is told then and its rows stay listed.
-    void autoCombine(NewsExtractorAsker &asker, ProgressSink &progress);
+    void autoCombine(UserPrompt &prompt, ProgressSink &progress);
     void requestStop() { m_stop = true; }
     bool stopRequested() const { return m_stop; }
 
 private:
     enum class Combined {
-        Refused,     // reported, or told through the asker
+        Refused,     // reported, or told through the prompt
         Waiting,     // in the joiner, waiting for its commit
         AfterCommit, // uses a file of a series in the joiner: commit, then check it again
     };
     // Checks the parts of these rows (in this order) and adds them to the joiner; problems go
-    // to the report, a failed join to the asker. Rows and selection stay as they are.
-    Combined combineRows(const QList<qsizetype> &rows, bool manual, NewsExtractorAsker &asker,
+    // to the report, a failed join to the prompt. Rows and selection stay as they are.
+    Combined combineRows(const QList<qsizetype> &rows, bool manual, UserPrompt &prompt,
                          PartJoiner &joiner);
     // Rows of one series holding every part from 1 to the total, some of them twice.
     bool isDuplicatedSeries(const QList<qsizetype> &rows) const;

@@ -1,14 +1,21 @@
 #include "tools/newsextractor/newsextractorsettings.h"
 
 #include "core/scopedkey.h"
-#include "tools/newsextractor/newsextractorasker.h"
+#include "core/userprompt.h"
 
 namespace velmora {
 
 namespace {
 
-void writeNewsExtractorValue(NewsExtractorAsker &asker, const Result<void> &written) {
-    asker.notify(written.ok() ? noticeSettingsChanged() : written.error());
+void writeNewsExtractorValue(UserPrompt &prompt, const Result<void> &written) {
+    prompt.showInformation(written.ok() ? noticeSettingsChanged() : written.error());
+}
+
+// The settings check's questions: Yes and No, captioned "確認" (translated under the context
+// of the window's former asker, which the translations know it by).
+bool confirm(UserPrompt &prompt, const QString &question) {
+    return prompt.askYesNo(QCoreApplication::translate("NewsExtractorWindowAsker", "確認"),
+                           question);
 }
 
 } // namespace
@@ -36,7 +43,7 @@ Result<void> WriteExtractLogWindowSettings(Registry &registry,
     return key.status();
 }
 
-NewsExtractorOptions ReadNewsExtractorOptions(Registry &registry, NewsExtractorAsker &asker) {
+NewsExtractorOptions ReadNewsExtractorOptions(Registry &registry, UserPrompt &prompt) {
     NewsExtractorOptions options;
     ScopedKey key(registry, SettingsKey::NewsExtractor, ScopedKey::OpenExisting);
     if (!key.isOpen())
@@ -51,19 +58,19 @@ NewsExtractorOptions ReadNewsExtractorOptions(Registry &registry, NewsExtractorA
     QString separator;
     if (key.readIfValid(settings::newsExtractor::Separator, separator) &&
         separator != QLatin1String("\t") && separator != QLatin1String("\\t")) {
-        if (!asker.askYesNo(questionSeparatorContinue()))
+        if (!confirm(prompt, questionSeparatorContinue()))
             options.closeRequested = true;
-        if (asker.askYesNo(questionSeparatorFix())) {
+        if (confirm(prompt, questionSeparatorFix())) {
             key.write(settings::newsExtractor::Separator, QStringLiteral("\\t"));
-            writeNewsExtractorValue(asker, key.status());
+            writeNewsExtractorValue(prompt, key.status());
         }
     }
     if (!options.closeRequested && key.value(settings::newsExtractor::DoubleQuote)) {
-        if (!asker.askYesNo(questionQuoteContinue()))
+        if (!confirm(prompt, questionQuoteContinue()))
             options.closeRequested = true;
-        if (asker.askYesNo(questionQuoteFix())) {
+        if (confirm(prompt, questionQuoteFix())) {
             key.write(settings::newsExtractor::DoubleQuote, false);
-            writeNewsExtractorValue(asker, key.status());
+            writeNewsExtractorValue(prompt, key.status());
         }
     }
     return options;

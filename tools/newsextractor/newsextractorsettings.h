@@ -14,7 +14,7 @@
 
 namespace velmora {
 
-class NewsExtractorAsker;
+class UserPrompt;
 class Registry;
 
 inline QString productKeyPath() {
@@ -71,6 +71,6 @@ inline QString noticeSettingsChanged() {
 // Reads News Extractor's settings and checks the two that the log's layout depends on
 // ("Separater" must be a TAB or backslash and "t"; "Dblquort" must be false), asking whether
 // to go on and whether to change them.
-NewsExtractorOptions ReadNewsExtractorOptions(Registry &registry, NewsExtractorAsker &asker);
+NewsExtractorOptions ReadNewsExtractorOptions(Registry &registry, UserPrompt &prompt);
 
 } // namespace velmora

@@ -1,30 +1,24 @@
 #pragma once
 
-#include "tools/newsextractor/newsextractorasker.h"
-
 #include <QStringList>
 
 class QWidget;
 
 namespace velmora {
 
-// The News Extractor support window's questions, notices and its report window. The program
-// shows message boxes and TFormReport; window tests answer from a script.
-class NewsExtractorWindowAsker : public NewsExtractorAsker {
+// The News Extractor support window's report of a join or a load (TFormReport, a window of
+// this tool's own with the lines of the report); window tests record the lines instead. The
+// user's questions and notices go through UserPrompt.
+class NewsExtractorReports {
 public:
+    virtual ~NewsExtractorReports() = default;
     virtual void showReport(QWidget *parent, const QStringList &lines) = 0;
 };
 
-// Message boxes ("確認" for questions, the application's title for notices) and TFormReport.
-class MessageBoxNewsExtractorAsker final : public NewsExtractorWindowAsker {
+// TFormReport, shown modally.
+class ReportWindows final : public NewsExtractorReports {
 public:
-    explicit MessageBoxNewsExtractorAsker(QWidget *parent) : m_parent(parent) {}
-    bool askYesNo(const QString &question) override;
-    void notify(const QString &message) override;
     void showReport(QWidget *parent, const QStringList &lines) override;
-
-private:
-    QWidget *m_parent;
 };
 
 } // namespace velmora

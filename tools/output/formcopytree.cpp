@@ -3,7 +3,6 @@
 #include "components/shbrowseforfolderex.h"
 #include "platform/fileops.h"
 #include "tools/output/copytree.h"
-#include "tools/output/outputprompts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,8 +16,8 @@ namespace velmora {
 
 using namespace Qt::StringLiterals;
 
-TFormCopyTree::TFormCopyTree(QWidget *owner, OutputPrompts *prompts, FileOps *ops)
-    : QDialog(owner), m_prompts(prompts ? prompts : &dialogPrompts()),
+TFormCopyTree::TFormCopyTree(QWidget *owner, UserPrompt *prompt, FileOps *ops)
+    : QDialog(owner), m_prompts(prompt ? prompt : &m_ownPrompt),
       m_ops(ops ? ops : &FileOps::system()) {
     setObjectName(u"FormCopyTree"_s);
     setProperty("helpTopic", 15);
@@ -111,7 +110,7 @@ void TFormCopyTree::BtnStartClick() {
         [this](const QString &relative, int error) {
             ProgressList->item(ProgressList->count() - 1)->setText(copyTreeLine(relative, error));
         });
-    m_prompts->showInformation(this, copyTreeFinishedMessage(failed));
+    m_prompts->showInformation(copyTreeFinishedMessage(failed));
     accept();
 }
 

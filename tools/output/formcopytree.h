@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/windowprompt.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -10,7 +12,7 @@ class QPushButton;
 namespace velmora {
 
 class FileOps;
-class OutputPrompts;
+class UserPrompt;
 class TSHBrowseForFolderEx;
 
 // Recreates the folder tree below a source folder under a destination folder, listing every
@@ -20,8 +22,7 @@ class TFormCopyTree final : public QDialog {
     Q_DISABLE_COPY_MOVE(TFormCopyTree)
 
 public:
-    explicit TFormCopyTree(QWidget *owner, OutputPrompts *prompts = nullptr,
-                           FileOps *ops = nullptr);
+    explicit TFormCopyTree(QWidget *owner, UserPrompt *prompt = nullptr, FileOps *ops = nullptr);
     ~TFormCopyTree() override;
 
     const QStringList &folders() const { return Folders; }
@@ -33,7 +34,8 @@ private:
     void BtnStartClick();
     void selectInto(QLineEdit *edit, const QString &caption);
 
-    OutputPrompts *m_prompts;
+    WindowPrompt m_ownPrompt{this};
+    UserPrompt *m_prompts;
     FileOps *m_ops;
     QStringList Folders;
     QLineEdit *EditSource;

@@ -3,7 +3,6 @@
 #include "components/shbrowseforfolderex.h"
 #include "core/scopedkey.h"
 #include "platform/registry.h"
-#include "tools/output/outputprompts.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -50,9 +49,9 @@ void TFormExportHTML::setItemIndex(QGroupBox *group, int index) {
 }
 
 TFormExportHTML::TFormExportHTML(QWidget *owner, Registry &store, bool folderIndex,
-                                 OutputPrompts *prompts)
+                                 UserPrompt *prompt)
     : QDialog(owner), m_folderIndex(folderIndex), m_store(store),
-      m_prompts(prompts ? prompts : &dialogPrompts()) {
+      m_prompts(prompt ? prompt : &m_ownPrompt) {
     setObjectName(u"FormExportHTML"_s);
     setProperty("helpTopic", 23);
     setWindowTitle(tr("イメージリストの出力"));
@@ -165,7 +164,7 @@ int TFormExportHTML::linkFile() const {
 
 void TFormExportHTML::done(int result) {
     if (const Result<void> written = writeSettings(); !written.ok())
-        m_prompts->showError(this, written.error());
+        m_prompts->showError(written.error());
     QDialog::done(result);
 }
 

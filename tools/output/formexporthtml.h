@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/windowprompt.h"
 #include "platform/result.h"
 
 #include <QDialog>
@@ -12,7 +13,7 @@ class QStackedLayout;
 namespace velmora {
 
 class TSHBrowseForFolderEx;
-class OutputPrompts;
+class UserPrompt;
 class Registry;
 
 // Options of an image-list page, or (with the index flag) of a folder index. The four radio
@@ -23,7 +24,7 @@ class TFormExportHTML final : public QDialog {
 
 public:
     TFormExportHTML(QWidget *owner, Registry &store, bool folderIndex,
-                    OutputPrompts *prompts = nullptr);
+                    UserPrompt *prompt = nullptr);
     ~TFormExportHTML() override;
 
     QString title() const;
@@ -48,7 +49,8 @@ private:
 
     bool m_folderIndex;
     Registry &m_store;
-    OutputPrompts *m_prompts;
+    WindowPrompt m_ownPrompt{this};
+    UserPrompt *m_prompts;
     bool m_settingsWritten = false;
     QLineEdit *EditTitle;
     QWidget *PanelFolder;

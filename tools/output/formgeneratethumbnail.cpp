@@ -56,9 +56,10 @@ private:
 } // namespace
 
 TFormGenerateThumbnail::TFormGenerateThumbnail(QWidget *owner, Registry &store,
-                                               const QStringList &files, OutputPrompts *prompts)
-    : QDialog(owner), m_files(files), m_store(store),
-      m_prompts(prompts ? prompts : &dialogPrompts()) {
+                                               const QStringList &files, UserPrompt *prompt,
+                                               OutputPrompts *fonts)
+    : QDialog(owner), m_files(files), m_store(store), m_prompts(prompt ? prompt : &m_ownPrompt),
+      m_fonts(fonts ? fonts : &outputDialogs()) {
     setObjectName(u"FormGenerateThumbnail"_s);
     setWindowTitle(tr("サムネイル画像の生成"));
 
@@ -254,7 +255,7 @@ void TFormGenerateThumbnail::BtnFontClick() {
     QFont font = m_settings.titleFont();
     font.setPointSize(m_settings.fontSize);
     QColor color = colorFromWindowsValue(m_settings.fontColor);
-    if (m_prompts->chooseFont(this, font, color)) {
+    if (m_fonts->chooseFont(this, font, color)) {
         m_settings.setTitleFont(font);
         if (color != colorFromWindowsValue(m_settings.fontColor))
             m_settings.fontColor = windowsValueFromColor(color);
@@ -264,7 +265,7 @@ void TFormGenerateThumbnail::BtnFontClick() {
 
 void TFormGenerateThumbnail::BtnSelectBGColorClick() {
     QColor color = colorFromWindowsValue(m_settings.bgColor);
-    if (m_prompts->chooseColor(this, color)) {
+    if (m_fonts->chooseColor(this, color)) {
         m_settings.bgColor = windowsValueFromColor(color);
         showBackground();
     }
@@ -292,7 +293,7 @@ bool TFormGenerateThumbnail::FormClose() {
     bool perLineIsInteger = false;
     const int perLine = integerOf(EditImagePerLine, &perLineIsInteger);
     if (!perLineIsInteger || perLine < 1) {
-        m_prompts->showError(this, perLineRefusedMessage());
+        m_prompts->showError(perLineRefusedMessage());
         return false;
     }
     CatalogOptions options;
@@ -305,15 +306,15 @@ bool TFormGenerateThumbnail::FormClose() {
     options.titleFont = m_settings.titleFont();
     options.textColor = colorFromWindowsValue(m_settings.fontColor);
     if (const Result<void> usable = checkCatalogOptions(options, m_files.size()); !usable) {
-        m_prompts->showError(this, usable.error());
+        m_prompts->showError(usable.error());
         return false;
     }
 
-    SaveFileRequest request;
+    FileRequest request;
     request.title = tr("サムネイル画像を保存");
     request.filters = {u"Windows Bitmap (*.bmp)"_s, u"JPEG Image (*.jpg)"_s};
     request.filterIndex = m_settings.filterIndex;
-    const SaveFileAnswer answer = m_prompts->askSaveFile(this, request);
+    const FileAnswer answer = m_prompts->chooseSaveFile(request);
     if (!answer.accepted)
         return true; // closes without drawing and without storing settings
     m_settings.filterIndex = answer.filterIndex;
@@ -338,7 +339,7 @@ bool TFormGenerateThumbnail::FormClose() {
     catalog.image = QImage();
     QApplication::restoreOverrideCursor();
     if (!saved)
-        m_prompts->showError(this, catalog.ok ? catalogSaveFailedMessage() : catalog.error);
+        m_prompts->showError(catalog.ok ? catalogSaveFailedMessage() : catalog.error);
 
     m_settings.title = EditTitle->text();
     m_settings.textAlign = GetAlignment();
@@ -347,7 +348,7 @@ bool TFormGenerateThumbnail::FormClose() {
     m_settings.imagePerLine = perLine;
     m_settings.jpegQuality = JPEGQuality->value();
     if (const Result<void> stored = m_settings.store(m_store); !stored.ok())
-        m_prompts->showError(this, stored.error());
+        m_prompts->showError(stored.error());
     return true;
 }
 

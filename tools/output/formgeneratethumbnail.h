@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/windowprompt.h"
 #include "tools/output/catalog.h"
 
 #include <QDialog>
@@ -17,6 +18,7 @@ class QToolButton;
 namespace velmora {
 
 class OutputPrompts;
+class UserPrompt;
 class TStatusProgressBar;
 
 // Settings of the thumbnail catalog for the given files; OK asks for the file, draws the
@@ -27,7 +29,7 @@ class TFormGenerateThumbnail final : public QDialog {
 
 public:
     TFormGenerateThumbnail(QWidget *owner, Registry &store, const QStringList &files,
-                           OutputPrompts *prompts = nullptr);
+                           UserPrompt *prompt = nullptr, OutputPrompts *fonts = nullptr);
     ~TFormGenerateThumbnail() override;
 
     void SetAlignment(int alignment);
@@ -53,7 +55,9 @@ private:
     bool m_drawing = false;
     bool m_stopRequested = false;
     Registry &m_store;
-    OutputPrompts *m_prompts;
+    WindowPrompt m_ownPrompt{this};
+    UserPrompt *m_prompts;
+    OutputPrompts *m_fonts;
     ThumbnailSettings
         m_settings; // font, colours and file type: FontDialog1, BGColorSample, SaveDialog1
     QLineEdit *EditTitle;

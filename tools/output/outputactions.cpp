@@ -1,5 +1,7 @@
 #include "tools/output/outputactions.h"
 
+#include "components/windowprompt.h"
+#include "core/toolcontext.h"
 #include "tools/output/folderindex.h"
 #include "tools/output/formcopytree.h"
 #include "tools/output/formexporthtml.h"
@@ -16,11 +18,11 @@ namespace {
 using namespace Qt::StringLiterals;
 
 // SaveHTMLDialog: filter "HTML|*.html|All|*.*"; asks before replacing, the folder must exist.
-SaveFileAnswer askHtmlFile(QWidget *parent, OutputPrompts &prompts, const QString &startFolder) {
-    SaveFileRequest request;
+FileAnswer askHtmlFile(UserPrompt &prompt, const QString &startFolder) {
+    FileRequest request;
     request.filters = {u"HTML (*.html)"_s, u"All (*)"_s};
     request.startFolder = startFolder;
-    SaveFileAnswer answer = prompts.askSaveFile(parent, request);
+    FileAnswer answer = prompt.chooseSaveFile(request);
     if (answer.accepted)
         answer.path = applyHtmlExtensionRule(answer.path, answer.filterIndex == 1);
     return answer;
@@ -33,15 +35,16 @@ QString fileNamePart(const QString &path) {
 
 } // namespace
 
-bool ExportImageListHTML(QWidget *parent, Registry &store, const QStringList &files,
-                         ProgressSink &progress, int codePage, OutputPrompts *prompts,
+bool ExportImageListHTML(const ToolContext &context, int codePage,
                          const std::function<void()> &accepted) {
+    const QStringList &files = context.selection;
     if (files.isEmpty())
         return false;
-    OutputPrompts &ask = prompts ? *prompts : dialogPrompts();
+    WindowPrompt boxes(context.parent);
+    UserPrompt &ask = context.prompt ? *context.prompt : boxes;
     THTMLProperty property;
     {
-        TFormExportHTML dialog(parent, store, false, &ask);
+        TFormExportHTML dialog(context.parent, context.store, false, context.prompt);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         property.LinkPathType = dialog.linkPathType();
@@ -49,7 +52,7 @@ bool ExportImageListHTML(QWidget *parent, Registry &store, const QStringList &fi
         property.OutputType = dialog.outputType();
         property.Title = dialog.title();
     }
-    const SaveFileAnswer answer = askHtmlFile(parent, ask, QString());
+    const FileAnswer answer = askHtmlFile(ask, QString());
     if (!answer.accepted)
         return false;
     if (accepted)
@@ -57,21 +60,22 @@ bool ExportImageListHTML(QWidget *parent, Registry &store, const QStringList &fi
     property.Targets = files;
     for (const QString &file : files)
         property.Captions.append(fileNamePart(file));
-    const Result<void> written = WriteImageListHTML(answer.path, property, codePage, &progress);
+    const Result<void> written =
+        WriteImageListHTML(answer.path, property, codePage, &context.progress);
     if (!written) {
-        ask.showError(parent, written.error());
+        ask.showError(written.error());
         return false;
     }
     return true;
 }
 
-bool MakeIndexHTML(QWidget *parent, Registry &store, ProgressSink &progress, int codePage,
-                   OutputPrompts *prompts) {
-    OutputPrompts &ask = prompts ? *prompts : dialogPrompts();
+bool MakeIndexHTML(const ToolContext &context, int codePage) {
+    WindowPrompt boxes(context.parent);
+    UserPrompt &ask = context.prompt ? *context.prompt : boxes;
     THTMLProperty property;
     QString folder;
     {
-        TFormExportHTML dialog(parent, store, true, &ask);
+        TFormExportHTML dialog(context.parent, context.store, true, context.prompt);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         property.LinkPathType = dialog.linkPathType();
@@ -81,26 +85,26 @@ bool MakeIndexHTML(QWidget *parent, Registry &store, ProgressSink &progress, int
         folder = dialog.folder();
     }
     property.OutputType = 2;
-    const SaveFileAnswer answer = askHtmlFile(parent, ask, folder);
+    const FileAnswer answer = askHtmlFile(ask, folder);
     if (!answer.accepted)
         return false;
     const Result<FolderPictures> index =
-        MakeFolderIndex(answer.path, folder, false, property, codePage, &progress);
+        MakeFolderIndex(answer.path, folder, false, property, codePage, &context.progress);
     if (!index) {
-        ask.showError(parent, index.error());
+        ask.showError(index.error());
         return false;
     }
     return true;
 }
 
-void GenerateThumbnail(QWidget *parent, Registry &store, const QStringList &files,
-                       OutputPrompts *prompts) {
-    TFormGenerateThumbnail dialog(parent, store, files, prompts);
+void GenerateThumbnail(const ToolContext &context, OutputPrompts *fonts) {
+    TFormGenerateThumbnail dialog(context.parent, context.store, context.selection, context.prompt,
+                                  fonts);
     dialog.exec();
 }
 
-void CopyTree(QWidget *parent, OutputPrompts *prompts) {
-    TFormCopyTree dialog(parent, prompts);
+void CopyTree(const ToolContext &context) {
+    TFormCopyTree dialog(context.parent, context.prompt, context.ops);
     dialog.exec();
 }
 

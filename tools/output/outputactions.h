@@ -4,8 +4,6 @@
 // selection (CollectSelectedFiles: display order, rows deselected as taken) and disables its
 // commands around the call (UpdateControls(false) / UpdateControls(true)).
 
-#include "core/progress.h"
-
 #include <QStringList>
 
 #include <functional>
@@ -15,26 +13,27 @@ class QWidget;
 namespace velmora {
 
 class OutputPrompts;
-class Registry;
+struct ToolContext;
+
+// The entries take the context's parent, store, selection, progress and prompt (message boxes
+// and dialogs when it has none).
 
 // AcExportHTMLExecute: the options dialog, the save dialog with the ".html" rule, then one page
-// of `files` (full paths, in order), with `progress` showing the entries counting down.
-// `accepted` runs once both dialogs were accepted (the main window takes its selection then, so
-// that a cancelled export leaves it as it was). Returns true when a page was written.
-bool ExportImageListHTML(QWidget *parent, Registry &store, const QStringList &files,
-                         ProgressSink &progress, int codePage, OutputPrompts *prompts = nullptr,
+// of the selection (full paths, in order), with the progress showing the entries counting
+// down. `accepted` runs once both dialogs were accepted (the main window takes its selection
+// then, so that a cancelled export leaves it as it was). Returns true when a page was written.
+bool ExportImageListHTML(const ToolContext &context, int codePage,
                          const std::function<void()> &accepted = {});
 
 // AcIndexHTMLExecute: the folder index variant of the dialog, the save dialog started in the
 // chosen folder, then the index page(s). Returns true when the run completed.
-bool MakeIndexHTML(QWidget *parent, Registry &store, ProgressSink &progress, int codePage,
-                   OutputPrompts *prompts = nullptr);
+bool MakeIndexHTML(const ToolContext &context, int codePage);
 
-// AcGenerateThumbnailExecute: the catalog dialog for `files`, shown modally and destroyed.
-void GenerateThumbnail(QWidget *parent, Registry &store, const QStringList &files,
-                       OutputPrompts *prompts = nullptr);
+// AcGenerateThumbnailExecute: the catalog dialog for the selection, shown modally and
+// destroyed. fonts: its font and colour choice (null: the real dialogs).
+void GenerateThumbnail(const ToolContext &context, OutputPrompts *fonts = nullptr);
 
 // AcCopyTreeExecute: the folder-structure copy dialog, shown modally and destroyed.
-void CopyTree(QWidget *parent, OutputPrompts *prompts = nullptr);
+void CopyTree(const ToolContext &context);
 
 } // namespace velmora

@@ -1,15 +1,11 @@
 #include "tools/output/outputprompts.h"
 
-#include "components/textroom.h"
-
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -17,34 +13,8 @@ namespace velmora {
 
 namespace {
 
-using namespace Qt::StringLiterals;
-
-class DialogPrompts final : public OutputPrompts {
+class FontDialogs final : public OutputPrompts {
 public:
-    SaveFileAnswer askSaveFile(QWidget *parent, const SaveFileRequest &request) override {
-        QFileDialog dialog(parent, request.title, request.startFolder);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile); // the folder must exist; a new name is fine
-        keepFileDialogTextsWhole(&dialog);
-        dialog.setNameFilters(request.filters);
-        if (request.filterIndex >= 1 && request.filterIndex <= request.filters.size())
-            dialog.selectNameFilter(request.filters.at(request.filterIndex - 1));
-        SaveFileAnswer answer;
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return answer;
-        answer.accepted = true;
-        answer.path = dialog.selectedFiles().first();
-        answer.filterIndex = int(request.filters.indexOf(dialog.selectedNameFilter())) + 1;
-        if (answer.filterIndex < 1)
-            answer.filterIndex = 1;
-        return answer;
-    }
-    void showInformation(QWidget *parent, const QString &text) override {
-        QMessageBox::information(parent, u"Velmora"_s, text);
-    }
-    void showError(QWidget *parent, const QString &text) override {
-        QMessageBox::critical(parent, u"Velmora"_s, text);
-    }
     bool chooseFont(QWidget *parent, QFont &font, QColor &color) override {
         // Qt's font dialog has no colour choice; the font's colour is chosen beside it.
         QDialog dialog(parent);
@@ -104,8 +74,8 @@ public:
 
 } // namespace
 
-OutputPrompts &dialogPrompts() {
-    static DialogPrompts prompts;
+OutputPrompts &outputDialogs() {
+    static FontDialogs prompts;
     return prompts;
 }
 
