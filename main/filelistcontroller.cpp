@@ -87,8 +87,7 @@ FileListController::FileListController(QTreeView *view, MainSettings &settings, 
     m_view->header()->setSectionsClickable(true);
     m_view->header()->setStretchLastSection(false);
     // A click on a column's title sorts by that column.
-    connect(m_view->header(), &QHeaderView::sectionClicked, this,
-            &FileListController::setSortType);
+    connect(m_view->header(), &QHeaderView::sectionClicked, this, &FileListController::setSortType);
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FileListController::selectionChanged);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,

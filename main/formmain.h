@@ -26,7 +26,6 @@ class IHaldexServer;
 
 namespace velmora {
 
-class DeleteAsker;
 class FileListController;
 class FileListModel;
 class FileOps;

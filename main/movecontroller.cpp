@@ -147,7 +147,8 @@ private:
 };
 
 QString unavailableFolderText(const QString &folder) {
-    return QCoreApplication::translate("velmora::TFormMain", "移動先のフォルダ %1 が利用できません").arg(displayFileName(folder));
+    return QCoreApplication::translate("velmora::TFormMain", "移動先のフォルダ %1 が利用できません")
+        .arg(displayFileName(folder));
 }
 
 } // namespace
@@ -166,8 +167,7 @@ MoveController::MoveController(const Parts &parts, QObject *parent)
     connect(m_parts.classes, &TClassPanel::classChosen, this,
             [this] { emit controlsChanged(!m_parts.files->batchRunning()); });
     connect(m_parts.moveButton, &QPushButton::clicked, this, &MoveController::moveToChosenClass);
-    connect(m_parts.commands->PmFileList, &QMenu::aboutToShow, this,
-            &MoveController::fillMoveMenu);
+    connect(m_parts.commands->PmFileList, &QMenu::aboutToShow, this, &MoveController::fillMoveMenu);
     // Installed last, so it sees the events first.
     auto *guard = new BatchInputGuard(this, m_parts.files);
     for (QWidget *w : {static_cast<QWidget *>(list), list->viewport(),
@@ -337,9 +337,11 @@ void MoveController::fillMoveMenu() {
     }
     if (count > 0)
         m_parts.commands->PmMove->addSeparator();
-    auto *other = new QAction(QCoreApplication::translate("velmora::TFormMain", "その他のフォルダ"), m_parts.commands->PmMove);
+    auto *other = new QAction(QCoreApplication::translate("velmora::TFormMain", "その他のフォルダ"),
+                              m_parts.commands->PmMove);
     other->setObjectName(QStringLiteral("PmMoveToOther"));
-    other->setStatusTip(QCoreApplication::translate("velmora::TFormMain", "登録されていないほかのフォルダに移動します"));
+    other->setStatusTip(QCoreApplication::translate("velmora::TFormMain",
+                                                    "登録されていないほかのフォルダに移動します"));
     connect(other, &QAction::triggered, this, &MoveController::moveToOtherFolder);
     m_parts.commands->PmMove->addAction(other);
     m_parts.commands->PmMove->setEnabled(!m_parts.files->batchRunning());
@@ -383,7 +385,8 @@ void MoveController::moveToOtherFolder() {
 void MoveController::deleteFiles() {
     if (m_parts.files->batchRunning())
         return;
-    m_moveBatch->deleteFiles(overwriteAsker(), deleteAsker(), fileOps(), m_parts.settings->DeleteToTrash);
+    m_moveBatch->deleteFiles(overwriteAsker(), deleteAsker(), fileOps(),
+                             m_parts.settings->DeleteToTrash);
 }
 
 // ---- renaming ----
@@ -410,10 +413,13 @@ void MoveController::FileListEdited(TFileInfo *entry, const QString &text) {
     if (text == displayFileName(fileNameOfPath(oldPath)))
         return;
     m_parts.panel1->dismissMessage(); // a rename is the user's next change to the list
-    const QString failed = QCoreApplication::translate("velmora::TFormMain", "ファイル名を変更できませんでした: ");
+    const QString failed =
+        QCoreApplication::translate("velmora::TFormMain", "ファイル名を変更できませんでした: ");
     // A name is one element of a path: a "/" would move the file somewhere else.
     if (text.contains(QLatin1Char('/'))) {
-        m_parts.panel1->showMessage(failed + QCoreApplication::translate("velmora::TFormMain", "ファイル名に / は使えません"));
+        m_parts.panel1->showMessage(
+            failed +
+            QCoreApplication::translate("velmora::TFormMain", "ファイル名に / は使えません"));
         return;
     }
     // The typed name joins the folder's own path, whose bytes are kept.
