@@ -1,6 +1,9 @@
 #include "main/commandtable.h"
 
 #include "core/mainsettings.h"
+#include "main/filelistcontroller.h"
+#include "main/formmain.h"
+#include "main/movecontroller.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -64,6 +67,8 @@ QIcon toolBarImage(QStyle *style, int index) {
     return style->standardIcon(kPixmaps[index]);
 }
 
+// One command: its action's member, name and texts, its shortcut and toolbar image, what it
+// does (called on the window) and when it can be used.
 struct ActionDef {
     QAction *CommandTable::*member;
     const char *name;
@@ -71,223 +76,323 @@ struct ActionDef {
     const char *hint; // long part; empty: none
     QKeySequence shortcut;
     int image;
+    void (*handler)(TFormMain &window);
+    EnableRule enable;
 };
 
 } // namespace
 
-CommandTable::CommandTable(QMainWindow *window) {
+CommandTable::CommandTable(TFormMain *window) {
     createActions(window);
     createMenus(window);
     createToolBar(window);
 }
 
-void CommandTable::createActions(QMainWindow *window) {
+bool CommandTable::allows(EnableRule rule, const CommandState &state) {
+    switch (rule) {
+    case EnableRule::Always:
+        return true;
+    case EnableRule::Idle:
+        return state.idle;
+    case EnableRule::NeedsItems:
+        return state.idle && state.items;
+    case EnableRule::NeedsSelection:
+        return state.idle && state.selection;
+    case EnableRule::NeedsSelectionAndClass:
+        return state.idle && state.selection && state.classChosen;
+    }
+    return false;
+}
+
+void CommandTable::applyEnableRules(const CommandState &state) {
+    for (const auto &[action, rule] : std::as_const(m_rules))
+        if (rule != EnableRule::Always) // never touched: a batch leaves them as they are
+            action->setEnabled(allows(rule, state));
+    MnImport->setEnabled(allows(EnableRule::Idle, state));
+    MnExport->setEnabled(allows(EnableRule::NeedsSelection, state));
+}
+
+void CommandTable::showSortType(int type) {
+    QAction *const kSorts[] = {AcSortName, AcSortSize, AcSortDate, AcSortFolder};
+    if (type >= 0 && type < 4)
+        kSorts[type]->setChecked(true);
+}
+
+void CommandTable::createActions(TFormMain *window) {
     static const ActionDef kActions[] = {
         {&CommandTable::AcSelectFile,
          "AcSelectFile",
          QT_TRANSLATE_NOOP("CommandTable", "ファイルの選択"),
          QT_TRANSLATE_NOOP("CommandTable", "ファイルを選択してリストに加えます"),
          {},
-         0},
+         0,
+         [](TFormMain &w) { w.fileList().chooseFiles(); },
+         EnableRule::Idle},
         {&CommandTable::AcSelectFolder,
          "AcSelectFolder",
          QT_TRANSLATE_NOOP("CommandTable", "フォルダの選択"),
          "",
          {},
-         1},
+         1,
+         [](TFormMain &w) { w.fileList().chooseFolder(); },
+         EnableRule::Idle},
         {&CommandTable::AcDelete, "AcDelete", QT_TRANSLATE_NOOP("CommandTable", "リストから削除"),
          QT_TRANSLATE_NOOP("CommandTable", "リストからファイルを削除します"),
-         QKeySequence(Qt::SHIFT | Qt::Key_Delete), 2},
+         QKeySequence(Qt::SHIFT | Qt::Key_Delete), 2,
+         [](TFormMain &w) { w.fileList().removeSelected(); }, EnableRule::NeedsSelection},
         {&CommandTable::AcSelectAll, "AcSelectAll", QT_TRANSLATE_NOOP("CommandTable", "すべて選択"),
          QT_TRANSLATE_NOOP("CommandTable", "リストにあるファイルをすべて選択します"),
-         QKeySequence(Qt::CTRL | Qt::Key_A), -1},
+         QKeySequence(Qt::CTRL | Qt::Key_A), -1, [](TFormMain &w) { w.fileList().selectAll(); },
+         EnableRule::NeedsItems},
         {&CommandTable::AcRename, "AcRename", QT_TRANSLATE_NOOP("CommandTable", "名前の変更"),
-         QT_TRANSLATE_NOOP("CommandTable", "ファイル名を変更します"), QKeySequence(Qt::Key_F2), -1},
+         QT_TRANSLATE_NOOP("CommandTable", "ファイル名を変更します"), QKeySequence(Qt::Key_F2), -1,
+         [](TFormMain &w) { w.moves().startRename(); }, EnableRule::NeedsSelection},
         {&CommandTable::AcDeleteFile,
          "AcDeleteFile",
          QT_TRANSLATE_NOOP("CommandTable", "ファイルを削除"),
          QT_TRANSLATE_NOOP("CommandTable", "ファイルを削除します"),
          {},
-         -1},
+         -1,
+         [](TFormMain &w) { w.moves().deleteFiles(); },
+         EnableRule::NeedsSelection},
         {&CommandTable::AcCRC,
          "AcCRC",
          QT_TRANSLATE_NOOP("CommandTable", "CRC計算"),
          QT_TRANSLATE_NOOP("CommandTable", "16bitのCRCを表示します"),
          {},
-         -1},
+         -1,
+         [](TFormMain &w) { w.AcCRCExecute(); },
+         EnableRule::NeedsSelection},
         {&CommandTable::AcImportCSV,
          "AcImportCSV",
          QT_TRANSLATE_NOOP("CommandTable", "CSVリスト"),
          QT_TRANSLATE_NOOP("CommandTable", "CSVファイルからリストをインポートします"),
          {},
-         -1},
+         -1,
+         [](TFormMain &w) { w.AcImportCSVExecute(); },
+         EnableRule::Idle},
         {&CommandTable::AcImportCRC,
          "AcImportCRC",
          QT_TRANSLATE_NOOP("CommandTable", "CRCリスト"),
          QT_TRANSLATE_NOOP("CommandTable", "CRCファイルからリストをインポートします"),
          {},
-         -1},
+         -1,
+         [](TFormMain &w) { w.AcImportCRCExecute(); },
+         EnableRule::Idle},
         {&CommandTable::AcExportCSV,
          "AcExportCSV",
          QT_TRANSLATE_NOOP("CommandTable", "CSVリスト"),
          QT_TRANSLATE_NOOP("CommandTable", "CSVファイルを作成します"),
          {},
-         -1},
+         -1,
+         [](TFormMain &w) { w.AcExportCSVExecute(); },
+         EnableRule::NeedsSelection},
         {&CommandTable::AcExportCRC,
          "AcExportCRC",
          QT_TRANSLATE_NOOP("CommandTable", "CRCリスト"),
          QT_TRANSLATE_NOOP("CommandTable", "CRCファイルを作成します"),
          {},
-         -1},
+         -1,
+         [](TFormMain &w) { w.AcExportCRCExecute(); },
+         EnableRule::NeedsSelection},
         {&CommandTable::AcExit,
          "AcExit",
          QT_TRANSLATE_NOOP("CommandTable", "終了"),
          QT_TRANSLATE_NOOP("CommandTable", "Velmoraを終了します"),
          {},
-         -1},
+         -1,
+         [](TFormMain &w) { w.close(); },
+         EnableRule::Always},
         {&CommandTable::AcSortName,
          "AcSortName",
          QT_TRANSLATE_NOOP("CommandTable", "ファイル名順"),
          QT_TRANSLATE_NOOP("CommandTable", "ファイル名順に並べ替えます"),
          {},
-         9},
+         9,
+         [](TFormMain &w) { w.fileList().setSortType(SortByName); },
+         EnableRule::Always},
         {&CommandTable::AcSortSize,
          "AcSortSize",
          QT_TRANSLATE_NOOP("CommandTable", "サイズ順"),
          QT_TRANSLATE_NOOP("CommandTable", "ファイルのサイズ順に並べ替えます"),
          {},
-         10},
+         10,
+         [](TFormMain &w) { w.fileList().setSortType(SortBySize); },
+         EnableRule::Always},
         {&CommandTable::AcSortDate,
          "AcSortDate",
          QT_TRANSLATE_NOOP("CommandTable", "日付順"),
          QT_TRANSLATE_NOOP("CommandTable", "ファイルの日付順に表示します"),
          {},
-         11},
+         11,
+         [](TFormMain &w) { w.fileList().setSortType(SortByDate); },
+         EnableRule::Always},
         {&CommandTable::AcSortFolder,
          "AcSortFolder",
          QT_TRANSLATE_NOOP("CommandTable", "フォルダ順"),
          QT_TRANSLATE_NOOP("CommandTable", "ファイルのフォルダ順に表示します"),
          {},
-         12},
+         12,
+         [](TFormMain &w) { w.fileList().setSortType(SortByFolder); },
+         EnableRule::Always},
         {&CommandTable::AcToolBar,
          "AcToolBar",
          QT_TRANSLATE_NOOP("CommandTable", "ツールバー"),
          "",
          {},
-         -1},
+         -1,
+         [](TFormMain &w) { w.AcToolBarExecute(); },
+         EnableRule::Always},
         {&CommandTable::AcToolBarCustomize,
          "AcToolBarCustomize",
          QT_TRANSLATE_NOOP("CommandTable", "ツールバーのカスタマイズ"),
          QT_TRANSLATE_NOOP("CommandTable", "ツールバーに表示するボタンを選択できます"),
          {},
-         -1},
+         -1,
+         [](TFormMain &w) { w.AcToolBarCustomizeExecute(); },
+         EnableRule::Always},
         {&CommandTable::AcToolFileName,
          "AcToolFileName",
          QT_TRANSLATE_NOOP("CommandTable", "ファイル名の一括処理"),
          QT_TRANSLATE_NOOP("CommandTable", "ファイル名に一括処理を施します"),
          {},
-         3},
+         3,
+         [](TFormMain &w) { w.AcToolFileNameExecute(); },
+         EnableRule::NeedsSelection},
         {&CommandTable::AcToolAutoClass,
          "AcToolAutoClass",
          QT_TRANSLATE_NOOP("CommandTable", "ファイル名による自動分類"),
          QT_TRANSLATE_NOOP("CommandTable", "ファイル名により、自動的にファイルを分離します"),
          {},
-         4},
+         4,
+         [](TFormMain &w) { w.AcToolAutoClassExecute(); },
+         EnableRule::NeedsSelection},
         {&CommandTable::AcRenumber,
          "AcRenumber",
          QT_TRANSLATE_NOOP("CommandTable", "ファイル名のリナンバリング"),
          QT_TRANSLATE_NOOP("CommandTable", "ファイル名のリナンバリングを行います"),
          {},
-         5},
+         5,
+         [](TFormMain &w) { w.AcRenumberExecute(); },
+         EnableRule::NeedsSelection},
         {&CommandTable::AcGenerateThumbnail,
          "AcGenerateThumbnail",
          QT_TRANSLATE_NOOP("CommandTable", "サムネイル画像の生成"),
          QT_TRANSLATE_NOOP("CommandTable", "選択した画像の縮小して一覧画像を作成します"),
          {},
-         16},
+         16,
+         [](TFormMain &w) { w.AcGenerateThumbnailExecute(); },
+         EnableRule::NeedsSelection},
         {&CommandTable::AcExportHTML,
          "AcExportHTML",
          QT_TRANSLATE_NOOP("CommandTable", "イメージリストのHTML出力"),
          QT_TRANSLATE_NOOP("CommandTable", "選択した画像を表示するためのHTMLを生成します"),
          {},
-         -1},
+         -1,
+         [](TFormMain &w) { w.AcExportHTMLExecute(); },
+         EnableRule::NeedsSelection},
         {&CommandTable::AcCopyTree,
          "AcCopyTree",
          QT_TRANSLATE_NOOP("CommandTable", "フォルダ構造のコピー"),
          QT_TRANSLATE_NOOP("CommandTable", "ファイルをコピーせず、フォルダ構造のみをコピーします"),
          {},
-         6},
+         6,
+         [](TFormMain &w) { w.AcCopyTreeExecute(); },
+         EnableRule::Idle},
         {&CommandTable::AcIndexHTML,
          "AcIndexHTML",
          QT_TRANSLATE_NOOP("CommandTable", "フォルダのインデックスHTML作成"),
          QT_TRANSLATE_NOOP("CommandTable", "フォルダ内の画像を一覧表示するHTMLを生成します"),
          {},
-         7},
+         7,
+         [](TFormMain &w) { w.AcIndexHTMLExecute(); },
+         EnableRule::Idle},
         {&CommandTable::AcNewsExtractor,
          "AcNewsExtractor",
          QT_TRANSLATE_NOOP("CommandTable", "News Extractor支援"),
          QT_TRANSLATE_NOOP("CommandTable", "News Extractorの分割UUEncodeファイル復元を支援します"),
          {},
-         8},
+         8,
+         [](TFormMain &w) { w.AcNewsExtractorExecute(); },
+         EnableRule::Idle},
         {&CommandTable::AcDeleteAfterPerform,
          "AcDeleteAfterPerform",
          QT_TRANSLATE_NOOP("CommandTable", "一括処理後、リストから削除"),
          QT_TRANSLATE_NOOP("CommandTable", "一括処理を行ったファイルをリストから削除します"),
          {},
-         -1},
+         -1,
+         [](TFormMain &w) { w.AcDeleteAfterPerformExecute(); },
+         EnableRule::Idle},
         {&CommandTable::AcCOMOption,
          "AcCOMOption",
          QT_TRANSLATE_NOOP("CommandTable", "シェル拡張の設定"),
          QT_TRANSLATE_NOOP("CommandTable", "シェル拡張機能の設定を行います"),
          {},
-         14},
+         14,
+         [](TFormMain &w) { w.AcCOMOptionExecute(); },
+         EnableRule::Idle},
         {&CommandTable::AcOption,
          "AcOption",
          QT_TRANSLATE_NOOP("CommandTable", "オプション"),
          QT_TRANSLATE_NOOP("CommandTable", "Velmoraの動作に関する設定を行います"),
          {},
-         13},
+         13,
+         [](TFormMain &w) { w.AcOptionExecute(); },
+         EnableRule::Idle},
         {&CommandTable::AcContents,
          "AcContents",
          QT_TRANSLATE_NOOP("CommandTable", "目次"),
          QT_TRANSLATE_NOOP("CommandTable", "ヘルプファイルを表示します"),
          {},
-         15},
+         15,
+         [](TFormMain &w) { w.AcContentsExecute(); },
+         EnableRule::Always},
         {&CommandTable::AcKeyword,
          "AcKeyword",
          QT_TRANSLATE_NOOP("CommandTable", "キーワード"),
          QT_TRANSLATE_NOOP("CommandTable", "ヘルプからキーワードを検索します"),
          {},
-         -1},
+         -1,
+         [](TFormMain &w) { w.AcKeywordExecute(); },
+         EnableRule::Always},
         {&CommandTable::AcHomePage,
          "AcHomePage",
          QT_TRANSLATE_NOOP("CommandTable", "ホームページ"),
          QT_TRANSLATE_NOOP("CommandTable", "このプログラムの最新版を入手できます"),
          {},
-         -1},
+         -1,
+         [](TFormMain &w) { w.AcHomePageExecute(); },
+         EnableRule::Always},
         {&CommandTable::AcReadme,
          "AcReadme",
          "Readme.txt",
          QT_TRANSLATE_NOOP("CommandTable", "はじめにお読みください"),
          {},
-         -1},
+         -1,
+         [](TFormMain &w) { w.AcReadmeExecute(); },
+         EnableRule::Always},
         {&CommandTable::AcAbout,
          "AcAbout",
          "About...",
          QT_TRANSLATE_NOOP("CommandTable", "Velmoraについて"),
          {},
-         -1},
+         -1,
+         [](TFormMain &w) { w.AcAboutExecute(); },
+         EnableRule::Always},
         {&CommandTable::AcPreviewFit,
          "AcPreviewFit",
          QT_TRANSLATE_NOOP("CommandTable", "ウィンドウに合わせて表示"),
          QT_TRANSLATE_NOOP("CommandTable", "画像全体がプレビューに収まるように縮小して表示します"),
          {},
-         -1},
+         -1,
+         [](TFormMain &w) { w.AcPreviewFitExecute(); },
+         EnableRule::Always},
         // No toolbar image: the stored toolbar layout has one byte per button, and a button
         // more would make every stored layout unreadable.
         {&CommandTable::AcUndo, "AcUndo", QT_TRANSLATE_NOOP("CommandTable", "元に戻す"),
          QT_TRANSLATE_NOOP("CommandTable", "直前の移動を元に戻します"),
-         QKeySequence(Qt::CTRL | Qt::Key_Z), -1},
+         QKeySequence(Qt::CTRL | Qt::Key_Z), -1, [](TFormMain &w) { w.moves().undoLastBatch(); },
+         EnableRule::Idle},
     };
     for (const ActionDef &def : kActions) {
         auto *action = new QAction(translated(def.caption), window);
@@ -306,6 +411,9 @@ void CommandTable::createActions(QMainWindow *window) {
         }
         this->*def.member = action;
         window->addAction(action);
+        QObject::connect(action, &QAction::triggered, window,
+                         [window, handler = def.handler] { handler(*window); });
+        m_rules.append({action, def.enable});
     }
     m_sortGroup = new QActionGroup(window);
     m_sortGroup->setExclusive(true);

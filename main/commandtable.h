@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <utility>
+
 class QAction;
 class QActionGroup;
 class QMainWindow;
@@ -11,12 +13,31 @@ class QToolButton;
 
 namespace velmora {
 
-// The main window's commands: every action with its caption, hint ("short|long"), shortcut and
-// toolbar image, the menus that show them and the toolbar's buttons. The window connects each
-// action to its handler.
+class TFormMain;
+
+// When a command can be used. Every rule but Always also waits for the running batch to end.
+enum class EnableRule {
+    Always,                // even while a batch runs (exit, the views, help)
+    Idle,                  // whenever no batch runs
+    NeedsItems,            // files are listed
+    NeedsSelection,        // files are selected
+    NeedsSelectionAndClass // files are selected and a class is chosen
+};
+
+// What the enable rules look at.
+struct CommandState {
+    bool idle = false; // no batch runs
+    bool items = false;
+    bool selection = false;
+    bool classChosen = false;
+};
+
+// The main window's commands: every action with its caption, hint ("short|long"), shortcut,
+// toolbar image, handler and enable rule, the menus that show them and the toolbar's buttons.
+// The table connects each action to its handler.
 class CommandTable final {
 public:
-    explicit CommandTable(QMainWindow *window);
+    explicit CommandTable(TFormMain *window);
     CommandTable(const CommandTable &) = delete;
     CommandTable &operator=(const CommandTable &) = delete;
 
@@ -36,12 +57,19 @@ public:
     QList<QToolButton *> toolBarButtons; // the 17 buttons, in order
     QList<QAction *> buttonItems;        // toolbar items of the buttons, separators left out
 
+    static bool allows(EnableRule rule, const CommandState &state);
+    // Enables each command (and the import and export menus) by its rule.
+    void applyEnableRules(const CommandState &state);
+    // Sets the mark of the sort command of this type (SortKey).
+    void showSortType(int type);
+
 private:
-    void createActions(QMainWindow *window);
+    void createActions(TFormMain *window);
     void createMenus(QMainWindow *window);
     void createToolBar(QMainWindow *window);
 
     QActionGroup *m_sortGroup = nullptr;
+    QList<std::pair<QAction *, EnableRule>> m_rules; // every action, in the table's order
 };
 
 } // namespace velmora

@@ -11,13 +11,13 @@
 #include "haldex/ihaldexserver.h"
 #include "main/classpanel.h"
 #include "main/fileinfo.h"
+#include "main/filelistcontroller.h"
 #include "main/filelistmodel.h"
 #include "main/loadimage.h"
+#include "main/movecontroller.h"
 #include "main/picturefiledialog.h"
 #include "main/previewpane.h"
 #include "main/statuspaneltext.h"
-#include "main/undojournal.h"
-#include "main/undomoves.h"
 #include "main/windowplacement.h"
 #include "platform/filename.h"
 #include "platform/fileops.h"
@@ -136,11 +136,15 @@ TFormMain::TFormMain(Registry *store, haldex::IHaldexServer *server, QWidget *pa
     setObjectName(QStringLiteral("FormMain"));
     setProperty("helpTopic", 1);
     setWindowTitle(tr("画像整理ユーティリティ Velmora"));
+    // The table connects each command to its handler.
     m_commands = std::make_unique<CommandTable>(this);
-    connectCommands();
     createLayout();
     createStatusBar();
-    connectMoveActions(); // formmain_move.cpp: needs the lists and buttons
+    m_moves = new MoveController({this, m_fileList, m_classes, BtnMove, m_commands.get(),
+                                  &m_settings, StatusProgressBar1, m_panel1Text},
+                                 this);
+    connect(m_moves, &MoveController::controlsChanged, this, &TFormMain::UpdateControls);
+    m_fileList->setKeyHandler([this](int key) { return m_moves->keyDown(key); });
     qApp->installEventFilter(
         new HelpKey(this, [this](const QWidget *focus) { showHelpFor(focus); }));
     resize(589, 363 + 80); // a 589 x 363 client area plus menu, toolbar and status bar
@@ -149,16 +153,18 @@ TFormMain::TFormMain(Registry *store, haldex::IHaldexServer *server, QWidget *pa
     DropDst1->setObjectName(QStringLiteral("DropDst1"));
     DropDst1->SetTarget(htForm);
     DropDst1->SetControl(this);
-    connect(DropDst1, &TDropDst::OnFileDrop, this, &TFormMain::DropDst1FileDrop);
+    connect(DropDst1, &TDropDst::OnFileDrop, m_fileList,
+            [this](const QStringList &files) { m_fileList->dropFiles(files); });
     SelectDir = new TSHBrowseForFolderEx(this);
     SelectDir->setObjectName(QStringLiteral("SelectDir"));
+    m_fileList->setFolderBrowser(SelectDir);
 
     // The component's formats are the program's picture formats and fill the file dialog's
     // first filter.
     const QStringList extensions = componentExtensions(m_server);
     for (const QString &ext : extensions)
         TGraphicLoader::RegisterExtension(ext.mid(1));
-    OpenDialogFilter = buildPictureFilter(extensions);
+    m_fileList->setPictureFilter(buildPictureFilter(extensions));
 
     FormMain = this;
     FormCreate();
@@ -170,32 +176,6 @@ TFormMain::~TFormMain() {
     FormDestroy();
     if (FormMain == this)
         FormMain = nullptr;
-}
-
-void TFormMain::connectCommands() {
-    connect(m_commands->AcExit, &QAction::triggered, this, &TFormMain::AcExitExecute);
-    connect(m_commands->AcSelectFile, &QAction::triggered, this, &TFormMain::AcSelectFileExecute);
-    connect(m_commands->AcSelectFolder, &QAction::triggered, this,
-            &TFormMain::AcSelectFolderExecute);
-    connect(m_commands->AcDelete, &QAction::triggered, this, &TFormMain::AcDeleteExecute);
-    connect(m_commands->AcSelectAll, &QAction::triggered, this, &TFormMain::AcSelectAllExecute);
-    connect(m_commands->AcSortName, &QAction::triggered, this, &TFormMain::AcSortNameExecute);
-    connect(m_commands->AcSortSize, &QAction::triggered, this, &TFormMain::AcSortSizeExecute);
-    connect(m_commands->AcSortDate, &QAction::triggered, this, &TFormMain::AcSortDateExecute);
-    connect(m_commands->AcSortFolder, &QAction::triggered, this, &TFormMain::AcSortFolderExecute);
-    connect(m_commands->AcToolBar, &QAction::triggered, this, &TFormMain::AcToolBarExecute);
-    connect(m_commands->AcToolBarCustomize, &QAction::triggered, this,
-            &TFormMain::AcToolBarCustomizeExecute);
-    connect(m_commands->AcDeleteAfterPerform, &QAction::triggered, this,
-            &TFormMain::AcDeleteAfterPerformExecute);
-    connect(m_commands->AcPreviewFit, &QAction::triggered, this, &TFormMain::AcPreviewFitExecute);
-    connect(m_commands->AcCOMOption, &QAction::triggered, this, &TFormMain::AcCOMOptionExecute);
-    connect(m_commands->AcContents, &QAction::triggered, this, &TFormMain::AcContentsExecute);
-    connect(m_commands->AcKeyword, &QAction::triggered, this, &TFormMain::AcKeywordExecute);
-    connect(m_commands->AcHomePage, &QAction::triggered, this, &TFormMain::AcHomePageExecute);
-    connect(m_commands->AcReadme, &QAction::triggered, this, &TFormMain::AcReadmeExecute);
-    connect(m_commands->AcAbout, &QAction::triggered, this, &TFormMain::AcAboutExecute);
-    connectToolActions();
 }
 
 void TFormMain::createLayout() {
@@ -218,23 +198,13 @@ void TFormMain::createLayout() {
     FileList->setContextMenuPolicy(Qt::CustomContextMenu);
     FileList->setAllColumnsShowFocus(true);
     FileList->setEditTriggers(QAbstractItemView::EditKeyPressed);
-    FileListModel::setFallbackIconProvider([](const QString &path) {
-        static QFileIconProvider provider;
-        return provider.icon(QFileInfo(path));
-    });
-    m_model = new FileListModel(this);
-    FileList->setModel(m_model);
-    const QList<int> &columnWidths = settings::FileListColumn.fallback;
-    for (int i = 0; i < columnWidths.size(); ++i)
-        FileList->header()->resizeSection(i, columnWidths.at(i));
-    FileList->header()->setSectionsClickable(true);
-    FileList->header()->setStretchLastSection(false);
-    connect(FileList->header(), &QHeaderView::sectionClicked, this,
-            &TFormMain::FileListColumnClick);
-    connect(FileList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TFormMain::FileListChange);
-    connect(FileList->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TFormMain::FileListChange);
+    m_fileList = new FileListController(FileList, m_settings, this);
+    m_model = m_fileList->model();
+    connect(m_fileList, &FileListController::controlsChanged, this, &TFormMain::UpdateControls);
+    connect(m_fileList, &FileListController::sortTypeShown, this,
+            [this](int type) { m_commands->showSortType(type); });
+    connect(m_fileList, &FileListController::closeRequested, this,
+            [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
     connect(FileList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         m_commands->PmFileList->popup(FileList->viewport()->mapToGlobal(pos));
     });
@@ -272,6 +242,7 @@ void TFormMain::createLayout() {
     TargetDirList = m_classes->targetDirList();
 
     m_preview = new TPreviewPane(m_model, FileList->selectionModel(), VSplitter);
+    connect(m_fileList, &FileListController::selectionMoved, m_preview, &TPreviewPane::restart);
 
     VSplitter->setStretchFactor(0, 0);
     VSplitter->setStretchFactor(1, 1);
@@ -298,16 +269,13 @@ void TFormMain::createStatusBar() {
     bar->addWidget(m_panel1, 1);
     m_panel1Text = new StatusPanelText(m_panel1);
     m_preview->setStatusPanel(m_panel1Text);
+    m_fileList->setStatusPanels(m_panel0, m_panel1Text);
     StatusProgressBar1 = new TStatusProgressBar(this);
     StatusProgressBar1->setObjectName(QStringLiteral("StatusProgressBar1"));
     StatusProgressBar1->setRange(0, 100);
     StatusProgressBar1->SetStatusBar(bar);
     StatusProgressBar1->SetPanelIndex(1);
     StatusProgressBar1->hide();
-}
-
-QLabel *TFormMain::statusPanel(int index) const {
-    return index == 0 ? m_panel0 : m_panel1;
 }
 
 bool TFormMain::event(QEvent *event) {
@@ -337,212 +305,50 @@ void TFormMain::ShowHint(const QString &longHint) {
 }
 
 void TFormMain::UpdateControls(bool enable) {
-    const bool items = FileList->model() && FileList->model()->rowCount() > 0;
-    const bool rows = FileList->selectionModel() && FileList->selectionModel()->hasSelection();
-    for (QAction *a :
-         {m_commands->AcSelectFile, m_commands->AcSelectFolder, m_commands->AcCopyTree,
-          m_commands->AcIndexHTML, m_commands->AcNewsExtractor, m_commands->AcDeleteAfterPerform,
-          m_commands->AcOption, m_commands->AcCOMOption, m_commands->AcImportCSV,
-          m_commands->AcImportCRC, m_commands->AcUndo})
-        a->setEnabled(enable);
-    m_commands->MnImport->setEnabled(enable);
-    m_commands->AcSelectAll->setEnabled(enable && items);
-    for (QAction *a :
-         {m_commands->AcDelete, m_commands->AcRename, m_commands->AcCRC, m_commands->AcDeleteFile,
-          m_commands->AcToolFileName, m_commands->AcToolAutoClass, m_commands->AcExportHTML,
-          m_commands->AcRenumber, m_commands->AcGenerateThumbnail, m_commands->AcExportCSV,
-          m_commands->AcExportCRC})
-        a->setEnabled(enable && rows);
-    m_commands->MnExport->setEnabled(enable && rows);
-    BtnMove->setEnabled(enable && rows && !TargetDirList->selectedItems().isEmpty());
+    CommandState state;
+    state.idle = enable;
+    state.items = FileList->model() && FileList->model()->rowCount() > 0;
+    state.selection = FileList->selectionModel() && FileList->selectionModel()->hasSelection();
+    state.classChosen = !TargetDirList->selectedItems().isEmpty();
+    m_commands->applyEnableRules(state);
+    BtnMove->setEnabled(CommandTable::allows(EnableRule::NeedsSelectionAndClass, state));
 }
 
-namespace {
-
-// A sort type outside the four (a stored value edited by hand or written by something else)
-// stands for the default, so that the menu, the toolbar and the list agree on one sort: the
-// list could sort by no other, and one of the four marks is always set.
-SortKey knownSortType(int type) {
-    return type >= SortByName && type <= SortByFolder ? static_cast<SortKey>(type)
-                                                      : settings::SortType.fallback;
-}
-
-} // namespace
-
-void TFormMain::SetSortType(int type) {
-    QAction *const kSorts[] = {m_commands->AcSortName, m_commands->AcSortSize,
-                               m_commands->AcSortDate, m_commands->AcSortFolder};
-    type = knownSortType(type);
-    kSorts[type]->setChecked(true);
-    if (type == m_settings.SortType)
-        return;
-    m_settings.SortType = static_cast<SortKey>(type);
-    sortList();
-}
-
-void TFormMain::sortList() {
-    m_model->sortBy(m_settings.SortType);
-}
-
-// ---- the file list ----
-
-namespace {
-
-// Shows a batch's progress in the status panels and lets the window repaint after each folder
-// and while a folder is still being read; closing the window stops a scan.
-class StatusObserver final : public AddFilesObserver {
-public:
-    StatusObserver(QLabel *panel0, StatusPanelText *panel1, const bool &closing)
-        : m_panel0(panel0), m_panel1(panel1), m_closing(closing) {}
-    void setPanel0(const QString &text) override { m_panel0->setText(text); }
-    void setPanel1(const QString &text) override { m_panel1->setText(text); }
-    void folderDone() override { QCoreApplication::processEvents(); }
-    void waiting() override { QCoreApplication::processEvents(); }
-    bool stopRequested() override { return m_closing; }
-
-private:
-    QLabel *m_panel0;
-    StatusPanelText *m_panel1;
-    const bool &m_closing;
-};
-
-} // namespace
+// ---- batches, and the file list as the tools' commands reach it ----
 
 void TFormMain::beginBatch() {
-    if (m_batchDepth++ == 0) {
-        // A batch is the user's next change to the list: what the last one said is over.
-        m_panel1Text->dismissMessage();
-        UpdateControls(false);
-    }
+    m_fileList->beginBatch();
 }
 
 void TFormMain::endBatch() {
-    if (--m_batchDepth > 0)
-        return;
-    // Files dropped while the batch ran come in now, as a batch of their own (whose end
-    // gives the commands back).
-    if (!m_droppedDuringBatch.isEmpty() && !m_closeAfterBatch) {
-        AddFiles(std::exchange(m_droppedDuringBatch, {}));
-        return;
-    }
-    m_droppedDuringBatch.clear();
-    UpdateControls(true);
-    if (m_closeAfterBatch) {
-        m_closeAfterBatch = false;
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    }
+    m_fileList->endBatch();
 }
 
 void TFormMain::AddFiles(const QStringList &paths) {
-    if (paths.isEmpty())
-        return;
-    beginBatch();
-    FileList->setUpdatesEnabled(false);
-    StatusObserver observer(m_panel0, m_panel1Text, m_closeAfterBatch);
-    m_model->AddFiles(paths, (m_settings.Flags & FlagSearchSubFolder) != 0, observer);
-    FileList->setUpdatesEnabled(true);
-    endBatch();
+    m_fileList->AddFiles(paths);
 }
 
-void TFormMain::showFileCount() {
-    m_panel0->setText(QString::number(m_model->rowCount()) + QStringLiteral("file(s)"));
+int TFormMain::CollectSelectedFiles(QStringList &files) {
+    return m_fileList->CollectSelectedFiles(files);
 }
 
 QList<TFileInfo *> TFormMain::selectedEntries() const {
-    QModelIndexList rows = FileList->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(),
-              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    QList<TFileInfo *> result;
-    result.reserve(rows.size());
-    for (const QModelIndex &index : rows)
-        result << m_model->entryAt(index.row());
-    return result;
+    return m_fileList->selectedEntries();
 }
 
-int TFormMain::CollectSelectedFiles(QStringList &files, QList<TFileInfo *> *entries) {
-    for (TFileInfo *entry : selectedEntries()) {
-        files << entry->FullPath;
-        if (entries)
-            entries->append(entry);
-    }
-    FileList->selectionModel()->clearSelection();
-    return int(files.size());
+void TFormMain::showFileCount() {
+    m_fileList->showFileCount();
 }
 
-void TFormMain::AcDeleteExecute() {
-    // Only the rows go: the files stay on disk.
-    QList<TFileInfo *> entries;
-    for (const QModelIndex &index : FileList->selectionModel()->selectedRows())
-        entries << m_model->entryAt(index.row());
-    FileList->setUpdatesEnabled(false);
-    m_model->destroyEntries(entries);
-    FileList->setUpdatesEnabled(true);
-    showFileCount();
-    UpdateControls(true);
+OverwriteAsker &TFormMain::overwriteAsker() {
+    return m_moves->overwriteAsker();
 }
 
-void TFormMain::AcSelectAllExecute() {
-    FileList->selectAll();
-    UpdateControls(true);
-}
-
-void TFormMain::AcSelectFileExecute() {
-    TPictureFileDialog OpenDialog1(OpenDialogFilter, this);
-    if (OpenDialog1.exec() == QDialog::Accepted)
-        AddFiles(OpenDialog1.selectedFiles());
-}
-
-void TFormMain::AcSelectFolderExecute() {
-    SelectDir->SetCaption(tr("フォルダから選択"));
-    SelectDir->SetSelectFolder(sfManual);
-    SelectDir->SetSelectFolderName(m_settings.DefaultDir);
-    if (!SelectDir->Execute())
-        return;
-    m_settings.DefaultDir = SelectDir->FolderName();
-    AddFiles({SelectDir->FolderName()});
-}
-
-void TFormMain::DropDst1FileDrop(const QStringList &files, int, int) {
-    // A dropped path is resolved as one from the command line: a ".." in it goes up from where
-    // the file system led, not from its text.
-    QStringList paths;
-    paths.reserve(files.size());
-    for (const QString &file : files)
-        paths << ResolveLongName(file);
-    // A drop can arrive while a batch pumps events: adding in the middle of a scan or a move
-    // would change the list under it, so the paths wait for the batch's end.
-    if (batchRunning()) {
-        m_droppedDuringBatch += paths;
-        return;
-    }
-    AddFiles(paths);
-}
-
-QString TFormMain::ResolveLongName(const QString &path) {
-    // By the path's bytes: QFileInfo cannot reach a name that is not UTF-8. A ".." is resolved
-    // through the file system (after a symbolic link it leads elsewhere than its text says);
-    // the last part stays the name as given.
-    return FileOps::system().stat(path).exists ? absoluteFileName(path) : path;
-}
-
-void TFormMain::FileListChange() {
-    // A batch's own selection changes leave its message standing; the user's end it.
-    if (m_batchDepth == 0)
-        m_panel1Text->dismissMessage();
-    m_preview->restart();
-    // While a batch runs its own deselection must not re-enable the commands.
-    UpdateControls(m_batchDepth == 0);
-}
-
-void TFormMain::FileListColumnClick(int column) {
-    SetSortType(column);
+FileOps &TFormMain::fileOps() {
+    return m_moves->fileOps();
 }
 
 // ---- the preview ----
-
-TFileInfo *TFormMain::previewTarget() const {
-    return m_preview->previewTarget();
-}
 
 void TFormMain::Timer1Timer() {
     m_preview->Timer1Timer();
@@ -559,10 +365,6 @@ void TFormMain::waitForPreviewLoads() {
 
 int TFormMain::previewLoadsStarted() const {
     return m_preview->previewLoadsStarted();
-}
-
-void TFormMain::AcExitExecute() {
-    close();
 }
 
 void TFormMain::AcToolBarExecute() {
@@ -701,7 +503,7 @@ void TFormMain::AcAboutExecute() {
 
 void TFormMain::FormCreate() {
     QString error = loadMainSettings(m_store, m_settings).error();
-    m_settings.SortType = knownSortType(m_settings.SortType);
+    m_settings.SortType = FileListController::knownSortType(m_settings.SortType);
     applySettingsToWindow();
     if (error.isEmpty()) {
         const Result<std::optional<QByteArray>> toolBar = loadToolBarState(m_store);
@@ -721,7 +523,7 @@ void TFormMain::FormCreate() {
         m_classes->LoadTargetList();
         m_classes->setNumbered(m_settings.NumberKeyMove);
         // The list sorts by the type that was read, even though its mark is not set.
-        sortList();
+        m_fileList->sortList();
         return;
     }
     m_classes->LoadTargetList(); // the classes (formmain_move.cpp)
@@ -730,7 +532,7 @@ void TFormMain::FormCreate() {
     const SortKey stored = m_settings.SortType;
     // So the stored type is applied, not taken as "already active".
     m_settings.SortType = static_cast<SortKey>(-1);
-    SetSortType(stored);
+    m_fileList->setSortType(stored);
     UpdateControls(true);
 }
 
@@ -845,9 +647,9 @@ void TFormMain::captureWindowIntoSettings() {
 }
 
 void TFormMain::closeEvent(QCloseEvent *event) {
-    if (m_batchDepth > 0) {
+    if (m_fileList->batchRunning()) {
         // Closing in the middle of a batch would pull the window from under it: close after.
-        m_closeAfterBatch = true;
+        m_fileList->closeAfterBatch();
         event->ignore();
         return;
     }
@@ -879,15 +681,15 @@ void TFormMain::FormShow() {
     if (first.compare(QLatin1String("/NESUPPORT"), Qt::CaseInsensitive) == 0) {
         if (args.size() > 1 && isExistingFile(args.at(1))) {
             ShowNewsExtractorSupport(args.at(1));
-            QMetaObject::invokeMethod(this, &TFormMain::AcExitExecute, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         }
         return;
     }
     // Anything else: every argument is a path, all added in one batch.
     QStringList paths;
     for (const QString &arg : args)
-        paths << ResolveLongName(arg);
-    AddFiles(paths);
+        paths << FileListController::ResolveLongName(arg);
+    m_fileList->AddFiles(paths);
 }
 
 void TFormMain::FormDestroy() {

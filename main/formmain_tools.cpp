@@ -23,27 +23,6 @@
 
 namespace velmora {
 
-void TFormMain::connectToolActions() {
-    connect(m_commands->AcCRC, &QAction::triggered, this, &TFormMain::AcCRCExecute);
-    connect(m_commands->AcImportCSV, &QAction::triggered, this, &TFormMain::AcImportCSVExecute);
-    connect(m_commands->AcImportCRC, &QAction::triggered, this, &TFormMain::AcImportCRCExecute);
-    connect(m_commands->AcExportCSV, &QAction::triggered, this, &TFormMain::AcExportCSVExecute);
-    connect(m_commands->AcExportCRC, &QAction::triggered, this, &TFormMain::AcExportCRCExecute);
-    connect(m_commands->AcToolFileName, &QAction::triggered, this,
-            &TFormMain::AcToolFileNameExecute);
-    connect(m_commands->AcToolAutoClass, &QAction::triggered, this,
-            &TFormMain::AcToolAutoClassExecute);
-    connect(m_commands->AcRenumber, &QAction::triggered, this, &TFormMain::AcRenumberExecute);
-    connect(m_commands->AcGenerateThumbnail, &QAction::triggered, this,
-            &TFormMain::AcGenerateThumbnailExecute);
-    connect(m_commands->AcExportHTML, &QAction::triggered, this, &TFormMain::AcExportHTMLExecute);
-    connect(m_commands->AcCopyTree, &QAction::triggered, this, &TFormMain::AcCopyTreeExecute);
-    connect(m_commands->AcIndexHTML, &QAction::triggered, this, &TFormMain::AcIndexHTMLExecute);
-    connect(m_commands->AcNewsExtractor, &QAction::triggered, this,
-            &TFormMain::AcNewsExtractorExecute);
-    connect(m_commands->AcOption, &QAction::triggered, this, &TFormMain::AcOptionExecute);
-}
-
 namespace {
 
 // Frames a tool run: commands disabled meanwhile, progress in the status bar, and the context

@@ -9,8 +9,10 @@
 // and prints the best of the rounds and the ratios to mv.
 //
 //   build/bench/move/bench_move [files] [rounds]   (default 10000 files, 6 rounds)
+#include "main/filelistcontroller.h"
 #include "main/filelistmodel.h"
 #include "main/formmain.h"
+#include "main/movecontroller.h"
 #include "main/movefile.h"
 #include "platform/fileops.h"
 #include "platform/haldexbinding.h"
@@ -131,16 +133,16 @@ int main(int argc, char **argv) {
     auto runWindow = [&] {
         makeFiles(source, files);
         freshTarget();
-        form->AddFiles({source});
-        form->AcSelectAllExecute();
+        form->fileList().AddFiles({source});
+        form->fileList().selectAll();
         QCoreApplication::processEvents();
         counter.paints = 0;
         QElapsedTimer t;
         t.start();
-        form->MoveSelectedTo(target);
+        form->moves().MoveSelectedTo(target);
         bestWindow = std::min(bestWindow, seconds(t));
         paints = counter.paints;
-        if (form->fileListModel()->rowCount() != 0 || countFiles(target) != files) {
+        if (form->fileList().model()->rowCount() != 0 || countFiles(target) != files) {
             std::fprintf(stderr, "the window did not move every file\n");
             std::exit(1);
         }
@@ -175,20 +177,20 @@ int main(int argc, char **argv) {
         for (int i = 1; i < files; i += 2)
             QFile(target + QLatin1Char('/') + QFileInfo(paths.at(i)).fileName())
                 .open(QIODevice::WriteOnly);
-        form->AddFiles({source});
-        form->AcSelectAllExecute();
+        form->fileList().AddFiles({source});
+        form->fileList().selectAll();
         QCoreApplication::processEvents();
         QElapsedTimer t;
         t.start();
-        form->MoveSelectedTo(target);
+        form->moves().MoveSelectedTo(target);
         bestScattered = std::min(bestScattered, seconds(t));
-        if (form->fileListModel()->rowCount() != files / 2 || countFiles(source) != files / 2) {
+        if (form->fileList().model()->rowCount() != files / 2 || countFiles(source) != files / 2) {
             std::fprintf(stderr, "the window left %d rows and %d files, not %d\n",
-                         form->fileListModel()->rowCount(), countFiles(source), files / 2);
+                         form->fileList().model()->rowCount(), countFiles(source), files / 2);
             std::exit(1);
         }
-        form->AcSelectAllExecute();
-        form->AcDeleteExecute();
+        form->fileList().selectAll();
+        form->fileList().removeSelected();
     }
     form.reset();
     setHaldexServer(nullptr);

@@ -10,8 +10,10 @@
 //
 // Prints "timer-to-screen MS" and one line per case, then the ratios (medians, milliseconds).
 //   bench_preview FILE.jpg [rounds]
+#include "main/filelistcontroller.h"
 #include "main/filelistmodel.h"
 #include "main/formmain.h"
+#include "main/movecontroller.h"
 #include "main/previewpane.h"
 #include "platform/haldexbinding.h"
 
@@ -85,11 +87,11 @@ void waitForNewPicture(const Controls &c, qint64 previousKey) {
 
 double timerToScreen(TFormMain &form, const Controls &c, const QString &picture, int rounds) {
     std::vector<double> times;
-    form.AddFiles({picture});
+    form.fileList().AddFiles({picture});
     for (int i = 0; i < rounds; ++i) {
         c.fileList->selectionModel()->clearSelection();
         c.panel1->clear();
-        c.fileList->setCurrentIndex(form.fileListModel()->index(0, 0));
+        c.fileList->setCurrentIndex(form.fileList().model()->index(0, 0));
         c.timer1->stop();
         QElapsedTimer t;
         t.start();
@@ -98,8 +100,8 @@ double timerToScreen(TFormMain &form, const Controls &c, const QString &picture,
         c.image1->repaint(); // on screen
         times.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    form.AcSelectAllExecute();
-    form.AcDeleteExecute(); // off the list again
+    form.fileList().selectAll();
+    form.fileList().removeSelected(); // off the list again
     return median(times);
 }
 
@@ -122,7 +124,7 @@ void advanceOnce(TFormMain &form, const Controls &c, TimerWatch &watch, Advance 
     // The window selects the next file itself with "SelectNextAfterMove"; a window without
     // it gets the selection here, as the user's next key would give it.
     if (!c.fileList->selectionModel()->hasSelection()) {
-        c.fileList->setCurrentIndex(form.fileListModel()->index(0, 0));
+        c.fileList->setCurrentIndex(form.fileList().model()->index(0, 0));
         ++out.selectedHere;
     }
     waitForNewPicture(c, before);
@@ -178,10 +180,10 @@ int main(int argc, char **argv) {
         first = timerToScreen(form, c, picture, rounds);
 
         form.settings().SelectNextAfterMove = true;
-        form.addTargetRow(QStringLiteral("sorted"), sorted);
+        form.moves().addTargetRow(QStringLiteral("sorted"), sorted);
         auto *classes = form.findChild<QTreeWidget *>(QStringLiteral("TargetDirList"));
         classes->setCurrentItem(classes->topLevelItem(0));
-        form.AddFiles({queue});
+        form.fileList().AddFiles({queue});
         TimerWatch watch;
         c.timer1->installEventFilter(&watch);
         c.fileList->setFocus();
@@ -193,10 +195,10 @@ int main(int argc, char **argv) {
                 // The picture in front of the user, looked at until the next one is decoded
                 // ahead (or as long as that takes, without).
                 const qint64 before = c.image1->pixmap().cacheKey();
-                c.fileList->setCurrentIndex(form.fileListModel()->index(0, 0));
+                c.fileList->setCurrentIndex(form.fileList().model()->index(0, 0));
                 form.Timer1Timer();
                 waitForNewPicture(c, before);
-                const QString next = form.fileListModel()->entryAt(1)->FullPath;
+                const QString next = form.fileList().model()->entryAt(1)->FullPath;
                 QElapsedTimer look;
                 look.start();
                 waitUntil([&] { return c.pane->isPrefetched(next) || look.elapsed() > 1500; });

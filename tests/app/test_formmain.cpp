@@ -4,6 +4,7 @@
 #include "app/programdialogs.h"
 #include "app/translations.h"
 #include "core/mainsettings.h"
+#include "main/filelistcontroller.h"
 #include "main/filelistmodel.h"
 #include "main/formmain.h"
 #include "platform/registry.h"
@@ -107,7 +108,7 @@ TEST(FormMain, HidingEveryButtonLeavesTheSeparators) {
             dialog->ButtonList->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
         dialog->BtnOK->click();
     });
-    form.AcToolBarCustomizeExecute();
+    ui.action("AcToolBarCustomize")->trigger();
     int visible = 0;
     for (QAction *item : ui.toolBarItems())
         visible += item->isVisible() ? 1 : 0;
@@ -117,7 +118,7 @@ TEST(FormMain, HidingEveryButtonLeavesTheSeparators) {
         dialog->ButtonList->topLevelItem(0)->setCheckState(0, Qt::Checked);
         dialog->BtnCancel->click();
     });
-    form.AcToolBarCustomizeExecute();
+    ui.action("AcToolBarCustomize")->trigger();
     EXPECT_FALSE(ui.toolBarItems().first()->isVisible());
 }
 
@@ -126,8 +127,8 @@ TEST(FormMain, SettingsRoundTripThroughTheWindow) {
     {
         TFormMain form(nullptr);
         const test::MainWindowControls ui(&form);
-        form.SetSortType(1);
-        ui.action("AcToolBar")->trigger(); // hide the toolbar
+        ui.action("AcSortSize")->trigger(); // sort type 1
+        ui.action("AcToolBar")->trigger();  // hide the toolbar
         ui.action("AcDeleteAfterPerform")->trigger();
         ui.toolBarItems().at(1)->setVisible(false);
     }
@@ -168,7 +169,7 @@ TEST(FormMain, AWrongTypedValueStillListsTheClassesAndSortsByTheTypeRead) {
     EXPECT_EQ(ui.TargetDirList()->topLevelItem(0)->text(0), QStringLiteral("Keep"));
     // The list sorts by the stored type, while the menu's mark stays where the window put it.
     EXPECT_EQ(form.settings().SortType, 2);
-    EXPECT_EQ(form.fileListModel()->sortType(), 2);
+    EXPECT_EQ(form.fileList().model()->sortType(), 2);
     EXPECT_TRUE(ui.action("AcSortName")->isChecked());
 }
 

@@ -1,6 +1,7 @@
 #include "app/formsplash.h"
 #include "app/startup.h"
 #include "haldex/ihaldexserver.h"
+#include "main/filelistcontroller.h"
 #include "main/filelistmodel.h"
 #include "main/formmain.h"
 #include "platform/haldexbinding.h"
@@ -175,9 +176,9 @@ public:
     void showMessage(const QString &) override {}
     int runMessageLoop() override {
         setHaldexServer(&slow);
-        FormMain->AddFiles({QStringLiteral("/nonexistent/picture.png")});
+        FormMain->fileList().AddFiles({QStringLiteral("/nonexistent/picture.png")});
         test::MainWindowControls(FormMain).FileList()->setCurrentIndex(
-            FormMain->fileListModel()->index(0, 0));
+            FormMain->fileList().model()->index(0, 0));
         FormMain->Timer1Timer();
         started = slow.entered.tryAcquire(1, 10000);
         FormMain->close();

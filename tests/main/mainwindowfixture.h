@@ -1,7 +1,9 @@
 #pragma once
 
+#include "main/filelistcontroller.h"
 #include "main/filelistmodel.h"
 #include "main/formmain.h"
+#include "main/movecontroller.h"
 #include "platform/haldexbinding.h"
 #include "tests/support/mainwindowcontrols.h"
 #include "tests/support/testsupport.h"
@@ -32,7 +34,7 @@ protected:
         setHaldexServer(nullptr);
         server.reset();
     }
-    FileListModel *model() const { return form->fileListModel(); }
+    FileListModel *model() const { return form->fileList().model(); }
     MainWindowControls ui() const { return MainWindowControls(form.get()); }
 };
 

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QIcon>
 #include <QIconEngine>
 #include <QImage>
@@ -63,7 +64,7 @@ struct MainWindowFixture : test::MainWindowFixtureOf<> {
 } // namespace
 
 TEST_F(MainWindowFixture, NothingSelectedDisablesSelectionCommandsButNotAdding) {
-    form->AddFiles(
+    form->fileList().AddFiles(
         {picture(QStringLiteral("a.png"), 4, 4), picture(QStringLiteral("b.png"), 4, 4)});
     ui().FileList()->selectionModel()->clearSelection();
     EXPECT_FALSE(ui().button("BtnMove")->isEnabled());
@@ -81,10 +82,10 @@ TEST_F(MainWindowFixture, CollectSelectedFilesGivesDisplayOrderAndDeselects) {
     const QString a = picture(QStringLiteral("a.png"), 4, 4),
                   b = picture(QStringLiteral("b.png"), 4, 4),
                   c = picture(QStringLiteral("c.png"), 4, 4);
-    form->AddFiles({c, a, b});
-    form->AcSelectAllExecute();
+    form->fileList().AddFiles({c, a, b});
+    ui().action("AcSelectAll")->trigger();
     QStringList files;
-    EXPECT_EQ(form->CollectSelectedFiles(files), 3);
+    EXPECT_EQ(form->fileList().CollectSelectedFiles(files), 3);
     EXPECT_EQ(files, (QStringList{a, b, c}));
     EXPECT_FALSE(ui().FileList()->selectionModel()->hasSelection());
 }
@@ -92,7 +93,7 @@ TEST_F(MainWindowFixture, CollectSelectedFilesGivesDisplayOrderAndDeselects) {
 TEST_F(MainWindowFixture, RemovingRowsKeepsTheFilesOnDisk) {
     const QString a = picture(QStringLiteral("a.png"), 4, 4),
                   b = picture(QStringLiteral("b.png"), 4, 4);
-    form->AddFiles({a, b});
+    form->fileList().AddFiles({a, b});
     selectRow(0);
     ui().action("AcDelete")->trigger();
     EXPECT_EQ(model()->rowCount(), 1);
@@ -101,9 +102,9 @@ TEST_F(MainWindowFixture, RemovingRowsKeepsTheFilesOnDisk) {
 }
 
 TEST_F(MainWindowFixture, ColumnClickSortsAndTheActiveSortIsKept) {
-    form->AddFiles(
+    form->fileList().AddFiles(
         {picture(QStringLiteral("big.png"), 300, 300), picture(QStringLiteral("a.png"), 2, 2)});
-    form->FileListColumnClick(1);
+    emit ui().FileList()->header()->sectionClicked(1);
     EXPECT_TRUE(ui().action("AcSortSize")->isChecked());
     EXPECT_EQ(model()->entryAt(0)->fileName(), QStringLiteral("a.png"));
     EXPECT_EQ(form->settings().SortType, 1);
@@ -113,7 +114,7 @@ TEST_F(MainWindowFixture, HoldingTheArrowKeyLoadsOnceAfterTheLastKey) {
     QStringList paths;
     for (int i = 0; i < 6; ++i)
         paths << picture(QStringLiteral("p%1.png").arg(i), 30 + i, 20);
-    form->AddFiles(paths);
+    form->fileList().AddFiles(paths);
     form->show();
     selectRow(0);
     for (int i = 0; i < 5; ++i)
@@ -129,7 +130,7 @@ TEST_F(MainWindowFixture, HoldingTheArrowKeyLoadsOnceAfterTheLastKey) {
 TEST_F(MainWindowFixture, StaleResultsAreDroppedAndBadFilesReported) {
     const QString a = picture(QStringLiteral("a.png"), 10, 10);
     const QString bad = test::writeFile(dir.path() + QStringLiteral("/b.png"), "not a picture");
-    form->AddFiles({a, bad});
+    form->fileList().AddFiles({a, bad});
     selectRow(1);
     // A result for a.png arriving while b.png is focused is not shown, even a failed one.
     form->ShowImage(a, true, QImage(10, 10, QImage::Format_RGB32), 10, 10);
@@ -188,7 +189,7 @@ TEST_F(MainWindowFixture, PathsWithDotDotAfterALinkListWhatTheSystemReaches) {
                 model()->destroyEntry(model()->entryAt(0));
             const QString given = decodeFileName(root + c.given);
             if (dropped) {
-                form->DropDst1FileDrop({given}, 0, 0);
+                form->fileList().dropFiles({given});
             } else {
                 form->setCommandLine({given});
                 form->FormShow();
@@ -293,7 +294,7 @@ TEST_F(MainWindowFixture, ClosingWhileLoadsRunWaitsForEveryLoad) {
     QStringList paths;
     for (int i = 0; i < 4; ++i)
         paths << picture(QStringLiteral("big%1.png").arg(i), 200, 150);
-    form->AddFiles(paths);
+    form->fileList().AddFiles(paths);
     for (int i = 0; i < 4; ++i) {
         selectRow(i);
         form->Timer1Timer();
@@ -330,7 +331,7 @@ TEST_F(MainWindowFixture, ClosingDuringAFolderScanStopsItAndCloses) {
     form->show();
     // Runs at the first chance the scan gives the window to handle events.
     QTimer::singleShot(0, form.get(), [this] { form->close(); });
-    form->AddFiles({dir.path() + QStringLiteral("/scan")});
+    form->fileList().AddFiles({dir.path() + QStringLiteral("/scan")});
     EXPECT_GT(model()->rowCount(), 0);
     EXPECT_LT(model()->rowCount(), 90);
     EXPECT_EQ(model()->pathList().count(), model()->rowCount());
@@ -386,7 +387,7 @@ TEST_P(StoredSortType, MenuToolBarAndListAgree) {
                                      QFileDevice::FileModificationTime));
         paths << path;
     }
-    form->AddFiles(paths);
+    form->fileList().AddFiles(paths);
 
     const char *const actions[] = {"AcSortName", "AcSortSize", "AcSortDate", "AcSortFolder"};
     const char *const buttons[] = {"BtnSortFileName", "BtnSortSize", "BtnSortDate",
@@ -475,8 +476,8 @@ TEST_P(ExtensionIcons, AFileWithoutAnIconLeavesTheOthersOfItsTypeTheirs) {
     const QString cover = test::writeRawFile(raw.path(), "\x95\x5c\x8e\x86.jpg"); // 表紙.jpg
     const QString b = test::writeRawFile(raw.path(), "b.jpg");
     const QString c = test::writeRawFile(raw.path(), "c.jpg");
-    form->AddFiles({cover, b});
-    form->AddFiles({c});
+    form->fileList().AddFiles({cover, b});
+    form->fileList().AddFiles({c});
     for (const QString &path : {b, c}) {
         SCOPED_TRACE(path.toStdString());
         TFileInfo *entry = model()->find(path);

@@ -75,7 +75,7 @@ struct MoveWindowFixture : test::MainWindowFixtureOf<> {
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(test::MainWindowFixtureOf<>::SetUp());
-        form->setMoveAskers(&askers, &askers);
+        form->moves().setMoveAskers(&askers, &askers);
     }
     // A new window in place of the current one, reading the same store; scripted: its prompts
     // answered by `askers`, otherwise the real ones open.
@@ -83,7 +83,7 @@ struct MoveWindowFixture : test::MainWindowFixtureOf<> {
         form.reset();
         form = std::make_unique<TFormMain>(server.get());
         if (scripted)
-            form->setMoveAskers(&askers, &askers);
+            form->moves().setMoveAskers(&askers, &askers);
     }
     QString path(const QString &relative) const { return dir.path() + QLatin1Char('/') + relative; }
     QString folder(const QString &relative) const {
@@ -134,10 +134,11 @@ struct MoveWindowFixture : test::MainWindowFixtureOf<> {
 
 TEST_F(MoveWindowFixture, SpaceSendsTheSelectedFilesIntoTheClass) {
     const QString cats = folder(QStringLiteral("cats")), dogs = folder(QStringLiteral("dogs"));
-    form->addTargetRow(QStringLiteral("cats"), cats);
-    form->addTargetRow(QStringLiteral("dogs"), dogs);
-    form->AddFiles({picture(QStringLiteral("in/a.png")), picture(QStringLiteral("in/b.png")),
-                    picture(QStringLiteral("in/c.png"))});
+    form->moves().addTargetRow(QStringLiteral("cats"), cats);
+    form->moves().addTargetRow(QStringLiteral("dogs"), dogs);
+    form->fileList().AddFiles({picture(QStringLiteral("in/a.png")),
+                               picture(QStringLiteral("in/b.png")),
+                               picture(QStringLiteral("in/c.png"))});
     selectRows({0, 2});
     EXPECT_FALSE(ui().button("BtnMove")->isEnabled()); // no class yet
     QTest::keyClick(ui().FileList(), Qt::Key_Space);
@@ -158,7 +159,7 @@ TEST_F(MoveWindowFixture, SpaceSendsTheSelectedFilesIntoTheClass) {
 
 TEST_F(MoveWindowFixture, ArrowsWalkTheClassesAndStopAtTheEnds) {
     for (const char *name : {"a", "b", "c"})
-        form->addTargetRow(QString::fromLatin1(name), folder(QString::fromLatin1(name)));
+        form->moves().addTargetRow(QString::fromLatin1(name), folder(QString::fromLatin1(name)));
     QTest::keyClick(ui().FileList(), Qt::Key_Left); // nothing chosen: the last class
     EXPECT_EQ(ui().TargetDirList()->currentItem()->text(0), QStringLiteral("c"));
     QTest::keyClick(ui().FileList(), Qt::Key_Right);
@@ -173,17 +174,17 @@ TEST_F(MoveWindowFixture, ArrowsWalkTheClassesAndStopAtTheEnds) {
 
 TEST_F(MoveWindowFixture, AllAnswersHoldForTheRestOfTheirBatchOnly) {
     const QString target = folder(QStringLiteral("class"));
-    form->addTargetRow(QStringLiteral("class"), target);
+    form->moves().addTargetRow(QStringLiteral("class"), target);
     selectClass(0);
     QStringList sources;
     for (const char *name : {"1.png", "2.png", "3.png"}) {
         sources << picture(QStringLiteral("in/") + QString::fromLatin1(name), Qt::red);
         picture(QStringLiteral("class/") + QString::fromLatin1(name), Qt::blue);
     }
-    form->AddFiles(sources);
-    form->AcSelectAllExecute();
+    form->fileList().AddFiles(sources);
+    ui().action("AcSelectAll")->trigger();
     askers.answers = {{true, 3}}; // "すべて上書きする"
-    form->BtnMoveClick();
+    form->moves().moveToChosenClass();
     EXPECT_EQ(askers.asked, QStringList{QStringLiteral("1.png")});
     EXPECT_EQ(model()->rowCount(), 0);
     EXPECT_EQ(QImage(path(QStringLiteral("class/3.png"))).pixelColor(0, 0), QColor(Qt::red));
@@ -192,11 +193,11 @@ TEST_F(MoveWindowFixture, AllAnswersHoldForTheRestOfTheirBatchOnly) {
     sources.clear();
     for (const char *name : {"1.png", "2.png", "3.png"})
         sources << picture(QStringLiteral("in/") + QString::fromLatin1(name), Qt::green);
-    form->AddFiles(sources);
-    form->AcSelectAllExecute();
+    form->fileList().AddFiles(sources);
+    ui().action("AcSelectAll")->trigger();
     askers.asked.clear();
     askers.answers = {{false, 0}}; // "すべて上書きしない"
-    form->BtnMoveClick();
+    form->moves().moveToChosenClass();
     EXPECT_EQ(askers.asked, QStringList{QStringLiteral("1.png")});
     EXPECT_EQ(model()->rowCount(), 3);
     EXPECT_TRUE(selectedRows().isEmpty());
@@ -210,10 +211,10 @@ TEST_F(MoveWindowFixture, CancelEndsTheBatchLeavingTheRestSelected) {
         sources << picture(QStringLiteral("in/") + QString::fromLatin1(name));
         picture(QStringLiteral("class/") + QString::fromLatin1(name));
     }
-    form->AddFiles(sources);
-    form->AcSelectAllExecute();
+    form->fileList().AddFiles(sources);
+    ui().action("AcSelectAll")->trigger();
     askers.answers = {{false, -1}};
-    form->MoveSelectedTo(target);
+    form->moves().MoveSelectedTo(target);
     EXPECT_EQ(askers.asked.size(), 1);
     EXPECT_EQ(model()->rowCount(), 3);
     EXPECT_EQ(selectedRows(), (QList<int>{1, 2}));
@@ -230,7 +231,7 @@ TEST_F(MoveWindowFixture, UndecodableNewFileIsSkippedWithoutAWindow) {
     for (int mode : {0, 1}) {
         SCOPED_TRACE(mode == 0 ? "option 0x40" : "remembered preview");
         form->settings().Flags = mode == 0 ? 2 | FlagOverwriteWithValidImage : 2;
-        form->PromptPreviewFlags = mode == 0 ? 0 : 1;
+        form->moves().PromptPreviewFlags = mode == 0 ? 0 : 1;
         auto shown = std::make_shared<bool>(false);
         test::answerNextModal(
             [shown](QWidget *w) {
@@ -238,18 +239,18 @@ TEST_F(MoveWindowFixture, UndecodableNewFileIsSkippedWithoutAWindow) {
                 w->close();
             },
             test::Modal::IfAny);
-        form->AddFiles({broken});
-        form->AcSelectAllExecute();
-        form->MoveSelectedTo(target);
+        form->fileList().AddFiles({broken});
+        ui().action("AcSelectAll")->trigger();
+        form->moves().MoveSelectedTo(target);
         QCoreApplication::processEvents();
         EXPECT_FALSE(*shown);
         EXPECT_EQ(test::readFile(broken), "not a picture");
         EXPECT_EQ(model()->rowCount(), 1);
-        form->AcDeleteExecute();
+        ui().action("AcDelete")->trigger();
     }
     // A decodable new file: the window comes with both previews loaded.
     form->settings().Flags = 2 | FlagOverwriteWithValidImage;
-    form->PromptPreviewFlags = 0;
+    form->moves().PromptPreviewFlags = 0;
     test::answerNextModal([](QWidget *w) {
         auto *prompt = qobject_cast<TFormOverwritePrompt *>(w);
         ASSERT_NE(prompt, nullptr);
@@ -263,9 +264,9 @@ TEST_F(MoveWindowFixture, UndecodableNewFileIsSkippedWithoutAWindow) {
         prompt->BtnOverwrite->click();
     });
     int action = 4;
-    EXPECT_TRUE(form->AskOverwrite(good, path(QStringLiteral("class/y.png")), action));
+    EXPECT_TRUE(form->moves().AskOverwrite(good, path(QStringLiteral("class/y.png")), action));
     EXPECT_EQ(action, 4);
-    EXPECT_EQ(form->PromptPreviewFlags, 3);
+    EXPECT_EQ(form->moves().PromptPreviewFlags, 3);
 }
 
 TEST_F(MoveWindowFixture, OverwritePromptAnswersAndCloseBox) {
@@ -287,7 +288,7 @@ TEST_F(MoveWindowFixture, OverwritePromptAnswersAndCloseBox) {
                 w->close();
         });
         int action = 4;
-        EXPECT_EQ(form->AskOverwrite(a, b, action), c.result);
+        EXPECT_EQ(form->moves().AskOverwrite(a, b, action), c.result);
         EXPECT_EQ(action, c.action);
     }
 }
@@ -326,7 +327,7 @@ TEST_F(MoveWindowFixture, EnterInThePromptsAnswersWithTheFocusedButton) {
         SCOPED_TRACE(c.expectedFocus);
         pressEnter(c.expectedFocus, c.focus);
         int action = 4;
-        EXPECT_EQ(form->AskOverwrite(a, b, action), c.result);
+        EXPECT_EQ(form->moves().AskOverwrite(a, b, action), c.result);
         EXPECT_EQ(action, c.action);
     }
     struct DeleteCase {
@@ -342,16 +343,16 @@ TEST_F(MoveWindowFixture, EnterInThePromptsAnswersWithTheFocusedButton) {
         SCOPED_TRACE(c.expectedFocus);
         pressEnter(c.expectedFocus, c.focus);
         int state = 0;
-        EXPECT_EQ(form->AskDelete(a, state), c.result);
+        EXPECT_EQ(form->moves().AskDelete(a, state), c.result);
         EXPECT_EQ(state, c.state);
     }
     EXPECT_EQ(files(QString()).size(), 2); // answering deletes nothing by itself
 }
 
 TEST_F(MoveWindowFixture, DeletingThreeWithYesToAllAsksOnce) {
-    form->AddFiles({picture(QStringLiteral("1.png")), picture(QStringLiteral("2.png")),
-                    picture(QStringLiteral("3.png"))});
-    form->AcSelectAllExecute();
+    form->fileList().AddFiles({picture(QStringLiteral("1.png")), picture(QStringLiteral("2.png")),
+                               picture(QStringLiteral("3.png"))});
+    ui().action("AcSelectAll")->trigger();
     askers.answers = {{true, 1}};
     ui().action("AcDeleteFile")->trigger();
     EXPECT_EQ(askers.asked.size(), 1);
@@ -361,9 +362,9 @@ TEST_F(MoveWindowFixture, DeletingThreeWithYesToAllAsksOnce) {
 
 TEST_F(MoveWindowFixture, ClosingTheDeletePromptDeletesNothingAndEndsTheBatch) {
     startWindow(false);
-    form->PromptPreviewFlags = 4;
-    form->AddFiles({picture(QStringLiteral("1.png")), picture(QStringLiteral("2.png"))});
-    form->AcSelectAllExecute();
+    form->moves().PromptPreviewFlags = 4;
+    form->fileList().AddFiles({picture(QStringLiteral("1.png")), picture(QStringLiteral("2.png"))});
+    ui().action("AcSelectAll")->trigger();
     test::answerNextModal([](QWidget *w) {
         auto *prompt = qobject_cast<TFormDeletePrompt *>(w);
         ASSERT_NE(prompt, nullptr);
@@ -373,16 +374,16 @@ TEST_F(MoveWindowFixture, ClosingTheDeletePromptDeletesNothingAndEndsTheBatch) {
         prompt->ChkPreview->setChecked(false);
         prompt->close();
     });
-    form->AcDeleteFileExecute();
+    ui().action("AcDeleteFile")->trigger();
     EXPECT_EQ(files(QString()).size(), 2);
     EXPECT_EQ(model()->rowCount(), 2);
     EXPECT_EQ(selectedRows(), QList<int>{1});
-    EXPECT_EQ(form->PromptPreviewFlags, 0);
+    EXPECT_EQ(form->moves().PromptPreviewFlags, 0);
 }
 
 TEST_F(MoveWindowFixture, CaseOnlyRenameKeepsTheRowsPlace) {
-    form->AddFiles({picture(QStringLiteral("a.jpg")), picture(QStringLiteral("b.jpg")),
-                    picture(QStringLiteral("c.jpg"))});
+    form->fileList().AddFiles({picture(QStringLiteral("a.jpg")), picture(QStringLiteral("b.jpg")),
+                               picture(QStringLiteral("c.jpg"))});
     // The in-place edit of the first row, as the list's editor commits it.
     model()->setData(model()->index(0, FileListModel::ColName), QStringLiteral("A.JPG"),
                      Qt::EditRole);
@@ -393,13 +394,13 @@ TEST_F(MoveWindowFixture, CaseOnlyRenameKeepsTheRowsPlace) {
                                              QStringLiteral("c.jpg")}));
     // A rename onto another file follows the policy: skipped without a question, or asked.
     form->settings().SameNameAction = SameNameSkip;
-    form->FileListEdited(model()->entryAt(1), QStringLiteral("c.jpg"));
+    form->moves().FileListEdited(model()->entryAt(1), QStringLiteral("c.jpg"));
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("A.JPG"), QStringLiteral("b.jpg"),
                                           QStringLiteral("c.jpg")}));
     EXPECT_TRUE(askers.asked.isEmpty());
     form->settings().SameNameAction = SameNameAsk;
     askers.answers = {{false, INT_MIN}};
-    form->FileListEdited(model()->entryAt(1), QStringLiteral("c.jpg"));
+    form->moves().FileListEdited(model()->entryAt(1), QStringLiteral("c.jpg"));
     EXPECT_EQ(askers.asked, QStringList{QStringLiteral("b.jpg")});
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("A.JPG"), QStringLiteral("b.jpg"),
                                           QStringLiteral("c.jpg")}));
@@ -408,7 +409,7 @@ TEST_F(MoveWindowFixture, CaseOnlyRenameKeepsTheRowsPlace) {
 
 TEST_F(MoveWindowFixture, MoveMenuIsRebuiltFromTheClassesOnEveryOpening) {
     const QString cats = folder(QStringLiteral("cats")), other = folder(QStringLiteral("other"));
-    form->addTargetRow(QStringLiteral("Cats & Dogs"), cats);
+    form->moves().addTargetRow(QStringLiteral("Cats & Dogs"), cats);
     emit ui().menu("PmFileList")->aboutToShow();
     auto texts = [this] {
         QStringList t;
@@ -418,19 +419,20 @@ TEST_F(MoveWindowFixture, MoveMenuIsRebuiltFromTheClassesOnEveryOpening) {
     };
     EXPECT_EQ(texts(), (QStringList{QStringLiteral("Cats && Dogs"), QStringLiteral("-"),
                                     QString::fromUtf8("その他のフォルダ")}));
-    form->addTargetRow(QStringLiteral("cats & dogs"), other);
+    form->moves().addTargetRow(QStringLiteral("cats & dogs"), other);
     emit ui().menu("PmFileList")->aboutToShow();
     EXPECT_EQ(texts().size(), 4);
 
     // An item finds its class without regard to case, trying the first row last.
-    form->AddFiles({picture(QStringLiteral("in/a.png")), picture(QStringLiteral("in/b.png"))});
+    form->fileList().AddFiles(
+        {picture(QStringLiteral("in/a.png")), picture(QStringLiteral("in/b.png"))});
     selectRows({0});
     ui().menu("PmMove")->actions().at(0)->trigger();
     EXPECT_EQ(ui().TargetDirList()->currentItem()->text(1), other);
     EXPECT_EQ(files(QStringLiteral("other")), QStringList{QStringLiteral("a.png")});
 
     // "その他のフォルダ" moves into the folder picked.
-    form->setOtherFolderPicker([this] { return folder(QStringLiteral("picked")); });
+    form->moves().setOtherFolderPicker([this] { return folder(QStringLiteral("picked")); });
     selectRows({0});
     ui().menu("PmMove")->actions().last()->trigger();
     EXPECT_EQ(files(QStringLiteral("picked")), QStringList{QStringLiteral("b.png")});
@@ -443,7 +445,8 @@ TEST_F(MoveWindowFixture, MoveMenuIsRebuiltFromTheClassesOnEveryOpening) {
 TEST_F(MoveWindowFixture, OtherFolderDialogMakesATypedNewFolderAfterAsking) {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path()); // the dialog opens in the current folder
-    form->AddFiles({picture(QStringLiteral("in/a.png")), picture(QStringLiteral("in/b.png"))});
+    form->fileList().AddFiles(
+        {picture(QStringLiteral("in/a.png")), picture(QStringLiteral("in/b.png"))});
     folder(QStringLiteral("old"));
     struct Step {
         const char *typed;
@@ -491,7 +494,7 @@ TEST_F(MoveWindowFixture, OtherFolderDialogMakesATypedNewFolderAfterAsking) {
     selectRows({0});
     drive({{"photos 2026", QMessageBox::No, true}, {"photos 2026", QMessageBox::Yes, false}},
           questions);
-    form->PmMoveToOtherClick();
+    form->moves().moveToOtherFolder();
     const QString made = path(QStringLiteral("photos 2026"));
     EXPECT_EQ(
         *questions,
@@ -503,7 +506,7 @@ TEST_F(MoveWindowFixture, OtherFolderDialogMakesATypedNewFolderAfterAsking) {
     questions->clear();
     selectRows({0});
     drive({{"old", QMessageBox::NoButton, false}}, questions);
-    form->PmMoveToOtherClick();
+    form->moves().moveToOtherFolder();
     EXPECT_TRUE(questions->isEmpty());
     EXPECT_EQ(files(QStringLiteral("old")), QStringList{QStringLiteral("b.png")});
     EXPECT_EQ(model()->rowCount(), 0);
@@ -512,7 +515,7 @@ TEST_F(MoveWindowFixture, OtherFolderDialogMakesATypedNewFolderAfterAsking) {
 
 TEST_F(MoveWindowFixture, ClassCommandsKeepTheStoreEqualToTheList) {
     const QString a = folder(QStringLiteral("a")), b = folder(QStringLiteral("b"));
-    form->addTargetRow(QStringLiteral("keep"), a);
+    form->moves().addTargetRow(QStringLiteral("keep"), a);
     {
         Registry registry; // a stale class the list does not show
         ASSERT_TRUE(saveTargetList(registry, {{QStringLiteral("stale"), b}}).ok());
@@ -577,9 +580,9 @@ TEST_F(MoveWindowFixture, LegacyClassFileIsMigratedAtStart) {
 
 TEST_F(MoveWindowFixture, MissingClassFolderMakesMoveDoNothing) {
     const QString gone = folder(QStringLiteral("gone"));
-    form->addTargetRow(QStringLiteral("gone"), gone);
+    form->moves().addTargetRow(QStringLiteral("gone"), gone);
     QDir(gone).removeRecursively();
-    form->AddFiles({picture(QStringLiteral("in/a.png"))});
+    form->fileList().AddFiles({picture(QStringLiteral("in/a.png"))});
     selectRows({0});
     selectClass(0);
     QTest::keyClick(ui().FileList(), Qt::Key_Space);
@@ -621,7 +624,7 @@ TEST_F(MoveWindowFixture, ClassWhoseFolderIsMissingStaysAndComesBackWhenItAppear
 
     // Space, the move button and the pop-up menu say that the folder is not available.
     const QString a = picture(QStringLiteral("in/a.png"));
-    form->AddFiles({a});
+    form->fileList().AddFiles({a});
     const QString unavailable = QString::fromUtf8("移動先のフォルダ %1 が利用できません").arg(usb);
     selectRows({0});
     selectClass(1);
@@ -659,31 +662,31 @@ TEST_F(MoveWindowFixture, ClassWhoseFolderIsMissingStaysAndComesBackWhenItAppear
 
 TEST_F(MoveWindowFixture, FailedCopyAcrossFileSystemsKeepsTheFileListedAndGoesOn) {
     CrossDeviceOps ops;
-    form->setFileOps(&ops);
+    form->moves().setFileOps(&ops);
     const QString target = folder(QStringLiteral("class"));
     const QString a = picture(QStringLiteral("in/a.png")),
                   b = picture(QStringLiteral("in/b.png"), Qt::red),
                   c = picture(QStringLiteral("in/c.png"));
     const QByteArray bBytes = test::readFile(b);
     ops.failCopyOf = b;
-    form->AddFiles({a, b, c});
-    form->AcSelectAllExecute();
-    form->MoveSelectedTo(target);
+    form->fileList().AddFiles({a, b, c});
+    ui().action("AcSelectAll")->trigger();
+    form->moves().MoveSelectedTo(target);
     EXPECT_EQ(listedNames(), QStringList{QStringLiteral("b.png")});
     EXPECT_EQ(selectedRows(), QList<int>{0}); // to be tried again
     EXPECT_EQ(test::readFile(b), bBytes);
     EXPECT_EQ(files(QStringLiteral("class")),
               (QStringList{QStringLiteral("a.png"), QStringLiteral("c.png")}));
     EXPECT_EQ(files(QStringLiteral("in")), QStringList{QStringLiteral("b.png")});
-    form->setFileOps(nullptr);
+    form->moves().setFileOps(nullptr);
 }
 
 TEST_F(MoveWindowFixture, MovingIntoItsOwnFolderLeavesTheFileAndTakesTheRow) {
     const QString a = picture(QStringLiteral("a.png"));
     const QByteArray bytes = test::readFile(a);
-    form->AddFiles({a});
-    form->AcSelectAllExecute();
-    form->MoveSelectedTo(dir.path());
+    form->fileList().AddFiles({a});
+    ui().action("AcSelectAll")->trigger();
+    form->moves().MoveSelectedTo(dir.path());
     EXPECT_EQ(model()->rowCount(), 0);
     EXPECT_EQ(test::readFile(a), bytes);
     EXPECT_TRUE(askers.asked.isEmpty());
@@ -708,7 +711,7 @@ TEST_F(MoveWindowFixture, ScatteredRowsLeavingTogetherDoNotEndTheBatch) {
         SCOPED_TRACE(c.answer);
         startWindow();
         RefusingOps ops;
-        form->setFileOps(&ops);
+        form->moves().setFileOps(&ops);
         const QString target = folder(QStringLiteral("class%1").arg(c.answer));
         QStringList sources;
         for (int i = 0; i < 80; ++i) {
@@ -722,28 +725,28 @@ TEST_F(MoveWindowFixture, ScatteredRowsLeavingTogetherDoNotEndTheBatch) {
         form->settings().SameNameAction = SameNameAsk;
         askers.asked.clear();
         askers.answers = {{c.answer == 3, c.answer}};
-        form->AddFiles(sources);
-        form->AcSelectAllExecute();
-        form->MoveSelectedTo(target);
+        form->fileList().AddFiles(sources);
+        ui().action("AcSelectAll")->trigger();
+        form->moves().MoveSelectedTo(target);
         EXPECT_EQ(askers.asked, QStringList{QStringLiteral("070.dat")});
         EXPECT_EQ(model()->rowCount(), c.listed);
         EXPECT_EQ(selectedRows(), c.selected);
-        form->setFileOps(nullptr);
+        form->moves().setFileOps(nullptr);
     }
 }
 
 TEST_F(MoveWindowFixture, KeysAndClicksDuringABatchLeaveItsSelectionAlone) {
     const QString cats = folder(QStringLiteral("cats")), dogs = folder(QStringLiteral("dogs"));
-    form->addTargetRow(QStringLiteral("cats"), cats);
-    form->addTargetRow(QStringLiteral("dogs"), dogs);
+    form->moves().addTargetRow(QStringLiteral("cats"), cats);
+    form->moves().addTargetRow(QStringLiteral("dogs"), dogs);
     QStringList sources;
     for (const char *name : {"1.png", "2.png", "3.png", "4.png", "5.png", "6.png"})
         sources << picture(QStringLiteral("in/") + QString::fromLatin1(name));
     picture(QStringLiteral("cats/2.png"));
     form->settings().SameNameAction = SameNameAsk;
     form->show();
-    form->AddFiles(sources);
-    form->AcSelectAllExecute();
+    form->fileList().AddFiles(sources);
+    ui().action("AcSelectAll")->trigger();
     selectClass(0);
     QCoreApplication::processEvents();
     auto currentClass = [this] { return ui().TargetDirList()->selectedItems().value(0)->text(0); };
@@ -763,7 +766,7 @@ TEST_F(MoveWindowFixture, KeysAndClicksDuringABatchLeaveItsSelectionAlone) {
         EXPECT_EQ(currentClass(), QStringLiteral("cats"));
     };
     askers.answers = {{false, -1}}; // Cancel
-    form->BtnMoveClick();
+    form->moves().moveToChosenClass();
     askers.onAsk = nullptr;
     EXPECT_EQ(askers.asked, QStringList{QStringLiteral("2.png")});
     EXPECT_EQ(files(QStringLiteral("cats")),
@@ -785,8 +788,8 @@ TEST_F(MoveWindowFixture, FilesDroppedDuringABatchAreAddedWhenItEnds) {
     const QString z = picture(QStringLiteral("z.png"));
     form->settings().SameNameAction = SameNameAsk;
     form->show(); // the window takes drops once it is on screen
-    form->AddFiles(sources);
-    form->AcSelectAllExecute();
+    form->fileList().AddFiles(sources);
+    ui().action("AcSelectAll")->trigger();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path(QStringLiteral("drop"))), QUrl::fromLocalFile(z)});
     askers.onAsk = [&] {
@@ -809,20 +812,20 @@ TEST_F(MoveWindowFixture, FilesDroppedDuringABatchAreAddedWhenItEnds) {
         EXPECT_EQ(model()->rowCount(), rows); // not in the middle of the move
     };
     askers.answers = {{true, INT_MIN}}; // overwrite
-    form->MoveSelectedTo(target);
+    form->moves().MoveSelectedTo(target);
     askers.onAsk = nullptr;
     EXPECT_EQ(
         files(QStringLiteral("class")),
         (QStringList{QStringLiteral("1.png"), QStringLiteral("2.png"), QStringLiteral("3.png")}));
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("x.png"), QStringLiteral("z.png")}));
-    EXPECT_FALSE(form->batchRunning());
+    EXPECT_FALSE(form->fileList().batchRunning());
     EXPECT_TRUE(ui().action("AcSelectFile")->isEnabled());
     EXPECT_TRUE(ui().action("AcSelectAll")->isEnabled());
 }
 
 TEST_F(MoveWindowFixture, FilesLeftBehindByABatchAreCountedWithTheFirstReason) {
     RefusingOps ops;
-    form->setFileOps(&ops);
+    form->moves().setFileOps(&ops);
     const QString target = folder(QStringLiteral("class"));
     QStringList sources;
     for (const char *name : {"1.png", "2.png", "3.png", "4.png", "5.png"})
@@ -830,10 +833,10 @@ TEST_F(MoveWindowFixture, FilesLeftBehindByABatchAreCountedWithTheFirstReason) {
     picture(QStringLiteral("class/5.png")); // skipped by the policy: no failure
     ops.refused = {sources.at(1), sources.at(3)};
     form->settings().SameNameAction = SameNameSkip;
-    form->AddFiles(sources);
+    form->fileList().AddFiles(sources);
     ui().statusPanel(1)->setText(QString());
-    form->AcSelectAllExecute();
-    form->MoveSelectedTo(target);
+    ui().action("AcSelectAll")->trigger();
+    form->moves().MoveSelectedTo(target);
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("2.png"), QStringLiteral("4.png"),
                                           QStringLiteral("5.png")}));
     EXPECT_EQ(ui().statusPanel(1)->text(),
@@ -843,21 +846,21 @@ TEST_F(MoveWindowFixture, FilesLeftBehindByABatchAreCountedWithTheFirstReason) {
     // A batch where nothing failed says nothing new.
     selectRows({2});
     ui().statusPanel(1)->setText(QStringLiteral("before"));
-    form->MoveSelectedTo(target);
+    form->moves().MoveSelectedTo(target);
     EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("before"));
 
     // Deleting: the refused file is counted, the one the user kept is not.
     ops.error = EACCES;
-    form->AcSelectAllExecute();
+    ui().action("AcSelectAll")->trigger();
     askers.answers = {{true, INT_MIN}, {false, INT_MIN}, {true, INT_MIN}};
-    form->AcDeleteFileExecute();
+    ui().action("AcDeleteFile")->trigger();
     EXPECT_EQ(askers.asked, (QStringList{QStringLiteral("2.png"), QStringLiteral("4.png"),
                                          QStringLiteral("5.png")}));
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("2.png"), QStringLiteral("4.png")}));
     EXPECT_EQ(ui().statusPanel(1)->text(),
               QString::fromUtf8("1 件のファイルを削除できませんでした: ") +
                   FileOps::errorText(EACCES));
-    form->setFileOps(nullptr);
+    form->moves().setFileOps(nullptr);
 }
 
 // What a batch could not do stays said in panel 1 while the preview comes and goes, and the
@@ -886,7 +889,7 @@ TEST_F(MoveWindowFixture, FailuresStaySaidAndSelectedUntilTheSelectionChanges) {
         SCOPED_TRACE(c.label);
         startWindow();
         RefusingOps ops;
-        form->setFileOps(&ops);
+        form->moves().setFileOps(&ops);
         const QString label = QString::fromLatin1(c.label);
         const QString target = folder(label + QStringLiteral("/class"));
         QStringList sources, failed;
@@ -901,13 +904,13 @@ TEST_F(MoveWindowFixture, FailuresStaySaidAndSelectedUntilTheSelectionChanges) {
             ++count;
         }
         form->show();
-        form->AddFiles(sources);
-        form->AcSelectAllExecute();
+        form->fileList().AddFiles(sources);
+        ui().action("AcSelectAll")->trigger();
         if (c.deleting) {
             askers.answers = {{true, 1}}; // "すべてはい"
-            form->AcDeleteFileExecute();
+            ui().action("AcDeleteFile")->trigger();
         } else {
-            form->MoveSelectedTo(target);
+            form->moves().MoveSelectedTo(target);
         }
         QString said = QString::fromUtf8(c.said).arg(count) + QStringLiteral(": ") +
                        FileOps::errorText(c.reason);
@@ -934,15 +937,15 @@ TEST_F(MoveWindowFixture, FailuresStaySaidAndSelectedUntilTheSelectionChanges) {
         QTest::keyClick(ui().FileList(), Qt::Key_Down);
         EXPECT_EQ(selectedRows(), QList<int>{1});
         EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("H:3 W:4"));
-        form->setFileOps(nullptr);
+        form->moves().setFileOps(nullptr);
     }
 }
 
 TEST_F(MoveWindowFixture, RefusedRenameSaysWhy) {
     RefusingOps ops;
-    form->setFileOps(&ops);
+    form->moves().setFileOps(&ops);
     const QString a = picture(QStringLiteral("a.png"));
-    form->AddFiles({a});
+    form->fileList().AddFiles({a});
     const QString failed = QString::fromUtf8("ファイル名を変更できませんでした: ");
     struct Case {
         const char *typed;
@@ -968,7 +971,7 @@ TEST_F(MoveWindowFixture, RefusedRenameSaysWhy) {
     QCoreApplication::processEvents();
     EXPECT_EQ(files(QStringLiteral("x")), QStringList{});
     EXPECT_EQ(listedNames(), QStringList{QStringLiteral("a.png")});
-    form->setFileOps(nullptr);
+    form->moves().setFileOps(nullptr);
 }
 
 TEST_F(MoveWindowFixture, FileCountEqualsTheRowsWhenEachOperationEnds) {
@@ -996,17 +999,19 @@ TEST_F(MoveWindowFixture, FileCountEqualsTheRowsWhenEachOperationEnds) {
     const Case cases[] = {
         {"adding files",
          [&] {
-             form->AddFiles({picture(QStringLiteral("a/1.png")), picture(QStringLiteral("a/2.png")),
-                             picture(QStringLiteral("a/3.png"))});
+             form->fileList().AddFiles({picture(QStringLiteral("a/1.png")),
+                                        picture(QStringLiteral("a/2.png")),
+                                        picture(QStringLiteral("a/3.png"))});
          },
          " file(s)"},
         {"adding with a missing file",
          [&] {
-             form->AddFiles(
+             form->fileList().AddFiles(
                  {path(QStringLiteral("a/missing.png")), picture(QStringLiteral("a/4.png"))});
          },
          " file(s)"},
-        {"scanning a folder", [&] { form->AddFiles({path(QStringLiteral("scan"))}); }, ""},
+        {"scanning a folder", [&] { form->fileList().AddFiles({path(QStringLiteral("scan"))}); },
+         ""},
         {"command line with a folder, a missing file and /CSV",
          [&] {
              form->setCommandLine({path(QStringLiteral("line")), path(QStringLiteral("gone.png")),
@@ -1033,27 +1038,27 @@ TEST_F(MoveWindowFixture, FileCountEqualsTheRowsWhenEachOperationEnds) {
         {"moving",
          [&] {
              select({QStringLiteral("a/1.png"), QStringLiteral("scan/6.png")});
-             form->MoveSelectedTo(target);
+             form->moves().MoveSelectedTo(target);
          },
          "file(s)"},
         {"deleting",
          [&] {
              select({QStringLiteral("scan/2.png")});
              askers.answers = {{true, INT_MIN}};
-             form->AcDeleteFileExecute();
+             ui().action("AcDeleteFile")->trigger();
          },
          "file(s)"},
         {"renaming onto another listed file",
          [&] {
              form->settings().SameNameAction = SameNameOverwrite;
-             form->FileListEdited(model()->find(path(QStringLiteral("a/3.png"))),
-                                  QStringLiteral("4.png"));
+             form->moves().FileListEdited(model()->find(path(QStringLiteral("a/3.png"))),
+                                          QStringLiteral("4.png"));
          },
          "file(s)"},
         {"removing from the list",
          [&] {
              select({QStringLiteral("scan/3.png"), QStringLiteral("scan/5.png")});
-             form->AcDeleteExecute();
+             ui().action("AcDelete")->trigger();
          },
          "file(s)"},
     };

@@ -59,7 +59,7 @@ struct NamesWindowFixture : test::MainWindowFixtureOf<> {
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(test::MainWindowFixtureOf<>::SetUp());
-        form->setMoveAskers(&askers, &askers);
+        form->moves().setMoveAskers(&askers, &askers);
         in = dir.path() + QStringLiteral("/in");
         cls = dir.path() + QStringLiteral("/class");
         ASSERT_EQ(::mkdir(encodeFileName(in).constData(), 0755), 0);
@@ -110,14 +110,14 @@ struct NamesWindowFixture : test::MainWindowFixtureOf<> {
 TEST_F(NamesWindowFixture, SpaceMovesAFileNamedInCp932IntoTheClassByteForByte) {
     test::writeRawFile(in, kCp932Name, png(4, 3));
     test::writeRawFile(in, kOddName, png(4, 3));
-    form->AddFiles({in});
+    form->fileList().AddFiles({in});
     ASSERT_EQ(model()->rowCount(), 2);
     EXPECT_GE(rowShowing(QString::fromUtf8("表紙.png")), 0);
     EXPECT_GE(rowShowing(QStringLiteral("\\x80\\xFF\\x81.png")), 0);
 
-    form->addTargetRow(QStringLiteral("class"), cls);
+    form->moves().addTargetRow(QStringLiteral("class"), cls);
     ui().TargetDirList()->setCurrentItem(ui().TargetDirList()->topLevelItem(0));
-    form->AcSelectAllExecute();
+    ui().action("AcSelectAll")->trigger();
     QTest::keyClick(ui().FileList(), Qt::Key_Space);
     EXPECT_EQ(model()->rowCount(), 0);
     EXPECT_EQ(test::rawNames(cls), (QList<QByteArray>{kOddName, kCp932Name}));
@@ -126,7 +126,7 @@ TEST_F(NamesWindowFixture, SpaceMovesAFileNamedInCp932IntoTheClassByteForByte) {
 
 TEST_F(NamesWindowFixture, RenameStartsFromTheShownNameAndUnchangedRenamesNothing) {
     test::writeRawFile(in, kCp932Name, png(4, 3));
-    form->AddFiles({in});
+    form->fileList().AddFiles({in});
     ASSERT_EQ(model()->rowCount(), 1);
 
     EXPECT_EQ(editName(0, nullptr), QString::fromUtf8("表紙.png"));
@@ -143,7 +143,7 @@ TEST_F(NamesWindowFixture, RenamedNameJoinsTheFolderByItsOwnBytes) {
     const QString folder = decodeFileName(encodeFileName(in) + '/' + folderBytes);
     ASSERT_EQ(::mkdir(encodeFileName(folder).constData(), 0755), 0);
     test::writeRawFile(folder, kOddName, png(4, 3));
-    form->AddFiles({folder});
+    form->fileList().AddFiles({folder});
     ASSERT_EQ(model()->rowCount(), 1);
     EXPECT_EQ(editName(0, "a.png"), QStringLiteral("\\x80\\xFF\\x81.png"));
     EXPECT_EQ(test::rawNames(folder), QList<QByteArray>{QByteArray("a.png")});
@@ -154,8 +154,8 @@ TEST_F(NamesWindowFixture, RenamedNameJoinsTheFolderByItsOwnBytes) {
 
 TEST_F(NamesWindowFixture, DeleteRemovesTheFileByItsBytes) {
     const QString path = test::writeRawFile(in, kOddName, "x");
-    form->AddFiles({in}); // listed by the folder scan
-    form->AcSelectAllExecute();
+    form->fileList().AddFiles({in}); // listed by the folder scan
+    ui().action("AcSelectAll")->trigger();
     ui().action("AcDeleteFile")->trigger();
     EXPECT_EQ(askers.asked, QStringList{path});
     EXPECT_EQ(model()->rowCount(), 0);
@@ -182,7 +182,7 @@ TEST_F(NamesWindowFixture, CommandLineArgumentsKeepTheirBytes) {
 
 TEST_F(NamesWindowFixture, PreviewLoadsAPictureNamedInCp932) {
     test::writeRawFile(in, kCp932Name, png(7, 5));
-    form->AddFiles({in});
+    form->fileList().AddFiles({in});
     form->show();
     selectRow(0);
     form->Timer1Timer();

@@ -39,9 +39,9 @@ TEST_P(ExportHtmlSelection, ACancelledExportKeepsTheSelection) {
     const int cancelled = GetParam();
     for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
         test::writeFile(dir.filePath(QString::fromUtf8(name)), "x");
-    form->AddFiles({dir.path()});
+    form->fileList().AddFiles({dir.path()});
     form->show();
-    form->AcSelectAllExecute();
+    ui().action("AcSelectAll")->trigger();
     ASSERT_EQ(selectedRows(), 3);
 
     const QString page = dir.filePath(QStringLiteral("page.html"));

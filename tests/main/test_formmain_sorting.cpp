@@ -40,13 +40,13 @@ template <class Base = ::testing::Test> struct SortingFixtureOf : test::MainWind
 
     void SetUp() override {
         Fixture::SetUp();
-        this->form->setMoveAskers(&askers, &askers);
+        this->form->moves().setMoveAskers(&askers, &askers);
     }
     // A new window on the same store, as after a restart.
     void restart() {
         this->form.reset();
         this->form = std::make_unique<TFormMain>(this->server.get());
-        this->form->setMoveAskers(&askers, &askers);
+        this->form->moves().setMoveAskers(&askers, &askers);
     }
     void storeSwitch(const Setting<bool> &setting, bool on) {
         Registry store;
@@ -97,7 +97,7 @@ template <class Base = ::testing::Test> struct SortingFixtureOf : test::MainWind
     TClassPanel *classPanel() const {
         return this->ui().template child<TClassPanel>("PanelTargetList");
     }
-    void addClass(const QString &name) { this->form->addTargetRow(name, folder(name)); }
+    void addClass(const QString &name) { this->form->moves().addTargetRow(name, folder(name)); }
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(this->ui().FileList(), Qt::Key(key), modifiers);
     }
@@ -115,7 +115,7 @@ TEST_F(SortingFixture, OneKeyPerPictureSortsTheListFromTheTop) {
     restart();
     addClass(QStringLiteral("cats"));
     addClass(QStringLiteral("dogs"));
-    form->AddFiles(
+    form->fileList().AddFiles(
         {picture(QStringLiteral("in/a.png"), 11), picture(QStringLiteral("in/b.png"), 12),
          picture(QStringLiteral("in/c.png"), 13), picture(QStringLiteral("in/d.png"), 14),
          picture(QStringLiteral("in/e.png"), 15)});
@@ -159,7 +159,7 @@ TEST_F(SortingFixture, CtrlZTwiceBringsTheLastTwoSortedFilesBack) {
     restart();
     addClass(QStringLiteral("cats"));
     addClass(QStringLiteral("dogs"));
-    form->AddFiles(
+    form->fileList().AddFiles(
         {picture(QStringLiteral("in/a.png"), 11), picture(QStringLiteral("in/b.png"), 12),
          picture(QStringLiteral("in/c.png"), 13), picture(QStringLiteral("in/d.png"), 14),
          picture(QStringLiteral("in/e.png"), 15)});
@@ -197,7 +197,7 @@ TEST_F(SortingFixture, CtrlZTwiceBringsTheLastTwoSortedFilesBack) {
 
 TEST_F(SortingFixture, DigitsAreTheListsOwnWhileNumberKeysAreOff) {
     addClass(QStringLiteral("cats"));
-    form->AddFiles(
+    form->fileList().AddFiles(
         {picture(QStringLiteral("in/1.png"), 11), picture(QStringLiteral("in/2.png"), 12)});
     ui().FileList()->setCurrentIndex(model()->index(0, 0));
     press(Qt::Key_1);
@@ -262,7 +262,7 @@ TEST_P(FocusAfterBatch, TheListGoesOnBelow) {
     QStringList sources;
     for (const char *name : {"a.png", "b.png", "c.png", "d.png"})
         sources << picture(QStringLiteral("in/") + QString::fromLatin1(name), 10);
-    form->AddFiles(sources);
+    form->fileList().AddFiles(sources);
     ui().FileList()->setCurrentIndex(model()->index(c.selected.first(), 0));
     for (int row : c.selected)
         ui().FileList()->selectionModel()->select(
@@ -296,10 +296,10 @@ TEST_F(SortingFixture, CancelLeavesTheAskedFileCurrent) {
     for (const char *name : {"1.png", "2.png", "3.png", "4.png"})
         sources << picture(QStringLiteral("in/") + QString::fromLatin1(name), 10);
     picture(QStringLiteral("class/2.png"), 10);
-    form->AddFiles(sources);
-    form->AcSelectAllExecute();
+    form->fileList().AddFiles(sources);
+    ui().action("AcSelectAll")->trigger();
     askers.answers = {{false, -1}};
-    form->MoveSelectedTo(target);
+    form->moves().MoveSelectedTo(target);
     EXPECT_EQ(askers.asked, QStringList{QStringLiteral("2.png")});
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("2.png"), QStringLiteral("3.png"),
                                           QStringLiteral("4.png")}));

@@ -49,10 +49,10 @@ TEST_P(RenumberThroughMainWindow, EveryRenamedFileIsListedOnceUnderItsNewName) {
     const RenumberCase &c = GetParam();
     for (const QString &name : c.files)
         test::writeFile(dir.filePath(name), name.toUtf8());
-    form->AddFiles({dir.path()});
+    form->fileList().AddFiles({dir.path()});
     ASSERT_EQ(model()->rowCount(), c.files.size());
     form->show();
-    form->AcSelectAllExecute();
+    ui().action("AcSelectAll")->trigger();
 
     auto driven = std::make_shared<bool>(false);
     test::answerNextModal(

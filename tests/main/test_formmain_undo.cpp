@@ -65,8 +65,8 @@ struct UndoWindowTest : test::MainWindowFixtureOf<> {
         return path(relative);
     }
     void addClasses() {
-        form->addTargetRow(QStringLiteral("cats"), folder(QStringLiteral("cats")));
-        form->addTargetRow(QStringLiteral("dogs"), folder(QStringLiteral("dogs")));
+        form->moves().addTargetRow(QStringLiteral("cats"), folder(QStringLiteral("cats")));
+        form->moves().addTargetRow(QStringLiteral("dogs"), folder(QStringLiteral("dogs")));
     }
     int rowOf(const QString &name) const {
         for (int row = 0; row < model()->rowCount(); ++row)
@@ -119,8 +119,9 @@ TEST_F(UndoWindowTest, IsInTheFileMenuAndThePopUpButNotOnTheToolbar) {
 
 TEST_F(UndoWindowTest, CtrlZTwiceBringsTheLastTwoBatchesBackSelected) {
     addClasses();
-    form->AddFiles({picture(QStringLiteral("in/a.png")), picture(QStringLiteral("in/b.png")),
-                    picture(QStringLiteral("in/c.png")), picture(QStringLiteral("in/d.png"))});
+    form->fileList().AddFiles(
+        {picture(QStringLiteral("in/a.png")), picture(QStringLiteral("in/b.png")),
+         picture(QStringLiteral("in/c.png")), picture(QStringLiteral("in/d.png"))});
     moveWithSpace({QStringLiteral("a.png")}, 0);                          // batch 1
     moveWithSpace({QStringLiteral("b.png"), QStringLiteral("c.png")}, 1); // batch 2
     moveWithSpace({QStringLiteral("d.png")}, 0);                          // batch 3
@@ -147,7 +148,7 @@ TEST_F(UndoWindowTest, CtrlZTwiceBringsTheLastTwoBatchesBackSelected) {
 
 TEST_F(UndoWindowTest, AnUndoOntoATakenNameAsksWithTheOverwritePrompt) {
     addClasses();
-    form->AddFiles({picture(QStringLiteral("in/a.png"), Qt::red)});
+    form->fileList().AddFiles({picture(QStringLiteral("in/a.png"), Qt::red)});
     moveWithSpace({QStringLiteral("a.png")}, 0);
     ASSERT_EQ(files(QStringLiteral("cats")), QStringList{QStringLiteral("a.png")});
     picture(QStringLiteral("in/a.png"), Qt::blue); // a new file under the old name
@@ -193,7 +194,7 @@ TEST_F(UndoWindowTest, TheSummaryStaysSaidUntilTheSelectionChanges) {
         QDir(path(QStringLiteral("cats"))).removeRecursively();
         startWindow();
         test::RefusingOps ops;
-        form->setFileOps(&ops);
+        form->moves().setFileOps(&ops);
         addClasses();
         QStringList names;
         for (const char *name : {"a.png", "b.png", "c.png", "d.png", "e.png"})
@@ -201,7 +202,7 @@ TEST_F(UndoWindowTest, TheSummaryStaysSaidUntilTheSelectionChanges) {
         QStringList sources;
         for (const QString &name : names)
             sources << picture(QStringLiteral("in/") + name);
-        form->AddFiles(sources + QStringList{picture(QStringLiteral("z.png"))});
+        form->fileList().AddFiles(sources + QStringList{picture(QStringLiteral("z.png"))});
         moveWithSpace(names, 0);
         ASSERT_EQ(listedNames(), QStringList{QStringLiteral("z.png")});
         QStringList cameBack;
@@ -229,13 +230,14 @@ TEST_F(UndoWindowTest, TheSummaryStaysSaidUntilTheSelectionChanges) {
         QTest::keyClick(ui().FileList(), Qt::Key_Down);
         EXPECT_EQ(selectedNames().size(), 1);
         EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("H:3 W:4"));
-        form->setFileOps(nullptr);
+        form->moves().setFileOps(nullptr);
     }
 }
 
 TEST_F(UndoWindowTest, ANewWindowUndoesTheBatchOfTheOldOne) {
     addClasses();
-    form->AddFiles({picture(QStringLiteral("in/a.png")), picture(QStringLiteral("in/b.png"))});
+    form->fileList().AddFiles(
+        {picture(QStringLiteral("in/a.png")), picture(QStringLiteral("in/b.png"))});
     moveWithSpace({QStringLiteral("a.png"), QStringLiteral("b.png")}, 1);
     ASSERT_EQ(files(QStringLiteral("dogs")),
               (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")}));
@@ -263,8 +265,8 @@ struct NoTrashOps final : FileOps {
 
 TEST_F(UndoWindowTest, WithTheTrashOnADeletedFileIsFoundInTheTrash) {
     form->settings().DeleteToTrash = true;
-    form->AddFiles({picture(QStringLiteral("in/a.png"))});
-    form->AcSelectAllExecute();
+    form->fileList().AddFiles({picture(QStringLiteral("in/a.png"))});
+    ui().action("AcSelectAll")->trigger();
     auto question = std::make_shared<QString>();
     test::answerNextModal<TFormDeletePrompt>([question](TFormDeletePrompt *prompt) {
         *question = prompt->Label1->text();
@@ -280,10 +282,10 @@ TEST_F(UndoWindowTest, WithTheTrashOnADeletedFileIsFoundInTheTrash) {
 
 TEST_F(UndoWindowTest, WhereThereIsNoTrashThePromptSaysTheFileIsGoneForGood) {
     NoTrashOps ops;
-    form->setFileOps(&ops);
+    form->moves().setFileOps(&ops);
     form->settings().DeleteToTrash = true;
-    form->AddFiles({picture(QStringLiteral("in/a.png"))});
-    form->AcSelectAllExecute();
+    form->fileList().AddFiles({picture(QStringLiteral("in/a.png"))});
+    ui().action("AcSelectAll")->trigger();
     auto question = std::make_shared<QString>();
     test::answerNextModal<TFormDeletePrompt>([question](TFormDeletePrompt *prompt) {
         *question = prompt->Label1->text();

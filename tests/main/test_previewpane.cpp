@@ -173,7 +173,7 @@ struct PreviewFixture : test::MainWindowFixtureOf<> {
 // A camera-sized picture in a 600 x 400 pane is drawn whole, its corners in the pane's
 // corners, and follows the pane when it shrinks; the status keeps the picture's own size.
 TEST_F(PreviewFixture, FitDrawsALargePictureWholeAndFollowsThePane) {
-    form->AddFiles({quarters(QStringLiteral("camera.jpg"), 6000, 4000)});
+    form->fileList().AddFiles({quarters(QStringLiteral("camera.jpg"), 6000, 4000)});
     setPaneSize(600, 400);
     pane()->setFit(true);
     showRow(0, QStringLiteral("H:4000 W:6000"));
@@ -195,7 +195,7 @@ TEST_F(PreviewFixture, FitDrawsALargePictureWholeAndFollowsThePane) {
 }
 
 TEST_F(PreviewFixture, FitNeverEnlargesASmallPicture) {
-    form->AddFiles({quarters(QStringLiteral("small.png"), 100, 50)});
+    form->fileList().AddFiles({quarters(QStringLiteral("small.png"), 100, 50)});
     setPaneSize(600, 400);
     pane()->setFit(true);
     showRow(0, QStringLiteral("H:50 W:100"));
@@ -213,7 +213,7 @@ TEST_F(PreviewFixture, FitReducesWithSmoothing) {
                 image.setPixelColor(x, y, x % 2 ? Qt::white : Qt::black);
         const QString path = dir.path() + QLatin1Char('/') + QLatin1String(name);
         ASSERT_TRUE(image.save(path, nullptr, 100));
-        form->AddFiles({path});
+        form->fileList().AddFiles({path});
     }
     pane()->setFit(true);
     setPaneSize(600 + 2 * pane()->frameWidth(), 400 + 2 * pane()->frameWidth());
@@ -238,7 +238,7 @@ TEST_F(PreviewFixture, TheRowsNextToTheShownOneAreDecodedAhead) {
     const QString b = plain(QStringLiteral("b.png"), 40, 20, Qt::green);
     const QString c = plain(QStringLiteral("c.png"), 50, 20, Qt::blue);
     const QString d = plain(QStringLiteral("d.png"), 60, 20, Qt::gray);
-    form->AddFiles({a, b, c, d});
+    form->fileList().AddFiles({a, b, c, d});
     showRow(1, QStringLiteral("H:20 W:40"));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return pane()->isPrefetched(c) && pane()->isPrefetched(a); }, 20000));
@@ -264,7 +264,7 @@ TEST_F(PreviewFixture, TheRowsNextToTheShownOneAreDecodedAhead) {
 TEST_F(PreviewFixture, AFileChangedAfterItWasDecodedAheadShowsItsNewContent) {
     const QString a = plain(QStringLiteral("a.png"), 30, 20, Qt::red);
     const QString b = plain(QStringLiteral("b.png"), 30, 20, Qt::green);
-    form->AddFiles({a, b});
+    form->fileList().AddFiles({a, b});
     showRow(0, QStringLiteral("H:20 W:30"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane()->isPrefetched(b); }, 20000));
     // The same name and size, new colours; its time moved on as an editor's save moves it.
@@ -290,7 +290,7 @@ TEST_F(PreviewFixture, ClosingWhileDecodingAheadLeavesNoLoadRunning) {
     QStringList paths;
     for (int i = 0; i < 3; ++i)
         paths << quarters(QStringLiteral("p%1.jpg").arg(i), 2000, 1500);
-    form->AddFiles(paths);
+    form->fileList().AddFiles(paths);
     showRow(1, QStringLiteral("H:1500 W:2000"));
     form.reset();
     EXPECT_EQ(counting.inside(), 0);
@@ -306,7 +306,7 @@ TEST_F(PreviewFixture, TheViewMenuEntryFitsThePreviewAndIsStored) {
     EXPECT_FALSE(fit->isChecked());
     EXPECT_FALSE(pane()->fit());
 
-    form->AddFiles({quarters(QStringLiteral("camera.jpg"), 3000, 2000)});
+    form->fileList().AddFiles({quarters(QStringLiteral("camera.jpg"), 3000, 2000)});
     setPaneSize(600, 400);
     showRow(0, QStringLiteral("H:2000 W:3000"));
     EXPECT_EQ(image1()->width(), 3000);
@@ -336,7 +336,7 @@ TEST_F(PreviewFixture, TheOptionDialogsCheckBoxMovesTheMenuEntry) {
         test::namedChild<QCheckBox>(dialog, "ChkPreviewFit")->setChecked(true);
         test::namedChild<QPushButton>(dialog, "BtnOK")->click();
     });
-    form->AcOptionExecute();
+    ui().action("AcOption")->trigger();
     EXPECT_TRUE(ui().action("AcPreviewFit")->isChecked());
     EXPECT_TRUE(pane()->fit());
 }
@@ -372,7 +372,7 @@ TEST_P(DamagedPreviewFixture, TheStatusBarSaysWhenThePictureIsDamaged) {
     }
     form->resize(800, 600);
     form->show();
-    form->AddFiles({file});
+    form->fileList().AddFiles({file});
     if (c.fit)
         ui().action("AcPreviewFit")->trigger();
     ASSERT_EQ(form->findChild<TPreviewPane *>(QStringLiteral("ScrollBox1"))->fit(), c.fit);
@@ -421,7 +421,7 @@ TEST_P(RefusedPreviewFixture, TheStatusBarSaysWhyNothingIsShown) {
     const QString file = test::writeFile(dir.path() + u'/' + QLatin1String(c.file), c.bytes());
     form->resize(800, 600);
     form->show();
-    form->AddFiles({file});
+    form->fileList().AddFiles({file});
     ui().FileList()->setCurrentIndex(model()->index(0, 0));
     form->Timer1Timer();
     const QString cannot = QString::fromUtf8("ロードできません.");
@@ -455,7 +455,7 @@ TEST_F(NullPictureFixture, APictureWithoutPixelsCannotBeLoaded) {
     ASSERT_TRUE(image.save(file));
     form->resize(800, 600);
     form->show();
-    form->AddFiles({file});
+    form->fileList().AddFiles({file});
     ui().FileList()->setCurrentIndex(model()->index(0, 0));
     auto *pane = form->findChild<TPreviewPane *>(QStringLiteral("ScrollBox1"));
     pane->stopTimer();

@@ -161,7 +161,7 @@ TEST_P(SpecialPreview, IsListedCannotLoadAndTheWindowCloses) {
 
     form->resize(917, 700);
     form->show();
-    form->AddFiles({dir.path()});
+    form->fileList().AddFiles({dir.path()});
     ASSERT_EQ(model()->rowCount(), 3);
     TFileInfo *entry = model()->find(special);
     ASSERT_NE(entry, nullptr);

@@ -11,18 +11,21 @@
 #include "components/windowprompt.h"
 #include "core/versionstring.h"
 #include "main/classpanel.h"
+#include "main/filelistcontroller.h"
 #include "main/filelistmodel.h"
 #include "main/formdeleteprompt.h"
 #include "main/formeditclass.h"
 #include "main/formmain.h"
 #include "main/formoverwriteprompt.h"
 #include "main/loadimage.h"
+#include "main/movecontroller.h"
 #include "main/otherfolderdialog.h"
 #include "main/picturefiledialog.h"
 #include "platform/codepage.h"
 #include "platform/haldexbinding.h"
 #include "platform/registry.h"
 #include "tests/support/scriptedprompt.h"
+#include "tests/support/mainwindowcontrols.h"
 #include "tests/support/testsupport.h"
 #include "tests/windows/textfit.h"
 #include "tools/lists/crclist.h"
@@ -286,9 +289,9 @@ TEST_F(Windows, CutTextsAreFound) {
 
 TEST_P(WindowsIn, MainWindow) {
     TFormMain form(server);
-    form.AddFiles(tripPictures());
-    form.addTargetRow(QStringLiteral("風景"), path(QStringLiteral("分類済み/風景")));
-    form.addTargetRow(QStringLiteral("kyoto_trip"), path(QStringLiteral("分類済み/kyoto")));
+    form.fileList().AddFiles(tripPictures());
+    form.moves().addTargetRow(QStringLiteral("風景"), path(QStringLiteral("分類済み/風景")));
+    form.moves().addTargetRow(QStringLiteral("kyoto_trip"), path(QStringLiteral("分類済み/kyoto")));
     form.show();
     // Names and folders are as long as the user's: those columns are theirs to widen, and
     // their widths are kept from one start to the next.
@@ -303,8 +306,10 @@ TEST_P(WindowsIn, MainWindowDialogs) {
     form.setProgramDialogs(programDialogs());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    checkModal(QStringLiteral("FormToolBarCustomize"), [&] { form.AcToolBarCustomizeExecute(); });
-    checkModal(QStringLiteral("FormAbout"), [&] { form.AcAboutExecute(); });
+    checkModal(QStringLiteral("FormToolBarCustomize"),
+               [&] { test::MainWindowControls(&form).action("AcToolBarCustomize")->trigger(); });
+    checkModal(QStringLiteral("FormAbout"),
+               [&] { test::MainWindowControls(&form).action("AcAbout")->trigger(); });
 }
 
 TEST_P(WindowsIn, About) {

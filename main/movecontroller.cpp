@@ -1,11 +1,12 @@
-// The main window's classes, and moving, deleting and renaming the listed files.
+// Moving, deleting and renaming the listed files, and the prompts that ask on the way.
+#include "main/movecontroller.h"
+
 #include "main/classpanel.h"
 #include "main/commandtable.h"
+#include "main/filelistcontroller.h"
 #include "main/filelistmodel.h"
 #include "main/formdeleteprompt.h"
-#include "main/formmain.h"
 #include "main/formoverwriteprompt.h"
-#include "main/movebatch.h"
 #include "main/movefile.h"
 #include "main/otherfolderdialog.h"
 #include "main/statuspaneltext.h"
@@ -14,7 +15,6 @@
 #include "main/undomoves.h"
 #include "platform/filename.h"
 #include "platform/fileops.h"
-#include "platform/registry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,12 +23,8 @@
 #include <QDir>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QStyle>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -41,7 +37,7 @@ namespace {
 // The prompt windows as the window's askers.
 class WindowAskers final : public QObject, public OverwriteAsker, public DeleteAsker {
 public:
-    explicit WindowAskers(TFormMain *form) : QObject(form), m_form(form) {}
+    explicit WindowAskers(MoveController *moves) : QObject(moves), m_form(moves) {}
     bool AskOverwrite(const QString &source, const QString &destination, int &action) override {
         return m_form->AskOverwrite(source, destination, action);
     }
@@ -50,35 +46,7 @@ public:
     }
 
 private:
-    TFormMain *m_form;
-};
-
-// Space, Left, Right (and the digits) reach the window's handler before the file list sees them.
-class FileListKeys final : public QObject {
-public:
-    FileListKeys(TFormMain *form, QTreeView *list) : QObject(form), m_form(form), m_list(list) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        // Keys only: the list also gets events while the window is being torn down, when it
-        // must not be asked anything.
-        if (event->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, event);
-        // While a name is edited the editor (a child of the list) has the focus: its keys,
-        // even those it lets pass up to the list, are the editor's.
-        const QWidget *focus = QApplication::focusWidget();
-        const bool editing = focus && focus != m_list && m_list->isAncestorOf(focus);
-        if (event->type() == QEvent::KeyPress && watched == m_list && !editing) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier)
-                return m_form->FileListKeyDown(key->key());
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    TFormMain *m_form;
-    QTreeView *m_list;
+    MoveController *m_form;
 };
 
 // While a batch runs, the file list and the class list take no keys or clicks: the batch
@@ -86,7 +54,8 @@ private:
 // selection under it. Painting, scrolling and the prompts' buttons go on as usual.
 class BatchInputGuard final : public QObject {
 public:
-    explicit BatchInputGuard(TFormMain *form) : QObject(form), m_form(form) {}
+    BatchInputGuard(QObject *parent, const FileListController *files)
+        : QObject(parent), m_files(files) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
@@ -100,7 +69,7 @@ protected:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
         case QEvent::ContextMenu:
-            if (m_form->batchRunning())
+            if (m_files->batchRunning())
                 return true;
             break;
         default:
@@ -110,15 +79,15 @@ protected:
     }
 
 private:
-    TFormMain *m_form;
+    const FileListController *m_files;
 };
 
 // A class folder on a disk or share mounted while the program runs becomes usable again the
 // next time the user comes back to the window.
 class ActivationWatcher final : public QObject {
 public:
-    ActivationWatcher(TFormMain *form, TClassPanel *classes)
-        : QObject(form), m_form(form), m_classes(classes) {}
+    ActivationWatcher(QObject *parent, QWidget *form, TClassPanel *classes)
+        : QObject(parent), m_form(form), m_classes(classes) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
@@ -128,7 +97,7 @@ protected:
     }
 
 private:
-    TFormMain *m_form;
+    QWidget *m_form;
     TClassPanel *m_classes;
 };
 
@@ -177,44 +146,43 @@ private:
 };
 
 QString unavailableFolderText(const QString &folder) {
-    return TFormMain::tr("移動先のフォルダ %1 が利用できません").arg(displayFileName(folder));
+    return QCoreApplication::translate("velmora::TFormMain", "移動先のフォルダ %1 が利用できません")
+        .arg(displayFileName(folder));
 }
 
 } // namespace
 
-void TFormMain::connectMoveActions() {
+MoveController::MoveController(const Parts &parts, QObject *parent)
+    : QObject(parent), m_parts(parts), m_targetList(parts.classes->targetDirList()) {
     m_windowAskers = new WindowAskers(this);
+    FileListModel &model = *m_parts.files->model();
+    QTreeView *list = m_parts.files->view();
     BatchView &view = *this; // a private base: converted here, where it is accessible
-    m_moveBatch = std::make_unique<MoveBatch>(*m_model, *FileList->selectionModel(), view);
+    m_moveBatch = std::make_unique<MoveBatch>(model, *list->selectionModel(), view);
     // The journal's place is read once: a window records and undoes in one place.
     m_undoJournal = std::make_unique<UndoJournal>(UndoJournal::defaultFolder());
-    m_undoMoves = std::make_unique<UndoMoves>(*m_model, *FileList->selectionModel(), view);
-    connect(m_commands->AcUndo, &QAction::triggered, this, &TFormMain::AcUndoExecute);
-    connect(m_classes, &TClassPanel::classChosen, this, &TFormMain::TargetDirListChange);
-    connect(BtnMove, &QPushButton::clicked, this, &TFormMain::BtnMoveClick);
-    // Rows leave the list in many ways (a move, a rename that takes over another listed
-    // path, a tool's results): the count follows each of them.
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TFormMain::showFileCount);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TFormMain::showFileCount);
-    connect(m_commands->PmFileList, &QMenu::aboutToShow, this, &TFormMain::PmFileListPopup);
-    connect(m_commands->AcDeleteFile, &QAction::triggered, this, &TFormMain::AcDeleteFileExecute);
-    connect(m_commands->AcRename, &QAction::triggered, this, &TFormMain::AcRenameExecute);
-    FileList->installEventFilter(new FileListKeys(this, FileList));
+    m_undoMoves = std::make_unique<UndoMoves>(model, *list->selectionModel(), view);
+    // A class chosen with the arrow keys while a batch runs must not re-enable its commands.
+    connect(m_parts.classes, &TClassPanel::classChosen, this,
+            [this] { emit controlsChanged(!m_parts.files->batchRunning()); });
+    connect(m_parts.moveButton, &QPushButton::clicked, this, &MoveController::moveToChosenClass);
+    connect(m_parts.commands->PmFileList, &QMenu::aboutToShow, this, &MoveController::fillMoveMenu);
     // Installed last, so it sees the events first.
-    auto *guard = new BatchInputGuard(this);
-    for (QWidget *w : {static_cast<QWidget *>(FileList), FileList->viewport(),
-                       static_cast<QWidget *>(TargetDirList), TargetDirList->viewport()})
+    auto *guard = new BatchInputGuard(this, m_parts.files);
+    for (QWidget *w : {static_cast<QWidget *>(list), list->viewport(),
+                       static_cast<QWidget *>(m_targetList), m_targetList->viewport()})
         w->installEventFilter(guard);
-    installEventFilter(new ActivationWatcher(this, m_classes));
+    m_parts.window->installEventFilter(
+        new ActivationWatcher(this, m_parts.window, m_parts.classes));
     // The edit is committed from inside the item view; the rename (which may ask) runs after
     // it, and finds its entry again by path in case the entry went meanwhile.
-    connect(m_model, &FileListModel::renameRequested, this,
+    connect(&model, &FileListModel::renameRequested, this,
             [this](TFileInfo *entry, const QString &text) {
                 const QString path = entry->FullPath;
                 QMetaObject::invokeMethod(
                     this,
                     [this, path, text] {
-                        if (TFileInfo *current = m_model->find(path);
+                        if (TFileInfo *current = m_parts.files->model()->find(path);
                             current && current->FullPath == path)
                             FileListEdited(current, text);
                     },
@@ -222,189 +190,188 @@ void TFormMain::connectMoveActions() {
             });
 }
 
+MoveController::~MoveController() = default;
+
 // ---- the batches' view of the window ----
 
-void TFormMain::batchStarted() {
-    beginBatch();
+void MoveController::batchStarted() {
+    m_parts.files->beginBatch();
 }
 
-void TFormMain::batchEnded() {
-    endBatch();
+void MoveController::batchEnded() {
+    m_parts.files->endBatch();
 }
 
-void TFormMain::rowsLeft() {
-    showFileCount();
+void MoveController::rowsLeft() {
+    m_parts.files->showFileCount();
 }
 
-void TFormMain::keepPainting() {
+void MoveController::keepPainting() {
     QCoreApplication::processEvents();
 }
 
-void TFormMain::report(const QString &text) {
+void MoveController::report(const QString &text) {
     // The batch began by dismissing what the last one said: its notes stand together.
-    m_panel1Text->appendMessage(text);
+    m_parts.panel1->appendMessage(text);
 }
 
 // ---- seams ----
 
-void TFormMain::setMoveAskers(OverwriteAsker *overwrite, DeleteAsker *deleteAsker) {
+void MoveController::setMoveAskers(OverwriteAsker *overwrite, DeleteAsker *deleteAsker) {
     m_overwriteAsker = overwrite;
     m_deleteAsker = deleteAsker;
 }
 
-void TFormMain::setFileOps(FileOps *ops) {
+void MoveController::setFileOps(FileOps *ops) {
     m_fileOps = ops;
-    m_model->setFileOps(ops);
+    m_parts.files->model()->setFileOps(ops);
 }
 
-void TFormMain::setOtherFolderPicker(std::function<QString()> picker) {
+void MoveController::setOtherFolderPicker(std::function<QString()> picker) {
     m_pickOtherFolder = std::move(picker);
 }
 
-OverwriteAsker &TFormMain::overwriteAsker() {
+OverwriteAsker &MoveController::overwriteAsker() {
     return m_overwriteAsker ? *m_overwriteAsker : *static_cast<WindowAskers *>(m_windowAskers);
 }
 
-DeleteAsker &TFormMain::deleteAsker() {
+DeleteAsker &MoveController::deleteAsker() {
     return m_deleteAsker ? *m_deleteAsker : *static_cast<WindowAskers *>(m_windowAskers);
 }
 
-FileOps &TFormMain::fileOps() {
+FileOps &MoveController::fileOps() {
     return m_fileOps ? *m_fileOps : FileOps::system();
 }
 
 // ---- the classes ----
 
-void TFormMain::addTargetRow(const QString &name, const QString &folder) {
-    m_classes->addTargetRow(name, folder);
-}
-
-void TFormMain::TargetDirListChange() {
-    // A class chosen with the arrow keys while a batch runs must not re-enable its commands.
-    UpdateControls(!batchRunning());
+void MoveController::addTargetRow(const QString &name, const QString &folder) {
+    m_parts.classes->addTargetRow(name, folder);
 }
 
 // ---- moving ----
 
-void TFormMain::MoveSelectedTo(const QString &folder) {
-    m_moveBatch->moveTo(folder, m_settings.SameNameAction, overwriteAsker(), deleteAsker(),
-                        fileOps(), m_settings.SelectNextAfterMove, m_undoJournal.get());
+void MoveController::MoveSelectedTo(const QString &folder) {
+    m_moveBatch->moveTo(folder, m_parts.settings->SameNameAction, overwriteAsker(), deleteAsker(),
+                        fileOps(), m_parts.settings->SelectNextAfterMove, m_undoJournal.get());
 }
 
-void TFormMain::AcUndoExecute() {
-    if (batchRunning())
+void MoveController::undoLastBatch() {
+    if (m_parts.files->batchRunning())
         return;
     // Also when there is nothing to take back: that is what the panel says then.
-    m_panel1Text->dismissMessage();
-    UndoProgress progress(this, StatusProgressBar1, m_panel1Text);
+    m_parts.panel1->dismissMessage();
+    UndoProgress progress(this, m_parts.progressBar, m_parts.panel1);
     m_undoMoves->undoLast(*m_undoJournal, overwriteAsker(), fileOps(), progress);
-    FileList->setFocus();
+    m_parts.files->view()->setFocus();
 }
 
-void TFormMain::BtnMoveClick() {
-    if (batchRunning())
+void MoveController::moveToChosenClass() {
+    if (m_parts.files->batchRunning())
         return;
-    const QList<QTreeWidgetItem *> selected = TargetDirList->selectedItems();
+    const QList<QTreeWidgetItem *> selected = m_targetList->selectedItems();
     if (selected.isEmpty())
         return;
     QTreeWidgetItem *item = selected.first();
-    if (!m_classes->refreshTargetRow(item)) {
+    if (!m_parts.classes->refreshTargetRow(item)) {
         // A disk or share not mounted (or a folder gone): nothing moves, and the user learns why.
-        m_panel1Text->showMessage(unavailableFolderText(item->text(1)));
+        m_parts.panel1->showMessage(unavailableFolderText(item->text(1)));
         return;
     }
     MoveSelectedTo(item->text(1));
 }
 
-bool TFormMain::FileListKeyDown(int key) {
+bool MoveController::keyDown(int key) {
     if (key == Qt::Key_Space) {
-        if (!BtnMove->isEnabled())
+        if (!m_parts.moveButton->isEnabled())
             return false;
-        BtnMoveClick();
+        moveToChosenClass();
         return true; // the list must not select the next row with it
     }
-    if (m_settings.NumberKeyMove && key >= Qt::Key_1 && key <= Qt::Key_9) {
+    if (m_parts.settings->NumberKeyMove && key >= Qt::Key_1 && key <= Qt::Key_9) {
         // The Nth class, then Space. The key is used up either way: the list's search by the
         // first letter would jump to a file named with that digit.
         const int row = key - Qt::Key_1;
-        if (row < TargetDirList->topLevelItemCount()) {
-            TargetDirList->setCurrentItem(TargetDirList->topLevelItem(row));
-            TargetDirList->scrollToItem(TargetDirList->topLevelItem(row));
-            if (BtnMove->isEnabled())
-                BtnMoveClick();
+        if (row < m_targetList->topLevelItemCount()) {
+            m_targetList->setCurrentItem(m_targetList->topLevelItem(row));
+            m_targetList->scrollToItem(m_targetList->topLevelItem(row));
+            if (m_parts.moveButton->isEnabled())
+                moveToChosenClass();
         }
         return true;
     }
     if (key != Qt::Key_Left && key != Qt::Key_Right)
         return false;
-    const int count = TargetDirList->topLevelItemCount();
+    const int count = m_targetList->topLevelItemCount();
     if (count > 0) {
-        const QList<QTreeWidgetItem *> selected = TargetDirList->selectedItems();
+        const QList<QTreeWidgetItem *> selected = m_targetList->selectedItems();
         const int current =
-            selected.isEmpty() ? -1 : TargetDirList->indexOfTopLevelItem(selected.first());
+            selected.isEmpty() ? -1 : m_targetList->indexOfTopLevelItem(selected.first());
         int next;
         if (current < 0)
             next = key == Qt::Key_Right ? 0 : count - 1; // nothing chosen: start at an end
         else
             next = key == Qt::Key_Left ? current - 1 : current + 1;
         if (next >= 0 && next < count) {
-            QTreeWidgetItem *item = TargetDirList->topLevelItem(next);
-            TargetDirList->setCurrentItem(item);
-            TargetDirList->scrollToItem(item);
+            QTreeWidgetItem *item = m_targetList->topLevelItem(next);
+            m_targetList->setCurrentItem(item);
+            m_targetList->scrollToItem(item);
         }
     }
     return false; // the file list gets the key as well
 }
 
-void TFormMain::PmFileListPopup() {
-    m_commands->PmMove->clear();
-    const int count = TargetDirList->topLevelItemCount();
+void MoveController::fillMoveMenu() {
+    m_parts.commands->PmMove->clear();
+    const int count = m_targetList->topLevelItemCount();
     for (int i = 0; i < count; ++i) {
-        const QString name = TargetDirList->topLevelItem(i)->text(0);
+        const QString name = m_targetList->topLevelItem(i)->text(0);
         auto *item = new QAction(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")),
-                                 m_commands->PmMove);
+                                 m_parts.commands->PmMove);
         item->setData(name);
         item->setToolTip(name);
         item->setStatusTip(name);
-        connect(item, &QAction::triggered, this, [this, item] { PmMoveToClassClick(item); });
-        m_commands->PmMove->addAction(item);
+        connect(item, &QAction::triggered, this, [this, item] { moveToClass(item); });
+        m_parts.commands->PmMove->addAction(item);
     }
     if (count > 0)
-        m_commands->PmMove->addSeparator();
-    auto *other = new QAction(tr("その他のフォルダ"), m_commands->PmMove);
+        m_parts.commands->PmMove->addSeparator();
+    auto *other = new QAction(QCoreApplication::translate("velmora::TFormMain", "その他のフォルダ"),
+                              m_parts.commands->PmMove);
     other->setObjectName(QStringLiteral("PmMoveToOther"));
-    other->setStatusTip(tr("登録されていないほかのフォルダに移動します"));
-    connect(other, &QAction::triggered, this, &TFormMain::PmMoveToOtherClick);
-    m_commands->PmMove->addAction(other);
-    m_commands->PmMove->setEnabled(!batchRunning());
+    other->setStatusTip(QCoreApplication::translate("velmora::TFormMain",
+                                                    "登録されていないほかのフォルダに移動します"));
+    connect(other, &QAction::triggered, this, &MoveController::moveToOtherFolder);
+    m_parts.commands->PmMove->addAction(other);
+    m_parts.commands->PmMove->setEnabled(!m_parts.files->batchRunning());
 }
 
-void TFormMain::PmMoveToClassClick(QAction *item) {
-    if (batchRunning())
+void MoveController::moveToClass(QAction *item) {
+    if (m_parts.files->batchRunning())
         return;
     const QString name = item->data().toString();
-    const int count = TargetDirList->topLevelItemCount();
+    const int count = m_targetList->topLevelItemCount();
     // From the second row on, the first one last.
     for (int i = 0; i < count; ++i) {
-        QTreeWidgetItem *row = TargetDirList->topLevelItem((i + 1) % count);
+        QTreeWidgetItem *row = m_targetList->topLevelItem((i + 1) % count);
         if (row->text(0).compare(name, Qt::CaseInsensitive) == 0) {
-            TargetDirList->setCurrentItem(row);
-            if (BtnMove->isEnabled())
-                BtnMoveClick();
+            m_targetList->setCurrentItem(row);
+            if (m_parts.moveButton->isEnabled())
+                moveToChosenClass();
             return;
         }
     }
 }
 
-void TFormMain::PmMoveToOtherClick() {
-    if (batchRunning())
+void MoveController::moveToOtherFolder() {
+    if (m_parts.files->batchRunning())
         return;
     QString folder;
     if (m_pickOtherFolder) {
         folder = m_pickOtherFolder();
     } else {
         // The dialog lists folders, and makes a new one typed by name after asking.
-        OtherFolderDialog dialog(this);
+        OtherFolderDialog dialog(m_parts.window);
         if (dialog.exec() == QDialog::Accepted)
             folder = dialog.chosenFolder();
     }
@@ -414,62 +381,66 @@ void TFormMain::PmMoveToOtherClick() {
 
 // ---- deleting ----
 
-void TFormMain::AcDeleteFileExecute() {
-    if (batchRunning())
+void MoveController::deleteFiles() {
+    if (m_parts.files->batchRunning())
         return;
-    m_moveBatch->deleteFiles(overwriteAsker(), deleteAsker(), fileOps(), m_settings.DeleteToTrash);
+    m_moveBatch->deleteFiles(overwriteAsker(), deleteAsker(), fileOps(),
+                             m_parts.settings->DeleteToTrash);
 }
 
 // ---- renaming ----
 
-void TFormMain::AcRenameExecute() {
-    QItemSelectionModel *selection = FileList->selectionModel();
+void MoveController::startRename() {
+    QItemSelectionModel *selection = m_parts.files->view()->selectionModel();
     int first = -1;
     for (const QItemSelectionRange &range : selection->selection())
         if (first < 0 || range.top() < first)
             first = range.top();
     if (first < 0)
         return;
-    const QModelIndex index = m_model->index(first, FileListModel::ColName);
-    FileList->setCurrentIndex(index);
-    FileList->edit(index);
+    const QModelIndex index = m_parts.files->model()->index(first, FileListModel::ColName);
+    m_parts.files->view()->setCurrentIndex(index);
+    m_parts.files->view()->edit(index);
 }
 
-void TFormMain::FileListEdited(TFileInfo *entry, const QString &text) {
-    if (!entry || batchRunning())
+void MoveController::FileListEdited(TFileInfo *entry, const QString &text) {
+    if (!entry || m_parts.files->batchRunning())
         return;
     const QString oldPath = entry->FullPath;
     // The edit starts from the shown name; committed unchanged it renames nothing, even when
     // the name on disk is not UTF-8 and so differs from what is shown.
     if (text == displayFileName(fileNameOfPath(oldPath)))
         return;
-    m_panel1Text->dismissMessage(); // a rename is the user's next change to the list
-    const QString failed = tr("ファイル名を変更できませんでした: ");
+    m_parts.panel1->dismissMessage(); // a rename is the user's next change to the list
+    const QString failed =
+        QCoreApplication::translate("velmora::TFormMain", "ファイル名を変更できませんでした: ");
     // A name is one element of a path: a "/" would move the file somewhere else.
     if (text.contains(QLatin1Char('/'))) {
-        m_panel1Text->showMessage(failed + tr("ファイル名に / は使えません"));
+        m_parts.panel1->showMessage(
+            failed +
+            QCoreApplication::translate("velmora::TFormMain", "ファイル名に / は使えません"));
         return;
     }
     // The typed name joins the folder's own path, whose bytes are kept.
     const QString newPath = folderOfPath(oldPath) + text;
-    int action = m_settings.SameNameAction;
+    int action = m_parts.settings->SameNameAction;
     int error = 0;
     // On failure nothing changes: the row keeps showing its old name.
     if (MoveFileWithPolicy(oldPath, newPath, action, overwriteAsker(), fileOps(), &error))
-        m_model->SetPath(entry, newPath);
+        m_parts.files->model()->SetPath(entry, newPath);
     else if (error != 0)
-        m_panel1Text->showMessage(failed + FileOps::errorText(error));
+        m_parts.panel1->showMessage(failed + FileOps::errorText(error));
 }
 
 // ---- the prompts ----
 
-bool TFormMain::AskOverwrite(const QString &source, const QString &destination, int &action) {
+bool MoveController::AskOverwrite(const QString &source, const QString &destination, int &action) {
     int answer = 0;
     {
-        TFormOverwritePrompt prompt(this);
+        TFormOverwritePrompt prompt(m_parts.window);
         prompt.NewFile = source;
         prompt.OldFile = destination;
-        const bool validOnly = (m_settings.Flags & FlagOverwriteWithValidImage) != 0;
+        const bool validOnly = (m_parts.settings->Flags & FlagOverwriteWithValidImage) != 0;
         // Checking a box loads its picture; a picture that fails disables its box.
         if ((PromptPreviewFlags & PreviewNewFile) || validOnly)
             prompt.ChkNewPreview->setChecked(true);
@@ -501,15 +472,15 @@ bool TFormMain::AskOverwrite(const QString &source, const QString &destination, 
     }
 }
 
-bool TFormMain::AskDelete(const QString &path, int &state) {
+bool MoveController::AskDelete(const QString &path, int &state) {
     int answer = -1;
     {
-        TFormDeletePrompt prompt(this);
+        TFormDeletePrompt prompt(m_parts.window);
         prompt.FileName = path;
         prompt.Answer = -1;
         // The question says where the file goes: the trash, or for good where its file system
         // has none.
-        if (m_settings.DeleteToTrash)
+        if (m_parts.settings->DeleteToTrash)
             prompt.FileWording = fileOps().trashFolder(path).isEmpty()
                                      ? TFormDeletePrompt::Wording::NoTrash
                                      : TFormDeletePrompt::Wording::Trash;

@@ -1,0 +1,264 @@
+#include "main/filelistcontroller.h"
+
+#include "components/shbrowseforfolderex.h"
+#include "main/fileinfo.h"
+#include "main/filelistmodel.h"
+#include "main/picturefiledialog.h"
+#include "main/statuspaneltext.h"
+#include "platform/filename.h"
+#include "platform/fileops.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTreeView>
+
+#include <algorithm>
+#include <utility>
+
+namespace velmora {
+
+namespace {
+
+// Shows a batch's progress in the status panels and lets the window repaint after each folder
+// and while a folder is still being read; closing the window stops a scan.
+class StatusObserver final : public AddFilesObserver {
+public:
+    StatusObserver(QLabel *panel0, StatusPanelText *panel1, const bool &closing)
+        : m_panel0(panel0), m_panel1(panel1), m_closing(closing) {}
+    void setPanel0(const QString &text) override { m_panel0->setText(text); }
+    void setPanel1(const QString &text) override { m_panel1->setText(text); }
+    void folderDone() override { QCoreApplication::processEvents(); }
+    void waiting() override { QCoreApplication::processEvents(); }
+    bool stopRequested() override { return m_closing; }
+
+private:
+    QLabel *m_panel0;
+    StatusPanelText *m_panel1;
+    const bool &m_closing;
+};
+
+// Space, Left, Right (and the digits) reach the key handler before the file list sees them.
+class FileListKeys final : public QObject {
+public:
+    FileListKeys(QObject *parent, QTreeView *list, const std::function<bool(int)> &handler)
+        : QObject(parent), m_list(list), m_handler(handler) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        // Keys only: the list also gets events while the window is being torn down, when it
+        // must not be asked anything.
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        // While a name is edited the editor (a child of the list) has the focus: its keys,
+        // even those it lets pass up to the list, are the editor's.
+        const QWidget *focus = QApplication::focusWidget();
+        const bool editing = focus && focus != m_list && m_list->isAncestorOf(focus);
+        if (event->type() == QEvent::KeyPress && watched == m_list && !editing) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier)
+                return m_handler && m_handler(key->key());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTreeView *m_list;
+    const std::function<bool(int)> &m_handler; // the controller's, set after the filter
+};
+
+} // namespace
+
+FileListController::FileListController(QTreeView *view, MainSettings &settings, QObject *parent)
+    : QObject(parent), m_view(view), m_settings(settings) {
+    FileListModel::setFallbackIconProvider([](const QString &path) {
+        static QFileIconProvider provider;
+        return provider.icon(QFileInfo(path));
+    });
+    m_model = new FileListModel(this);
+    m_view->setModel(m_model);
+    const QList<int> &columnWidths = settings::FileListColumn.fallback;
+    for (int i = 0; i < columnWidths.size(); ++i)
+        m_view->header()->resizeSection(i, columnWidths.at(i));
+    m_view->header()->setSectionsClickable(true);
+    m_view->header()->setStretchLastSection(false);
+    // A click on a column's title sorts by that column.
+    connect(m_view->header(), &QHeaderView::sectionClicked, this, &FileListController::setSortType);
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &FileListController::selectionChanged);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &FileListController::selectionChanged);
+    // Rows leave the list in many ways (a move, a rename that takes over another listed
+    // path, a tool's results): the count follows each of them.
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &FileListController::showFileCount);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &FileListController::showFileCount);
+    m_view->installEventFilter(new FileListKeys(this, m_view, m_keyHandler));
+}
+
+FileListController::~FileListController() = default;
+
+void FileListController::setStatusPanels(QLabel *panel0, StatusPanelText *panel1) {
+    m_panel0 = panel0;
+    m_panel1 = panel1;
+}
+
+// ---- batches ----
+
+void FileListController::beginBatch() {
+    if (m_batchDepth++ == 0) {
+        // A batch is the user's next change to the list: what the last one said is over.
+        m_panel1->dismissMessage();
+        emit controlsChanged(false);
+    }
+}
+
+void FileListController::endBatch() {
+    if (--m_batchDepth > 0)
+        return;
+    // Files dropped while the batch ran come in now, as a batch of their own (whose end
+    // gives the commands back).
+    if (!m_droppedDuringBatch.isEmpty() && !m_closeAfterBatch) {
+        AddFiles(std::exchange(m_droppedDuringBatch, {}));
+        return;
+    }
+    m_droppedDuringBatch.clear();
+    emit controlsChanged(true);
+    if (m_closeAfterBatch) {
+        m_closeAfterBatch = false;
+        emit closeRequested();
+    }
+}
+
+// ---- filling the list ----
+
+void FileListController::AddFiles(const QStringList &paths) {
+    if (paths.isEmpty())
+        return;
+    beginBatch();
+    m_view->setUpdatesEnabled(false);
+    StatusObserver observer(m_panel0, m_panel1, m_closeAfterBatch);
+    m_model->AddFiles(paths, (m_settings.Flags & FlagSearchSubFolder) != 0, observer);
+    m_view->setUpdatesEnabled(true);
+    endBatch();
+}
+
+void FileListController::dropFiles(const QStringList &files) {
+    // A dropped path is resolved as one from the command line: a ".." in it goes up from where
+    // the file system led, not from its text.
+    QStringList paths;
+    paths.reserve(files.size());
+    for (const QString &file : files)
+        paths << ResolveLongName(file);
+    // A drop can arrive while a batch pumps events: adding in the middle of a scan or a move
+    // would change the list under it, so the paths wait for the batch's end.
+    if (batchRunning()) {
+        m_droppedDuringBatch += paths;
+        return;
+    }
+    AddFiles(paths);
+}
+
+QString FileListController::ResolveLongName(const QString &path) {
+    // By the path's bytes: QFileInfo cannot reach a name that is not UTF-8. A ".." is resolved
+    // through the file system (after a symbolic link it leads elsewhere than its text says);
+    // the last part stays the name as given.
+    return FileOps::system().stat(path).exists ? absoluteFileName(path) : path;
+}
+
+void FileListController::chooseFiles() {
+    TPictureFileDialog OpenDialog1(m_pictureFilter, m_view->window());
+    if (OpenDialog1.exec() == QDialog::Accepted)
+        AddFiles(OpenDialog1.selectedFiles());
+}
+
+void FileListController::chooseFolder() {
+    TSHBrowseForFolderEx *SelectDir = m_folderBrowser;
+    // The window's own text.
+    SelectDir->SetCaption(QCoreApplication::translate("velmora::TFormMain", "フォルダから選択"));
+    SelectDir->SetSelectFolder(sfManual);
+    SelectDir->SetSelectFolderName(m_settings.DefaultDir);
+    if (!SelectDir->Execute())
+        return;
+    m_settings.DefaultDir = SelectDir->FolderName();
+    AddFiles({SelectDir->FolderName()});
+}
+
+// ---- the selection ----
+
+QList<TFileInfo *> FileListController::selectedEntries() const {
+    QModelIndexList rows = m_view->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QList<TFileInfo *> result;
+    result.reserve(rows.size());
+    for (const QModelIndex &index : rows)
+        result << m_model->entryAt(index.row());
+    return result;
+}
+
+int FileListController::CollectSelectedFiles(QStringList &files, QList<TFileInfo *> *entries) {
+    for (TFileInfo *entry : selectedEntries()) {
+        files << entry->FullPath;
+        if (entries)
+            entries->append(entry);
+    }
+    m_view->selectionModel()->clearSelection();
+    return int(files.size());
+}
+
+void FileListController::removeSelected() {
+    // Only the rows go: the files stay on disk.
+    QList<TFileInfo *> entries;
+    for (const QModelIndex &index : m_view->selectionModel()->selectedRows())
+        entries << m_model->entryAt(index.row());
+    m_view->setUpdatesEnabled(false);
+    m_model->destroyEntries(entries);
+    m_view->setUpdatesEnabled(true);
+    showFileCount();
+    emit controlsChanged(true);
+}
+
+void FileListController::selectAll() {
+    m_view->selectAll();
+    emit controlsChanged(true);
+}
+
+void FileListController::selectionChanged() {
+    // A batch's own selection changes leave its message standing; the user's end it.
+    if (m_batchDepth == 0)
+        m_panel1->dismissMessage();
+    emit selectionMoved();
+    // While a batch runs its own deselection must not re-enable the commands.
+    emit controlsChanged(m_batchDepth == 0);
+}
+
+// ---- sorting ----
+
+SortKey FileListController::knownSortType(int type) {
+    return type >= SortByName && type <= SortByFolder ? static_cast<SortKey>(type)
+                                                      : settings::SortType.fallback;
+}
+
+void FileListController::setSortType(int type) {
+    type = knownSortType(type);
+    emit sortTypeShown(type);
+    if (type == m_settings.SortType)
+        return;
+    m_settings.SortType = static_cast<SortKey>(type);
+    sortList();
+}
+
+void FileListController::sortList() {
+    m_model->sortBy(m_settings.SortType);
+}
+
+void FileListController::showFileCount() {
+    if (m_panel0)
+        m_panel0->setText(QString::number(m_model->rowCount()) + QStringLiteral("file(s)"));
+}
+
+} // namespace velmora
