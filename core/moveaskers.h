@@ -1,18 +1,19 @@
 #pragma once
 
-#include "core/settingstable.h"
+#include "core/filemover.h"
 
 #include <QString>
 
 namespace velmora {
 
 // Asks whether a file being moved may replace the file already at its destination. May change
-// the batch action (a SameNamePolicy value) for the rest of the batch: SameNameSkip for skip
-// all, SameNameOverwrite for overwrite all, SameNameCancel for cancel.
+// the batch's policy for the rest of the batch: Skip for skip all, Overwrite for overwrite all,
+// Cancel for cancel.
 class OverwriteAsker {
 public:
     virtual ~OverwriteAsker() = default;
-    virtual bool AskOverwrite(const QString &source, const QString &destination, int &action) = 0;
+    virtual bool AskOverwrite(const QString &source, const QString &destination,
+                              SameNamePolicy &action) = 0;
 };
 
 // Asks whether a file may be deleted. May change the delete state: 1 yes to all, -1 cancel.

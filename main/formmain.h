@@ -126,7 +126,7 @@ public:
     void AcRenameExecute();
     void FileListEdited(TFileInfo *entry, const QString &text);
     // The prompt windows behind the window's askers.
-    bool AskOverwrite(const QString &source, const QString &destination, int &action);
+    bool AskOverwrite(const QString &source, const QString &destination, SameNamePolicy &action);
     bool AskDelete(const QString &path, int &state);
     int PromptPreviewFlags = 0; // PromptPreviewFlag bits
 

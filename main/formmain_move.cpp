@@ -43,7 +43,8 @@ namespace {
 class WindowAskers final : public QObject, public OverwriteAsker, public DeleteAsker {
 public:
     explicit WindowAskers(TFormMain *form) : QObject(form), m_form(form) {}
-    bool AskOverwrite(const QString &source, const QString &destination, int &action) override {
+    bool AskOverwrite(const QString &source, const QString &destination,
+                      SameNamePolicy &action) override {
         return m_form->AskOverwrite(source, destination, action);
     }
     bool AskDelete(const QString &path, int &state) override {
@@ -454,7 +455,7 @@ void TFormMain::FileListEdited(TFileInfo *entry, const QString &text) {
     }
     // The typed name joins the folder's own path, whose bytes are kept.
     const QString newPath = folderOfPath(oldPath) + text;
-    int action = m_settings.SameNameAction;
+    SameNamePolicy action = m_settings.SameNameAction;
     int error = 0;
     // On failure nothing changes: the row keeps showing its old name.
     if (MoveFileWithPolicy(oldPath, newPath, action, overwriteAsker(), fileOps(), &error))
@@ -465,7 +466,8 @@ void TFormMain::FileListEdited(TFileInfo *entry, const QString &text) {
 
 // ---- the prompts ----
 
-bool TFormMain::AskOverwrite(const QString &source, const QString &destination, int &action) {
+bool TFormMain::AskOverwrite(const QString &source, const QString &destination,
+                             SameNamePolicy &action) {
     int answer = 0;
     {
         TFormOverwritePrompt prompt(this);
@@ -488,15 +490,15 @@ bool TFormMain::AskOverwrite(const QString &source, const QString &destination, 
     }
     switch (answer) {
     case 1:
-        action = SameNameSkip;
+        action = SameNamePolicy::Skip;
         return false;
     case 2:
         return true;
     case 3:
-        action = SameNameOverwrite;
+        action = SameNamePolicy::Overwrite;
         return true;
     case 4:
-        action = SameNameCancel;
+        action = SameNamePolicy::Cancel;
         return false;
     default:
         return false;

@@ -26,7 +26,8 @@ class FlushingAskers final : public OverwriteAsker, public DeleteAsker {
 public:
     FlushingAskers(OverwriteAsker &overwrite, DeleteAsker &deleteAsker, std::function<void()> flush)
         : m_overwrite(overwrite), m_delete(deleteAsker), m_flush(std::move(flush)) {}
-    bool AskOverwrite(const QString &source, const QString &destination, int &action) override {
+    bool AskOverwrite(const QString &source, const QString &destination,
+                      SameNamePolicy &action) override {
         m_flush();
         return m_overwrite.AskOverwrite(source, destination, action);
     }
@@ -84,7 +85,7 @@ void MoveBatch::moveTo(const QString &folder, SameNamePolicy sameNameAction,
     QString target = folder;
     if (!target.endsWith(QLatin1Char('/')))
         target += QLatin1Char('/');
-    int action = sameNameAction;
+    SameNamePolicy action = sameNameAction;
     FlushingAskers askers(overwrite, deleteAsker, [this] { flushDoneEntries(); });
     BatchFailures failures;
     m_selectNext = selectNext;
@@ -111,7 +112,7 @@ void MoveBatch::moveTo(const QString &folder, SameNamePolicy sameNameAction,
         failures.add(error);
         if (error != 0)
             m_failed.append(entry);
-        stop = !moved && action == SameNameCancel;
+        stop = !moved && action == SameNamePolicy::Cancel;
         if (journaled && journalError == 0) {
             // Recorded as it lies now, so that a later change to it is seen before undoing.
             if (moved) {

@@ -15,8 +15,8 @@ enum class MoveResult {
     Failed,  // the source is missing or the file system refused; nothing was lost
 };
 
-// Moves or renames one file under the same-name action of the batch (a SameNamePolicy value;
-// any value that is none of them asks). Never called with SameNameCancel.
+// Moves or renames one file under the same-name policy of the batch (a number that is none of
+// its values asks). Never called with SameNamePolicy::Cancel.
 //  - One path: nothing is touched. The same file under a name that differs only in case
 //    (a case-insensitive mount): renamed in place.
 //  - A different file at the destination follows the action; replacing it is atomic
@@ -28,12 +28,13 @@ enum class MoveResult {
 //    FileOps::kNotRegularFile, untouched and unread.
 // With `error`, a failure leaves its errno value there (ENOENT for a missing source); anything
 // else leaves 0.
-MoveResult moveFileDetailed(const QString &source, const QString &destination, int &action,
-                            OverwriteAsker &asker, FileOps &ops, int *error = nullptr);
+MoveResult moveFileDetailed(const QString &source, const QString &destination,
+                            SameNamePolicy &action, OverwriteAsker &asker, FileOps &ops,
+                            int *error = nullptr);
 // True when the file is at the destination now. False with `*error` 0 when it was kept on
 // purpose (the policy or the user skipped it, or the batch was cancelled); false with an
 // errno value there when the move failed.
-bool MoveFileWithPolicy(const QString &source, const QString &destination, int &action,
+bool MoveFileWithPolicy(const QString &source, const QString &destination, SameNamePolicy &action,
                         OverwriteAsker &asker, FileOps &ops, int *error = nullptr);
 
 // Where a deleted file goes.

@@ -64,7 +64,7 @@ TEST(FileName, FileOperationsReachANameThatIsNotUtf8) {
     const QString path = decodeFileName(raw);
     FileOps &ops = FileOps::system();
     EXPECT_EQ(ops.stat(path).size, 3);
-    EXPECT_EQ(ops.rename(path, decodeFileName(folder + "/sub\x81")), 0);
+    EXPECT_EQ(ops.rename(path, decodeFileName(folder + "/sub\x81")).errorCode(), 0);
     EXPECT_TRUE(ops.stat(decodeFileName(folder + "/sub\x81")).exists);
     const int in = openFileForRead(decodeFileName(folder + "/sub\x81"));
     EXPECT_GE(in, 0);

@@ -17,13 +17,19 @@ namespace velmora::test {
 struct ScriptedAskers final : OverwriteAsker, DeleteAsker {
     struct Answer {
         bool result;
-        int newValue; // INT_MIN: the batch action / delete state stays
+        int newValue; // INT_MIN: the batch's policy / delete state stays
+        Answer(bool answer, int value) : result(answer), newValue(value) {}
+        Answer(bool answer, SameNamePolicy policy)
+            : result(answer), newValue(static_cast<int>(policy)) {}
     };
     std::deque<Answer> answers;
     QStringList asked;
     std::function<void()> onAsk; // runs at each question, before it is answered
-    bool AskOverwrite(const QString &source, const QString &, int &action) override {
-        return take(source, action);
+    bool AskOverwrite(const QString &source, const QString &, SameNamePolicy &action) override {
+        int value = static_cast<int>(action);
+        const bool result = take(source, value);
+        action = static_cast<SameNamePolicy>(value);
+        return result;
     }
     bool AskDelete(const QString &path, int &state) override { return take(path, state); }
     bool take(const QString &path, int &value) {
