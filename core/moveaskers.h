@@ -16,11 +16,21 @@ public:
                               SameNamePolicy &action) = 0;
 };
 
-// Asks whether a file may be deleted. May change the delete state: 1 yes to all, -1 cancel.
+// Where a batch of deletes stands: what the questions so far said about the rest of it.
+enum class DeleteState : int {
+    Cancel = -1,  // stop: this file and the rest stay
+    Ask = 0,      // ask about each file
+    YesToAll = 1, // "すべてはい": delete the rest without asking
+    // "すべてはい" given for a file that the trash could not take: covers those files too, which
+    // a yes to all given while the prompt spoke of the trash does not.
+    YesToAllWithoutTrash = 2,
+};
+
+// Asks whether a file may be deleted. May change the delete state to YesToAll or Cancel.
 class DeleteAsker {
 public:
     virtual ~DeleteAsker() = default;
-    virtual bool AskDelete(const QString &path, int &state) = 0;
+    virtual bool AskDelete(const QString &path, DeleteState &state) = 0;
 };
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/mainsettings.h"
+#include "core/moveaskers.h"
 #include "main/movebatch.h"
 #include "main/programdialogs.h"
 #include "platform/registry.h"
@@ -127,7 +128,7 @@ public:
     void FileListEdited(TFileInfo *entry, const QString &text);
     // The prompt windows behind the window's askers.
     bool AskOverwrite(const QString &source, const QString &destination, SameNamePolicy &action);
-    bool AskDelete(const QString &path, int &state);
+    bool AskDelete(const QString &path, DeleteState &state);
     int PromptPreviewFlags = 0; // PromptPreviewFlag bits
 
     // Seams of the batches: the askers (null: the prompt windows), the file operations (null:

@@ -47,7 +47,7 @@ public:
                       SameNamePolicy &action) override {
         return m_form->AskOverwrite(source, destination, action);
     }
-    bool AskDelete(const QString &path, int &state) override {
+    bool AskDelete(const QString &path, DeleteState &state) override {
         return m_form->AskDelete(path, state);
     }
 
@@ -505,7 +505,7 @@ bool TFormMain::AskOverwrite(const QString &source, const QString &destination,
     }
 }
 
-bool TFormMain::AskDelete(const QString &path, int &state) {
+bool TFormMain::AskDelete(const QString &path, DeleteState &state) {
     int answer = -1;
     {
         TFormDeletePrompt prompt(this);
@@ -528,12 +528,12 @@ bool TFormMain::AskDelete(const QString &path, int &state) {
     case 0:
         return true;
     case 1:
-        state = 1;
+        state = DeleteState::YesToAll;
         return true;
     case 2:
         return false;
     default: // Cancel or the close box
-        state = -1;
+        state = DeleteState::Cancel;
         return false;
     }
 }

@@ -31,7 +31,7 @@ public:
         m_flush();
         return m_overwrite.AskOverwrite(source, destination, action);
     }
-    bool AskDelete(const QString &path, int &state) override {
+    bool AskDelete(const QString &path, DeleteState &state) override {
         m_flush();
         return m_delete.AskDelete(path, state);
     }
@@ -143,7 +143,7 @@ void MoveBatch::moveTo(const QString &folder, SameNamePolicy sameNameAction,
 
 void MoveBatch::deleteFiles(OverwriteAsker &overwrite, DeleteAsker &deleteAsker, FileOps &ops,
                             bool toTrash) {
-    int state = 0;
+    DeleteState state = DeleteState::Ask;
     FlushingAskers askers(overwrite, deleteAsker, [this] { flushDoneEntries(); });
     BatchFailures failures;
     m_selectNext = false;
@@ -155,7 +155,7 @@ void MoveBatch::deleteFiles(OverwriteAsker &overwrite, DeleteAsker &deleteAsker,
         failures.add(error);
         if (error != 0)
             m_failed.append(entry);
-        stop = !deleted && state == -1;
+        stop = !deleted && state == DeleteState::Cancel;
         return deleted;
     });
     reportFailures(failures, m_view,

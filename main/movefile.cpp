@@ -202,10 +202,8 @@ bool MoveFileWithPolicy(const QString &source, const QString &destination, SameN
     return moveFileDetailed(source, destination, action, asker, ops, error) == MoveResult::Moved;
 }
 
-bool DeleteFileWithPrompt(const QString &path, int &state, DeleteAsker &asker, FileOps &ops,
+bool DeleteFileWithPrompt(const QString &path, DeleteState &state, DeleteAsker &asker, FileOps &ops,
                           int *error, DeleteTarget target) {
-    // The delete state's "yes to all" for files that have no trash (only with the trash on).
-    static constexpr int kAllYesWithoutTrash = 2;
     int failure = 0; // stays 0 when the user keeps the file
     bool deleted = false;
     const FileStat file = ops.stat(path);
@@ -214,17 +212,19 @@ bool DeleteFileWithPrompt(const QString &path, int &state, DeleteAsker &asker, F
     const bool gone = target == DeleteTarget::Trash && !toTrash;
     // "すべてはい" given while the prompt spoke of the trash does not cover a file that would be
     // gone for good.
-    const bool covered = state != 0 && !(gone && state != kAllYesWithoutTrash);
+    const bool covered =
+        state != DeleteState::Ask && !(gone && state != DeleteState::YesToAllWithoutTrash);
     bool yes = covered;
     if (!file.exists || file.isDir) {
         failure = file.isDir ? EISDIR : ENOENT;
         yes = false;
     } else if (!covered) {
-        int answer = 0; // what this question says about the rest of the batch
+        // What this question says about the rest of the batch.
+        DeleteState answer = DeleteState::Ask;
         yes = asker.AskDelete(path, answer);
-        if (answer == 1)
-            state = gone ? kAllYesWithoutTrash : 1;
-        else if (answer != 0)
+        if (answer == DeleteState::YesToAll)
+            state = gone ? DeleteState::YesToAllWithoutTrash : DeleteState::YesToAll;
+        else if (answer != DeleteState::Ask)
             state = answer;
     }
     if (yes) {

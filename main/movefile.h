@@ -43,12 +43,12 @@ enum class DeleteTarget {
     Trash,     // the desktop trash where the file's file system has one, else gone for good
 };
 
-// Deletes a file, asking first while the delete state is 0. False when the file does not
+// Deletes a file, asking first while the delete state is Ask. False when the file does not
 // exist, the user declined, or the file system refused; with `error`, a file that could not be
 // deleted leaves its errno value there (ENOENT when it is gone), a declined one 0.
 // With DeleteTarget::Trash a file that has no trash is asked about again even after "すべてはい"
 // (which was given for the trash), unless that answer was itself given for such a file.
-bool DeleteFileWithPrompt(const QString &path, int &state, DeleteAsker &asker, FileOps &ops,
+bool DeleteFileWithPrompt(const QString &path, DeleteState &state, DeleteAsker &asker, FileOps &ops,
                           int *error = nullptr, DeleteTarget target = DeleteTarget::Permanent);
 
 // "1536 Bytes (1.5 KB)" for a file of 1536 bytes; empty when there is no such file.

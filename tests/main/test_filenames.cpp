@@ -25,7 +25,7 @@ const QByteArray kCp932Folder("\x83\x5c\x83\x74\x83\x67"); // ソフト in CP932
 
 struct NoQuestions final : OverwriteAsker, DeleteAsker {
     bool AskOverwrite(const QString &, const QString &, SameNamePolicy &) override { return false; }
-    bool AskDelete(const QString &, int &) override { return true; }
+    bool AskDelete(const QString &, DeleteState &) override { return true; }
 };
 
 struct NameCase {
@@ -85,7 +85,7 @@ TEST_P(ListedName, MoveCompareAndDeleteKeepTheBytes) {
     ASSERT_TRUE(MoveFileWithPolicy(again, moved, action, askers, FileOps::system()));
     EXPECT_EQ(test::rawNames(out), QList<QByteArray>{c.bytes});
 
-    int state = 0;
+    DeleteState state = DeleteState::Ask;
     EXPECT_TRUE(DeleteFileWithPrompt(moved, state, askers, FileOps::system()));
     EXPECT_TRUE(test::rawNames(out).isEmpty());
 }

@@ -340,15 +340,15 @@ TEST_F(MoveWindowFixture, EnterInThePromptsAnswersWithTheFocusedButton) {
         const char *focus;
         const char *expectedFocus;
         bool result;
-        int state;
+        DeleteState state;
     };
-    for (const DeleteCase &c :
-         {DeleteCase{nullptr, "BtnYes", true, 0}, DeleteCase{"BtnNo", "BtnNo", false, 0},
-          DeleteCase{"BtnAllYes", "BtnAllYes", true, 1},
-          DeleteCase{"ChkPreview", "ChkPreview", true, 0}}) {
+    for (const DeleteCase &c : {DeleteCase{nullptr, "BtnYes", true, DeleteState::Ask},
+                                DeleteCase{"BtnNo", "BtnNo", false, DeleteState::Ask},
+                                DeleteCase{"BtnAllYes", "BtnAllYes", true, DeleteState::YesToAll},
+                                DeleteCase{"ChkPreview", "ChkPreview", true, DeleteState::Ask}}) {
         SCOPED_TRACE(c.expectedFocus);
         pressEnter(c.expectedFocus, c.focus);
-        int state = 0;
+        DeleteState state = DeleteState::Ask;
         EXPECT_EQ(form->AskDelete(a, state), c.result);
         EXPECT_EQ(state, c.state);
     }

@@ -47,7 +47,7 @@ QByteArray png(int w, int h) {
 struct YesToDelete final : OverwriteAsker, DeleteAsker {
     QStringList asked;
     bool AskOverwrite(const QString &, const QString &, SameNamePolicy &) override { return false; }
-    bool AskDelete(const QString &path, int &) override {
+    bool AskDelete(const QString &path, DeleteState &) override {
         asked << path;
         return true;
     }

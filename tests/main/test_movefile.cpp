@@ -33,7 +33,7 @@ struct ScriptedAsker final : OverwriteAsker, DeleteAsker {
         asked << source + QStringLiteral(" -> ") + destination;
         return take(action);
     }
-    bool AskDelete(const QString &path, int &state) override {
+    bool AskDelete(const QString &path, DeleteState &state) override {
         asked << path;
         return take(state);
     }
@@ -306,7 +306,7 @@ TEST_F(MoveFixture, PolicyMoverReportsTheOutcomes) {
 
 TEST_F(MoveFixture, DeleteAsksWhileTheStateIsZero) {
     const QString a = file(QStringLiteral("a.jpg"), "A"), b = file(QStringLiteral("b.jpg"), "B");
-    int state = 0;
+    DeleteState state = DeleteState::Ask;
     asker.answers = {{false, INT_MIN}};
     EXPECT_FALSE(DeleteFileWithPrompt(a, state, asker, ops)); // "いいえ"
     EXPECT_TRUE(QFile::exists(a));
@@ -388,19 +388,20 @@ TEST_F(MoveFixture, FailuresReportTheirErrorAndSkipsReportNone) {
     // Deleting: a refused delete and a missing file report their error, a declined one none.
     RefusingOps refusing;
     const QString a = file(QStringLiteral("del.jpg"), "D");
-    int state = 1, error = -1;
+    DeleteState state = DeleteState::YesToAll;
+    int error = -1;
     refusing.removeError = EACCES;
     EXPECT_FALSE(DeleteFileWithPrompt(a, state, asker, refusing, &error));
     EXPECT_EQ(error, EACCES);
     EXPECT_FALSE(
         DeleteFileWithPrompt(path(QStringLiteral("gone.jpg")), state, asker, refusing, &error));
     EXPECT_EQ(error, ENOENT);
-    state = 0;
+    state = DeleteState::Ask;
     asker.answers = {{false, INT_MIN}};
     EXPECT_FALSE(DeleteFileWithPrompt(a, state, asker, refusing, &error));
     EXPECT_EQ(error, 0);
     refusing.removeError = 0;
-    state = 1;
+    state = DeleteState::YesToAll;
     EXPECT_TRUE(DeleteFileWithPrompt(a, state, asker, refusing, &error));
     EXPECT_EQ(error, 0);
 }

@@ -83,7 +83,7 @@ TEST_F(TrashTest, YesToAllForTheTrashDoesNotCoverAFileThatWouldBeGoneForGood) {
     ScriptedAskers askers;
     // すべてはい for the trash; はい (this one only) for b and for d.
     askers.answers = {{true, 1}, {true, INT_MIN}, {true, INT_MIN}};
-    int state = 0;
+    DeleteState state = DeleteState::Ask;
     for (const QString &file : {a, b, c, d})
         EXPECT_TRUE(DeleteFileWithPrompt(file, state, askers, ops, nullptr, DeleteTarget::Trash));
     EXPECT_EQ(askers.asked, (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png"),
@@ -98,7 +98,7 @@ TEST_F(TrashTest, WithoutTheTrashTheFileIsDeletedAndNothingGoesThere) {
     const QString a = test::writeFile(path(QStringLiteral("in/a.png")), "a");
     ScriptedAskers askers;
     askers.answers = {{true, INT_MIN}};
-    int state = 0;
+    DeleteState state = DeleteState::Ask;
     EXPECT_TRUE(DeleteFileWithPrompt(a, state, askers, FileOps::system()));
     EXPECT_FALSE(QFileInfo::exists(a));
     EXPECT_FALSE(QFileInfo::exists(trash(QStringLiteral("files"))));

@@ -42,20 +42,19 @@ TEST_P(PathTest, RoundTripsBytesTextAndDisplay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, PathTest,
-    ::testing::Values(
-        PathCase{"empty", "", false, u""},
-        PathCase{"ascii", "2f746d702f612e6a7067", false, u"/tmp/a.jpg"},
-        PathCase{"utf8", "2fe8a1a82e6a7067", false, u"/表.jpg"},
-        PathCase{"cp932", "2f955c8e862e6a7067", true, u"/表紙.jpg"},
-        PathCase{"cp932_folder", "2f955c2f612e6a7067", true, u"/表/a.jpg"},
-        PathCase{"neither", "2f61ff80622e6a7067", true, u"/a\\xFF\\x80b.jpg"},
-        PathCase{"dot_dot", "612f2e2e2f62", false, u"a/../b"},            // kept, not resolved
-        PathCase{"cp932_dot_dot", "955c2f2e2e2f62", true, u"表/../b"},    // 表/../b
-        PathCase{"trailing_slash", "2f746d702f", false, u"/tmp/"},        // kept as given
-        PathCase{"cp932_trailing_slash", "2f955c2f", true, u"/表/"},      // /表/ in CP932
-        PathCase{"doubled_slash", "612f2f62", false, u"a//b"},            // not normalised
-        PathCase{"relative", "2e2f61", false, u"./a"},
-        PathCase{"emoji", "2ff09f93b7", false, u"/\U0001F4F7"}),
+    ::testing::Values(PathCase{"empty", "", false, u""},
+                      PathCase{"ascii", "2f746d702f612e6a7067", false, u"/tmp/a.jpg"},
+                      PathCase{"utf8", "2fe8a1a82e6a7067", false, u"/表.jpg"},
+                      PathCase{"cp932", "2f955c8e862e6a7067", true, u"/表紙.jpg"},
+                      PathCase{"cp932_folder", "2f955c2f612e6a7067", true, u"/表/a.jpg"},
+                      PathCase{"neither", "2f61ff80622e6a7067", true, u"/a\\xFF\\x80b.jpg"},
+                      PathCase{"dot_dot", "612f2e2e2f62", false, u"a/../b"}, // kept, not resolved
+                      PathCase{"cp932_dot_dot", "955c2f2e2e2f62", true, u"表/../b"}, // 表/../b
+                      PathCase{"trailing_slash", "2f746d702f", false, u"/tmp/"},   // kept as given
+                      PathCase{"cp932_trailing_slash", "2f955c2f", true, u"/表/"}, // /表/ in CP932
+                      PathCase{"doubled_slash", "612f2f62", false, u"a//b"},       // not normalised
+                      PathCase{"relative", "2e2f61", false, u"./a"},
+                      PathCase{"emoji", "2ff09f93b7", false, u"/\U0001F4F7"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Path, DefaultIsEmpty) {

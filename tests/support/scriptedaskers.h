@@ -21,6 +21,8 @@ struct ScriptedAskers final : OverwriteAsker, DeleteAsker {
         Answer(bool answer, int value) : result(answer), newValue(value) {}
         Answer(bool answer, SameNamePolicy policy)
             : result(answer), newValue(static_cast<int>(policy)) {}
+        Answer(bool answer, DeleteState state)
+            : result(answer), newValue(static_cast<int>(state)) {}
     };
     std::deque<Answer> answers;
     QStringList asked;
@@ -31,7 +33,12 @@ struct ScriptedAskers final : OverwriteAsker, DeleteAsker {
         action = static_cast<SameNamePolicy>(value);
         return result;
     }
-    bool AskDelete(const QString &path, int &state) override { return take(path, state); }
+    bool AskDelete(const QString &path, DeleteState &state) override {
+        int value = static_cast<int>(state);
+        const bool result = take(path, value);
+        state = static_cast<DeleteState>(value);
+        return result;
+    }
     bool take(const QString &path, int &value) {
         asked << QFileInfo(path).fileName();
         if (onAsk)
