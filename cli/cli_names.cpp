@@ -70,7 +70,7 @@ int namesCommand(const QStringList &args, Context &context) {
     NameBatchSettings settings;
     settings.rules.deleteExtension = Options::defaultDeleteExtension();
     settings.rules.convertExtension = Options::defaultConvertExtension();
-    settings.sameNameAction = SameNameSkip; // nobody to ask: a taken name skips the file
+    settings.sameNameAction = SameNamePolicy::Skip; // nobody to ask: a taken name skips the file
     if (parsed.values.contains(QStringLiteral("flags"))) {
         bool ok = false;
         const int flags = parsed.values.value(QStringLiteral("flags")).toInt(&ok, 0);

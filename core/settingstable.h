@@ -5,6 +5,8 @@
 // names and defaults from here and nowhere else; the store's text form follows from these
 // names, so none of them may change.
 
+#include "core/filemover.h" // SameNamePolicy, stored as "SameNameAction"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -30,18 +32,6 @@ QString settingsKeyPath(SettingsKey key);
 QString classKeyPath(const QString &className);
 
 inline const QString kProductKey = settingsKeyPath(SettingsKey::Product);
-
-// What moving does when the destination name is taken ("SameNameAction"). The overwrite
-// prompt turns a batch's policy into SameNameSkip, SameNameOverwrite or, for its Cancel,
-// SameNameCancel, which is never stored.
-enum SameNamePolicy : int {
-    SameNameCancel = -1,
-    SameNameSkip = 0,
-    SameNameCompareSize = 1,     // same size: overwrite, else ask
-    SameNameCompareContents = 2, // same size and contents: overwrite, else ask
-    SameNameOverwrite = 3,
-    SameNameAsk = 4,
-};
 
 // The file list's sort key ("SortType"), also the index of the column that sorts by it.
 enum SortKey : int {
@@ -95,7 +85,7 @@ namespace settings {
 inline const Setting<QString> DefaultDir{SettingsKey::Product, u"DefaultDir", QString()};
 inline const Setting<int> Flags{SettingsKey::Product, u"Flags", FlagRemoveParentheses};
 inline const Setting<SameNamePolicy> SameNameAction{SettingsKey::Product, u"SameNameAction",
-                                                    SameNameAsk};
+                                                    SameNamePolicy::Ask};
 inline const Setting<QString> AsNumericChar{SettingsKey::Product, u"AsNumericChar",
                                             QStringLiteral("_()~[]")};
 inline const Setting<bool> DeleteAfterPerform{SettingsKey::Product, u"DeleteAfterPerform", false};

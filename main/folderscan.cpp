@@ -132,9 +132,10 @@ ScannedFolder::State FolderScan::read(ScannedFolder &folder,
                                       std::vector<QString> &subNames) {
     folder.files.clear();
     folder.subFolders.clear();
-    const int fd = m_ops.openFolder(folder.path);
-    if (fd < 0)
+    const Result<int> opened = m_ops.openFolder(folder.path);
+    if (!opened)
         return ScannedFolder::State::Unreadable;
+    const int fd = *opened;
     DIR *dir = ::fdopendir(fd);
     if (!dir) {
         ::close(fd);

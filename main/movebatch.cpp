@@ -24,11 +24,12 @@ class FlushingAskers final : public OverwriteAsker, public DeleteAsker {
 public:
     FlushingAskers(OverwriteAsker &overwrite, DeleteAsker &deleteAsker, std::function<void()> flush)
         : m_overwrite(overwrite), m_delete(deleteAsker), m_flush(std::move(flush)) {}
-    bool AskOverwrite(const QString &source, const QString &destination, int &action) override {
+    bool AskOverwrite(const QString &source, const QString &destination,
+                      SameNamePolicy &action) override {
         m_flush();
         return m_overwrite.AskOverwrite(source, destination, action);
     }
-    bool AskDelete(const QString &path, int &state) override {
+    bool AskDelete(const QString &path, DeleteState &state) override {
         m_flush();
         return m_delete.AskDelete(path, state);
     }
@@ -82,7 +83,7 @@ void MoveBatch::moveTo(const QString &folder, SameNamePolicy sameNameAction,
     QString target = folder;
     if (!target.endsWith(QLatin1Char('/')))
         target += QLatin1Char('/');
-    int action = sameNameAction;
+    SameNamePolicy action = sameNameAction;
     FlushingAskers askers(overwrite, deleteAsker, [this] { flushDoneEntries(); });
     BatchFailures failures;
     m_selectNext = selectNext;
@@ -109,7 +110,7 @@ void MoveBatch::moveTo(const QString &folder, SameNamePolicy sameNameAction,
         failures.add(error);
         if (error != 0)
             m_failed.append(entry);
-        stop = !moved && action == SameNameCancel;
+        stop = !moved && action == SameNamePolicy::Cancel;
         if (journaled && journalError == 0) {
             // Recorded as it lies now, so that a later change to it is seen before undoing.
             if (moved) {
@@ -140,7 +141,7 @@ void MoveBatch::moveTo(const QString &folder, SameNamePolicy sameNameAction,
 
 void MoveBatch::deleteFiles(OverwriteAsker &overwrite, DeleteAsker &deleteAsker, FileOps &ops,
                             bool toTrash) {
-    int state = 0;
+    DeleteState state = DeleteState::Ask;
     FlushingAskers askers(overwrite, deleteAsker, [this] { flushDoneEntries(); });
     BatchFailures failures;
     m_selectNext = false;
@@ -152,7 +153,7 @@ void MoveBatch::deleteFiles(OverwriteAsker &overwrite, DeleteAsker &deleteAsker,
         failures.add(error);
         if (error != 0)
             m_failed.append(entry);
-        stop = !deleted && state == -1;
+        stop = !deleted && state == DeleteState::Cancel;
         return deleted;
     });
     reportFailures(failures, m_view,

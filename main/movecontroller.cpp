@@ -38,10 +38,10 @@ namespace {
 class WindowAskers final : public QObject, public OverwriteAsker, public DeleteAsker {
 public:
     explicit WindowAskers(MoveController *moves) : QObject(moves), m_form(moves) {}
-    bool AskOverwrite(const QString &source, const QString &destination, int &action) override {
+    bool AskOverwrite(const QString &source, const QString &destination, SameNamePolicy &action) override {
         return m_form->AskOverwrite(source, destination, action);
     }
-    bool AskDelete(const QString &path, int &state) override {
+    bool AskDelete(const QString &path, DeleteState &state) override {
         return m_form->AskDelete(path, state);
     }
 
@@ -423,7 +423,7 @@ void MoveController::FileListEdited(TFileInfo *entry, const QString &text) {
     }
     // The typed name joins the folder's own path, whose bytes are kept.
     const QString newPath = folderOfPath(oldPath) + text;
-    int action = m_parts.settings->SameNameAction;
+    SameNamePolicy action = m_parts.settings->SameNameAction;
     int error = 0;
     // On failure nothing changes: the row keeps showing its old name.
     if (MoveFileWithPolicy(oldPath, newPath, action, overwriteAsker(), fileOps(), &error))
@@ -434,7 +434,7 @@ void MoveController::FileListEdited(TFileInfo *entry, const QString &text) {
 
 // ---- the prompts ----
 
-bool MoveController::AskOverwrite(const QString &source, const QString &destination, int &action) {
+bool MoveController::AskOverwrite(const QString &source, const QString &destination, SameNamePolicy &action) {
     int answer = 0;
     {
         TFormOverwritePrompt prompt(m_parts.window);
@@ -457,22 +457,22 @@ bool MoveController::AskOverwrite(const QString &source, const QString &destinat
     }
     switch (answer) {
     case 1:
-        action = SameNameSkip;
+        action = SameNamePolicy::Skip;
         return false;
     case 2:
         return true;
     case 3:
-        action = SameNameOverwrite;
+        action = SameNamePolicy::Overwrite;
         return true;
     case 4:
-        action = SameNameCancel;
+        action = SameNamePolicy::Cancel;
         return false;
     default:
         return false;
     }
 }
 
-bool MoveController::AskDelete(const QString &path, int &state) {
+bool MoveController::AskDelete(const QString &path, DeleteState &state) {
     int answer = -1;
     {
         TFormDeletePrompt prompt(m_parts.window);
@@ -495,12 +495,12 @@ bool MoveController::AskDelete(const QString &path, int &state) {
     case 0:
         return true;
     case 1:
-        state = 1;
+        state = DeleteState::YesToAll;
         return true;
     case 2:
         return false;
     default: // Cancel or the close box
-        state = -1;
+        state = DeleteState::Cancel;
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/moveaskers.h"
 #include "main/movebatch.h"
 
 #include <QObject>
@@ -73,8 +74,8 @@ public:
     void FileListEdited(TFileInfo *entry, const QString &text);
 
     // The prompt windows behind the controller's askers.
-    bool AskOverwrite(const QString &source, const QString &destination, int &action);
-    bool AskDelete(const QString &path, int &state);
+    bool AskOverwrite(const QString &source, const QString &destination, SameNamePolicy &action);
+    bool AskDelete(const QString &path, DeleteState &state);
     int PromptPreviewFlags = 0; // PromptPreviewFlag bits
 
     // Seams of the batches: the askers (null: the prompt windows), the file operations (null:

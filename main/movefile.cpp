@@ -46,27 +46,28 @@ MoveResult copyThenDelete(const QString &source, const QString &destination, con
         temporary = folder + QLatin1String(kTemporaryPrefix) +
                     QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
                     QString::number(++counter) + QLatin1String(kTemporarySuffix);
-        error = ops.copyFile(source, temporary);
+        error = ops.copyFile(source, temporary).errorCode();
     }
     if (error != 0) {
         if (error != EEXIST)
-            ops.removeFile(temporary); // our own name: whatever is there is a partial copy
+            (void)ops.removeFile(temporary); // our own name: whatever is there is a partial copy
         return MoveResult::Failed;
     }
     const FileStat copied = ops.stat(temporary);
     if (!copied.exists || copied.size != size) {
-        ops.removeFile(temporary);
+        (void)ops.removeFile(temporary);
         error = EIO;
         return MoveResult::Failed;
     }
     error =
-        replace ? ops.rename(temporary, destination) : ops.renameNoReplace(temporary, destination);
+        (replace ? ops.rename(temporary, destination) : ops.renameNoReplace(temporary, destination))
+            .errorCode();
     if (error != 0) {
-        ops.removeFile(temporary);
+        (void)ops.removeFile(temporary);
         return MoveResult::Failed;
     }
     // The copy is in place; a source that cannot be deleted leaves two copies, never none.
-    error = ops.removeFile(source);
+    error = ops.removeFile(source).errorCode();
     return error == 0 ? MoveResult::Moved : MoveResult::Failed;
 }
 
@@ -79,7 +80,7 @@ bool isSymLink(const QString &path) {
 MoveResult replaceDestination(const QString &source, const QString &destination,
                               const FileStat &from, FileOps &ops, int &error) {
     // rename(2) swaps the new file in atomically: the old one is never gone before.
-    error = ops.rename(source, destination);
+    error = ops.rename(source, destination).errorCode();
     if (error == 0)
         return MoveResult::Moved;
     if (error == EXDEV)
@@ -125,7 +126,7 @@ bool sameFileContents(const QString &a, const QString &b) {
 
 namespace {
 
-MoveResult moveFile(const QString &source, const QString &destination, int &action,
+MoveResult moveFile(const QString &source, const QString &destination, SameNamePolicy &action,
                     OverwriteAsker &asker, FileOps &ops, int &failure) {
     const FileStat from = ops.stat(source);
     if (!from.exists || from.isDir) {
@@ -135,7 +136,7 @@ MoveResult moveFile(const QString &source, const QString &destination, int &acti
     if (source == destination)
         return MoveResult::Moved;
     // The common case first: a free name, one rename that refuses to replace anything.
-    const int error = ops.renameNoReplace(source, destination);
+    const int error = ops.renameNoReplace(source, destination).errorCode();
     if (error == 0)
         return MoveResult::Moved;
     const FileStat to = ops.stat(destination);
@@ -154,7 +155,7 @@ MoveResult moveFile(const QString &source, const QString &destination, int &acti
             failure = EEXIST;
             return MoveResult::Failed;
         }
-        failure = ops.rename(source, destination);
+        failure = ops.rename(source, destination).errorCode();
         return failure == 0 ? MoveResult::Moved : MoveResult::Failed;
     }
     if (to.isDir) {
@@ -163,16 +164,16 @@ MoveResult moveFile(const QString &source, const QString &destination, int &acti
     }
     bool overwrite = false;
     switch (action) {
-    case SameNameSkip:
+    case SameNamePolicy::Skip:
         return MoveResult::Skipped;
-    case SameNameCompareSize:
+    case SameNamePolicy::CompareSize:
         overwrite = from.size == to.size || asker.AskOverwrite(source, destination, action);
         break;
-    case SameNameCompareContents:
+    case SameNamePolicy::CompareContents:
         overwrite = sameFileContents(source, destination) ||
                     asker.AskOverwrite(source, destination, action);
         break;
-    case SameNameOverwrite:
+    case SameNamePolicy::Overwrite:
         overwrite = true;
         break;
     default:
@@ -186,8 +187,9 @@ MoveResult moveFile(const QString &source, const QString &destination, int &acti
 
 } // namespace
 
-MoveResult moveFileDetailed(const QString &source, const QString &destination, int &action,
-                            OverwriteAsker &asker, FileOps &ops, int *error) {
+MoveResult moveFileDetailed(const QString &source, const QString &destination,
+                            SameNamePolicy &action, OverwriteAsker &asker, FileOps &ops,
+                            int *error) {
     int failure = 0;
     const MoveResult result = moveFile(source, destination, action, asker, ops, failure);
     if (error)
@@ -195,15 +197,13 @@ MoveResult moveFileDetailed(const QString &source, const QString &destination, i
     return result;
 }
 
-bool MoveFileWithPolicy(const QString &source, const QString &destination, int &action,
+bool MoveFileWithPolicy(const QString &source, const QString &destination, SameNamePolicy &action,
                         OverwriteAsker &asker, FileOps &ops, int *error) {
     return moveFileDetailed(source, destination, action, asker, ops, error) == MoveResult::Moved;
 }
 
-bool DeleteFileWithPrompt(const QString &path, int &state, DeleteAsker &asker, FileOps &ops,
+bool DeleteFileWithPrompt(const QString &path, DeleteState &state, DeleteAsker &asker, FileOps &ops,
                           int *error, DeleteTarget target) {
-    // The delete state's "yes to all" for files that have no trash (only with the trash on).
-    static constexpr int kAllYesWithoutTrash = 2;
     int failure = 0; // stays 0 when the user keeps the file
     bool deleted = false;
     const FileStat file = ops.stat(path);
@@ -212,21 +212,23 @@ bool DeleteFileWithPrompt(const QString &path, int &state, DeleteAsker &asker, F
     const bool gone = target == DeleteTarget::Trash && !toTrash;
     // "すべてはい" given while the prompt spoke of the trash does not cover a file that would be
     // gone for good.
-    const bool covered = state != 0 && !(gone && state != kAllYesWithoutTrash);
+    const bool covered =
+        state != DeleteState::Ask && !(gone && state != DeleteState::YesToAllWithoutTrash);
     bool yes = covered;
     if (!file.exists || file.isDir) {
         failure = file.isDir ? EISDIR : ENOENT;
         yes = false;
     } else if (!covered) {
-        int answer = 0; // what this question says about the rest of the batch
+        // What this question says about the rest of the batch.
+        DeleteState answer = DeleteState::Ask;
         yes = asker.AskDelete(path, answer);
-        if (answer == 1)
-            state = gone ? kAllYesWithoutTrash : 1;
-        else if (answer != 0)
+        if (answer == DeleteState::YesToAll)
+            state = gone ? DeleteState::YesToAllWithoutTrash : DeleteState::YesToAll;
+        else if (answer != DeleteState::Ask)
             state = answer;
     }
     if (yes) {
-        failure = toTrash ? ops.moveToTrash(path) : ops.removeFile(path);
+        failure = (toTrash ? ops.moveToTrash(path) : ops.removeFile(path)).errorCode();
         deleted = failure == 0;
     }
     if (error)
@@ -268,7 +270,7 @@ int removeStaleMoveCopies(const QString &folder, FileOps &ops) {
         const QString path = prefix + decodeFileName(name);
         struct ::stat st {};
         if (::lstat(encodeFileName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ops.removeFile(path) == 0)
+            ops.removeFile(path).ok())
             ++removed;
     }
     return removed;

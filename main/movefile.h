@@ -15,8 +15,8 @@ enum class MoveResult {
     Failed,  // the source is missing or the file system refused; nothing was lost
 };
 
-// Moves or renames one file under the same-name action of the batch (a SameNamePolicy value;
-// any value that is none of them asks). Never called with SameNameCancel.
+// Moves or renames one file under the same-name policy of the batch (a number that is none of
+// its values asks). Never called with SameNamePolicy::Cancel.
 //  - One path: nothing is touched. The same file under a name that differs only in case
 //    (a case-insensitive mount): renamed in place.
 //  - A different file at the destination follows the action; replacing it is atomic
@@ -28,12 +28,13 @@ enum class MoveResult {
 //    FileOps::kNotRegularFile, untouched and unread.
 // With `error`, a failure leaves its errno value there (ENOENT for a missing source); anything
 // else leaves 0.
-MoveResult moveFileDetailed(const QString &source, const QString &destination, int &action,
-                            OverwriteAsker &asker, FileOps &ops, int *error = nullptr);
+MoveResult moveFileDetailed(const QString &source, const QString &destination,
+                            SameNamePolicy &action, OverwriteAsker &asker, FileOps &ops,
+                            int *error = nullptr);
 // True when the file is at the destination now. False with `*error` 0 when it was kept on
 // purpose (the policy or the user skipped it, or the batch was cancelled); false with an
 // errno value there when the move failed.
-bool MoveFileWithPolicy(const QString &source, const QString &destination, int &action,
+bool MoveFileWithPolicy(const QString &source, const QString &destination, SameNamePolicy &action,
                         OverwriteAsker &asker, FileOps &ops, int *error = nullptr);
 
 // Where a deleted file goes.
@@ -42,12 +43,12 @@ enum class DeleteTarget {
     Trash,     // the desktop trash where the file's file system has one, else gone for good
 };
 
-// Deletes a file, asking first while the delete state is 0. False when the file does not
+// Deletes a file, asking first while the delete state is Ask. False when the file does not
 // exist, the user declined, or the file system refused; with `error`, a file that could not be
 // deleted leaves its errno value there (ENOENT when it is gone), a declined one 0.
 // With DeleteTarget::Trash a file that has no trash is asked about again even after "すべてはい"
 // (which was given for the trash), unless that answer was itself given for such a file.
-bool DeleteFileWithPrompt(const QString &path, int &state, DeleteAsker &asker, FileOps &ops,
+bool DeleteFileWithPrompt(const QString &path, DeleteState &state, DeleteAsker &asker, FileOps &ops,
                           int *error = nullptr, DeleteTarget target = DeleteTarget::Permanent);
 
 // "1536 Bytes (1.5 KB)" for a file of 1536 bytes; empty when there is no such file.

@@ -2,7 +2,8 @@
 
 namespace velmora {
 
-MoveOutcome PolicyMover::moveFile(const QString &from, const QString &to, int &batchAction) {
+MoveOutcome PolicyMover::moveFile(const QString &from, const QString &to,
+                                  SameNamePolicy &batchAction) {
     switch (moveFileDetailed(from, to, batchAction, m_asker, m_ops)) {
     case MoveResult::Moved:
         return MoveOutcome::Moved;

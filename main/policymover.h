@@ -12,7 +12,8 @@ class FileOps;
 class PolicyMover final : public FileMover {
 public:
     PolicyMover(OverwriteAsker &asker, FileOps &ops) : m_asker(asker), m_ops(ops) {}
-    MoveOutcome moveFile(const QString &from, const QString &to, int &batchAction) override;
+    MoveOutcome moveFile(const QString &from, const QString &to,
+                         SameNamePolicy &batchAction) override;
 
 private:
     OverwriteAsker &m_asker;

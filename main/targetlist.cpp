@@ -33,7 +33,7 @@ bool isValidClassName(const QString &name) {
            !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char('/'));
 }
 
-bool isAcceptableClass(const QString &name, const QString &folder, FileOps &ops) {
+bool isAcceptableClass(const QString &name, const Path &folder, FileOps &ops) {
     return isValidClassName(name) && isClassFolderAvailable(folder, ops);
 }
 
@@ -54,9 +54,10 @@ Result<void> migrateLegacyDirList(Registry &registry, const QString &legacyFile,
     if (!file.exists())
         return {};
     // A file that cannot be read stays where it is: deleting it would lose its classes.
-    const int fd = ops.openRead(legacyFile);
-    if (fd < 0)
+    const Result<int> opened = ops.openRead(legacyFile);
+    if (!opened)
         return {};
+    const int fd = *opened;
     QFile data;
     if (!data.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -117,7 +118,7 @@ QList<TargetClass> loadTargetList(Registry &registry) {
 
 // Asked by the path's bytes: QFileInfo cannot reach a folder whose name is not UTF-8 (CP932
 // from a Windows archive) and would call it missing.
-bool isClassFolderAvailable(const QString &folder, FileOps &ops) {
+bool isClassFolderAvailable(const Path &folder, FileOps &ops) {
     return !folder.isEmpty() && ops.stat(folder).isDir;
 }
 

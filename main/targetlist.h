@@ -2,6 +2,7 @@
 
 #include "core/settingstable.h"
 #include "platform/fileops.h"
+#include "platform/path.h"
 #include "platform/result.h"
 
 #include <QList>
@@ -29,8 +30,7 @@ bool isValidClassName(const QString &name);
 // Whether the registration dialog may be confirmed: a valid name and a folder text naming an
 // existing directory (a relative text is taken from the current directory), asked through ops
 // by the path's bytes. Nothing trimmed.
-bool isAcceptableClass(const QString &name, const QString &folder,
-                       FileOps &ops = FileOps::system());
+bool isAcceptableClass(const QString &name, const Path &folder, FileOps &ops = FileOps::system());
 
 // Rewrites the stored classes from the list: the key goes with all its sub-keys, then one
 // sub-key per row in list order, holding the folder and the row's place ("Order", 0 first);
@@ -56,6 +56,6 @@ QList<TargetClass> loadTargetList(Registry &registry);
 
 // Whether files can be moved into the class's folder now: it names an existing directory
 // (links followed), asked through ops by the path's bytes.
-bool isClassFolderAvailable(const QString &folder, FileOps &ops = FileOps::system());
+bool isClassFolderAvailable(const Path &folder, FileOps &ops = FileOps::system());
 
 } // namespace velmora

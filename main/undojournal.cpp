@@ -380,9 +380,10 @@ QString UndoJournal::setAside(const QByteArray &path) {
 
 int UndoJournal::migrateLocked(QString *keptAside) {
     const QByteArray legacy = encodeFileName(filePath());
-    QByteArray data;
-    if (const int error = FileOps::system().readAll(filePath(), &data); error != 0)
-        return error == ENOENT ? 0 : error;
+    const Result<QByteArray> read = FileOps::system().readAll(filePath());
+    if (!read)
+        return read.errorCode() == ENOENT ? 0 : read.errorCode();
+    const QByteArray &data = *read;
     Parsed parsed;
     if (!parseLines(wholeLines(data), parsed)) {
         const QString aside = setAside(legacy);

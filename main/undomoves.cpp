@@ -35,7 +35,7 @@ int makeFolders(const QString &folder, FileOps &ops) {
         if (const int error = makeFolders(path.left(slash), ops); error != 0)
             return error;
     }
-    const int error = ops.makeDir(path);
+    const int error = ops.makeDir(path).errorCode();
     return error == EEXIST ? 0 : error;
 }
 
@@ -70,7 +70,7 @@ bool UndoMoves::undoLast(UndoJournal &journal, OverwriteAsker &asker, FileOps &o
     m_selection.clearSelection();
     // A taken old name is asked about whatever the same-name policy says: overwriting it
     // without a word could lose a file the user made since.
-    int action = SameNameAsk;
+    SameNamePolicy action = SameNamePolicy::Ask;
     int restoredCount = 0, movedOn = 0, kept = 0;
     BatchFailures failed;
     qsizetype keep = 0; // the batch's first moves that stay in the journal
@@ -99,7 +99,7 @@ bool UndoMoves::undoLast(UndoJournal &journal, OverwriteAsker &asker, FileOps &o
                                   !(now.device == source.device && now.inode == source.inode) &&
                                   now.size == source.size && now.mtimeMs == source.mtimeMs &&
                                   sameFileContents(move.newPath, move.oldPath);
-                if (copy && ops.removeFile(move.newPath) == 0) {
+                if (copy && ops.removeFile(move.newPath).ok()) {
                     ++restoredCount;
                     restored << move.oldPath;
                     if (TFileInfo *entry = m_model.find(move.newPath))
@@ -125,7 +125,7 @@ bool UndoMoves::undoLast(UndoJournal &journal, OverwriteAsker &asker, FileOps &o
             if (TFileInfo *entry = m_model.find(move.newPath))
                 gone << entry; // listed where it went: that path is empty now
         } else if (result == MoveResult::Skipped || error == 0) {
-            if (action == SameNameCancel) {
+            if (action == SameNamePolicy::Cancel) {
                 keep = i + 1; // this one too: it is still where the batch put it
                 break;
             }

@@ -17,10 +17,6 @@ namespace velmora {
 
 namespace {
 
-QByteArray native(const QString &path) {
-    return encodeFileName(path);
-}
-
 int lastError() {
     return errno != 0 ? errno : EIO;
 }
@@ -52,64 +48,14 @@ int copyContents(int in, int out) {
     }
 }
 
-} // namespace
-
-FileOps &FileOps::system() {
-    static FileOps ops;
-    return ops;
-}
-
-FileStat FileOps::stat(const QString &path) {
-    FileStat result;
-    struct ::stat st {};
-    if (::stat(native(path).constData(), &st) != 0)
-        return result;
-    result.exists = true;
-    result.isDir = S_ISDIR(st.st_mode);
-    result.isSpecial = !S_ISREG(st.st_mode) && !result.isDir;
-    result.size = qint64(st.st_size);
-    result.mtimeMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-    result.device = quint64(st.st_dev);
-    result.inode = quint64(st.st_ino);
-    return result;
-}
-
-bool FileOps::sameFile(const QString &a, const QString &b) {
-    const FileStat sa = stat(a);
-    if (!sa.exists)
-        return false;
-    const FileStat sb = stat(b);
-    return sb.exists && sa.device == sb.device && sa.inode == sb.inode;
-}
-
-int FileOps::rename(const QString &from, const QString &to) {
-    return ::rename(native(from).constData(), native(to).constData()) == 0 ? 0 : lastError();
-}
-
-int FileOps::renameNoReplace(const QString &from, const QString &to) {
-    const QByteArray f = native(from), t = native(to);
-    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return lastError();
-    // File systems without RENAME_NOREPLACE: a hard link fails when the name is taken.
-    if (::link(f.constData(), t.constData()) != 0)
-        return lastError();
-    if (::unlink(f.constData()) != 0) {
-        const int error = lastError();
-        ::unlink(t.constData());
-        return error;
-    }
-    return 0;
-}
-
-int FileOps::copyFile(const QString &from, const QString &to) {
-    const QByteArray t = native(to);
+// copyFile: 0 or an errno value (or FileOps::kNotRegularFile).
+int copyRegularFile(const Path &from, const Path &to) {
+    const QByteArray &t = to.bytes();
     // Opened without waiting and looked at before anything is read or created: a FIFO would
     // hold the copy (and the window that moves it) until a writer came.
-    const int in = openFileForRead(from);
+    const int in = openFileForRead(from.text());
     if (in < 0)
-        return errno == ENXIO ? kNotRegularFile : lastError();
+        return errno == ENXIO ? FileOps::kNotRegularFile : lastError();
     struct ::stat st {};
     if (::fstat(in, &st) != 0) {
         const int error = lastError();
@@ -118,7 +64,7 @@ int FileOps::copyFile(const QString &from, const QString &to) {
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(in);
-        return S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+        return S_ISDIR(st.st_mode) ? EISDIR : FileOps::kNotRegularFile;
     }
     const int out =
         ::open(t.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
@@ -145,44 +91,108 @@ int FileOps::copyFile(const QString &from, const QString &to) {
     return error;
 }
 
-int FileOps::removeFile(const QString &path) {
-    return ::unlink(native(path).constData()) == 0 ? 0 : lastError();
+Result<void> done(int error) {
+    if (error == 0)
+        return {};
+    return FileOps::failure(error);
 }
 
-int FileOps::makeDir(const QString &path) {
-    return ::mkdir(native(path).constData(), 0777) == 0 ? 0 : lastError();
+} // namespace
+
+FileOps &FileOps::system() {
+    static FileOps ops;
+    return ops;
 }
 
-int FileOps::openRead(const QString &path) {
-    const int fd = openFileForRead(path);
-    if (fd < 0)
-        return errno == ENXIO ? -kNotRegularFile : -lastError(); // ENXIO: a socket, a device
+FileStat FileOps::stat(const Path &path) {
+    FileStat result;
+    struct ::stat st {};
+    if (::stat(path.data(), &st) != 0)
+        return result;
+    result.exists = true;
+    result.isDir = S_ISDIR(st.st_mode);
+    result.isSpecial = !S_ISREG(st.st_mode) && !result.isDir;
+    result.size = qint64(st.st_size);
+    result.mtimeMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    result.device = quint64(st.st_dev);
+    result.inode = quint64(st.st_ino);
+    return result;
+}
+
+bool FileOps::sameFile(const Path &a, const Path &b) {
+    const FileStat sa = stat(a);
+    if (!sa.exists)
+        return false;
+    const FileStat sb = stat(b);
+    return sb.exists && sa.device == sb.device && sa.inode == sb.inode;
+}
+
+Result<void> FileOps::rename(const Path &from, const Path &to) {
+    return done(::rename(from.data(), to.data()) == 0 ? 0 : lastError());
+}
+
+Result<void> FileOps::renameNoReplace(const Path &from, const Path &to) {
+    const char *f = from.data(), *t = to.data();
+    if (::renameat2(AT_FDCWD, f, AT_FDCWD, t, RENAME_NOREPLACE) == 0)
+        return {};
+    if (errno != EINVAL && errno != ENOSYS)
+        return done(lastError());
+    // File systems without RENAME_NOREPLACE: a hard link fails when the name is taken.
+    if (::link(f, t) != 0)
+        return done(lastError());
+    if (::unlink(f) != 0) {
+        const int error = lastError();
+        ::unlink(t);
+        return done(error);
+    }
+    return {};
+}
+
+Result<void> FileOps::copyFile(const Path &from, const Path &to) {
+    return done(copyRegularFile(from, to));
+}
+
+Result<void> FileOps::removeFile(const Path &path) {
+    return done(::unlink(path.data()) == 0 ? 0 : lastError());
+}
+
+Result<void> FileOps::makeDir(const Path &path) {
+    return done(::mkdir(path.data(), 0777) == 0 ? 0 : lastError());
+}
+
+Result<int> FileOps::openRead(const Path &path) {
+    const int fd = openFileForRead(path.text());
+    if (fd < 0) // ENXIO: a socket, a device
+        return failure(errno == ENXIO ? kNotRegularFile : lastError());
     struct ::stat st {};
     if (::fstat(fd, &st) != 0) {
         const int error = lastError();
         ::close(fd);
-        return -error;
+        return failure(error);
     }
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
         ::close(fd);
-        return -kNotRegularFile;
+        return failure(kNotRegularFile);
     }
     return fd;
 }
 
-int FileOps::openFolder(const QString &path) {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return fd >= 0 ? fd : -lastError();
+Result<int> FileOps::openFolder(const Path &path) {
+    const int fd = ::open(path.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return failure(lastError());
+    return fd;
 }
 
-int FileOps::readAll(const QString &path, QByteArray *bytes) {
-    bytes->clear();
-    const int fd = openRead(path);
-    if (fd < 0)
-        return -fd;
+Result<QByteArray> FileOps::readAll(const Path &path) {
+    const Result<int> opened = openRead(path);
+    if (!opened)
+        return opened.failure();
+    const int fd = *opened;
+    QByteArray bytes;
     struct ::stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        bytes->reserve(qsizetype(st.st_size));
+        bytes.reserve(qsizetype(st.st_size));
     char buffer[1 << 16];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -193,13 +203,12 @@ int FileOps::readAll(const QString &path, QByteArray *bytes) {
                 continue;
             const int error = lastError();
             ::close(fd);
-            bytes->clear();
-            return error;
+            return failure(error);
         }
-        bytes->append(buffer, got);
+        bytes.append(buffer, got);
     }
     ::close(fd);
-    return 0;
+    return bytes;
 }
 
 QString FileOps::errorText(int error) {
@@ -209,6 +218,10 @@ QString FileOps::errorText(int error) {
     // from the environment), and safe on the preview and copy threads where strerror is not.
     char buffer[256];
     return QString::fromLocal8Bit(::strerror_r(error, buffer, sizeof buffer));
+}
+
+Failure FileOps::failure(int error) {
+    return Failure(error, errorText(error));
 }
 
 } // namespace velmora

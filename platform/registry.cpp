@@ -838,7 +838,9 @@ enum class ReadStatus { Ok, Missing, Failed };
 // Reads the whole store file through the file operations (so a test can make it unreadable
 // whoever runs it). A failure keeps the system's errno in *error.
 ReadStatus readWholeFile(FileOps &ops, const QString &file, QByteArray *bytes, int *error) {
-    const int reason = ops.readAll(file, bytes);
+    Result<QByteArray> read = ops.readAll(file);
+    const int reason = read.errorCode();
+    *bytes = std::move(read).valueOr(QByteArray());
     if (reason == ENOENT || reason == ENOTDIR)
         return ReadStatus::Missing;
     if (reason != 0) {

@@ -8,17 +8,34 @@
 
 namespace velmora {
 
-// The error half of a Result: the text a window shows or the command line prints. A failure is
+// Codes of failures that no errno value names. They lie above the errno values (which stay
+// below 4096), so that a failure's code() is one int whichever kind it holds.
+enum class FailureCode : int {
+    None = 0,                 // a rule's own failure: its text says it all
+    NotRegularFile = 0x10000, // a FIFO, a socket or a device where a file was wanted
+};
+
+// The error half of a Result: the text a window shows or the command line prints, and for a
+// failure of the system the code a caller can act on (EXDEV: copy instead). A failure is
 // always marked as one, even when its text is empty, so "no message" never reads as success.
 class Failure {
 public:
     explicit Failure(QString message) : m_message(std::move(message)) {}
+    // An errno value and its text.
+    Failure(int code, QString message) : m_message(std::move(message)), m_code(code) {}
+    Failure(FailureCode code, QString message)
+        : m_message(std::move(message)), m_code(static_cast<int>(code)) {}
 
     const QString &message() const & { return m_message; }
     QString &&message() && { return std::move(m_message); }
+    // The errno value, a FailureCode's value, or 0 (FailureCode::None) for a failure whose text
+    // is all there is.
+    int code() const { return m_code; }
+    bool is(FailureCode code) const { return m_code == static_cast<int>(code); }
 
 private:
     QString m_message;
+    int m_code = 0;
 };
 
 // What logic code hands back when it can fail: a value, or the text of what went wrong. Rules
@@ -35,7 +52,7 @@ template <class T> class [[nodiscard]] Result {
 public:
     Result(const T &value) : m_value(value) {}
     Result(T &&value) : m_value(std::move(value)) {}
-    Result(Failure failure) : m_error(std::move(failure).message()) {}
+    Result(Failure failure) : m_code(failure.code()), m_error(std::move(failure).message()) {}
 
     bool ok() const { return m_value.has_value(); }
     explicit operator bool() const { return ok(); }
@@ -56,7 +73,9 @@ public:
 
     // Empty when ok().
     const QString &error() const { return m_error; }
-    Failure failure() const { return Failure(m_error); }
+    // The failure's code(); 0 when ok().
+    int errorCode() const { return m_code; }
+    Failure failure() const { return Failure(m_code, m_error); }
 
 private:
     const T &checked() const {
@@ -67,6 +86,7 @@ private:
     T &checked() { return const_cast<T &>(std::as_const(*this).checked()); }
 
     std::optional<T> m_value;
+    int m_code = 0;
     QString m_error;
 };
 
@@ -74,17 +94,21 @@ private:
 template <> class [[nodiscard]] Result<void> {
 public:
     Result() = default;
-    Result(Failure failure) : m_failed(true), m_error(std::move(failure).message()) {}
+    Result(Failure failure)
+        : m_failed(true), m_code(failure.code()), m_error(std::move(failure).message()) {}
 
     bool ok() const { return !m_failed; }
     explicit operator bool() const { return ok(); }
 
     // Empty when ok().
     const QString &error() const { return m_error; }
-    Failure failure() const { return Failure(m_error); }
+    // The failure's code(); 0 when ok().
+    int errorCode() const { return m_code; }
+    Failure failure() const { return Failure(m_code, m_error); }
 
 private:
     bool m_failed = false;
+    int m_code = 0;
     QString m_error;
 };
 

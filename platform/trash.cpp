@@ -253,7 +253,8 @@ int moveInto(FileOps &ops, const QString &path, const QByteArray &file, const QB
             error = lastError();
         ::close(fd);
         if (error == 0)
-            error = ops.renameNoReplace(path, pathInFolder(trash.files.get(), trashName));
+            error =
+                ops.renameNoReplace(path, pathInFolder(trash.files.get(), trashName)).errorCode();
         if (error == 0)
             return 0;
         ::unlinkat(trash.info.get(), infoName.constData(), 0);
@@ -279,21 +280,24 @@ int moveToTopTrash(FileOps &ops, const QString &path, const QString &top) {
     return moveInto(ops, path, file, encodeFileName(top), trash);
 }
 
-QString FileOps::trashFolder(const QString &path) {
+QString FileOps::trashFolder(const Path &path) {
     OpenTrash trash;
     QByteArray top;
-    if (openTrashFor(encodeFileName(absoluteFileName(path)), false, trash, top) != 0)
+    if (openTrashFor(encodeFileName(absoluteFileName(path.text())), false, trash, top) != 0)
         return {};
     return decodeFileName(trash.folder);
 }
 
-int FileOps::moveToTrash(const QString &path) {
-    const QByteArray file = encodeFileName(absoluteFileName(path));
+Result<void> FileOps::moveToTrash(const Path &path) {
+    const QByteArray file = encodeFileName(absoluteFileName(path.text()));
     OpenTrash trash;
     QByteArray top;
-    if (const int error = openTrashFor(file, true, trash, top); error != 0)
-        return error;
-    return moveInto(*this, path, file, top, trash);
+    int error = openTrashFor(file, true, trash, top);
+    if (error == 0)
+        error = moveInto(*this, path.text(), file, top, trash);
+    if (error != 0)
+        return failure(error);
+    return {};
 }
 
 } // namespace velmora

@@ -63,7 +63,7 @@ int countFiles(const QString &folder) {
 }
 
 struct NeverAsked final : OverwriteAsker {
-    bool AskOverwrite(const QString &, const QString &, int &) override {
+    bool AskOverwrite(const QString &, const QString &, SameNamePolicy &) override {
         std::fprintf(stderr, "unexpected conflict\n");
         std::exit(1);
     }
@@ -153,7 +153,7 @@ int main(int argc, char **argv) {
         QElapsedTimer t;
         t.start();
         for (const QString &path : paths) {
-            int action = 4;
+            SameNamePolicy action = SameNamePolicy::Ask;
             if (!MoveFileWithPolicy(path, target + QLatin1Char('/') + QFileInfo(path).fileName(),
                                     action, asker, FileOps::system())) {
                 std::fprintf(stderr, "MoveFileWithPolicy failed on %s\n", qPrintable(path));
@@ -170,7 +170,7 @@ int main(int argc, char **argv) {
             contenders[(round + i) % 3]();
     // Every other file stays (its name is taken, policy "skip"): scattered rows leave.
     double bestScattered = 1e9;
-    form->settings().SameNameAction = SameNameSkip;
+    form->settings().SameNameAction = SameNamePolicy::Skip;
     for (int round = 0; round < std::max(1, rounds / 2); ++round) {
         const QStringList paths = makeFiles(source, files);
         freshTarget();

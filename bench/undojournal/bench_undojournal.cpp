@@ -87,7 +87,7 @@ QList<UndoMove> makeMovedFiles(const QString &work, int count) {
 }
 
 struct NeverAsked final : OverwriteAsker {
-    bool AskOverwrite(const QString &, const QString &, int &) override {
+    bool AskOverwrite(const QString &, const QString &, SameNamePolicy &) override {
         fail("unexpected conflict");
     }
 };

@@ -14,7 +14,7 @@ TEST(MainSettings, FirstRunKeepsDefaultsAndCreatesNothing) {
     MainSettings s;
     EXPECT_TRUE(loadMainSettings(registry, s).ok());
     EXPECT_EQ(s.Flags, 2);
-    EXPECT_EQ(s.SameNameAction, 4);
+    EXPECT_EQ(s.SameNameAction, SameNamePolicy::Ask);
     EXPECT_EQ(s.SortType, 0);
     EXPECT_TRUE(s.ShowToolBar);
     EXPECT_EQ(s.AsNumericChar, QStringLiteral("_()~[]"));

@@ -67,7 +67,7 @@ TEST(SettingsTable, DefaultsOfTheMainWindow) {
     const MainSettings s;
     EXPECT_EQ(s.DefaultDir, QString());
     EXPECT_EQ(s.Flags, 2);
-    EXPECT_EQ(s.SameNameAction, 4);
+    EXPECT_EQ(s.SameNameAction, SameNamePolicy::Ask);
     EXPECT_EQ(s.AsNumericChar, QStringLiteral("_()~[]"));
     EXPECT_FALSE(s.DeleteAfterPerform);
     EXPECT_EQ(s.DeleteExtension,
@@ -94,12 +94,12 @@ TEST(SettingsTable, DefaultsOfTheMainWindow) {
 
 // The stored numbers of the policies are the ones files already hold.
 TEST(SettingsTable, PolicyNumbers) {
-    EXPECT_EQ(SameNameCancel, -1);
-    EXPECT_EQ(SameNameSkip, 0);
-    EXPECT_EQ(SameNameCompareSize, 1);
-    EXPECT_EQ(SameNameCompareContents, 2);
-    EXPECT_EQ(SameNameOverwrite, 3);
-    EXPECT_EQ(SameNameAsk, 4);
+    EXPECT_EQ(static_cast<int>(SameNamePolicy::Cancel), -1);
+    EXPECT_EQ(static_cast<int>(SameNamePolicy::Skip), 0);
+    EXPECT_EQ(static_cast<int>(SameNamePolicy::CompareSize), 1);
+    EXPECT_EQ(static_cast<int>(SameNamePolicy::CompareContents), 2);
+    EXPECT_EQ(static_cast<int>(SameNamePolicy::Overwrite), 3);
+    EXPECT_EQ(static_cast<int>(SameNamePolicy::Ask), 4);
     EXPECT_EQ(SortByName, 0);
     EXPECT_EQ(SortBySize, 1);
     EXPECT_EQ(SortByDate, 2);
@@ -150,7 +150,7 @@ TEST(SettingsTable, StoredForms) {
         ScopedKey key(registry, SettingsKey::Product, ScopedKey::Create);
         ASSERT_TRUE(key.write(settings::Flags, 0x22));
         ASSERT_TRUE(key.write(settings::DeleteAfterPerform, true));
-        ASSERT_TRUE(key.write(settings::SameNameAction, SameNameCompareSize));
+        ASSERT_TRUE(key.write(settings::SameNameAction, SameNamePolicy::CompareSize));
         ASSERT_TRUE(
             key.write(settings::DeleteExtension, {QStringLiteral(".a b"), QStringLiteral(".c")}));
         ASSERT_TRUE(key.write(settings::FileListColumn, {80, 90}));

@@ -24,8 +24,8 @@ const QByteArray kOddName("\x80\xff\x81.jpg");             // neither UTF-8 nor 
 const QByteArray kCp932Folder("\x83\x5c\x83\x74\x83\x67"); // ソフト in CP932
 
 struct NoQuestions final : OverwriteAsker, DeleteAsker {
-    bool AskOverwrite(const QString &, const QString &, int &) override { return false; }
-    bool AskDelete(const QString &, int &) override { return true; }
+    bool AskOverwrite(const QString &, const QString &, SameNamePolicy &) override { return false; }
+    bool AskDelete(const QString &, DeleteState &) override { return true; }
 };
 
 struct NameCase {
@@ -72,7 +72,7 @@ TEST_P(ListedName, MoveCompareAndDeleteKeepTheBytes) {
     const QString out = test::makeRawFolder(dir.path(), "out");
     const QString source = test::writeRawFile(in, c.bytes, "same");
     NoQuestions askers;
-    int action = 2; // compare contents when the name is taken
+    SameNamePolicy action = SameNamePolicy::CompareContents; // when the name is taken
     ASSERT_TRUE(MoveFileWithPolicy(source, out + QLatin1Char('/') + fileNameOfPath(source), action,
                                    askers, FileOps::system()));
     EXPECT_EQ(test::rawNames(out), QList<QByteArray>{c.bytes});
@@ -85,7 +85,7 @@ TEST_P(ListedName, MoveCompareAndDeleteKeepTheBytes) {
     ASSERT_TRUE(MoveFileWithPolicy(again, moved, action, askers, FileOps::system()));
     EXPECT_EQ(test::rawNames(out), QList<QByteArray>{c.bytes});
 
-    int state = 0;
+    DeleteState state = DeleteState::Ask;
     EXPECT_TRUE(DeleteFileWithPrompt(moved, state, askers, FileOps::system()));
     EXPECT_TRUE(test::rawNames(out).isEmpty());
 }

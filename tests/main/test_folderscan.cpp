@@ -29,10 +29,10 @@ public:
     QSet<QString> refuse;
     std::atomic<int> refused{0};
 
-    int openFolder(const QString &path) override {
-        if (refuse.contains(path)) {
+    Result<int> openFolder(const Path &path) override {
+        if (refuse.contains(path.text())) {
             ++refused;
-            return -EACCES;
+            return failure(EACCES);
         }
         return FileOps::openFolder(path);
     }
@@ -86,8 +86,9 @@ private:
 
     void scan(const QString &folder) {
         QStringList subFolders;
-        const int fd = m_ops.openFolder(folder);
-        if (fd >= 0) {
+        const Result<int> opened = m_ops.openFolder(folder);
+        if (opened) {
+            const int fd = *opened;
             DIR *dir = ::fdopendir(fd);
             struct ::stat self {};
             bool fresh = true;

@@ -56,17 +56,20 @@ namespace {
 // copies into one named file fail half-way.
 struct CrossDeviceOps final : FileOps {
     QString failCopyOf; // the source whose copy fails
-    int rename(const QString &from, const QString &to) override {
-        return folderOfPath(from) != folderOfPath(to) ? EXDEV : FileOps::rename(from, to);
+    static bool crosses(const Path &from, const Path &to) {
+        return folderOfPath(from.text()) != folderOfPath(to.text());
     }
-    int renameNoReplace(const QString &from, const QString &to) override {
-        return folderOfPath(from) != folderOfPath(to) ? EXDEV : FileOps::renameNoReplace(from, to);
+    Result<void> rename(const Path &from, const Path &to) override {
+        return crosses(from, to) ? failure(EXDEV) : FileOps::rename(from, to);
     }
-    int copyFile(const QString &from, const QString &to) override {
+    Result<void> renameNoReplace(const Path &from, const Path &to) override {
+        return crosses(from, to) ? failure(EXDEV) : FileOps::renameNoReplace(from, to);
+    }
+    Result<void> copyFile(const Path &from, const Path &to) override {
         if (from != failCopyOf)
             return FileOps::copyFile(from, to);
-        test::writeFile(to, "half");
-        return ENOSPC;
+        test::writeFile(to.text(), "half");
+        return failure(ENOSPC);
     }
 };
 
@@ -263,9 +266,9 @@ TEST_F(MoveWindowFixture, UndecodableNewFileIsSkippedWithoutAWindow) {
         EXPECT_TRUE(prompt->LbNewFileSize->text().endsWith(QStringLiteral(" KB)")));
         prompt->BtnOverwrite->click();
     });
-    int action = 4;
+    SameNamePolicy action = SameNamePolicy::Ask;
     EXPECT_TRUE(form->moves().AskOverwrite(good, path(QStringLiteral("class/y.png")), action));
-    EXPECT_EQ(action, 4);
+    EXPECT_EQ(action, SameNamePolicy::Ask);
     EXPECT_EQ(form->moves().PromptPreviewFlags, 3);
 }
 
@@ -275,11 +278,14 @@ TEST_F(MoveWindowFixture, OverwritePromptAnswersAndCloseBox) {
     struct Case {
         const char *button; // null: the close box
         bool result;
-        int action;
+        SameNamePolicy action;
     };
-    for (const Case &c : {Case{"BtnSkip", false, 4}, Case{"BtnAllSkip", false, 0},
-                          Case{"BtnOverwrite", true, 4}, Case{"BtnAllOverwrite", true, 3},
-                          Case{"BtnCancel", false, -1}, Case{nullptr, false, 4}}) {
+    for (const Case &c : {Case{"BtnSkip", false, SameNamePolicy::Ask},
+                          Case{"BtnAllSkip", false, SameNamePolicy::Skip},
+                          Case{"BtnOverwrite", true, SameNamePolicy::Ask},
+                          Case{"BtnAllOverwrite", true, SameNamePolicy::Overwrite},
+                          Case{"BtnCancel", false, SameNamePolicy::Cancel},
+                          Case{nullptr, false, SameNamePolicy::Ask}}) {
         SCOPED_TRACE(c.button ? c.button : "close box");
         test::answerNextModal([c](QWidget *w) {
             if (c.button)
@@ -287,7 +293,7 @@ TEST_F(MoveWindowFixture, OverwritePromptAnswersAndCloseBox) {
             else
                 w->close();
         });
-        int action = 4;
+        SameNamePolicy action = SameNamePolicy::Ask;
         EXPECT_EQ(form->moves().AskOverwrite(a, b, action), c.result);
         EXPECT_EQ(action, c.action);
     }
@@ -319,14 +325,15 @@ TEST_F(MoveWindowFixture, EnterInThePromptsAnswersWithTheFocusedButton) {
         const char *focus;
         const char *expectedFocus;
         bool result;
-        int action;
+        SameNamePolicy action;
     };
-    for (const OverwriteCase &c : {OverwriteCase{nullptr, "BtnOverwrite", true, 4},
-                                   OverwriteCase{"BtnAllSkip", "BtnAllSkip", false, 0},
-                                   OverwriteCase{"ChkNewPreview", "ChkNewPreview", true, 4}}) {
+    for (const OverwriteCase &c :
+         {OverwriteCase{nullptr, "BtnOverwrite", true, SameNamePolicy::Ask},
+          OverwriteCase{"BtnAllSkip", "BtnAllSkip", false, SameNamePolicy::Skip},
+          OverwriteCase{"ChkNewPreview", "ChkNewPreview", true, SameNamePolicy::Ask}}) {
         SCOPED_TRACE(c.expectedFocus);
         pressEnter(c.expectedFocus, c.focus);
-        int action = 4;
+        SameNamePolicy action = SameNamePolicy::Ask;
         EXPECT_EQ(form->moves().AskOverwrite(a, b, action), c.result);
         EXPECT_EQ(action, c.action);
     }
@@ -334,15 +341,15 @@ TEST_F(MoveWindowFixture, EnterInThePromptsAnswersWithTheFocusedButton) {
         const char *focus;
         const char *expectedFocus;
         bool result;
-        int state;
+        DeleteState state;
     };
-    for (const DeleteCase &c :
-         {DeleteCase{nullptr, "BtnYes", true, 0}, DeleteCase{"BtnNo", "BtnNo", false, 0},
-          DeleteCase{"BtnAllYes", "BtnAllYes", true, 1},
-          DeleteCase{"ChkPreview", "ChkPreview", true, 0}}) {
+    for (const DeleteCase &c : {DeleteCase{nullptr, "BtnYes", true, DeleteState::Ask},
+                                DeleteCase{"BtnNo", "BtnNo", false, DeleteState::Ask},
+                                DeleteCase{"BtnAllYes", "BtnAllYes", true, DeleteState::YesToAll},
+                                DeleteCase{"ChkPreview", "ChkPreview", true, DeleteState::Ask}}) {
         SCOPED_TRACE(c.expectedFocus);
         pressEnter(c.expectedFocus, c.focus);
-        int state = 0;
+        DeleteState state = DeleteState::Ask;
         EXPECT_EQ(form->moves().AskDelete(a, state), c.result);
         EXPECT_EQ(state, c.state);
     }
@@ -393,12 +400,12 @@ TEST_F(MoveWindowFixture, CaseOnlyRenameKeepsTheRowsPlace) {
     EXPECT_EQ(files(QString()), (QStringList{QStringLiteral("A.JPG"), QStringLiteral("b.jpg"),
                                              QStringLiteral("c.jpg")}));
     // A rename onto another file follows the policy: skipped without a question, or asked.
-    form->settings().SameNameAction = SameNameSkip;
+    form->settings().SameNameAction = SameNamePolicy::Skip;
     form->moves().FileListEdited(model()->entryAt(1), QStringLiteral("c.jpg"));
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("A.JPG"), QStringLiteral("b.jpg"),
                                           QStringLiteral("c.jpg")}));
     EXPECT_TRUE(askers.asked.isEmpty());
-    form->settings().SameNameAction = SameNameAsk;
+    form->settings().SameNameAction = SameNamePolicy::Ask;
     askers.answers = {{false, INT_MIN}};
     form->moves().FileListEdited(model()->entryAt(1), QStringLiteral("c.jpg"));
     EXPECT_EQ(askers.asked, QStringList{QStringLiteral("b.jpg")});
@@ -722,7 +729,7 @@ TEST_F(MoveWindowFixture, ScatteredRowsLeavingTogetherDoNotEndTheBatch) {
                 ops.refused << sources.last();
         }
         test::writeFile(target + QStringLiteral("/070.dat"), "taken");
-        form->settings().SameNameAction = SameNameAsk;
+        form->settings().SameNameAction = SameNamePolicy::Ask;
         askers.asked.clear();
         askers.answers = {{c.answer == 3, c.answer}};
         form->fileList().AddFiles(sources);
@@ -743,7 +750,7 @@ TEST_F(MoveWindowFixture, KeysAndClicksDuringABatchLeaveItsSelectionAlone) {
     for (const char *name : {"1.png", "2.png", "3.png", "4.png", "5.png", "6.png"})
         sources << picture(QStringLiteral("in/") + QString::fromLatin1(name));
     picture(QStringLiteral("cats/2.png"));
-    form->settings().SameNameAction = SameNameAsk;
+    form->settings().SameNameAction = SameNamePolicy::Ask;
     form->show();
     form->fileList().AddFiles(sources);
     ui().action("AcSelectAll")->trigger();
@@ -786,7 +793,7 @@ TEST_F(MoveWindowFixture, FilesDroppedDuringABatchAreAddedWhenItEnds) {
     picture(QStringLiteral("class/2.png"));
     picture(QStringLiteral("drop/x.png"));
     const QString z = picture(QStringLiteral("z.png"));
-    form->settings().SameNameAction = SameNameAsk;
+    form->settings().SameNameAction = SameNamePolicy::Ask;
     form->show(); // the window takes drops once it is on screen
     form->fileList().AddFiles(sources);
     ui().action("AcSelectAll")->trigger();
@@ -832,7 +839,7 @@ TEST_F(MoveWindowFixture, FilesLeftBehindByABatchAreCountedWithTheFirstReason) {
         sources << picture(QStringLiteral("in/") + QString::fromLatin1(name));
     picture(QStringLiteral("class/5.png")); // skipped by the policy: no failure
     ops.refused = {sources.at(1), sources.at(3)};
-    form->settings().SameNameAction = SameNameSkip;
+    form->settings().SameNameAction = SameNamePolicy::Skip;
     form->fileList().AddFiles(sources);
     ui().statusPanel(1)->setText(QString());
     ui().action("AcSelectAll")->trigger();
@@ -1050,7 +1057,7 @@ TEST_F(MoveWindowFixture, FileCountEqualsTheRowsWhenEachOperationEnds) {
          "file(s)"},
         {"renaming onto another listed file",
          [&] {
-             form->settings().SameNameAction = SameNameOverwrite;
+             form->settings().SameNameAction = SameNamePolicy::Overwrite;
              form->moves().FileListEdited(model()->find(path(QStringLiteral("a/3.png"))),
                                           QStringLiteral("4.png"));
          },

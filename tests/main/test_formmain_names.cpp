@@ -46,8 +46,8 @@ QByteArray png(int w, int h) {
 
 struct YesToDelete final : OverwriteAsker, DeleteAsker {
     QStringList asked;
-    bool AskOverwrite(const QString &, const QString &, int &) override { return false; }
-    bool AskDelete(const QString &path, int &) override {
+    bool AskOverwrite(const QString &, const QString &, SameNamePolicy &) override { return false; }
+    bool AskDelete(const QString &path, DeleteState &) override {
         asked << path;
         return true;
     }

@@ -257,8 +257,8 @@ namespace {
 
 // A file system without a trash.
 struct NoTrashOps final : FileOps {
-    QString trashFolder(const QString &) override { return {}; }
-    int moveToTrash(const QString &) override { return ENOTSUP; }
+    QString trashFolder(const Path &) override { return {}; }
+    Result<void> moveToTrash(const Path &) override { return failure(ENOTSUP); }
 };
 
 } // namespace

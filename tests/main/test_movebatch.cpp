@@ -91,7 +91,7 @@ TEST_F(MoveBatchTest, MovesTheSelectedFilesAndTheirRowsLeave) {
     const QString cats = folder(QStringLiteral("cats"));
     list({QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")});
     select({0, 2});
-    batch.moveTo(cats, SameNameAsk, askers, askers, ops);
+    batch.moveTo(cats, SameNamePolicy::Ask, askers, askers, ops);
     EXPECT_EQ(listedNames(), QStringList{QStringLiteral("b.png")});
     EXPECT_TRUE(selectedNames().isEmpty());
     EXPECT_EQ(files(QStringLiteral("cats")),
@@ -116,7 +116,7 @@ TEST_F(MoveBatchTest, AQuestionComesAfterTheHandledRowsLeft) {
         selectedAtQuestion = selectedNames();
     };
     askers.answers = {{true, INT_MIN}}; // overwrite
-    batch.moveTo(cats, SameNameAsk, askers, askers, ops);
+    batch.moveTo(cats, SameNamePolicy::Ask, askers, askers, ops);
     EXPECT_EQ(askers.asked, QStringList{QStringLiteral("b.png")});
     EXPECT_EQ(listedAtQuestion, (QStringList{QStringLiteral("b.png"), QStringLiteral("c.png")}));
     EXPECT_EQ(selectedAtQuestion, QStringList{QStringLiteral("c.png")});
@@ -144,7 +144,7 @@ TEST_P(MoveBatchAnswers, AnAnswerHoldsForTheRestOfTheBatch) {
     list({QStringLiteral("a.png"), QStringLiteral("b.png")});
     select({0, 1});
     askers.answers = {{c.result, c.newAction}, {false, INT_MIN}};
-    batch.moveTo(cats, SameNameAsk, askers, askers, ops);
+    batch.moveTo(cats, SameNamePolicy::Ask, askers, askers, ops);
     EXPECT_EQ(askers.asked.size(), c.questions);
     EXPECT_EQ(listedNames(), c.listed);
     EXPECT_EQ(selectedNames(), c.selected);
@@ -175,7 +175,7 @@ TEST_F(MoveBatchTest, RefusedFilesStayListedAndAreCountedWithTheFirstReason) {
     list({QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")});
     ops.refused = {path(QStringLiteral("in/a.png")), path(QStringLiteral("in/c.png"))};
     select({0, 1, 2});
-    batch.moveTo(cats, SameNameAsk, askers, askers, ops);
+    batch.moveTo(cats, SameNamePolicy::Ask, askers, askers, ops);
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("a.png"), QStringLiteral("c.png")}));
     EXPECT_EQ(selectedNames(), (QStringList{QStringLiteral("a.png"), QStringLiteral("c.png")}));
     EXPECT_EQ(selection.currentIndex().row(), 0); // the first of them is previewed

@@ -28,15 +28,16 @@ struct ScriptedAsker final : OverwriteAsker, DeleteAsker {
     };
     std::deque<Answer> answers;
     QStringList asked;
-    bool AskOverwrite(const QString &source, const QString &destination, int &action) override {
+    bool AskOverwrite(const QString &source, const QString &destination,
+                      SameNamePolicy &action) override {
         asked << source + QStringLiteral(" -> ") + destination;
         return take(action);
     }
-    bool AskDelete(const QString &path, int &state) override {
+    bool AskDelete(const QString &path, DeleteState &state) override {
         asked << path;
         return take(state);
     }
-    bool take(int &value) {
+    template <typename T> bool take(T &value) {
         if (answers.empty()) {
             ADD_FAILURE() << "unexpected question";
             return false;
@@ -44,7 +45,7 @@ struct ScriptedAsker final : OverwriteAsker, DeleteAsker {
         const Answer a = answers.front();
         answers.pop_front();
         if (a.newAction != INT_MIN)
-            value = a.newAction;
+            value = static_cast<T>(a.newAction);
         return a.result;
     }
 };
@@ -57,28 +58,28 @@ struct FaultyOps final : FileOps {
     bool failRemoveOf = false; // removeFile() of `removeTarget` fails
     QString removeTarget;
     int copies = 0;
-    int rename(const QString &from, const QString &to) override {
-        return crosses(from, to) ? EXDEV : FileOps::rename(from, to);
+    Result<void> rename(const Path &from, const Path &to) override {
+        return crosses(from, to) ? failure(EXDEV) : FileOps::rename(from, to);
     }
-    int renameNoReplace(const QString &from, const QString &to) override {
-        return crosses(from, to) ? EXDEV : FileOps::renameNoReplace(from, to);
+    Result<void> renameNoReplace(const Path &from, const Path &to) override {
+        return crosses(from, to) ? failure(EXDEV) : FileOps::renameNoReplace(from, to);
     }
-    bool crosses(const QString &from, const QString &to) const {
-        return refuseRename && folderOfPath(from) != folderOfPath(to);
+    bool crosses(const Path &from, const Path &to) const {
+        return refuseRename && folderOfPath(from.text()) != folderOfPath(to.text());
     }
-    int copyFile(const QString &from, const QString &to) override {
+    Result<void> copyFile(const Path &from, const Path &to) override {
         ++copies;
         if (!failCopy)
             return FileOps::copyFile(from, to);
-        QFile out(to);
+        QFile out(to.text());
         if (!out.open(QIODevice::WriteOnly))
-            return EIO;
-        const QByteArray data = readFile(from);
+            return failure(EIO);
+        const QByteArray data = readFile(from.text());
         out.write(data.left(data.size() / 2));
-        return ENOSPC;
+        return failure(ENOSPC);
     }
-    int removeFile(const QString &path) override {
-        return failRemoveOf && path == removeTarget ? EACCES : FileOps::removeFile(path);
+    Result<void> removeFile(const Path &path) override {
+        return failRemoveOf && path == removeTarget ? failure(EACCES) : FileOps::removeFile(path);
     }
 };
 
@@ -100,7 +101,7 @@ struct MoveFixture : ::testing::Test {
 TEST_F(MoveFixture, MovesIntoAFreeNameAndLeavesAnIdenticalPathAlone) {
     const QString a = file(QStringLiteral("a.jpg"), "A");
     QDir().mkpath(path(QStringLiteral("class")));
-    int action = 4;
+    SameNamePolicy action = SameNamePolicy::Ask;
     EXPECT_TRUE(MoveFileWithPolicy(a, a, action, asker, ops)); // into the folder it is in
     EXPECT_EQ(readFile(a), "A");
     EXPECT_TRUE(MoveFileWithPolicy(a, path(QStringLiteral("class/a.jpg")), action, asker, ops));
@@ -109,12 +110,12 @@ TEST_F(MoveFixture, MovesIntoAFreeNameAndLeavesAnIdenticalPathAlone) {
     EXPECT_EQ(moveFileDetailed(a, path(QStringLiteral("b.jpg")), action, asker, ops),
               MoveResult::Failed);
     EXPECT_TRUE(asker.asked.isEmpty());
-    EXPECT_EQ(action, 4);
+    EXPECT_EQ(action, SameNamePolicy::Ask);
 }
 
 TEST_F(MoveFixture, CaseOnlyRenameOfOneFileKeepsItsContent) {
     const QString a = file(QStringLiteral("a.jpg"), "A");
-    int action = 0; // skip: a case change is no conflict
+    SameNamePolicy action = SameNamePolicy::Skip; // skip: a case change is no conflict
     EXPECT_TRUE(MoveFileWithPolicy(a, path(QStringLiteral("A.JPG")), action, asker, ops));
     EXPECT_EQ(entries(), QStringList{QStringLiteral("A.JPG")});
 }
@@ -122,7 +123,7 @@ TEST_F(MoveFixture, CaseOnlyRenameOfOneFileKeepsItsContent) {
 TEST_F(MoveFixture, NamesDifferingOnlyInCaseAreTwoFilesUnderThePolicy) {
     const QString a = file(QStringLiteral("a.jpg"), "small"),
                   b = file(QStringLiteral("A.jpg"), "other");
-    int action = 0;
+    SameNamePolicy action = SameNamePolicy::Skip;
     EXPECT_EQ(moveFileDetailed(a, b, action, asker, ops), MoveResult::Skipped);
     EXPECT_EQ(readFile(a), "small");
     EXPECT_EQ(readFile(b), "other");
@@ -131,7 +132,7 @@ TEST_F(MoveFixture, NamesDifferingOnlyInCaseAreTwoFilesUnderThePolicy) {
 TEST_F(MoveFixture, SecondNameOfTheSameFileIsNeverMovedOntoIt) {
     const QString a = file(QStringLiteral("a.jpg"), "A");
     ASSERT_TRUE(QFile::link(a, path(QStringLiteral("link.jpg"))));
-    int action = 3;
+    SameNamePolicy action = SameNamePolicy::Overwrite;
     EXPECT_EQ(moveFileDetailed(path(QStringLiteral("link.jpg")), a, action, asker, ops),
               MoveResult::Failed);
     EXPECT_EQ(readFile(a), "A");
@@ -139,11 +140,11 @@ TEST_F(MoveFixture, SecondNameOfTheSameFileIsNeverMovedOntoIt) {
 
 struct PolicyCase {
     const char *name;
-    int action;
+    SameNamePolicy action;
     QByteArray source, destination;
     std::vector<ScriptedAsker::Answer> answers;
     MoveResult result;
-    int actionAfter;
+    SameNamePolicy actionAfter;
 };
 
 class PolicyTest : public MoveFixture, public ::testing::WithParamInterface<PolicyCase> {};
@@ -157,7 +158,7 @@ TEST_P(PolicyTest, TakenDestinationFollowsTheAction) {
         ops.refuseRename = crossDevice;
         const QString src = file(QStringLiteral("new/x.jpg"), c.source);
         const QString dst = file(QStringLiteral("old/x.jpg"), c.destination);
-        int action = c.action;
+        SameNamePolicy action = c.action;
         EXPECT_EQ(moveFileDetailed(src, dst, action, asker, ops), c.result);
         EXPECT_EQ(action, c.actionAfter);
         EXPECT_EQ(asker.asked.size(), qsizetype(c.answers.size()));
@@ -173,29 +174,86 @@ TEST_P(PolicyTest, TakenDestinationFollowsTheAction) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SameName, PolicyTest,
-    ::testing::Values(
-        PolicyCase{"skip", 0, "new", "old", {}, MoveResult::Skipped, 0},
-        PolicyCase{"sizesEqual", 1, "abc", "xyz", {}, MoveResult::Moved, 1},
-        PolicyCase{
-            "sizesDifferAskedYes", 1, "abcd", "xyz", {{true, INT_MIN}}, MoveResult::Moved, 1},
-        PolicyCase{
-            "sizesDifferAskedNo", 1, "abcd", "xyz", {{false, INT_MIN}}, MoveResult::Skipped, 1},
-        PolicyCase{"contentsEqual", 2, "same", "same", {}, MoveResult::Moved, 2},
-        PolicyCase{"contentsDifferSkipAll", 2, "abc", "xyz", {{false, 0}}, MoveResult::Skipped, 0},
-        PolicyCase{"overwrite", 3, "new", "old", {}, MoveResult::Moved, 3},
-        PolicyCase{"askOverwriteAll", 4, "new", "old", {{true, 3}}, MoveResult::Moved, 3},
-        PolicyCase{"askCancel", 4, "new", "old", {{false, -1}}, MoveResult::Skipped, -1},
-        PolicyCase{
-            "unknownValueAsks", 7, "new", "old", {{false, INT_MIN}}, MoveResult::Skipped, 7}),
-    [](const ::testing::TestParamInfo<PolicyCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SameName, PolicyTest,
+                         ::testing::Values(PolicyCase{"skip",
+                                                      SameNamePolicy::Skip,
+                                                      "new",
+                                                      "old",
+                                                      {},
+                                                      MoveResult::Skipped,
+                                                      SameNamePolicy::Skip},
+                                           PolicyCase{"sizesEqual",
+                                                      SameNamePolicy::CompareSize,
+                                                      "abc",
+                                                      "xyz",
+                                                      {},
+                                                      MoveResult::Moved,
+                                                      SameNamePolicy::CompareSize},
+                                           PolicyCase{"sizesDifferAskedYes",
+                                                      SameNamePolicy::CompareSize,
+                                                      "abcd",
+                                                      "xyz",
+                                                      {{true, INT_MIN}},
+                                                      MoveResult::Moved,
+                                                      SameNamePolicy::CompareSize},
+                                           PolicyCase{"sizesDifferAskedNo",
+                                                      SameNamePolicy::CompareSize,
+                                                      "abcd",
+                                                      "xyz",
+                                                      {{false, INT_MIN}},
+                                                      MoveResult::Skipped,
+                                                      SameNamePolicy::CompareSize},
+                                           PolicyCase{"contentsEqual",
+                                                      SameNamePolicy::CompareContents,
+                                                      "same",
+                                                      "same",
+                                                      {},
+                                                      MoveResult::Moved,
+                                                      SameNamePolicy::CompareContents},
+                                           PolicyCase{"contentsDifferSkipAll",
+                                                      SameNamePolicy::CompareContents,
+                                                      "abc",
+                                                      "xyz",
+                                                      {{false, 0}},
+                                                      MoveResult::Skipped,
+                                                      SameNamePolicy::Skip},
+                                           PolicyCase{"overwrite",
+                                                      SameNamePolicy::Overwrite,
+                                                      "new",
+                                                      "old",
+                                                      {},
+                                                      MoveResult::Moved,
+                                                      SameNamePolicy::Overwrite},
+                                           PolicyCase{"askOverwriteAll",
+                                                      SameNamePolicy::Ask,
+                                                      "new",
+                                                      "old",
+                                                      {{true, 3}},
+                                                      MoveResult::Moved,
+                                                      SameNamePolicy::Overwrite},
+                                           PolicyCase{"askCancel",
+                                                      SameNamePolicy::Ask,
+                                                      "new",
+                                                      "old",
+                                                      {{false, -1}},
+                                                      MoveResult::Skipped,
+                                                      SameNamePolicy::Cancel},
+                                           PolicyCase{"unknownValueAsks",
+                                                      static_cast<SameNamePolicy>(7),
+                                                      "new",
+                                                      "old",
+                                                      {{false, INT_MIN}},
+                                                      MoveResult::Skipped,
+                                                      static_cast<SameNamePolicy>(7)}),
+                         [](const ::testing::TestParamInfo<PolicyCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(MoveFixture, AcrossFileSystemsCopiesThenDeletesTheSource) {
     ops.refuseRename = true;
     const QString src = file(QStringLiteral("a.jpg"), QByteArray(300000, 'p'));
     QDir().mkpath(path(QStringLiteral("class")));
-    int action = 4;
+    SameNamePolicy action = SameNamePolicy::Ask;
     EXPECT_TRUE(MoveFileWithPolicy(src, path(QStringLiteral("class/a.jpg")), action, asker, ops));
     EXPECT_EQ(ops.copies, 1);
     EXPECT_FALSE(QFile::exists(src));
@@ -213,7 +271,7 @@ TEST_F(MoveFixture, FailedCopyKeepsSourceAndDestinationAndLeavesNoPart) {
         QDir().mkpath(path(QStringLiteral("class")));
         if (taken)
             writeFile(dst, "the old picture");
-        int action = 3;
+        SameNamePolicy action = SameNamePolicy::Overwrite;
         EXPECT_EQ(moveFileDetailed(src, dst, action, asker, ops), MoveResult::Failed);
         EXPECT_EQ(readFile(src), "the new picture");
         if (taken) {
@@ -231,7 +289,7 @@ TEST_F(MoveFixture, SourceThatCannotBeDeletedAfterTheCopyIsKeptAndReported) {
     ops.failRemoveOf = true;
     ops.removeTarget = src;
     QDir().mkpath(path(QStringLiteral("class")));
-    int action = 4;
+    SameNamePolicy action = SameNamePolicy::Ask;
     EXPECT_FALSE(MoveFileWithPolicy(src, path(QStringLiteral("class/a.jpg")), action, asker, ops));
     EXPECT_EQ(readFile(src), "A"); // two copies, never none
     EXPECT_EQ(readFile(path(QStringLiteral("class/a.jpg"))), "A");
@@ -240,7 +298,7 @@ TEST_F(MoveFixture, SourceThatCannotBeDeletedAfterTheCopyIsKeptAndReported) {
 TEST_F(MoveFixture, PolicyMoverReportsTheOutcomes) {
     PolicyMover mover(asker, ops);
     const QString a = file(QStringLiteral("a.jpg"), "A"), b = file(QStringLiteral("b.jpg"), "B");
-    int action = 0;
+    SameNamePolicy action = SameNamePolicy::Skip;
     EXPECT_EQ(mover.moveFile(a, b, action), MoveOutcome::Skipped);
     EXPECT_EQ(mover.moveFile(path(QStringLiteral("gone.jpg")), b, action), MoveOutcome::Failed);
     EXPECT_EQ(mover.moveFile(a, path(QStringLiteral("c.jpg")), action), MoveOutcome::Moved);
@@ -248,7 +306,7 @@ TEST_F(MoveFixture, PolicyMoverReportsTheOutcomes) {
 
 TEST_F(MoveFixture, DeleteAsksWhileTheStateIsZero) {
     const QString a = file(QStringLiteral("a.jpg"), "A"), b = file(QStringLiteral("b.jpg"), "B");
-    int state = 0;
+    DeleteState state = DeleteState::Ask;
     asker.answers = {{false, INT_MIN}};
     EXPECT_FALSE(DeleteFileWithPrompt(a, state, asker, ops)); // "いいえ"
     EXPECT_TRUE(QFile::exists(a));
@@ -281,31 +339,35 @@ TEST_F(MoveFixture, FailuresReportTheirErrorAndSkipsReportNone) {
     struct RefusingOps final : FileOps {
         int renameError = 0; // rename() and renameNoReplace() answer this when set
         int removeError = 0; // removeFile() answers this when set
-        int rename(const QString &from, const QString &to) override {
-            return renameError ? renameError : FileOps::rename(from, to);
+        Result<void> rename(const Path &from, const Path &to) override {
+            return renameError ? failure(renameError) : FileOps::rename(from, to);
         }
-        int renameNoReplace(const QString &from, const QString &to) override {
-            return renameError ? renameError : FileOps::renameNoReplace(from, to);
+        Result<void> renameNoReplace(const Path &from, const Path &to) override {
+            return renameError ? failure(renameError) : FileOps::renameNoReplace(from, to);
         }
-        int removeFile(const QString &path) override {
-            return removeError ? removeError : FileOps::removeFile(path);
+        Result<void> removeFile(const Path &path) override {
+            return removeError ? failure(removeError) : FileOps::removeFile(path);
         }
     };
     struct Case {
         const char *what;
         const char *source; // below the temporary folder; made unless it starts with "gone"
         const char *destination;
-        int action;
+        SameNamePolicy action;
         int renameError;
         MoveResult result;
         int error;
     };
     const Case cases[] = {
-        {"read-only file system", "a.jpg", "class/a.jpg", 4, EROFS, MoveResult::Failed, EROFS},
-        {"class folder gone", "a.jpg", "gone/a.jpg", 4, 0, MoveResult::Failed, ENOENT},
-        {"source gone", "gone.jpg", "class/gone.jpg", 4, 0, MoveResult::Failed, ENOENT},
-        {"name taken, policy skip", "a.jpg", "class/taken.jpg", 0, 0, MoveResult::Skipped, 0},
-        {"moved", "a.jpg", "class/a.jpg", 4, 0, MoveResult::Moved, 0},
+        {"read-only file system", "a.jpg", "class/a.jpg", SameNamePolicy::Ask, EROFS,
+         MoveResult::Failed, EROFS},
+        {"class folder gone", "a.jpg", "gone/a.jpg", SameNamePolicy::Ask, 0, MoveResult::Failed,
+         ENOENT},
+        {"source gone", "gone.jpg", "class/gone.jpg", SameNamePolicy::Ask, 0, MoveResult::Failed,
+         ENOENT},
+        {"name taken, policy skip", "a.jpg", "class/taken.jpg", SameNamePolicy::Skip, 0,
+         MoveResult::Skipped, 0},
+        {"moved", "a.jpg", "class/a.jpg", SameNamePolicy::Ask, 0, MoveResult::Moved, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -316,7 +378,7 @@ TEST_F(MoveFixture, FailuresReportTheirErrorAndSkipsReportNone) {
             file(QString::fromLatin1(c.source), "A");
         RefusingOps refusing;
         refusing.renameError = c.renameError;
-        int action = c.action;
+        SameNamePolicy action = c.action;
         int error = -1;
         EXPECT_EQ(moveFileDetailed(source, path(QString::fromLatin1(c.destination)), action, asker,
                                    refusing, &error),
@@ -326,19 +388,20 @@ TEST_F(MoveFixture, FailuresReportTheirErrorAndSkipsReportNone) {
     // Deleting: a refused delete and a missing file report their error, a declined one none.
     RefusingOps refusing;
     const QString a = file(QStringLiteral("del.jpg"), "D");
-    int state = 1, error = -1;
+    DeleteState state = DeleteState::YesToAll;
+    int error = -1;
     refusing.removeError = EACCES;
     EXPECT_FALSE(DeleteFileWithPrompt(a, state, asker, refusing, &error));
     EXPECT_EQ(error, EACCES);
     EXPECT_FALSE(
         DeleteFileWithPrompt(path(QStringLiteral("gone.jpg")), state, asker, refusing, &error));
     EXPECT_EQ(error, ENOENT);
-    state = 0;
+    state = DeleteState::Ask;
     asker.answers = {{false, INT_MIN}};
     EXPECT_FALSE(DeleteFileWithPrompt(a, state, asker, refusing, &error));
     EXPECT_EQ(error, 0);
     refusing.removeError = 0;
-    state = 1;
+    state = DeleteState::YesToAll;
     EXPECT_TRUE(DeleteFileWithPrompt(a, state, asker, refusing, &error));
     EXPECT_EQ(error, 0);
 }

@@ -79,17 +79,17 @@ TEST_P(SpecialMove, AcrossDisksIsRefusedUnread) {
     ASSERT_TRUE(special.ok());
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"class"_s));
     const QString destination = dir.filePath(u"class/b.jpg"_s);
-    int action = SameNameAsk;
+    SameNamePolicy action = SameNamePolicy::Ask;
     switch (GetParam().destination) {
     case Destination::Free:
         break;
     case Destination::Overwritten:
         test::writeFile(destination, "old");
-        action = SameNameOverwrite;
+        action = SameNamePolicy::Overwrite;
         break;
     case Destination::ComparedAndAsked:
         test::writeFile(destination, "");
-        action = SameNameCompareContents;
+        action = SameNamePolicy::CompareContents;
         asker.answers.push_back({true, INT_MIN});
         break;
     }
@@ -118,9 +118,9 @@ TEST_P(SpecialMove, AcrossDisksIsRefusedUnread) {
 
     // The copy itself refuses it as well, before it makes anything.
     const QString copy = dir.filePath(u"class/copy.jpg"_s);
-    EXPECT_EQ(FileOps::system().copyFile(source, copy), FileOps::kNotRegularFile);
+    EXPECT_EQ(FileOps::system().copyFile(source, copy).errorCode(), FileOps::kNotRegularFile);
     EXPECT_FALSE(QFileInfo::exists(copy));
-    EXPECT_EQ(FileOps::system().openRead(source), -FileOps::kNotRegularFile);
+    EXPECT_EQ(FileOps::system().openRead(source).errorCode(), FileOps::kNotRegularFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(

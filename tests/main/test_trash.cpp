@@ -38,8 +38,8 @@ struct TrashTest : ::testing::Test {
 // The named files' file system has no trash.
 struct PartlyTrashlessOps final : FileOps {
     QSet<QString> noTrash;
-    QString trashFolder(const QString &path) override {
-        return noTrash.contains(path) ? QString() : FileOps::trashFolder(path);
+    QString trashFolder(const Path &path) override {
+        return noTrash.contains(path.text()) ? QString() : FileOps::trashFolder(path);
     }
 };
 
@@ -48,7 +48,7 @@ struct PartlyTrashlessOps final : FileOps {
 TEST_F(TrashTest, AFileGoesToTheHomeTrashWithItsInfoFile) {
     const QString file = test::writeFile(path(QStringLiteral("in/a b.png")), "picture");
     EXPECT_EQ(FileOps::system().trashFolder(file), home.dataHome() + QStringLiteral("/Trash"));
-    ASSERT_EQ(FileOps::system().moveToTrash(file), 0);
+    ASSERT_EQ(FileOps::system().moveToTrash(file).errorCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_EQ(test::readFile(trash(QStringLiteral("files/a b.png"))), QByteArray("picture"));
     const QByteArray info = test::readFile(trash(QStringLiteral("info/a b.png.trashinfo")));
@@ -61,15 +61,15 @@ TEST_F(TrashTest, AFileGoesToTheHomeTrashWithItsInfoFile) {
 TEST_F(TrashTest, ATakenNameInTheTrashGetsANumberAndANameThatIsNotUtf8Survives) {
     const QString first = test::writeFile(path(QStringLiteral("1/a.png")), "first");
     const QString second = test::writeFile(path(QStringLiteral("2/a.png")), "second");
-    ASSERT_EQ(FileOps::system().moveToTrash(first), 0);
-    ASSERT_EQ(FileOps::system().moveToTrash(second), 0);
+    ASSERT_EQ(FileOps::system().moveToTrash(first).errorCode(), 0);
+    ASSERT_EQ(FileOps::system().moveToTrash(second).errorCode(), 0);
     EXPECT_EQ(test::readFile(trash(QStringLiteral("files/a.png"))), QByteArray("first"));
     EXPECT_EQ(test::readFile(trash(QStringLiteral("files/a.2.png"))), QByteArray("second"));
     EXPECT_TRUE(QFileInfo::exists(trash(QStringLiteral("info/a.2.png.trashinfo"))));
 
     QDir().mkpath(path(QStringLiteral("raw")));
     const QString raw = test::writeRawFile(path(QStringLiteral("raw")), "\x95\x5c.png", "cp932");
-    ASSERT_EQ(FileOps::system().moveToTrash(raw), 0);
+    ASSERT_EQ(FileOps::system().moveToTrash(raw).errorCode(), 0);
     EXPECT_EQ(test::rawNames(trash(QStringLiteral("files"))).count("\x95\x5c.png"), 1);
 }
 
@@ -83,7 +83,7 @@ TEST_F(TrashTest, YesToAllForTheTrashDoesNotCoverAFileThatWouldBeGoneForGood) {
     ScriptedAskers askers;
     // すべてはい for the trash; はい (this one only) for b and for d.
     askers.answers = {{true, 1}, {true, INT_MIN}, {true, INT_MIN}};
-    int state = 0;
+    DeleteState state = DeleteState::Ask;
     for (const QString &file : {a, b, c, d})
         EXPECT_TRUE(DeleteFileWithPrompt(file, state, askers, ops, nullptr, DeleteTarget::Trash));
     EXPECT_EQ(askers.asked, (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png"),
@@ -98,7 +98,7 @@ TEST_F(TrashTest, WithoutTheTrashTheFileIsDeletedAndNothingGoesThere) {
     const QString a = test::writeFile(path(QStringLiteral("in/a.png")), "a");
     ScriptedAskers askers;
     askers.answers = {{true, INT_MIN}};
-    int state = 0;
+    DeleteState state = DeleteState::Ask;
     EXPECT_TRUE(DeleteFileWithPrompt(a, state, askers, FileOps::system()));
     EXPECT_FALSE(QFileInfo::exists(a));
     EXPECT_FALSE(QFileInfo::exists(trash(QStringLiteral("files"))));
@@ -257,7 +257,7 @@ TEST_F(TrashTest, OnAnotherDiskAPlantedTrashLinkLeavesTheFileWhereItIs) {
         return mounted ? FileOps::system().trashFolder(file) : topTrashFolder(top);
     };
     const auto moveToTrash = [&](const QString &file) {
-        return mounted ? FileOps::system().moveToTrash(file)
+        return mounted ? FileOps::system().moveToTrash(file).errorCode()
                        : moveToTopTrash(FileOps::system(), file, top);
     };
     QDir().mkpath(top + QStringLiteral("/theirs"));

@@ -451,7 +451,7 @@ struct UndoMovesTest : ::testing::Test {
                      FileOps &ops = FileOps::system()) {
         listFiles(names);
         QDir().mkpath(path(to));
-        batch.moveTo(path(to), SameNameSkip, askers, askers, ops, false, &journal);
+        batch.moveTo(path(to), SameNamePolicy::Skip, askers, askers, ops, false, &journal);
     }
     QStringList selectedNames() const {
         QStringList names;
@@ -507,7 +507,7 @@ TEST_F(UndoMovesTest, StoppedPartWayLeavesTheRestForTheNextUndo) {
 TEST_F(UndoMovesTest, ATakenOldNameAsksAndCancelKeepsTheFileForLater) {
     listAndMove({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}, QStringLiteral("cats"));
     test::writeFile(path(QStringLiteral("in/b.jpg")), "a new b");
-    askers.answers = {{false, SameNameCancel}}; // キャンセル
+    askers.answers = {{false, SameNamePolicy::Cancel}}; // キャンセル
     ASSERT_TRUE(undo.undoLast(journal, askers, FileOps::system(), progress));
     EXPECT_EQ(askers.asked, QStringList{QStringLiteral("b.jpg")});
     EXPECT_EQ(test::readFile(path(QStringLiteral("in/b.jpg"))), QByteArray("a new b"));
@@ -542,47 +542,47 @@ struct KillPoint {
 struct DyingOps final : FileOps {
     KillPoint kill;
     explicit DyingOps(KillPoint at) : kill(at) {}
-    bool fromIn(const QString &path) const { return path.contains(QStringLiteral("/in/")); }
-    bool struck(KillPoint::Op op, const QString &path) const {
-        return kill.op == op && path.endsWith(QLatin1Char('/') + QLatin1String(kill.file));
+    bool fromIn(const Path &path) const { return path.text().contains(QStringLiteral("/in/")); }
+    bool struck(KillPoint::Op op, const Path &path) const {
+        return kill.op == op && path.text().endsWith(QLatin1Char('/') + QLatin1String(kill.file));
     }
     static void die() { ::kill(::getpid(), SIGKILL); }
-    int renameNoReplace(const QString &from, const QString &to) override {
+    Result<void> renameNoReplace(const Path &from, const Path &to) override {
         if (kill.otherDisk && fromIn(from))
-            return EXDEV;
+            return failure(EXDEV);
         const bool at = struck(KillPoint::Rename, to);
         if (at && kill.when == KillPoint::Before)
             die();
-        const int error = FileOps::renameNoReplace(from, to);
+        Result<void> done = FileOps::renameNoReplace(from, to);
         if (at)
             die();
-        return error;
+        return done;
     }
-    int rename(const QString &from, const QString &to) override {
-        return kill.otherDisk && fromIn(from) ? EXDEV : FileOps::rename(from, to);
+    Result<void> rename(const Path &from, const Path &to) override {
+        return kill.otherDisk && fromIn(from) ? failure(EXDEV) : FileOps::rename(from, to);
     }
-    int copyFile(const QString &from, const QString &to) override {
+    Result<void> copyFile(const Path &from, const Path &to) override {
         if (struck(KillPoint::Copy, from)) {
             if (kill.when == KillPoint::Halfway) {
-                const QByteArray bytes = test::readFile(from);
-                test::writeFile(to, bytes.left(bytes.size() / 2));
+                const QByteArray bytes = test::readFile(from.text());
+                test::writeFile(to.text(), bytes.left(bytes.size() / 2));
             }
             if (kill.when != KillPoint::After)
                 die();
         }
-        const int error = FileOps::copyFile(from, to);
+        Result<void> done = FileOps::copyFile(from, to);
         if (struck(KillPoint::Copy, from))
             die();
-        return error;
+        return done;
     }
-    int removeFile(const QString &path) override {
+    Result<void> removeFile(const Path &path) override {
         const bool at = struck(KillPoint::Remove, path);
         if (at && kill.when == KillPoint::Before)
             die();
-        const int error = FileOps::removeFile(path);
+        Result<void> done = FileOps::removeFile(path);
         if (at)
             die();
-        return error;
+        return done;
     }
 };
 
@@ -597,8 +597,8 @@ TEST_P(KilledBatch, EveryFileItMovedIsTakenBackAfterARestart) {
     QDir().mkpath(path(QStringLiteral("cats")));
     ASSERT_EQ(inChildProcess([this] {
                   DyingOps ops(GetParam());
-                  batch.moveTo(path(QStringLiteral("cats")), SameNameSkip, askers, askers, ops,
-                               false, &journal);
+                  batch.moveTo(path(QStringLiteral("cats")), SameNamePolicy::Skip, askers, askers,
+                               ops, false, &journal);
                   return 3; // never killed
               }),
               128 + SIGKILL);

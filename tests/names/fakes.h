@@ -37,8 +37,9 @@ public:
     QList<int> answers;    // consumed one per question
     QStringList questions; // destinations asked about
 
-    MoveOutcome moveFile(const QString &from, const QString &to, int &batchAction) override {
-        EXPECT_NE(batchAction, -1) << "moved after a cancel";
+    MoveOutcome moveFile(const QString &from, const QString &to,
+                         SameNamePolicy &batchAction) override {
+        EXPECT_NE(batchAction, SameNamePolicy::Cancel) << "moved after a cancel";
         const FileStat source = m_ops.stat(from);
         if (!source.exists)
             return MoveOutcome::Failed;
@@ -46,22 +47,22 @@ public:
             return MoveOutcome::Moved;
         const bool taken = m_ops.stat(to).exists && !m_ops.sameFile(from, to);
         if (!taken)
-            return m_ops.renameNoReplace(from, to) == 0 ? MoveOutcome::Moved : MoveOutcome::Failed;
-        bool overwrite = batchAction == 3;
-        if (batchAction != 0 && batchAction != 3) {
+            return m_ops.renameNoReplace(from, to) ? MoveOutcome::Moved : MoveOutcome::Failed;
+        bool overwrite = batchAction == SameNamePolicy::Overwrite;
+        if (batchAction != SameNamePolicy::Skip && batchAction != SameNamePolicy::Overwrite) {
             questions.append(to);
             const int answer = answers.isEmpty() ? AnswerSkip : answers.takeFirst();
             overwrite = answer == AnswerOverwrite || answer == AnswerOverwriteAll;
             if (answer == AnswerSkipAll)
-                batchAction = 0;
+                batchAction = SameNamePolicy::Skip;
             else if (answer == AnswerOverwriteAll)
-                batchAction = 3;
+                batchAction = SameNamePolicy::Overwrite;
             else if (answer == AnswerCancel)
-                batchAction = -1;
+                batchAction = SameNamePolicy::Cancel;
         }
         if (!overwrite)
             return MoveOutcome::Skipped;
-        return m_ops.rename(from, to) == 0 ? MoveOutcome::Moved : MoveOutcome::Failed;
+        return m_ops.rename(from, to) ? MoveOutcome::Moved : MoveOutcome::Failed;
     }
 
 private:
@@ -81,22 +82,24 @@ public:
     static QString nameOf(const QString &path) {
         return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     }
-    bool refused(const QString &from, const QString &to) const {
-        return failRenameFrom.contains(nameOf(from)) || failRenameTo.contains(nameOf(to));
+    bool refused(const Path &from, const Path &to) const {
+        return failRenameFrom.contains(nameOf(from.text())) ||
+               failRenameTo.contains(nameOf(to.text()));
     }
-    int rename(const QString &from, const QString &to) override {
+    Result<void> rename(const Path &from, const Path &to) override {
         ++renames;
-        return refused(from, to) ? EACCES : FileOps::rename(from, to);
+        return refused(from, to) ? failure(EACCES) : FileOps::rename(from, to);
     }
-    int renameNoReplace(const QString &from, const QString &to) override {
+    Result<void> renameNoReplace(const Path &from, const Path &to) override {
         ++renames;
-        return refused(from, to) ? EACCES : FileOps::renameNoReplace(from, to);
+        return refused(from, to) ? failure(EACCES) : FileOps::renameNoReplace(from, to);
     }
-    int removeFile(const QString &path) override {
-        return failRemove.contains(nameOf(path)) ? EACCES : FileOps::removeFile(path);
+    Result<void> removeFile(const Path &path) override {
+        return failRemove.contains(nameOf(path.text())) ? failure(EACCES)
+                                                        : FileOps::removeFile(path);
     }
-    int makeDir(const QString &path) override {
-        return failMakeDir.contains(nameOf(path)) ? EACCES : FileOps::makeDir(path);
+    Result<void> makeDir(const Path &path) override {
+        return failMakeDir.contains(nameOf(path.text())) ? failure(EACCES) : FileOps::makeDir(path);
     }
 };
 

@@ -118,7 +118,7 @@ TEST_F(NameBatch, VanishedFileLeavesTheListSilently) {
 }
 
 TEST_F(NameBatch, CollisionFollowsThePolicy) {
-    settings.sameNameAction = SameNameSkip; // skip
+    settings.sameNameAction = SameNamePolicy::Skip; // skip
     const FileResults results =
         run({make(QStringLiteral("a (1).jpg"), "1"), make(QStringLiteral("a (2).jpg"), "2")});
     EXPECT_EQ(results[0].outcome, FileOutcome::Moved);
@@ -130,7 +130,7 @@ TEST_F(NameBatch, CollisionFollowsThePolicy) {
 }
 
 TEST_F(NameBatch, CancelEndsTheBatchAndLeavesTheRestSelected) {
-    settings.sameNameAction = SameNameAsk;
+    settings.sameNameAction = SameNamePolicy::Ask;
     mover.answers = {AnswerCancel};
     make(QStringLiteral("a.jpg"), "old");
     const FileResults results =
@@ -149,7 +149,7 @@ TEST_F(NameBatch, CancelEndsTheBatchAndLeavesTheRestSelected) {
 
 TEST_F(NameBatch, DeleteAfterPerformDropsEveryHandledFile) {
     settings.deleteAfterPerform = true;
-    settings.sameNameAction = SameNameSkip;
+    settings.sameNameAction = SameNamePolicy::Skip;
     make(QStringLiteral("taken.jpg"));
     const FileResults results =
         run({make(QStringLiteral("same.jpg")), make(QStringLiteral("x (3).jpg")),

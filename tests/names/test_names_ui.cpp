@@ -54,7 +54,7 @@ QStringList column(QTreeWidget *tree, int col) {
 TEST(FormOption, FilledFromTheOptionsAndGivesThemBack) {
     Options options;
     options.Flags = FlagDeleteWithExtension | FlagSearchSubFolder | FlagOverwriteWithValidImage;
-    options.SameNameAction = SameNameCompareSize;
+    options.SameNameAction = SameNamePolicy::CompareSize;
     options.codePage = 65001;
     options.AsNumericChar = QStringLiteral("_-");
     options.DeleteCharCount = 7;
@@ -92,14 +92,14 @@ TEST(FormOption, FilledFromTheOptionsAndGivesThemBack) {
     const Options edited = form.options();
     EXPECT_EQ(edited.Flags,
               FlagDeleteWithExtension | FlagForceLowerCase | FlagOverwriteWithValidImage);
-    EXPECT_EQ(edited.SameNameAction, 3);
+    EXPECT_EQ(edited.SameNameAction, SameNamePolicy::Overwrite);
     EXPECT_EQ(edited.codePage, 932);
 
     Options outOfRange;
     outOfRange.SameNameAction = static_cast<SameNamePolicy>(9);
     outOfRange.Flags = 0xFF;
     TFormOption repaired(outOfRange);
-    EXPECT_EQ(repaired.options().SameNameAction, 4);
+    EXPECT_EQ(repaired.options().SameNameAction, SameNamePolicy::Ask);
     EXPECT_EQ(repaired.options().Flags, FlagAllOptions); // all seven bits are rebuilt
 }
 

@@ -194,7 +194,7 @@ TEST_F(Classify, FolderThatCannotBeMadeSkipsItsFiles) {
 }
 
 TEST_F(Classify, CancelInThePromptEndsAllSeries) {
-    settings.sameNameAction = SameNameAsk;
+    settings.sameNameAction = SameNamePolicy::Ask;
     mover.answers = {AnswerCancel};
     writeFile(root + QStringLiteral("a/a02.jpg"), "old");
     const QStringList files = {make(QStringLiteral("a01.jpg")), make(QStringLiteral("a02.jpg")),

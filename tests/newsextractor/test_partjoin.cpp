@@ -36,19 +36,19 @@ public:
     std::function<int(const QString &)> onRemove;
     QStringList calls;
 
-    int rename(const QString &from, const QString &to) override {
-        calls << QStringLiteral("rename ") + QFileInfo(from).fileName() + u' ' +
-                     QFileInfo(to).fileName();
+    Result<void> rename(const Path &from, const Path &to) override {
+        calls << QStringLiteral("rename ") + QFileInfo(from.text()).fileName() + u' ' +
+                     QFileInfo(to.text()).fileName();
         if (onRename)
-            if (const int error = onRename(from, to))
-                return error;
+            if (const int error = onRename(from.text(), to.text()))
+                return failure(error);
         return FileOps::rename(from, to);
     }
-    int removeFile(const QString &path) override {
-        calls << QStringLiteral("remove ") + QFileInfo(path).fileName();
+    Result<void> removeFile(const Path &path) override {
+        calls << QStringLiteral("remove ") + QFileInfo(path.text()).fileName();
         if (onRemove)
-            if (const int error = onRemove(path))
-                return error;
+            if (const int error = onRemove(path.text()))
+                return failure(error);
         return FileOps::removeFile(path);
     }
 };

@@ -234,7 +234,7 @@ TEST_F(SessionTest, PerSenderFoldersAreFollowedButNeverLeft) {
 TEST_F(SessionTest, AJoinThatFailsReadingItsSecondPartKeepsEverything) {
     // The second part passes the check and then cannot be read (a folder took its name).
     struct CheckedEarlierOps : FileOps {
-        FileStat stat(const QString &p) override {
+        FileStat stat(const Path &p) override {
             FileStat st = FileOps::stat(p);
             st.isDir = false;
             return st;
@@ -356,8 +356,9 @@ TEST_F(SessionTest, ASeriesSharingAPartWithAnEarlierOneSeesThatJoinDone) {
 
 TEST_F(SessionTest, ASeriesWhoseCommitFailsIsToldAndStaysListed) {
     struct RefusingOps : FileOps {
-        int rename(const QString &from, const QString &to) override {
-            return to.endsWith(QLatin1String("/b1")) ? EACCES : FileOps::rename(from, to);
+        Result<void> rename(const Path &from, const Path &to) override {
+            return to.text().endsWith(QLatin1String("/b1")) ? failure(EACCES)
+                                                            : FileOps::rename(from, to);
         }
     } ops;
     NewsExtractorSession refusing{ops};

@@ -80,8 +80,9 @@ TEST_F(CopyTree, MissingDestinationFailsEverything) {
 TEST_F(CopyTree, RefusedFolderFailsItsChildren) {
     class RefuseA final : public FileOps {
     public:
-        int makeDir(const QString &path) override {
-            return path.endsWith(u"/A"_s) ? EACCES : FileOps::system().makeDir(path);
+        Result<void> makeDir(const Path &path) override {
+            return path.text().endsWith(u"/A"_s) ? failure(EACCES)
+                                                 : FileOps::system().makeDir(path);
         }
     } ops;
     const QStringList lines = run(ops, m_dir.filePath(u"dst"_s));

@@ -7,8 +7,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,7 +66,7 @@ TEST(FileName, FileOperationsReachANameThatIsNotUtf8) {
     const QString path = decodeFileName(raw);
     FileOps &ops = FileOps::system();
     EXPECT_EQ(ops.stat(path).size, 3);
-    EXPECT_EQ(ops.rename(path, decodeFileName(folder + "/sub\x81")), 0);
+    EXPECT_EQ(ops.rename(path, decodeFileName(folder + "/sub\x81")).errorCode(), 0);
     EXPECT_TRUE(ops.stat(decodeFileName(folder + "/sub\x81")).exists);
     const int in = openFileForRead(decodeFileName(folder + "/sub\x81"));
     EXPECT_GE(in, 0);
@@ -174,6 +176,78 @@ TEST(FileName, TextCodecsTakeOnlyTheirOwnBytesAndNameTheFileReadably) {
                   QString::fromUtf8("文字コードに変換できない文字が含まれています: ") +
                       QStringView(c.shown).toString());
     }
+}
+
+// A refused call gives the errno (or our own code) and, as its text, errorText() of it: the
+// words a window or the command line showed when the calls returned the bare number.
+struct RefusalCase {
+    const char *name;
+    std::function<int(FileOps &, const QString &)> call; // the failure's code; 0 on success
+    std::function<QString(const QString &)> message;     // the failure's text
+    int code;
+};
+
+class FileOpsRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(FileOpsRefusalTest, CarriesTheErrnoAndItsText) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = decodeFileName(QFile::encodeName(dir.path()) + "/\x95\x5c");
+    ASSERT_EQ(FileOps::system().makeDir(folder).errorCode(), 0);
+    FileOps &ops = FileOps::system();
+    EXPECT_EQ(GetParam().call(ops, folder), GetParam().code);
+    EXPECT_EQ(GetParam().message(folder), FileOps::errorText(GetParam().code));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, FileOpsRefusalTest,
+    ::testing::Values(
+        RefusalCase{"renameMissing",
+                    [](FileOps &ops, const QString &f) {
+                        return ops.rename(f + QStringLiteral("/gone"), f + QStringLiteral("/b"))
+                            .errorCode();
+                    },
+                    [](const QString &f) {
+                        return FileOps::system()
+                            .rename(f + QStringLiteral("/gone"), f + QStringLiteral("/b"))
+                            .error();
+                    },
+                    ENOENT},
+        RefusalCase{"makeDirTaken",
+                    [](FileOps &ops, const QString &f) { return ops.makeDir(f).errorCode(); },
+                    [](const QString &f) { return FileOps::system().makeDir(f).error(); }, EEXIST},
+        RefusalCase{"readAllMissing",
+                    [](FileOps &ops, const QString &f) {
+                        return ops.readAll(f + QStringLiteral("/gone")).errorCode();
+                    },
+                    [](const QString &f) {
+                        return FileOps::system().readAll(f + QStringLiteral("/gone")).error();
+                    },
+                    ENOENT},
+        RefusalCase{"removeFolder",
+                    [](FileOps &ops, const QString &f) { return ops.removeFile(f).errorCode(); },
+                    [](const QString &f) { return FileOps::system().removeFile(f).error(); },
+                    EISDIR},
+        RefusalCase{"openFolderMissing",
+                    [](FileOps &ops, const QString &f) {
+                        return ops.openFolder(f + QStringLiteral("/gone")).errorCode();
+                    },
+                    [](const QString &f) {
+                        return FileOps::system().openFolder(f + QStringLiteral("/gone")).error();
+                    },
+                    ENOENT}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FileOpsRefusal, ASpecialFileIsOurOwnCode) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray fifo = QFile::encodeName(dir.path()) + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const Result<int> opened = FileOps::system().openRead(decodeFileName(fifo));
+    ASSERT_FALSE(opened.ok());
+    EXPECT_TRUE(opened.failure().is(FailureCode::NotRegularFile));
+    EXPECT_EQ(opened.errorCode(), FileOps::kNotRegularFile);
+    EXPECT_EQ(opened.error(), QStringLiteral("通常のファイルではありません"));
 }
 
 } // namespace

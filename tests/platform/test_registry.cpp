@@ -609,7 +609,7 @@ TEST_F(RegistryTest, UnreadableStoreIsNotOverwritten) {
 class RefusingOps final : public FileOps {
 public:
     explicit RefusingOps(int error) : m_error(error) {}
-    int openRead(const QString &) override { return -m_error; }
+    Result<int> openRead(const Path &) override { return failure(m_error); }
 
 private:
     int m_error;

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace velmora {
@@ -95,6 +96,49 @@ TEST(ResultTest, MovesAValueOut) {
     EXPECT_EQ(list->size(), 2);
     list->append(QStringLiteral("c"));
     EXPECT_EQ(std::move(list).valueOr({}).size(), 3);
+}
+
+struct CodeCase {
+    const char *name;
+    Failure failure;
+    int code;
+    bool notRegularFile;
+};
+
+class FailureCodeTest : public ::testing::TestWithParam<CodeCase> {};
+
+// The code rides with the text through both kinds of Result and back out of failure().
+TEST_P(FailureCodeTest, TravelsWithTheText) {
+    const CodeCase &c = GetParam();
+    EXPECT_EQ(c.failure.code(), c.code);
+    EXPECT_EQ(c.failure.is(FailureCode::NotRegularFile), c.notRegularFile);
+    EXPECT_EQ(c.failure.is(FailureCode::None), c.code == 0);
+
+    const Result<void> v = c.failure;
+    EXPECT_FALSE(v.ok());
+    EXPECT_EQ(v.errorCode(), c.code);
+    EXPECT_EQ(v.error(), c.failure.message());
+    const Result<QString> s = v.failure();
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(s.errorCode(), c.code);
+    EXPECT_EQ(s.failure().code(), c.code);
+    EXPECT_EQ(s.failure().message(), c.failure.message());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, FailureCodeTest,
+    ::testing::Values(CodeCase{"text_only", Failure(QStringLiteral("odd")), 0, false},
+                      CodeCase{"errno", Failure(EXDEV, QStringLiteral("Invalid cross-device link")),
+                               EXDEV, false},
+                      CodeCase{"errno_empty_text", Failure(ENOENT, QString()), ENOENT, false},
+                      CodeCase{"own_code",
+                               Failure(FailureCode::NotRegularFile, QStringLiteral("not a file")),
+                               0x10000, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ResultTest, OkHasNoCode) {
+    EXPECT_EQ(Result<void>().errorCode(), 0);
+    EXPECT_EQ(Result<int>(3).errorCode(), 0);
 }
 
 TEST(ResultDeathTest, AskingAFailureForItsValueStopsWithItsText) {

@@ -18,20 +18,20 @@ struct RefusingOps final : FileOps {
     int error = EROFS;
     QHash<QString, int> errorOf;
     int copies = 0;
-    int copyFile(const QString &from, const QString &to) override {
+    Result<void> copyFile(const Path &from, const Path &to) override {
         ++copies;
         return FileOps::copyFile(from, to);
     }
-    int rename(const QString &from, const QString &to) override {
-        return refused.contains(from) ? refusal(from) : FileOps::rename(from, to);
+    Result<void> rename(const Path &from, const Path &to) override {
+        return refused.contains(from.text()) ? refusal(from) : FileOps::rename(from, to);
     }
-    int renameNoReplace(const QString &from, const QString &to) override {
-        return refused.contains(from) ? refusal(from) : FileOps::renameNoReplace(from, to);
+    Result<void> renameNoReplace(const Path &from, const Path &to) override {
+        return refused.contains(from.text()) ? refusal(from) : FileOps::renameNoReplace(from, to);
     }
-    int removeFile(const QString &path) override {
-        return refused.contains(path) ? refusal(path) : FileOps::removeFile(path);
+    Result<void> removeFile(const Path &path) override {
+        return refused.contains(path.text()) ? refusal(path) : FileOps::removeFile(path);
     }
-    int refusal(const QString &path) const { return errorOf.value(path, error); }
+    Failure refusal(const Path &path) const { return failure(errorOf.value(path.text(), error)); }
 };
 
 } // namespace velmora::test

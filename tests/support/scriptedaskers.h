@@ -17,15 +17,28 @@ namespace velmora::test {
 struct ScriptedAskers final : OverwriteAsker, DeleteAsker {
     struct Answer {
         bool result;
-        int newValue; // INT_MIN: the batch action / delete state stays
+        int newValue; // INT_MIN: the batch's policy / delete state stays
+        Answer(bool answer, int value) : result(answer), newValue(value) {}
+        Answer(bool answer, SameNamePolicy policy)
+            : result(answer), newValue(static_cast<int>(policy)) {}
+        Answer(bool answer, DeleteState state)
+            : result(answer), newValue(static_cast<int>(state)) {}
     };
     std::deque<Answer> answers;
     QStringList asked;
     std::function<void()> onAsk; // runs at each question, before it is answered
-    bool AskOverwrite(const QString &source, const QString &, int &action) override {
-        return take(source, action);
+    bool AskOverwrite(const QString &source, const QString &, SameNamePolicy &action) override {
+        int value = static_cast<int>(action);
+        const bool result = take(source, value);
+        action = static_cast<SameNamePolicy>(value);
+        return result;
     }
-    bool AskDelete(const QString &path, int &state) override { return take(path, state); }
+    bool AskDelete(const QString &path, DeleteState &state) override {
+        int value = static_cast<int>(state);
+        const bool result = take(path, value);
+        state = static_cast<DeleteState>(value);
+        return result;
+    }
     bool take(const QString &path, int &value) {
         asked << QFileInfo(path).fileName();
         if (onAsk)

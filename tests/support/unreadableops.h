@@ -16,12 +16,12 @@ public:
     QHash<QString, int> refuse;   // path -> errno
     std::atomic<int> refused = 0; // how many opens were refused (readers may run side by side)
 
-    int openRead(const QString &path) override {
-        const auto it = refuse.constFind(path);
+    Result<int> openRead(const Path &path) override {
+        const auto it = refuse.constFind(path.text());
         if (it == refuse.constEnd())
             return FileOps::openRead(path);
         ++refused;
-        return -it.value();
+        return failure(it.value());
     }
 };
 

@@ -289,19 +289,21 @@ FileChecksum checksumFile(const QString &path, const ReadPoll &poll, FileOps &op
         return result;
     // Opened first and examined through the descriptor: one look at the file, by its own bytes,
     // and through the seam that lets a test make it unreadable.
-    const int fd = ops.openRead(path);
-    if (fd < 0) {
-        if (fd == -ENOENT || fd == -ENOTDIR)
+    const Result<int> opened = ops.openRead(path);
+    if (!opened) {
+        const int error = opened.errorCode();
+        if (error == ENOENT || error == ENOTDIR)
             return result; // no file there
-        if (fd == -FileOps::kNotRegularFile || fd == -ENXIO) {
+        if (error == FileOps::kNotRegularFile || error == ENXIO) {
             // A FIFO, a socket or a device: no file for a list either, and never read.
             result.error = FileOps::errorText(FileOps::kNotRegularFile);
             return result;
         }
         result.status = FileChecksum::Unreadable;
-        result.error = FileOps::errorText(-fd);
+        result.error = opened.error();
         return result;
     }
+    const int fd = *opened;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         result.status = FileChecksum::Unreadable;

@@ -113,11 +113,12 @@ QString listedFile(const ListRecord &record, FileOps &ops) {
 FillResult fillFromList(const QString &listFile, bool crcList, const TextCodec &codec,
                         ListFillSink &sink, ProgressSink &progress, FileOps &ops, int threads) {
     FillResult result;
-    const int fd = ops.openRead(listFile);
-    if (fd < 0) {
-        result.error = FileOps::errorText(-fd);
+    const Result<int> opened = ops.openRead(listFile);
+    if (!opened) {
+        result.error = opened.error();
         return result;
     }
+    const int fd = *opened;
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);

@@ -76,8 +76,9 @@ TFormOption::TFormOption(const Options &options, QWidget *parent) : QDialog(pare
 
     // Fill from the options. A stored policy out of range shows as "ask": left unchecked it
     // would come back as -1, which every batch reads as "cancel".
-    QAbstractButton *policy = m_sameNameAction->button(options.SameNameAction);
-    (policy ? policy : m_sameNameAction->button(SameNameAsk))->setChecked(true);
+    QAbstractButton *policy = m_sameNameAction->button(static_cast<int>(options.SameNameAction));
+    (policy ? policy : m_sameNameAction->button(static_cast<int>(SameNamePolicy::Ask)))
+        ->setChecked(true);
     m_codePage->button(options.codePage == kCodePageUtf8 ? 1 : 0)->setChecked(true);
     m_language->setCurrentIndex(std::max(0, m_language->findData(options.language)));
     m_deleteWithExtension->setChecked(options.Flags & FlagDeleteWithExtension);
@@ -341,7 +342,7 @@ Options TFormOption::options() const {
         flags |= FlagOverwriteWithValidImage;
     result.Flags = flags;
     result.SameNameAction = m_sameNameAction->checkedId() < 0
-                                ? SameNameAsk
+                                ? SameNamePolicy::Ask
                                 : static_cast<SameNamePolicy>(m_sameNameAction->checkedId());
     result.codePage = m_codePage->checkedId() == 1 ? kCodePageUtf8 : kCodePageShiftJis;
     result.language = m_language->currentData().toString();

@@ -23,7 +23,7 @@ FileResults runNameBatch(const QStringList &files, const NameBatchSettings &sett
     for (const QString &path : files)
         results.append(FileResult{path, path, FileOutcome::NotReached, false, false});
 
-    int batchAction = settings.sameNameAction;
+    SameNamePolicy batchAction = settings.sameNameAction;
     progress.begin(int(files.size()));
     for (qsizetype i = 0; i < files.size(); ++i) {
         FileResult &result = results[i];
@@ -37,7 +37,7 @@ FileResults runNameBatch(const QStringList &files, const NameBatchSettings &sett
         }
         const NameDecision decision = decideName(result.oldPath, settings.rules);
         if (decision.remove) {
-            result.error = ops.removeFile(result.oldPath);
+            result.error = ops.removeFile(result.oldPath).errorCode();
             if (result.error == 0) {
                 result.outcome = FileOutcome::Deleted;
             } else {
@@ -51,7 +51,7 @@ FileResults runNameBatch(const QStringList &files, const NameBatchSettings &sett
         if (moved == MoveOutcome::Moved) {
             result.outcome = FileOutcome::Moved;
             result.path = decision.newPath;
-        } else if (batchAction == SameNameCancel) {
+        } else if (batchAction == SameNamePolicy::Cancel) {
             break; // cancelled: this file and the rest stay selected
         } else {
             result.outcome = FileOutcome::Kept;

@@ -19,7 +19,8 @@ bool isSymLink(const QString &path) {
 
 } // namespace
 
-MoveOutcome NoReplaceMover::moveFile(const QString &from, const QString &to, int &batchAction) {
+MoveOutcome NoReplaceMover::moveFile(const QString &from, const QString &to,
+                                     SameNamePolicy &batchAction) {
     Q_UNUSED(batchAction);
     m_lastError = 0;
     const FileStat source = m_ops.stat(from);
@@ -36,10 +37,10 @@ MoveOutcome NoReplaceMover::moveFile(const QString &from, const QString &to, int
     if (m_ops.sameFile(from, to)) {
         if (from.compare(to, Qt::CaseInsensitive) != 0 || isSymLink(from) || isSymLink(to))
             return refuse(MoveOutcome::Skipped, EEXIST);
-        const int error = m_ops.rename(from, to);
+        const int error = m_ops.rename(from, to).errorCode();
         return error == 0 ? MoveOutcome::Moved : refuse(MoveOutcome::Failed, error);
     }
-    const int error = m_ops.renameNoReplace(from, to);
+    const int error = m_ops.renameNoReplace(from, to).errorCode();
     if (error == 0)
         return MoveOutcome::Moved;
     return refuse(error == EEXIST ? MoveOutcome::Skipped : MoveOutcome::Failed, error);

@@ -11,7 +11,8 @@ class FileOps;
 class NoReplaceMover final : public FileMover {
 public:
     explicit NoReplaceMover(FileOps &ops) : m_ops(ops) {}
-    MoveOutcome moveFile(const QString &from, const QString &to, int &batchAction) override;
+    MoveOutcome moveFile(const QString &from, const QString &to,
+                         SameNamePolicy &batchAction) override;
     // Why the last move did not happen: EEXIST for a taken name (or the same file under both
     // names), the file system's refusal, ENOENT for a source that has gone; 0 after a move.
     int lastError() const override { return m_lastError; }

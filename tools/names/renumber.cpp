@@ -84,7 +84,7 @@ QString moveToTemporaryName(const QString &path, int row, FileOps &ops, const Ti
         const QString temporary = temporaryName(folder, ticks(), row);
         if (ops.stat(temporary).exists)
             continue;
-        const int error = ops.renameNoReplace(path, temporary);
+        const int error = ops.renameNoReplace(path, temporary).errorCode();
         if (error == 0)
             return temporary;
         if (error != EEXIST)
@@ -109,7 +109,7 @@ void goBack(const QList<RenumberRow> &rows, const QList<bool> &temporary, FileOp
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (current.at(i) == rows.at(i).path)
             continue;
-        const int error = ops.renameNoReplace(current.at(i), rows.at(i).path);
+        const int error = ops.renameNoReplace(current.at(i), rows.at(i).path).errorCode();
         if (error == 0)
             current[i] = rows.at(i).path;
         else
@@ -143,7 +143,7 @@ RenumberOutcome renameInTwoPhases(const QList<RenumberRow> &rows, FileOps &ops,
         const QString target = folderPart(rows.at(i).path) + rows.at(i).newName;
         if (target == current.at(i))
             continue;
-        const int error = ops.renameNoReplace(current.at(i), target);
+        const int error = ops.renameNoReplace(current.at(i), target).errorCode();
         if (error != 0) {
             outcome.failed = FailedRename{int(i), current.at(i), target, error};
             goBack(rows, temporary, ops, ticks, outcome);

@@ -151,7 +151,7 @@ QString seriesFolder(const QString &root, const QString &seriesName) {
 void distributeSeries(const SeriesGroups &groups, const QString &root,
                       const DistributionSettings &settings, FileMover &mover, FileOps &ops,
                       ProgressSink &progress, FileResults &results) {
-    int batchAction = settings.sameNameAction;
+    SameNamePolicy batchAction = settings.sameNameAction;
     progress.begin(int(groups.size()));
     progress.setPosition(0);
     for (qsizetype g = 0; g < groups.size(); ++g) {
@@ -171,7 +171,7 @@ void distributeSeries(const SeriesGroups &groups, const QString &root,
             const FileStat st = ops.stat(folder);
             bool folderReady = st.exists && st.isDir;
             if (!folderReady)
-                folderReady = ops.makeDir(folder) == 0;
+                folderReady = ops.makeDir(folder).ok();
             if (folderReady) {
                 const NameParts parts = splitName(from);
                 const QString destination =
@@ -180,7 +180,7 @@ void distributeSeries(const SeriesGroups &groups, const QString &root,
                 if (moved == MoveOutcome::Moved) {
                     result.outcome = FileOutcome::Moved;
                     result.path = destination;
-                } else if (batchAction == SameNameCancel) {
+                } else if (batchAction == SameNamePolicy::Cancel) {
                     progress.end();
                     return;
                 }

@@ -170,10 +170,10 @@ Result<QList<ExtractLogEntry>> LoadExtractLog(const QString &path, const TextCod
                                               ProgressSink &progress, QStringList *faults) {
     // Opened by the path's bytes: the log's name or folder need not be UTF-8. Read by
     // descriptor so that a failure keeps the system's reason (a folder: EISDIR).
-    QByteArray data;
-    if (const int reason = FileOps::system().readAll(path, &data))
-        return Failure(FileOps::errorText(reason));
-    return ParseExtractLog(data, codec, progress, faults);
+    const Result<QByteArray> data = FileOps::system().readAll(path);
+    if (!data)
+        return data.failure();
+    return ParseExtractLog(*data, codec, progress, faults);
 }
 
 int ExtractLogCompare(const ExtractLogEntry &a, const ExtractLogEntry &b) {

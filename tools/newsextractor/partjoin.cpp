@@ -179,7 +179,7 @@ PartJoiner::~PartJoiner() {
 
 void PartJoiner::drop() {
     for (const Pending &p : std::as_const(m_pending))
-        m_ops.removeFile(p.working);
+        (void)m_ops.removeFile(p.working);
     for (const SyncHandle &h : std::as_const(m_handles))
         ::close(h.fd);
     m_pending.clear();
@@ -318,7 +318,7 @@ JoinOutcome PartJoiner::add(const QStringList &paths) {
     if (!keep && ::close(out) != 0)
         complete = false;
     if (!complete) {
-        m_ops.removeFile(working);
+        (void)m_ops.removeFile(working);
         return {false, messageJoinFailed()};
     }
     for (const auto &[partDevice, inode] : identities)
@@ -346,8 +346,8 @@ QList<JoinOutcome> PartJoiner::commit() {
 
     for (qsizetype i = 0; i < m_pending.size(); ++i) {
         const Pending &p = m_pending.at(i);
-        if (m_ops.rename(p.working, p.paths.first()) != 0) {
-            m_ops.removeFile(p.working);
+        if (!m_ops.rename(p.working, p.paths.first())) {
+            (void)m_ops.removeFile(p.working);
             results[i] = {false, messageJoinFailed()};
         }
     }
@@ -382,7 +382,7 @@ QList<JoinOutcome> PartJoiner::commit() {
         if (!results.at(i).ok || unsure.contains(p.device))
             continue;
         for (qsizetype k = 1; k < p.paths.size(); ++k)
-            m_ops.removeFile(p.paths.at(k));
+            (void)m_ops.removeFile(p.paths.at(k));
     }
     m_pending.clear();
     m_pendingFiles.clear();

@@ -83,7 +83,7 @@ int copyFolderTree(const QString &source, const QString &dest, FileOps &ops,
     for (const QString &relative : std::as_const(folders)) {
         if (started)
             started(relative);
-        const int error = ops.makeDir(destRoot + relative);
+        const int error = ops.makeDir(destRoot + relative).errorCode();
         if (error != 0)
             ++failed;
         if (finished)
