@@ -38,7 +38,8 @@ namespace {
 class WindowAskers final : public QObject, public OverwriteAsker, public DeleteAsker {
 public:
     explicit WindowAskers(MoveController *moves) : QObject(moves), m_form(moves) {}
-    bool AskOverwrite(const QString &source, const QString &destination, SameNamePolicy &action) override {
+    bool AskOverwrite(const QString &source, const QString &destination,
+                      SameNamePolicy &action) override {
         return m_form->AskOverwrite(source, destination, action);
     }
     bool AskDelete(const QString &path, DeleteState &state) override {
@@ -434,7 +435,8 @@ void MoveController::FileListEdited(TFileInfo *entry, const QString &text) {
 
 // ---- the prompts ----
 
-bool MoveController::AskOverwrite(const QString &source, const QString &destination, SameNamePolicy &action) {
+bool MoveController::AskOverwrite(const QString &source, const QString &destination,
+                                  SameNamePolicy &action) {
     int answer = 0;
     {
         TFormOverwritePrompt prompt(m_parts.window);

@@ -35,22 +35,20 @@ TEST_P(EnableRules, AllowByTheState) {
 // state: idle, items, selection, class chosen
 INSTANTIATE_TEST_SUITE_P(
     Table, EnableRules,
-    ::testing::Values(RuleCase{EnableRule::Always, {false, false, false, false}, true},
-                      RuleCase{EnableRule::Idle, {true, false, false, false}, true},
-                      RuleCase{EnableRule::Idle, {false, true, true, true}, false},
-                      RuleCase{EnableRule::NeedsItems, {true, true, false, false}, true},
-                      RuleCase{EnableRule::NeedsItems, {true, false, false, false}, false},
-                      RuleCase{EnableRule::NeedsItems, {false, true, false, false}, false},
-                      RuleCase{EnableRule::NeedsSelection, {true, true, true, false}, true},
-                      RuleCase{EnableRule::NeedsSelection, {true, true, false, true}, false},
-                      RuleCase{EnableRule::NeedsSelection, {false, true, true, false}, false},
-                      RuleCase{EnableRule::NeedsSelectionAndClass, {true, true, true, true}, true},
-                      RuleCase{EnableRule::NeedsSelectionAndClass, {true, true, true, false},
-                               false},
-                      RuleCase{EnableRule::NeedsSelectionAndClass, {true, true, false, true},
-                               false},
-                      RuleCase{EnableRule::NeedsSelectionAndClass, {false, true, true, true},
-                               false}));
+    ::testing::Values(
+        RuleCase{EnableRule::Always, {false, false, false, false}, true},
+        RuleCase{EnableRule::Idle, {true, false, false, false}, true},
+        RuleCase{EnableRule::Idle, {false, true, true, true}, false},
+        RuleCase{EnableRule::NeedsItems, {true, true, false, false}, true},
+        RuleCase{EnableRule::NeedsItems, {true, false, false, false}, false},
+        RuleCase{EnableRule::NeedsItems, {false, true, false, false}, false},
+        RuleCase{EnableRule::NeedsSelection, {true, true, true, false}, true},
+        RuleCase{EnableRule::NeedsSelection, {true, true, false, true}, false},
+        RuleCase{EnableRule::NeedsSelection, {false, true, true, false}, false},
+        RuleCase{EnableRule::NeedsSelectionAndClass, {true, true, true, true}, true},
+        RuleCase{EnableRule::NeedsSelectionAndClass, {true, true, true, false}, false},
+        RuleCase{EnableRule::NeedsSelectionAndClass, {true, true, false, true}, false},
+        RuleCase{EnableRule::NeedsSelectionAndClass, {false, true, true, true}, false}));
 
 // ---- every command of the window by its rule ----
 
@@ -111,7 +109,8 @@ struct WindowState {
     bool idle;
 };
 
-class CommandsFollowTheirRules : public test::MainWindowFixtureOf<::testing::TestWithParam<WindowState>> {
+class CommandsFollowTheirRules
+    : public test::MainWindowFixtureOf<::testing::TestWithParam<WindowState>> {
 protected:
     bool enabled(const char *name) const {
         const QString objectName = QString::fromLatin1(name);
