@@ -7,6 +7,7 @@
 #include "components/shbrowseforfolderex.h"
 #include "components/statusprogressbar.h"
 #include "components/textroom.h"
+#include "core/environment.h"
 #include "core/scopedkey.h"
 #include "haldex/ihaldexserver.h"
 #include "main/classpanel.h"
@@ -117,22 +118,21 @@ TFormMain *FormMain = nullptr;
 namespace {
 
 // By the path's bytes, so a list file whose name is not UTF-8 is still found.
-bool isExistingFile(const QString &path) {
-    const FileStat st = FileOps::system().stat(path);
+bool isExistingFile(FileOps &ops, const QString &path) {
+    const FileStat st = ops.stat(path);
     return st.exists && !st.isDir;
 }
 
 } // namespace
 
-TFormMain::TFormMain(haldex::IHaldexServer *server, QWidget *parent)
-    : TFormMain(nullptr, server, parent) {}
+TFormMain::TFormMain(Environment &env, QWidget *parent) : TFormMain(nullptr, env, parent) {}
 
-TFormMain::TFormMain(Registry &store, haldex::IHaldexServer *server, QWidget *parent)
-    : TFormMain(&store, server, parent) {}
+TFormMain::TFormMain(Registry &store, Environment &env, QWidget *parent)
+    : TFormMain(&store, env, parent) {}
 
-TFormMain::TFormMain(Registry *store, haldex::IHaldexServer *server, QWidget *parent)
+TFormMain::TFormMain(Registry *store, Environment &env, QWidget *parent)
     : QMainWindow(parent), m_ownStore(store ? nullptr : std::make_unique<Registry>()),
-      m_store(store ? *store : *m_ownStore), m_server(server) {
+      m_store(store ? *store : *m_ownStore), m_env(env), m_server(env.imageComponent()) {
     setObjectName(QStringLiteral("FormMain"));
     setProperty("helpTopic", 1);
     setWindowTitle(tr("画像整理ユーティリティ Velmora"));
@@ -222,7 +222,7 @@ void TFormMain::createLayout() {
         static QFileIconProvider provider;
         return provider.icon(QFileInfo(path));
     });
-    m_model = new FileListModel(this);
+    m_model = new FileListModel(m_env.fileOps(), this);
     FileList->setModel(m_model);
     const QList<int> &columnWidths = settings::FileListColumn.fallback;
     for (int i = 0; i < columnWidths.size(); ++i)
@@ -271,7 +271,7 @@ void TFormMain::createLayout() {
     m_classes = new TClassPanel(m_store, VSplitter);
     TargetDirList = m_classes->targetDirList();
 
-    m_preview = new TPreviewPane(m_model, FileList->selectionModel(), VSplitter);
+    m_preview = new TPreviewPane(m_model, FileList->selectionModel(), m_env, VSplitter);
 
     VSplitter->setStretchFactor(0, 0);
     VSplitter->setStretchFactor(1, 1);
@@ -487,7 +487,7 @@ void TFormMain::AcSelectAllExecute() {
 }
 
 void TFormMain::AcSelectFileExecute() {
-    TPictureFileDialog OpenDialog1(OpenDialogFilter, this);
+    TPictureFileDialog OpenDialog1(OpenDialogFilter, m_env, this);
     if (OpenDialog1.exec() == QDialog::Accepted)
         AddFiles(OpenDialog1.selectedFiles());
 }
@@ -518,11 +518,11 @@ void TFormMain::DropDst1FileDrop(const QStringList &files, int, int) {
     AddFiles(paths);
 }
 
-QString TFormMain::ResolveLongName(const QString &path) {
+QString TFormMain::ResolveLongName(const QString &path) const {
     // By the path's bytes: QFileInfo cannot reach a name that is not UTF-8. A ".." is resolved
     // through the file system (after a symbolic link it leads elsewhere than its text says);
     // the last part stays the name as given.
-    return FileOps::system().stat(path).exists ? absoluteFileName(path) : path;
+    return m_env.fileOps().stat(path).exists ? absoluteFileName(path) : path;
 }
 
 void TFormMain::FileListChange() {
@@ -872,12 +872,12 @@ void TFormMain::FormShow() {
     m_commandLine.clear();
     const QString first = args.first();
     if (first.compare(QLatin1String("/CSV"), Qt::CaseInsensitive) == 0) {
-        if (args.size() > 1 && isExistingFile(args.at(1)))
+        if (args.size() > 1 && isExistingFile(m_env.fileOps(), args.at(1)))
             ImportCSVList(args.at(1));
         return;
     }
     if (first.compare(QLatin1String("/NESUPPORT"), Qt::CaseInsensitive) == 0) {
-        if (args.size() > 1 && isExistingFile(args.at(1))) {
+        if (args.size() > 1 && isExistingFile(m_env.fileOps(), args.at(1))) {
             ShowNewsExtractorSupport(args.at(1));
             QMetaObject::invokeMethod(this, &TFormMain::AcExitExecute, Qt::QueuedConnection);
         }

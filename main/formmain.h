@@ -31,6 +31,7 @@ class FileListModel;
 class TFileInfo;
 class TPreviewPane;
 class CommandTable;
+class Environment;
 class TClassPanel;
 class TDropDst;
 class TSHBrowseForFolderEx;
@@ -45,11 +46,11 @@ class TFormMain final : public QMainWindow, private BatchView {
     Q_DISABLE_COPY_MOVE(TFormMain)
 
 public:
-    // Reads and writes its settings (and those of the tools it opens) through `store`, which
-    // outlives the window.
-    TFormMain(Registry &store, haldex::IHaldexServer *server, QWidget *parent = nullptr);
+    // Reads and writes its settings (and those of the tools it opens) through `store`, and
+    // reaches files, time and the image component through `env`; both outlive the window.
+    TFormMain(Registry &store, Environment &env, QWidget *parent = nullptr);
     // The same with a store of its own on the user's store file (tests, benches).
-    explicit TFormMain(haldex::IHaldexServer *server, QWidget *parent = nullptr);
+    explicit TFormMain(Environment &env, QWidget *parent = nullptr);
     ~TFormMain() override;
 
     // Enables the commands by the selection; false while a batch runs.
@@ -60,6 +61,7 @@ public:
 
     MainSettings &settings() { return m_settings; }
     haldex::IHaldexServer *server() const { return m_server; }
+    Environment &environment() const { return m_env; }
 
     FileListModel *fileListModel() const { return m_model; }
     int previewLoadsStarted() const;
@@ -130,11 +132,10 @@ public:
     bool AskDelete(const QString &path, int &state);
     int PromptPreviewFlags = 0; // PromptPreviewFlag bits
 
-    // Seams of the batches: the askers (null: the prompt windows), the file operations (null:
-    // the real file system) and the folder picker of "その他のフォルダ" (empty answer: cancel).
+    // Seams of the batches: the askers (null: the prompt windows) and the folder picker of
+    // "その他のフォルダ" (empty answer: cancel); the file operations are the environment's.
     // The name tools move through PolicyMover(overwriteAsker(), fileOps()).
     void setMoveAskers(class OverwriteAsker *overwrite, class DeleteAsker *deleteAsker);
-    void setFileOps(class FileOps *ops);
     void setOtherFolderPicker(std::function<QString()> picker);
     // ---- end of classes and moving ----
 
@@ -182,12 +183,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    TFormMain(Registry *store, haldex::IHaldexServer *server, QWidget *parent);
+    TFormMain(Registry *store, Environment &env, QWidget *parent);
     // The focused row's entry, or the first selected one when no row has the focus.
     TFileInfo *previewTarget() const;
     // The path as the file system names it, made absolute when it exists, its ".." parts
     // resolved through the file system (absoluteFileName).
-    static QString ResolveLongName(const QString &path);
+    QString ResolveLongName(const QString &path) const;
     void ShowNewsExtractorSupport(const QString &extractLog);
     // The selected rows' entries in display order, rows left selected.
     QList<TFileInfo *> selectedEntries() const;
@@ -243,7 +244,8 @@ private:
     std::function<bool(const QUrl &)> m_openUrl;
     ProgramDialogs m_programDialogs;
 
-    haldex::IHaldexServer *m_server;
+    Environment &m_env;
+    haldex::IHaldexServer *m_server; // the environment's image component
     MainSettings m_settings;
     QLabel *m_panel0 = nullptr;
     QLabel *m_panel1 = nullptr;
@@ -266,7 +268,6 @@ private:
     QObject *m_windowAskers = nullptr; // the prompt windows as askers
     OverwriteAsker *m_overwriteAsker = nullptr;
     DeleteAsker *m_deleteAsker = nullptr;
-    FileOps *m_fileOps = nullptr;
     std::function<QString()> m_pickOtherFolder;
     // ---- end of classes and moving ----
 

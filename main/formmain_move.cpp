@@ -1,4 +1,5 @@
 // The main window's classes, and moving, deleting and renaming the listed files.
+#include "core/environment.h"
 #include "main/classpanel.h"
 #include "main/commandtable.h"
 #include "main/filelistmodel.h"
@@ -189,7 +190,7 @@ void TFormMain::connectMoveActions() {
     BatchView &view = *this; // a private base: converted here, where it is accessible
     m_moveBatch = std::make_unique<MoveBatch>(*m_model, *FileList->selectionModel(), view);
     // The journal's place is read once: a window records and undoes in one place.
-    m_undoJournal = std::make_unique<UndoJournal>(UndoJournal::defaultFolder());
+    m_undoJournal = std::make_unique<UndoJournal>(m_env.undoJournalFolder(), m_env.fileOps());
     m_undoMoves = std::make_unique<UndoMoves>(*m_model, *FileList->selectionModel(), view);
     connect(m_commands->AcUndo, &QAction::triggered, this, &TFormMain::AcUndoExecute);
     connect(m_classes, &TClassPanel::classChosen, this, &TFormMain::TargetDirListChange);
@@ -254,11 +255,6 @@ void TFormMain::setMoveAskers(OverwriteAsker *overwrite, DeleteAsker *deleteAske
     m_deleteAsker = deleteAsker;
 }
 
-void TFormMain::setFileOps(FileOps *ops) {
-    m_fileOps = ops;
-    m_model->setFileOps(ops);
-}
-
 void TFormMain::setOtherFolderPicker(std::function<QString()> picker) {
     m_pickOtherFolder = std::move(picker);
 }
@@ -272,7 +268,7 @@ DeleteAsker &TFormMain::deleteAsker() {
 }
 
 FileOps &TFormMain::fileOps() {
-    return m_fileOps ? *m_fileOps : FileOps::system();
+    return m_env.fileOps();
 }
 
 // ---- the classes ----
@@ -468,7 +464,7 @@ void TFormMain::FileListEdited(TFileInfo *entry, const QString &text) {
 bool TFormMain::AskOverwrite(const QString &source, const QString &destination, int &action) {
     int answer = 0;
     {
-        TFormOverwritePrompt prompt(this);
+        TFormOverwritePrompt prompt(m_env, this);
         prompt.NewFile = source;
         prompt.OldFile = destination;
         const bool validOnly = (m_settings.Flags & FlagOverwriteWithValidImage) != 0;
@@ -506,7 +502,7 @@ bool TFormMain::AskOverwrite(const QString &source, const QString &destination, 
 bool TFormMain::AskDelete(const QString &path, int &state) {
     int answer = -1;
     {
-        TFormDeletePrompt prompt(this);
+        TFormDeletePrompt prompt(m_env, this);
         prompt.FileName = path;
         prompt.Answer = -1;
         // The question says where the file goes: the trash, or for good where its file system

@@ -79,8 +79,8 @@ void TFormMain::ImportCSVList(const QString &listFile) {
     QStringList files;
     {
         ToolRun run(this, StatusProgressBar1, m_panel1Text);
-        files =
-            velmora::ImportCSVList(this, m_store, listFile, run.progress, storedCodePage(m_store));
+        files = velmora::ImportCSVList(this, m_store, m_env, listFile, run.progress,
+                                       storedCodePage(m_store));
     }
     AddFiles(files);
 }
@@ -93,8 +93,8 @@ void TFormMain::AcImportCRCExecute() {
     QStringList files;
     {
         ToolRun run(this, StatusProgressBar1, m_panel1Text);
-        files =
-            velmora::ImportCRCList(this, m_store, QString(), run.progress, storedCodePage(m_store));
+        files = velmora::ImportCRCList(this, m_store, m_env, QString(), run.progress,
+                                       storedCodePage(m_store));
     }
     AddFiles(files);
 }
@@ -103,14 +103,15 @@ void TFormMain::AcExportCSVExecute() {
     ToolRun run(this, StatusProgressBar1, m_panel1Text);
     QStringList files;
     CollectSelectedFiles(files);
-    ExportCSVList(this, m_store, files, run.progress, storedCodePage(m_store));
+    ExportCSVList(this, m_store, m_env, files, run.progress, storedCodePage(m_store));
 }
 
 void TFormMain::AcExportCRCExecute() {
     ToolRun run(this, StatusProgressBar1, m_panel1Text);
     QStringList files;
     CollectSelectedFiles(files);
-    ExportCRCList(this, m_store, files, run.progress, storedCodePage(m_store), homePageAddress());
+    ExportCRCList(this, m_store, m_env, files, run.progress, storedCodePage(m_store),
+                  homePageAddress());
 }
 // ---- the file-name tools ----
 
@@ -202,7 +203,7 @@ void TFormMain::AcRenumberExecute() {
         ToolRun run(this, StatusProgressBar1, m_panel1Text);
         QStringList files;
         CollectSelectedFiles(files);
-        renamed = executeRenumberTool(this, files);
+        renamed = executeRenumberTool(this, m_env, files);
     }
     FileResults results;
     for (const RenamedFile &r : renamed)
@@ -214,7 +215,7 @@ void TFormMain::AcGenerateThumbnailExecute() {
     ToolRun run(this, StatusProgressBar1, m_panel1Text);
     QStringList files;
     CollectSelectedFiles(files);
-    GenerateThumbnail(this, m_store, files);
+    GenerateThumbnail(this, m_store, m_env, files);
 }
 
 void TFormMain::AcExportHTMLExecute() {

@@ -7,6 +7,7 @@
 #include "tests/output/scriptedprompts.h"
 #include "tests/support/modalanswer.h"
 #include "tests/support/namedchild.h"
+#include "tests/support/testenvironment.h"
 #include "tests/support/testsupport.h"
 #include "tools/lists/crclist.h"
 #include "tools/lists/editcsvprompts.h"
@@ -68,7 +69,8 @@ protected:
         prompts.type = type;
         QStringList lent = pictures;
         Registry store;
-        TFormEditCSV form(mode, lent, QString(), store, nullptr, &prompts);
+        test::TestEnvironment env;
+        TFormEditCSV form(mode, lent, QString(), store, env, nullptr, &prompts);
         form.setCodePage(TextCodec::Cp932);
         form.setHomePage(QStringLiteral("https://example.org/"));
         // The first picture is a picture of known size, the second cannot be decoded.

@@ -1,6 +1,7 @@
 #include "platform/filename.h"
 #include "platform/registry.h"
 #include "tests/support/modalanswer.h"
+#include "tests/support/testenvironment.h"
 #include "tests/support/testsupport.h"
 #include "tools/lists/editcsvprompts.h"
 #include "tools/lists/formeditcsv.h"
@@ -118,6 +119,7 @@ protected:
     QTemporaryDir dir;
     test::ScopedConfigHome config;
     Registry store; // the user's store, in the temporary home
+    test::TestEnvironment env;
 };
 
 } // namespace
@@ -136,7 +138,7 @@ TEST_F(EditCSV, ControlsPerMode) {
     for (const Case &c : cases) {
         QStringList files;
         Script script;
-        TFormEditCSV dialog(c.mode, files, QString(), store, nullptr, &script);
+        TFormEditCSV dialog(c.mode, files, QString(), store, env, nullptr, &script);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("CSV/CRCの編集"));
         EXPECT_EQ(dialog.size(), QSize(584, 307));
         EXPECT_EQ(
@@ -192,7 +194,7 @@ TEST_F(EditCSV, ImportVerifiesShowsAndDeletes) {
     QStringList files;
     Script script;
     CountingProgress progress;
-    TFormEditCSV dialog(0, files, list, store, nullptr, &script);
+    TFormEditCSV dialog(0, files, list, store, env, nullptr, &script);
     dialog.setCodePage(TextCodec::Cp932);
     dialog.setProgressSink(&progress);
     dialog.show();
@@ -243,21 +245,22 @@ TEST_F(EditCSV, ImportEntryPointsReturnMatchesOnlyOnOk) {
     const QString list = makeVerifiedSet();
     Script script;
     whenFilled([](TFormEditCSV *d) { d->BtnOK->click(); });
-    EXPECT_EQ(ImportCSVList(nullptr, store, list, noProgress(), TextCodec::Cp932, &script),
+    EXPECT_EQ(ImportCSVList(nullptr, store, env, list, noProgress(), TextCodec::Cp932, &script),
               (QStringList{path(QStringLiteral("same.jpg")), path(QStringLiteral("b.jpg"))}));
     whenFilled([](TFormEditCSV *d) { d->BtnCancel->click(); });
-    EXPECT_TRUE(
-        ImportCSVList(nullptr, store, list, noProgress(), TextCodec::Cp932, &script).isEmpty());
+    EXPECT_TRUE(ImportCSVList(nullptr, store, env, list, noProgress(), TextCodec::Cp932, &script)
+                    .isEmpty());
 
     // No name: the user is asked, with the CRC type first for a CRC list; cancelling closes.
     Script cancel;
-    EXPECT_TRUE(ImportCRCList(nullptr, store, QString(), noProgress(), TextCodec::Cp932, &cancel)
-                    .isEmpty());
+    EXPECT_TRUE(
+        ImportCRCList(nullptr, store, env, QString(), noProgress(), TextCodec::Cp932, &cancel)
+            .isEmpty());
     EXPECT_EQ(cancel.openAsked, 1);
     EXPECT_EQ(cancel.openType, 1);
     // A list that does not exist closes without a message.
     Script missing;
-    EXPECT_TRUE(ImportCSVList(nullptr, store, path(QStringLiteral("none.csv")), noProgress(),
+    EXPECT_TRUE(ImportCSVList(nullptr, store, env, path(QStringLiteral("none.csv")), noProgress(),
                               TextCodec::Cp932, &missing)
                     .isEmpty());
     EXPECT_TRUE(missing.infos.isEmpty() && missing.errors.isEmpty());
@@ -265,7 +268,7 @@ TEST_F(EditCSV, ImportEntryPointsReturnMatchesOnlyOnOk) {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
     whenFilled([](TFormEditCSV *d) { d->BtnOK->click(); });
-    const QStringList relative = ImportCSVList(nullptr, store, QStringLiteral("l.csv"),
+    const QStringList relative = ImportCSVList(nullptr, store, env, QStringLiteral("l.csv"),
                                                noProgress(), TextCodec::Cp932, &script);
     QDir::setCurrent(previous);
     EXPECT_EQ(relative,
@@ -274,9 +277,9 @@ TEST_F(EditCSV, ImportEntryPointsReturnMatchesOnlyOnOk) {
     Script chosen;
     chosen.openAnswer = list;
     whenFilled([](TFormEditCSV *d) { d->BtnOK->click(); });
-    EXPECT_EQ(
-        ImportCSVList(nullptr, store, QString(), noProgress(), TextCodec::Cp932, &chosen).size(),
-        2);
+    EXPECT_EQ(ImportCSVList(nullptr, store, env, QString(), noProgress(), TextCodec::Cp932, &chosen)
+                  .size(),
+              2);
 }
 
 // A CRC list: the description is shown read-only; a changed size is a CRC difference; a list
@@ -298,7 +301,8 @@ TEST_F(EditCSV, ImportCrcList) {
                             "--------  ----------  -----------  --------  \r\n";
     QStringList files;
     Script script;
-    TFormEditCSV dialog(2, files, file(QStringLiteral("l.crc"), list), store, nullptr, &script);
+    TFormEditCSV dialog(2, files, file(QStringLiteral("l.crc"), list), store, env, nullptr,
+                        &script);
     dialog.setCodePage(TextCodec::Cp932);
     dialog.show();
     waitFilled(dialog);
@@ -312,7 +316,7 @@ TEST_F(EditCSV, ImportCrcList) {
     Script broken;
     TFormEditCSV bad(2, none,
                      file(QStringLiteral("bad.crc"), "Generated for: x\r\nno separator\r\n"), store,
-                     nullptr, &broken);
+                     env, nullptr, &broken);
     bad.show();
     waitFilled(bad);
     EXPECT_EQ(broken.errors.size(), 1);
@@ -329,7 +333,7 @@ TEST_F(EditCSV, ExportEditsAndSaves) {
     QStringList lent = files;
     Script script;
     script.commentAnswer = QStringLiteral("a, comment");
-    TFormEditCSV dialog(1, lent, QString(), store, nullptr, &script);
+    TFormEditCSV dialog(1, lent, QString(), store, env, nullptr, &script);
     dialog.setCodePage(TextCodec::Cp932);
     dialog.show();
     waitFilled(dialog);
@@ -366,7 +370,7 @@ TEST_F(EditCSV, ExportCrcListWithDescriptionAndPictureSizes) {
     QStringList lent{file(QStringLiteral("a.jpg"), "123456789")};
     Script script;
     script.saveAnswers << EditCSVPrompts::FileChoice{path(QStringLiteral("out.CRC")), 1};
-    TFormEditCSV dialog(3, lent, QString(), store, nullptr, &script);
+    TFormEditCSV dialog(3, lent, QString(), store, env, nullptr, &script);
     dialog.setCodePage(TextCodec::Cp932);
     dialog.setHomePage(QStringLiteral("https://example.org/"));
     dialog.setPictureSizer([](const QString &) { return pictureSizeText(640, 480); });
@@ -398,7 +402,7 @@ TEST_P(EditCSVLineBreak, SavingIsRefusedAndSaysSo) {
     QStringList lent{file(QStringLiteral("a.jpg"), "123456789")};
     Script script;
     script.saveAnswers << EditCSVPrompts::FileChoice{path(QStringLiteral("out.crc")), 1};
-    TFormEditCSV dialog(3, lent, QString(), store, nullptr, &script);
+    TFormEditCSV dialog(3, lent, QString(), store, env, nullptr, &script);
     dialog.setCodePage(TextCodec::Cp932);
     dialog.setPictureSizer([](const QString &) { return pictureSizeText(64, 48); });
     dialog.show();
@@ -442,7 +446,7 @@ TEST_F(EditCSV, ImportEndsAtAFifoAndFindsCp932Names) {
                         "pipe.jpg,3,352441C2,\r\n\x95\x5c\x8e\x86.jpg,3,352441C2,\r\n");
     QStringList files;
     Script script;
-    TFormEditCSV dialog(0, files, list, store, nullptr, &script);
+    TFormEditCSV dialog(0, files, list, store, env, nullptr, &script);
     dialog.setCodePage(TextCodec::Cp932);
     dialog.show();
     waitFilled(dialog);
@@ -466,7 +470,7 @@ TEST_F(EditCSV, FillingKeepsTheWindowResponsive) {
     for (int i = 0; i < 40; ++i)
         lent << file(QStringLiteral("f%1.bin").arg(i), QByteArray(1000, char(i)));
     Script script;
-    TFormEditCSV dialog(1, lent, QString(), store, nullptr, &script);
+    TFormEditCSV dialog(1, lent, QString(), store, env, nullptr, &script);
     int rowsSeen = -1;
     bool barShown = false;
     dialog.show();

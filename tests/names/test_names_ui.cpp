@@ -3,6 +3,7 @@
 #include "platform/registry.h"
 #include "tests/support/modalanswer.h"
 #include "tests/support/namedchild.h"
+#include "tests/support/testenvironment.h"
 #include "tests/support/testsupport.h"
 #include "tools/names/formoption.h"
 #include "tools/names/formrenumber.h"
@@ -288,6 +289,7 @@ TEST(SeriesList, InPlaceEditRenamesOrRefuses) {
 class Renumber : public testing::Test {
 protected:
     QTemporaryDir dir;
+    test::TestEnvironment env;
     QString make(const QString &name, const QByteArray &content) {
         return writeFile(dir.path() + QLatin1Char('/') + name, content);
     }
@@ -299,7 +301,7 @@ TEST_F(Renumber, ColumnsFitTheirTextsAtTheInitialSize) {
     const QStringList files = {make(QStringLiteral("summer_holiday_beach_0001.jpg"), "a"),
                                make(QStringLiteral("summer_holiday_beach_0002.jpg"), "b"),
                                make(QStringLiteral("b.jpg"), "c")};
-    TFormRenumber form(files);
+    TFormRenumber form(files, env);
     test::namedChild<QLineEdit>(&form, "EditBaseName")
         ->setText(QStringLiteral("trip_to_the_northern_coast_"));
     form.show();
@@ -327,7 +329,7 @@ TEST_F(Renumber, TypingLongNamesKeepsTheWindowOnTheScreen) {
         SCOPED_TRACE(field);
         const QStringList files = {make(QStringLiteral("a.jpg"), "a"),
                                    make(QStringLiteral("b.jpg"), "b")};
-        TFormRenumber form(files);
+        TFormRenumber form(files, env);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         test::namedChild<QCheckBox>(&form, "ChkExtension")->setChecked(true);
@@ -347,7 +349,7 @@ TEST_F(Renumber, NamesFollowTheParametersAndOkRenames) {
     const QStringList files = {make(QStringLiteral("b.jpg"), "b"),
                                make(QStringLiteral("a.gif"), "a"),
                                make(QStringLiteral("c.JPG"), "c")};
-    TFormRenumber form(files);
+    TFormRenumber form(files, env);
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("ファイル名のリナンバリング"));
     auto *list = test::namedChild<QTreeWidget>(&form, "FileList");
     EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("b.jpg"), QStringLiteral("a.gif"),
@@ -389,7 +391,7 @@ TEST_F(Renumber, NameInCp932IsShownReadablyAndRenamed) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, "p", 1), 1);
     ::close(fd);
-    TFormRenumber form({velmora::decodeFileName(raw)});
+    TFormRenumber form({velmora::decodeFileName(raw)}, env);
     auto *list = test::namedChild<QTreeWidget>(&form, "FileList");
     EXPECT_EQ(column(list, 0), QStringList{QString::fromUtf8("表紙.jpg")});
     EXPECT_EQ(column(list, 1), QStringList{QStringLiteral("01.jpg")});
@@ -402,7 +404,7 @@ TEST_F(Renumber, OrderButtonsLeaveTheColumnUntilTheNextChange) {
     const QStringList files = {make(QStringLiteral("b.jpg"), "b"),
                                make(QStringLiteral("a.gif"), "a"),
                                make(QStringLiteral("c.png"), "c")};
-    TFormRenumber form(files);
+    TFormRenumber form(files, env);
     auto *list = test::namedChild<QTreeWidget>(&form, "FileList");
     auto *up = test::namedChild<QPushButton>(&form, "BtnUp");
     auto *remove = test::namedChild<QPushButton>(&form, "BtnDelete");
@@ -439,7 +441,7 @@ TEST_F(Renumber, TwelveRowsNeedTwoDigits) {
     QStringList files;
     for (int i = 0; i < 12; ++i)
         files.append(make(QStringLiteral("f%1.jpg").arg(QChar(u'a' + i)), "x"));
-    TFormRenumber form(files);
+    TFormRenumber form(files, env);
     auto *width = test::namedChild<QSpinBox>(&form, "EditWidth");
     EXPECT_EQ(width->minimum(), 2);
     width->setValue(1);
@@ -473,9 +475,9 @@ TEST_P(RenumberFailures, AreReportedAndLoseNoName) {
     FailingOps ops;
     ops.failRenameFrom = QSet<QString>(c.failFrom.cbegin(), c.failFrom.cend());
     RecordingMessages messages;
-    TFormRenumber form(files);
+    env.ops.use(&ops);
+    TFormRenumber form(files, env);
     form.setTickCounter([] { return quint32(0xABC); });
-    form.setFileOps(ops);
     form.setMessages(messages);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));

@@ -11,6 +11,7 @@
 #include "tests/output/scriptedprompts.h"
 #include "tests/support/modalanswer.h"
 #include "tests/support/namedchild.h"
+#include "tests/support/testenvironment.h"
 #include "tests/support/testsupport.h"
 
 #include <QApplication>
@@ -164,7 +165,7 @@ protected:
     void SetUp() override {
         m_server = createHaldexServer().valueOr(nullptr);
         ASSERT_NE(m_server, nullptr);
-        setHaldexServer(m_server.get());
+        m_env = std::make_unique<test::TestEnvironment>(m_server.get());
         for (int i = 0; i < 3; ++i) {
             QImage picture(240, 120, QImage::Format_RGB32);
             picture.fill(QColor::fromHsv(i * 100, 255, 200));
@@ -173,7 +174,7 @@ protected:
         }
     }
     void TearDown() override {
-        setHaldexServer(nullptr);
+        m_env.reset();
         m_server.reset();
     }
     test::ScopedConfigHome m_home;
@@ -181,11 +182,12 @@ protected:
     QTemporaryDir m_dir;
     QStringList m_files;
     HaldexServerPtr m_server;
+    std::unique_ptr<test::TestEnvironment> m_env;
     test::ScriptedPrompts m_prompts;
 };
 
 TEST_F(ThumbnailDialog, DefaultsAndOkButtonRule) {
-    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, *m_env, m_files, &m_prompts);
     EXPECT_EQ(dialog.windowTitle(), u"サムネイル画像の生成"_s);
     EXPECT_EQ(test::namedChild<QLineEdit>(&dialog, "EditImageWidth")->text(), u"120"_s);
     EXPECT_EQ(test::namedChild<QLineEdit>(&dialog, "EditImageHeight")->text(), u"120"_s);
@@ -228,7 +230,7 @@ TEST_F(ThumbnailDialog, StoredValuesAreRead) {
         registry.writeInteger(u"ImagePerLine"_s, 8);
         registry.writeInteger(u"JPEGQuality"_s, 33);
     }
-    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, *m_env, m_files, &m_prompts);
     EXPECT_EQ(test::namedChild<QLineEdit>(&dialog, "EditTitle")->text(), u"Stored"_s);
     EXPECT_EQ(test::namedChild<QLabel>(&dialog, "TitleSample")->text(), u"Stored"_s);
     EXPECT_EQ(dialog.GetAlignment(), 0);
@@ -237,7 +239,7 @@ TEST_F(ThumbnailDialog, StoredValuesAreRead) {
 }
 
 TEST_F(ThumbnailDialog, RefusedPerLineKeepsDialogOpen) {
-    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, *m_env, m_files, &m_prompts);
     dialog.show();
     for (const char *text : {"0", "-2", "five"}) {
         test::namedChild<QLineEdit>(&dialog, "EditImagePerLine")->setText(QString::fromUtf8(text));
@@ -258,7 +260,7 @@ TEST_F(ThumbnailDialog, SavesCatalogAndStoresSettings) {
     m_prompts.fontAnswer = QFont(u"DejaVu Sans"_s, 14);
     m_prompts.fontAnswer.setItalic(true);
     m_prompts.fontColorAnswer = QColor(0xFF, 0, 0);
-    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, *m_env, m_files, &m_prompts);
     test::namedChild<QLineEdit>(&dialog, "EditImagePerLine")->setText(u"2"_s);
     test::namedChild<QPushButton>(&dialog, "BtnSelectBGColor")->click();
     test::namedChild<QPushButton>(&dialog, "BtnFont")->click();
@@ -286,7 +288,7 @@ TEST_F(ThumbnailDialog, SavesCatalogAndStoresSettings) {
 
 TEST_F(ThumbnailDialog, FailedSaveIsReportedAndSettingsStored) {
     m_prompts.saveAnswers = {SaveFileAnswer{true, m_dir.filePath(u"missing/c.jpg"_s), 2}};
-    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, *m_env, m_files, &m_prompts);
     test::namedChild<QPushButton>(&dialog, "BtnOK")->click();
     EXPECT_EQ(m_prompts.errors, QStringList({u"保存に失敗しました"_s}));
     EXPECT_EQ(storedInteger(thumbnailSettingsKey(), u"FilterIndex"_s), 2);
@@ -304,7 +306,7 @@ TEST_F(ThumbnailDialog, NameWithoutExtensionGetsTheChosenTypes) {
          {Case{"plain", 1, "plain.bmp", "BM"}, Case{"photo", 2, "photo.jpg", "\xFF\xD8"}}) {
         m_prompts.saveAnswers = {
             SaveFileAnswer{true, m_dir.filePath(QString::fromUtf8(c.typed)), c.filterIndex}};
-        TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts);
+        TFormGenerateThumbnail dialog(nullptr, m_store, *m_env, m_files, &m_prompts);
         test::namedChild<QPushButton>(&dialog, "BtnOK")->click();
         EXPECT_TRUE(m_prompts.errors.isEmpty());
         EXPECT_FALSE(QFile::exists(m_dir.filePath(QString::fromUtf8(c.typed)))) << c.typed;
@@ -327,7 +329,7 @@ TEST_F(ThumbnailDialog, DrawingStopsOnCancelWritingNothing) {
         SCOPED_TRACE(byEsc ? "Esc" : "キャンセル");
         const QString out = m_dir.filePath(byEsc ? u"esc.bmp"_s : u"button.bmp"_s);
         m_prompts.saveAnswers = {SaveFileAnswer{true, out, 1}};
-        TFormGenerateThumbnail dialog(nullptr, m_store, files, &m_prompts);
+        TFormGenerateThumbnail dialog(nullptr, m_store, *m_env, files, &m_prompts);
         dialog.show();
         auto *bar = test::namedChild<QProgressBar>(&dialog, "StatusProgressBar1");
         auto *stop = test::namedChild<QPushButton>(&dialog, "BtnStop");
@@ -368,7 +370,7 @@ TEST_F(ThumbnailDialog, DrawingStopsOnCancelWritingNothing) {
 }
 
 TEST_F(ThumbnailDialog, CancelledSaveStoresNothing) {
-    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, *m_env, m_files, &m_prompts);
     test::namedChild<QPushButton>(&dialog, "BtnOK")->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     Registry registry;

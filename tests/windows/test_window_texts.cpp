@@ -21,6 +21,7 @@
 #include "platform/codepage.h"
 #include "platform/haldexbinding.h"
 #include "platform/registry.h"
+#include "tests/support/testenvironment.h"
 #include "tests/support/testsupport.h"
 #include "tests/windows/textfit.h"
 #include "tools/lists/crclist.h"
@@ -175,6 +176,7 @@ protected:
     QTemporaryDir dir;
     HaldexServerPtr owned = createHaldexServer().valueOr(nullptr);
     haldex::IHaldexServer *server = owned.get();
+    test::TestEnvironment environment{server};
 
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -182,10 +184,8 @@ protected:
         ASSERT_TRUE(installJapaneseQtTranslations())
             << "Qt's Japanese catalogue is missing (qt6-translations-l10n)";
         ASSERT_NE(server, nullptr) << "the image component did not load (VELMORA_HALDEX)";
-        setHaldexServer(server);
     }
     void TearDown() override {
-        setHaldexServer(nullptr);
         g_language = UiLanguage::Japanese;
         installTranslations(UiLanguage::Japanese);
     }
@@ -285,7 +285,7 @@ TEST_F(Windows, CutTextsAreFound) {
 }
 
 TEST_P(WindowsIn, MainWindow) {
-    TFormMain form(server);
+    TFormMain form(environment);
     form.AddFiles(tripPictures());
     form.addTargetRow(QStringLiteral("風景"), path(QStringLiteral("分類済み/風景")));
     form.addTargetRow(QStringLiteral("kyoto_trip"), path(QStringLiteral("分類済み/kyoto")));
@@ -299,7 +299,7 @@ TEST_P(WindowsIn, MainWindow) {
 }
 
 TEST_P(WindowsIn, MainWindowDialogs) {
-    TFormMain form(server);
+    TFormMain form(environment);
     form.setProgramDialogs(programDialogs());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -365,7 +365,7 @@ TEST_P(WindowsIn, SeriesList) {
 }
 
 TEST_P(WindowsIn, Renumber) {
-    TFormRenumber form(tripPictures());
+    TFormRenumber form(tripPictures(), environment);
     form.show();
     checkWindow(&form, QStringLiteral("FormRenumber"));
     auto *baseName = form.findChild<QLineEdit *>(QStringLiteral("EditBaseName"));
@@ -415,7 +415,7 @@ TEST_P(WindowsIn, ListEditor) {
     for (const Case &c : cases) {
         QStringList lent = c.mode == TFormEditCSV::ModeImportCSV ? QStringList() : files;
         NoListPrompts prompts;
-        TFormEditCSV form(c.mode, lent, c.list, store, nullptr, &prompts);
+        TFormEditCSV form(c.mode, lent, c.list, store, environment, nullptr, &prompts);
         form.setPictureSizer([](const QString &) { return pictureSizeText(320, 240); });
         form.show();
         waitFilled(form);
@@ -437,7 +437,7 @@ TEST_P(WindowsIn, ListEditor) {
 
 TEST_P(WindowsIn, ListEditorPrompts) {
     QStringList lent = {writeSized(QStringLiteral("写真/京都旅行_001.jpg"), 1234567)};
-    TFormEditCSV form(TFormEditCSV::ModeExportCSV, lent, QString(), store);
+    TFormEditCSV form(TFormEditCSV::ModeExportCSV, lent, QString(), store, environment);
     form.show();
     waitFilled(form);
     ASSERT_TRUE(form.isFilled());
@@ -455,7 +455,7 @@ TEST_P(WindowsIn, ListEditorPrompts) {
 }
 
 TEST_P(WindowsIn, OverwritePrompt) {
-    TFormOverwritePrompt form;
+    TFormOverwritePrompt form(environment);
     form.OldFile = writePicture(path(QStringLiteral("分類済み/風景/京都旅行_001.jpg")), 1600, 1200);
     form.NewFile = writePicture(path(QStringLiteral("写真/京都旅行_001.jpg")), 320, 240);
     form.show();
@@ -466,7 +466,7 @@ TEST_P(WindowsIn, OverwritePrompt) {
 }
 
 TEST_P(WindowsIn, DeletePrompt) {
-    TFormDeletePrompt form;
+    TFormDeletePrompt form(environment);
     form.FileName = writePicture(path(QStringLiteral("写真/京都旅行_001.jpg")), 320, 240);
     form.show();
     checkWindow(&form, QStringLiteral("FormDeletePrompt"));
@@ -505,8 +505,10 @@ TEST_P(WindowsIn, FileDialogs) {
         checkWindow(&dialog, QStringLiteral("FolderBrowserDialog"));
     }
     {
-        TPictureFileDialog dialog(buildPictureFilter(
-            {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png")}));
+        TPictureFileDialog dialog(
+            buildPictureFilter(
+                {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png")}),
+            environment);
         dialog.setDirectory(path(QStringLiteral("写真")));
         showFileDialog(&dialog);
         checkWindow(&dialog, QStringLiteral("PictureFileDialog"));
@@ -546,7 +548,7 @@ TEST_P(WindowsIn, OutputWindows) {
                                        : QStringLiteral("FormExportHTML"));
     }
     {
-        TFormGenerateThumbnail form(nullptr, store, tripPictures());
+        TFormGenerateThumbnail form(nullptr, store, environment, tripPictures());
         form.show();
         checkWindow(&form, QStringLiteral("FormGenerateThumbnail"));
     }

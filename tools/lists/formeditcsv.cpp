@@ -1,5 +1,7 @@
 #include "tools/lists/formeditcsv.h"
 
+#include "core/environment.h"
+
 #include "components/japaneserowdelegate.h"
 #include "components/textroom.h"
 #include "platform/filename.h"
@@ -90,8 +92,9 @@ private:
 };
 
 TFormEditCSV::TFormEditCSV(int mode, QStringList &files, const QString &listFileName,
-                           Registry &store, QWidget *parent, EditCSVPrompts *prompts)
-    : QDialog(parent), Mode(mode), Files(files), ListFileName(listFileName),
+                           Registry &store, Environment &env, QWidget *parent,
+                           EditCSVPrompts *prompts)
+    : QDialog(parent), Mode(mode), Files(files), ListFileName(listFileName), m_env(env),
       m_codec(storedCodePage(store)), m_homePage(storedHomePage(store)) {
     setObjectName(QStringLiteral("FormEditCSV"));
     setProperty("helpTopic", 26);
@@ -321,7 +324,7 @@ void TFormEditCSV::fillImport() {
         ListFileName = *chosen;
     }
     // By the path's bytes, so a list whose name is not UTF-8 is still read.
-    if (const FileStat st = FileOps::system().stat(ListFileName); !st.exists || st.isDir) {
+    if (const FileStat st = m_env.fileOps().stat(ListFileName); !st.exists || st.isDir) {
         reject();
         return;
     }
@@ -341,9 +344,11 @@ void TFormEditCSV::fillImport() {
 void TFormEditCSV::fillExport() {
     PictureSizer sizer;
     if (Mode == ModeExportCRC) {
-        sizer = m_pictureSizer ? m_pictureSizer : PictureSizer([](const QString &path) {
-            return componentPictureSize(haldexServer(), path);
-        });
+        sizer = m_pictureSizer
+                    ? m_pictureSizer
+                    : PictureSizer([server = m_env.imageComponent()](const QString &path) {
+                          return componentPictureSize(server, path);
+                      });
     }
     Filler sink(this);
     DialogProgress progress(this);

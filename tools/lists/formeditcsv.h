@@ -25,6 +25,8 @@ class QTreeWidgetItem;
 
 namespace velmora {
 
+class Environment;
+
 class EditCSVPrompts;
 
 // The list editor: imports and verifies (Mode 0 CSV, 2 CRC) or exports (Mode 1 CSV, 3 CRC) a
@@ -38,9 +40,10 @@ public:
     enum { ModeImportCSV = 0, ModeExportCSV = 1, ModeImportCRC = 2, ModeExportCRC = 3 };
 
     // prompts: the questions and notices (null: the window's own dialogs).
-    // The code page and home page are read from `store` (setCodePage/setHomePage change them).
+    // The code page and home page are read from `store` (setCodePage/setHomePage change them);
+    // files and pictures are reached through `env`, which outlives the window.
     TFormEditCSV(int mode, QStringList &files, const QString &listFileName, Registry &store,
-                 QWidget *parent = nullptr, EditCSVPrompts *prompts = nullptr);
+                 Environment &env, QWidget *parent = nullptr, EditCSVPrompts *prompts = nullptr);
     ~TFormEditCSV() override;
 
     const int Mode;
@@ -97,6 +100,7 @@ private:
     void FormClose();
     int initialFileType() const { return (Mode == ModeImportCRC || Mode == ModeExportCRC) ? 1 : 0; }
 
+    Environment &m_env;
     std::unique_ptr<EditCSVPrompts> m_ownPrompts;
     EditCSVPrompts *m_prompts;
     TextCodec m_codec;

@@ -1,5 +1,7 @@
 #include "tools/lists/listactions.h"
 
+#include "core/environment.h"
+
 #include "tools/lists/crc.h"
 #include "tools/lists/editcsvprompts.h"
 #include "tools/lists/formeditcsv.h"
@@ -14,10 +16,11 @@ namespace velmora {
 
 namespace {
 
-QStringList importList(int mode, QWidget *parent, Registry &store, const QString &listFile,
-                       ProgressSink &progress, int codePage, EditCSVPrompts *prompts) {
+QStringList importList(int mode, QWidget *parent, Registry &store, Environment &env,
+                       const QString &listFile, ProgressSink &progress, int codePage,
+                       EditCSVPrompts *prompts) {
     QStringList result;
-    TFormEditCSV dialog(mode, result, listFile, store, parent, prompts);
+    TFormEditCSV dialog(mode, result, listFile, store, env, parent, prompts);
     dialog.setCodePage(codePage);
     dialog.setProgressSink(&progress);
     if (dialog.exec() != QDialog::Accepted)
@@ -25,11 +28,11 @@ QStringList importList(int mode, QWidget *parent, Registry &store, const QString
     return result;
 }
 
-void exportList(int mode, QWidget *parent, Registry &store, const QStringList &files,
-                ProgressSink &progress, int codePage, const QString &homePage,
-                EditCSVPrompts *prompts) {
+void exportList(int mode, QWidget *parent, Registry &store, Environment &env,
+                const QStringList &files, ProgressSink &progress, int codePage,
+                const QString &homePage, EditCSVPrompts *prompts) {
     QStringList list = files;
-    TFormEditCSV dialog(mode, list, QString(), store, parent, prompts);
+    TFormEditCSV dialog(mode, list, QString(), store, env, parent, prompts);
     dialog.setCodePage(codePage);
     dialog.setProgressSink(&progress);
     if (!homePage.isEmpty())
@@ -39,28 +42,30 @@ void exportList(int mode, QWidget *parent, Registry &store, const QStringList &f
 
 } // namespace
 
-QStringList ImportCSVList(QWidget *parent, Registry &store, const QString &listFile,
-                          ProgressSink &progress, int codePage, EditCSVPrompts *prompts) {
-    return importList(TFormEditCSV::ModeImportCSV, parent, store, listFile, progress, codePage,
+QStringList ImportCSVList(QWidget *parent, Registry &store, Environment &env,
+                          const QString &listFile, ProgressSink &progress, int codePage,
+                          EditCSVPrompts *prompts) {
+    return importList(TFormEditCSV::ModeImportCSV, parent, store, env, listFile, progress, codePage,
                       prompts);
 }
 
-QStringList ImportCRCList(QWidget *parent, Registry &store, const QString &listFile,
-                          ProgressSink &progress, int codePage, EditCSVPrompts *prompts) {
-    return importList(TFormEditCSV::ModeImportCRC, parent, store, listFile, progress, codePage,
+QStringList ImportCRCList(QWidget *parent, Registry &store, Environment &env,
+                          const QString &listFile, ProgressSink &progress, int codePage,
+                          EditCSVPrompts *prompts) {
+    return importList(TFormEditCSV::ModeImportCRC, parent, store, env, listFile, progress, codePage,
                       prompts);
 }
 
-void ExportCSVList(QWidget *parent, Registry &store, const QStringList &files,
+void ExportCSVList(QWidget *parent, Registry &store, Environment &env, const QStringList &files,
                    ProgressSink &progress, int codePage, EditCSVPrompts *prompts) {
-    exportList(TFormEditCSV::ModeExportCSV, parent, store, files, progress, codePage, QString(),
-               prompts);
+    exportList(TFormEditCSV::ModeExportCSV, parent, store, env, files, progress, codePage,
+               QString(), prompts);
 }
 
-void ExportCRCList(QWidget *parent, Registry &store, const QStringList &files,
+void ExportCRCList(QWidget *parent, Registry &store, Environment &env, const QStringList &files,
                    ProgressSink &progress, int codePage, const QString &homePage,
                    EditCSVPrompts *prompts) {
-    exportList(TFormEditCSV::ModeExportCRC, parent, store, files, progress, codePage, homePage,
+    exportList(TFormEditCSV::ModeExportCRC, parent, store, env, files, progress, codePage, homePage,
                prompts);
 }
 

@@ -15,25 +15,29 @@ class QWidget;
 
 namespace velmora {
 
+class Environment;
+
 class EditCSVPrompts;
 class Registry;
 
 // AcImportCSV / the "/CSV" command line: opens the editor in mode 0 on listFile (empty: the
 // user is asked for it). Returns the files that matched and were not deleted when the editor
 // closed with OK, else an empty list.
-QStringList ImportCSVList(QWidget *parent, Registry &store, const QString &listFile,
-                          ProgressSink &progress, int codePage, EditCSVPrompts *prompts = nullptr);
+QStringList ImportCSVList(QWidget *parent, Registry &store, Environment &env,
+                          const QString &listFile, ProgressSink &progress, int codePage,
+                          EditCSVPrompts *prompts = nullptr);
 
 // AcImportCRC: the same in mode 2 for a CRC list.
-QStringList ImportCRCList(QWidget *parent, Registry &store, const QString &listFile,
-                          ProgressSink &progress, int codePage, EditCSVPrompts *prompts = nullptr);
+QStringList ImportCRCList(QWidget *parent, Registry &store, Environment &env,
+                          const QString &listFile, ProgressSink &progress, int codePage,
+                          EditCSVPrompts *prompts = nullptr);
 
 // AcExportCSV / AcExportCRC: the editor in mode 1 or 3 on the selected files (full paths in
 // display order, from CollectSelectedFiles). homePage: the "Find it at: " address (empty: the
 // stored "HomePage" value or the program's default).
-void ExportCSVList(QWidget *parent, Registry &store, const QStringList &files,
+void ExportCSVList(QWidget *parent, Registry &store, Environment &env, const QStringList &files,
                    ProgressSink &progress, int codePage, EditCSVPrompts *prompts = nullptr);
-void ExportCRCList(QWidget *parent, Registry &store, const QStringList &files,
+void ExportCRCList(QWidget *parent, Registry &store, Environment &env, const QStringList &files,
                    ProgressSink &progress, int codePage, const QString &homePage = QString(),
                    EditCSVPrompts *prompts = nullptr);
 

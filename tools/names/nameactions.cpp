@@ -85,8 +85,9 @@ FileResults executeAutoClassTool(QWidget *parent, const QStringList &selected,
                             ops ? *ops : FileOps::system(), progress);
 }
 
-QList<RenamedFile> executeRenumberTool(QWidget *parent, const QStringList &selected) {
-    TFormRenumber form(selected, parent);
+QList<RenamedFile> executeRenumberTool(QWidget *parent, Environment &env,
+                                       const QStringList &selected) {
+    TFormRenumber form(selected, env, parent);
     QList<RenamedFile> result;
     if (form.exec() != QDialog::Accepted)
         return result;

@@ -21,6 +21,8 @@ class QWidget;
 
 namespace velmora {
 
+class Environment;
+
 class FileMover;
 class FileOps;
 class MessageSink;
@@ -63,7 +65,8 @@ struct RenamedFile {
     QString oldPath;
     QString newPath;
 };
-QList<RenamedFile> executeRenumberTool(QWidget *parent, const QStringList &selected);
+QList<RenamedFile> executeRenumberTool(QWidget *parent, Environment &env,
+                                       const QStringList &selected);
 
 // The series window as the reviewer of a classification run.
 class SeriesListReviewer final : public SeriesReviewer {

@@ -16,6 +16,8 @@ class QToolButton;
 
 namespace velmora {
 
+class Environment;
+
 class OutputPrompts;
 class TStatusProgressBar;
 
@@ -26,8 +28,9 @@ class TFormGenerateThumbnail final : public QDialog {
     Q_DISABLE_COPY_MOVE(TFormGenerateThumbnail)
 
 public:
-    TFormGenerateThumbnail(QWidget *owner, Registry &store, const QStringList &files,
-                           OutputPrompts *prompts = nullptr);
+    // The pictures are read and the catalog saved through env's image component.
+    TFormGenerateThumbnail(QWidget *owner, Registry &store, Environment &env,
+                           const QStringList &files, OutputPrompts *prompts = nullptr);
     ~TFormGenerateThumbnail() override;
 
     void SetAlignment(int alignment);
@@ -53,6 +56,7 @@ private:
     bool m_drawing = false;
     bool m_stopRequested = false;
     Registry &m_store;
+    Environment &m_env;
     OutputPrompts *m_prompts;
     ThumbnailSettings
         m_settings; // font, colours and file type: FontDialog1, BGColorSample, SaveDialog1

@@ -93,9 +93,9 @@ bool MakeIndexHTML(QWidget *parent, Registry &store, ProgressSink &progress, int
     return true;
 }
 
-void GenerateThumbnail(QWidget *parent, Registry &store, const QStringList &files,
+void GenerateThumbnail(QWidget *parent, Registry &store, Environment &env, const QStringList &files,
                        OutputPrompts *prompts) {
-    TFormGenerateThumbnail dialog(parent, store, files, prompts);
+    TFormGenerateThumbnail dialog(parent, store, env, files, prompts);
     dialog.exec();
 }
 

@@ -14,6 +14,8 @@ class QWidget;
 
 namespace velmora {
 
+class Environment;
+
 class OutputPrompts;
 class Registry;
 
@@ -31,7 +33,7 @@ bool MakeIndexHTML(QWidget *parent, Registry &store, ProgressSink &progress, int
                    OutputPrompts *prompts = nullptr);
 
 // AcGenerateThumbnailExecute: the catalog dialog for `files`, shown modally and destroyed.
-void GenerateThumbnail(QWidget *parent, Registry &store, const QStringList &files,
+void GenerateThumbnail(QWidget *parent, Registry &store, Environment &env, const QStringList &files,
                        OutputPrompts *prompts = nullptr);
 
 // AcCopyTreeExecute: the folder-structure copy dialog, shown modally and destroyed.
