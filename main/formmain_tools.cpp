@@ -72,7 +72,7 @@ void TFormMain::AcCRCExecute() {
     if (entries.isEmpty())
         return;
     ToolRun run(this, StatusProgressBar1, m_panel1Text);
-    velmora::ShowCRC16(this, entries.first()->FullPath);
+    velmora::ShowCRC16(this, entries.first()->FullPath, fileOps());
 }
 
 void TFormMain::ImportCSVList(const QString &listFile) {
@@ -173,7 +173,7 @@ void TFormMain::AcToolFileNameExecute() {
         ToolRun run(this, StatusProgressBar1, m_panel1Text);
         PolicyMover mover(overwriteAsker(), fileOps());
         results = executeFileNameTool(this, files, m_settings, m_settings.DeleteAfterPerform, mover,
-                                      run.progress, &fileOps());
+                                      run.progress, fileOps());
     }
     applyFileResults(results);
 }
@@ -192,7 +192,7 @@ void TFormMain::AcToolAutoClassExecute() {
         };
         results = executeAutoClassTool(this, files, m_settings, m_settings.DefaultDir,
                                        m_settings.DeleteAfterPerform, mover, run.progress,
-                                       pickFolder, &fileOps());
+                                       pickFolder, fileOps());
     }
     applyFileResults(results);
 }
@@ -231,7 +231,7 @@ void TFormMain::AcExportHTMLExecute() {
 
 void TFormMain::AcCopyTreeExecute() {
     ToolRun run(this, StatusProgressBar1, m_panel1Text);
-    CopyTree(this);
+    CopyTree(this, fileOps());
 }
 
 void TFormMain::AcIndexHTMLExecute() {

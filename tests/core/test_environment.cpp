@@ -58,16 +58,17 @@ TEST_P(StateFoldersFromXdg, FollowTheBaseDirectoryRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StateFoldersFromXdg,
-    ::testing::Values(
-        FoldersCase{"set", QByteArray("/c"), QByteArray("/s"), QByteArray("/d"), "/c/velmora",
-                    "/s/velmora", "/d"},
-        FoldersCase{"unset", std::nullopt, std::nullopt, std::nullopt, "/home/u/.config/velmora",
-                    "/home/u/.local/state/velmora", "/home/u/.local/share"},
-        FoldersCase{"empty", QByteArray(), QByteArray(), QByteArray(), "/home/u/.config/velmora",
-                    "/home/u/.local/state/velmora", "/home/u/.local/share"},
-        FoldersCase{"relative_is_ignored", QByteArray("c"), QByteArray("s"), QByteArray("d"),
-                    "/home/u/.config/velmora", "/home/u/.local/state/velmora",
-                    "/home/u/.local/share"}),
+    ::testing::Values(FoldersCase{"set", QByteArray("/c"), QByteArray("/s"), QByteArray("/d"),
+                                  "/c/velmora", "/s/velmora", "/d"},
+                      FoldersCase{"unset", std::nullopt, std::nullopt, std::nullopt,
+                                  "/home/u/.config/velmora", "/home/u/.local/state/velmora",
+                                  "/home/u/.local/share"},
+                      FoldersCase{"empty", QByteArray(), QByteArray(), QByteArray(),
+                                  "/home/u/.config/velmora", "/home/u/.local/state/velmora",
+                                  "/home/u/.local/share"},
+                      FoldersCase{"relative_is_ignored", QByteArray("c"), QByteArray("s"),
+                                  QByteArray("d"), "/home/u/.config/velmora",
+                                  "/home/u/.local/state/velmora", "/home/u/.local/share"}),
     [](const ::testing::TestParamInfo<FoldersCase> &info) { return info.param.label; });
 
 // The environment hands out what it was made with, and names the trash and the journal's

@@ -500,24 +500,24 @@ TEST_F(EditCSV, Crc16NoticeAndCommandLine) {
                  {"", QStringLiteral("FFFF")}};
     for (const Case &c : cases) {
         Script script;
-        ShowCRC16(nullptr, file(QStringLiteral("c.bin"), c.content), &script);
+        ShowCRC16(nullptr, file(QStringLiteral("c.bin"), c.content), FileOps::system(), &script);
         EXPECT_EQ(script.infos, QStringList{c.shown});
     }
     Script missing;
-    ShowCRC16(nullptr, path(QStringLiteral("none")), &missing);
+    ShowCRC16(nullptr, path(QStringLiteral("none")), FileOps::system(), &missing);
     EXPECT_TRUE(missing.infos.isEmpty());
     EXPECT_EQ(missing.errors.size(), 1);
 
     const QString list = file(QStringLiteral("l.csv"), "");
     QString listFile;
-    EXPECT_TRUE(isCsvCommandLine({QStringLiteral("/csv"), list}, &listFile));
+    EXPECT_TRUE(isCsvCommandLine({QStringLiteral("/csv"), list}, &listFile, FileOps::system()));
     EXPECT_EQ(listFile, list);
-    EXPECT_TRUE(
-        isCsvCommandLine({QStringLiteral("/CSV"), path(QStringLiteral("none.csv"))}, &listFile));
+    EXPECT_TRUE(isCsvCommandLine({QStringLiteral("/CSV"), path(QStringLiteral("none.csv"))},
+                                 &listFile, FileOps::system()));
     EXPECT_TRUE(listFile.isEmpty());
-    EXPECT_TRUE(isCsvCommandLine({QStringLiteral("/Csv")}, &listFile));
-    EXPECT_FALSE(isCsvCommandLine({list, QStringLiteral("/CSV")}, &listFile));
-    EXPECT_FALSE(isCsvCommandLine({}, &listFile));
+    EXPECT_TRUE(isCsvCommandLine({QStringLiteral("/Csv")}, &listFile, FileOps::system()));
+    EXPECT_FALSE(isCsvCommandLine({list, QStringLiteral("/CSV")}, &listFile, FileOps::system()));
+    EXPECT_FALSE(isCsvCommandLine({}, &listFile, FileOps::system()));
 }
 
 // The comment box of the window itself: its caption and prompt, the current comment as the
@@ -562,8 +562,8 @@ TEST(EditCsvNames, CommandLineListNamedInCp932IsFound) {
     ASSERT_GE(fd, 0);
     ::close(fd);
     QString listFile;
-    EXPECT_TRUE(
-        isCsvCommandLine({QStringLiteral("/CSV"), velmora::decodeFileName(raw)}, &listFile));
+    EXPECT_TRUE(isCsvCommandLine({QStringLiteral("/CSV"), velmora::decodeFileName(raw)}, &listFile,
+                                 FileOps::system()));
     EXPECT_EQ(velmora::encodeFileName(listFile), raw);
     ::unlink(raw.constData()); // QTemporaryDir cannot reach it
 }

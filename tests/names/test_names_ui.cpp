@@ -542,8 +542,9 @@ TEST(AutoClassTool, FolderCancelChangesNothingAndOkMoves) {
         askedStart = start;
         return QString();
     };
-    const FileResults none = executeAutoClassTool(nullptr, {a}, Options{}, QStringLiteral("/start"),
-                                                  false, mover, noProgress(), cancel);
+    const FileResults none =
+        executeAutoClassTool(nullptr, {a}, Options{}, QStringLiteral("/start"), false, mover,
+                             noProgress(), cancel, FileOps::system());
     EXPECT_TRUE(none.isEmpty());
     EXPECT_EQ(askedTitle, QString::fromUtf8("自動保存先を選んでください."));
     EXPECT_EQ(askedStart, QStringLiteral("/start"));
@@ -553,7 +554,7 @@ TEST(AutoClassTool, FolderCancelChangesNothingAndOkMoves) {
     ScriptedReviewer reviewer;
     const FileResults results = executeAutoClassTool(
         nullptr, {a}, Options{}, QString(), false, mover, noProgress(),
-        [&](const QString &, const QString &) { return root; }, nullptr, &reviewer);
+        [&](const QString &, const QString &) { return root; }, FileOps::system(), &reviewer);
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results[0].path, root + QStringLiteral("/a/a01.jpg"));
 }

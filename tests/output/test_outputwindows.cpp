@@ -382,7 +382,7 @@ TEST(FormCopyTree, StartRuleAndRun) {
     QDir().mkpath(dir.filePath(u"src/A/A1"_s));
     QDir().mkpath(dir.filePath(u"dst"_s));
     test::ScriptedPrompts prompts;
-    TFormCopyTree dialog(nullptr, &prompts);
+    TFormCopyTree dialog(nullptr, FileOps::system(), &prompts);
     EXPECT_EQ(dialog.windowTitle(), u"フォルダ・ツリー構造のコピー"_s);
     auto *start = test::namedChild<QPushButton>(&dialog, "BtnStart");
     auto *source = test::namedChild<QLineEdit>(&dialog, "EditSource");
@@ -404,7 +404,7 @@ TEST(FormCopyTree, StartRuleAndRun) {
     EXPECT_TRUE(QFileInfo(dir.filePath(u"dst/A/A1"_s)).isDir());
 
     // Run again, every folder exists: each line gives the reason, the message the count.
-    TFormCopyTree again(nullptr, &prompts);
+    TFormCopyTree again(nullptr, FileOps::system(), &prompts);
     test::namedChild<QLineEdit>(&again, "EditSource")->setText(dir.filePath(u"src"_s));
     test::namedChild<QLineEdit>(&again, "EditDest")->setText(dir.filePath(u"dst"_s));
     test::namedChild<QPushButton>(&again, "BtnStart")->click();

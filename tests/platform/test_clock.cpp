@@ -30,7 +30,8 @@ TEST_P(FakeClockTimers, FireOnlyOnceTheirTimeHasPassed) {
     const TimerCase &c = GetParam();
     test::FakeClock clock;
     std::vector<qint64> fired;
-    auto timer = clock.createTimer(c.interval, c.repeat, [&] { fired.push_back(clock.elapsedMs()); });
+    auto timer =
+        clock.createTimer(c.interval, c.repeat, [&] { fired.push_back(clock.elapsedMs()); });
     EXPECT_FALSE(timer->isActive());
     EXPECT_EQ(timer->interval(), c.interval);
     timer->start();
@@ -54,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         TimerCase{"restarted_often", 400, Clock::Repeat::Once, {100, 450, 800}, 1200, {1200}},
         TimerCase{"restarted_after_firing", 400, Clock::Repeat::Once, {500}, 900, {400, 900}},
         TimerCase{"repeating", 400, Clock::Repeat::EachInterval, {}, 1300, {400, 800, 1200}},
-        TimerCase{"repeating_restarted", 400, Clock::Repeat::EachInterval, {300}, 1200,
-                  {700, 1100}}),
+        TimerCase{
+            "repeating_restarted", 400, Clock::Repeat::EachInterval, {300}, 1200, {700, 1100}}),
     [](const ::testing::TestParamInfo<TimerCase> &info) { return info.param.label; });
 
 TEST(FakeClock, AStoppedTimerNeverFires) {

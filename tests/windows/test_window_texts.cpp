@@ -553,7 +553,7 @@ TEST_P(WindowsIn, OutputWindows) {
         checkWindow(&form, QStringLiteral("FormGenerateThumbnail"));
     }
     {
-        TFormCopyTree form(nullptr);
+        TFormCopyTree form(nullptr, environment.env.fileOps());
         form.show();
         checkWindow(&form, QStringLiteral("FormCopyTree"));
     }

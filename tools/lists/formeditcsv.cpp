@@ -334,7 +334,7 @@ void TFormEditCSV::fillImport() {
     Filler sink(this);
     DialogProgress progress(this);
     const FillResult result =
-        fillFromList(ListFileName, Mode == ModeImportCRC, m_codec, sink, progress);
+        fillFromList(ListFileName, Mode == ModeImportCRC, m_codec, sink, progress, m_env.fileOps());
     if (Mode == ModeImportCRC)
         EditGeneratedFor->setText(result.description);
     if (!result.error.isEmpty() && !m_closing)
@@ -352,7 +352,7 @@ void TFormEditCSV::fillExport() {
     }
     Filler sink(this);
     DialogProgress progress(this);
-    const FillResult result = fillFromFiles(Files, sizer, sink, progress);
+    const FillResult result = fillFromFiles(Files, sizer, sink, progress, m_env.fileOps());
     if (!result.error.isEmpty() && !m_closing)
         m_prompts->showError(result.error);
 }

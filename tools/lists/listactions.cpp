@@ -69,24 +69,24 @@ void ExportCRCList(QWidget *parent, Registry &store, Environment &env, const QSt
                prompts);
 }
 
-void ShowCRC16(QWidget *parent, const QString &path, EditCSVPrompts *prompts) {
+void ShowCRC16(QWidget *parent, const QString &path, FileOps &ops, EditCSVPrompts *prompts) {
     DialogPrompts boxes(parent);
     EditCSVPrompts &show = prompts ? *prompts : boxes;
-    const FileChecksum sum = fileCRC16(path);
+    const FileChecksum sum = fileCRC16(path, {}, ops);
     if (sum.ok())
         show.showInformation(crc16Text(quint16(sum.crc)));
     else
         show.showError(sum.error.isEmpty() ? FileOps::errorText(ENOENT) : sum.error);
 }
 
-bool isCsvCommandLine(const QStringList &arguments, QString *listFile) {
+bool isCsvCommandLine(const QStringList &arguments, QString *listFile, FileOps &ops) {
     listFile->clear();
     if (arguments.isEmpty() ||
         arguments.first().compare(QLatin1String("/CSV"), Qt::CaseInsensitive) != 0)
         return false;
     // By the path's bytes: a list whose name is not UTF-8 is still found.
     if (arguments.size() >= 2) {
-        const FileStat st = FileOps::system().stat(arguments.at(1));
+        const FileStat st = ops.stat(arguments.at(1));
         if (st.exists && !st.isDir)
             *listFile = arguments.at(1);
     }

@@ -18,6 +18,7 @@ namespace velmora {
 class Environment;
 
 class EditCSVPrompts;
+class FileOps;
 class Registry;
 
 // AcImportCSV / the "/CSV" command line: opens the editor in mode 0 on listFile (empty: the
@@ -44,11 +45,12 @@ void ExportCRCList(QWidget *parent, Registry &store, Environment &env, const QSt
 // AcCRC: shows the 16-bit CRC of the file (the first selected one) as a plain notice whose whole
 // text is four upper-case hex digits; a file that cannot be read shows the system's error text
 // in the error box instead.
-void ShowCRC16(QWidget *parent, const QString &path, EditCSVPrompts *prompts = nullptr);
+void ShowCRC16(QWidget *parent, const QString &path, FileOps &ops,
+               EditCSVPrompts *prompts = nullptr);
 
 // The "/CSV" command line: when the first argument is "/CSV" in any case, returns true and
 // puts the second argument into *listFile when it names an existing file (else leaves it
 // empty: nothing is opened, and nothing else of the command line is used).
-bool isCsvCommandLine(const QStringList &arguments, QString *listFile);
+bool isCsvCommandLine(const QStringList &arguments, QString *listFile, FileOps &ops);
 
 } // namespace velmora

@@ -36,7 +36,7 @@ bool SeriesListReviewer::reviewSeries(SeriesGroups &groups) {
 
 FileResults executeFileNameTool(QWidget *parent, const QStringList &selected,
                                 const NameOptions &fields, bool deleteAfterPerform,
-                                FileMover &mover, ProgressSink &progress, FileOps *ops,
+                                FileMover &mover, ProgressSink &progress, FileOps &ops,
                                 MessageSink *messages) {
     NameBatchSettings settings;
     settings.rules.flags = fields.Flags;
@@ -46,7 +46,7 @@ FileResults executeFileNameTool(QWidget *parent, const QStringList &selected,
     settings.deleteAfterPerform = deleteAfterPerform;
     MessageBoxSink boxes(parent);
     MessageSink &sink = messages ? *messages : static_cast<MessageSink &>(boxes);
-    return runNameBatch(selected, settings, mover, ops ? *ops : FileOps::system(), progress, sink);
+    return runNameBatch(selected, settings, mover, ops, progress, sink);
 }
 
 QString autoClassFolderTitle() {
@@ -66,7 +66,7 @@ QString pickAutoClassFolder(QWidget *parent, const QString &defaultDir) {
 FileResults executeAutoClassTool(QWidget *parent, const QStringList &selected,
                                  const NameOptions &fields, const QString &defaultDir,
                                  bool deleteAfterPerform, FileMover &mover, ProgressSink &progress,
-                                 const FolderPicker &pickFolder, FileOps *ops,
+                                 const FolderPicker &pickFolder, FileOps &ops,
                                  SeriesReviewer *reviewer) {
     QString root;
     if (pickFolder)
@@ -81,8 +81,7 @@ FileResults executeAutoClassTool(QWidget *parent, const QStringList &selected,
     DistributionSettings settings{fields.SameNameAction, deleteAfterPerform};
     SeriesListReviewer window(parent);
     SeriesReviewer &review = reviewer ? *reviewer : static_cast<SeriesReviewer &>(window);
-    return classifyBySeries(selected, root, rules, settings, review, mover,
-                            ops ? *ops : FileOps::system(), progress);
+    return classifyBySeries(selected, root, rules, settings, review, mover, ops, progress);
 }
 
 QList<RenamedFile> executeRenumberTool(QWidget *parent, Environment &env,

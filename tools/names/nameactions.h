@@ -37,7 +37,7 @@ bool executeOptionDialog(QWidget *parent, Options &fields, Registry &registry);
 // AcToolFileNameExecute. messages: null shows each message in a message box on `parent`.
 FileResults executeFileNameTool(QWidget *parent, const QStringList &selected,
                                 const NameOptions &fields, bool deleteAfterPerform,
-                                FileMover &mover, ProgressSink &progress, FileOps *ops = nullptr,
+                                FileMover &mover, ProgressSink &progress, FileOps &ops,
                                 MessageSink *messages = nullptr);
 
 // The folder question of the classification: title and start folder in, the picked folder
@@ -55,7 +55,7 @@ QString pickAutoClassFolder(QWidget *parent, const QString &defaultDir);
 FileResults executeAutoClassTool(QWidget *parent, const QStringList &selected,
                                  const NameOptions &fields, const QString &defaultDir,
                                  bool deleteAfterPerform, FileMover &mover, ProgressSink &progress,
-                                 const FolderPicker &pickFolder, FileOps *ops = nullptr,
+                                 const FolderPicker &pickFolder, FileOps &ops,
                                  SeriesReviewer *reviewer = nullptr);
 
 // AcRenumberExecute: shows TFormRenumber with the selected files. Returns, after OK, each

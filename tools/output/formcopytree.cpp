@@ -17,9 +17,8 @@ namespace velmora {
 
 using namespace Qt::StringLiterals;
 
-TFormCopyTree::TFormCopyTree(QWidget *owner, OutputPrompts *prompts, FileOps *ops)
-    : QDialog(owner), m_prompts(prompts ? prompts : &dialogPrompts()),
-      m_ops(ops ? ops : &FileOps::system()) {
+TFormCopyTree::TFormCopyTree(QWidget *owner, FileOps &ops, OutputPrompts *prompts)
+    : QDialog(owner), m_prompts(prompts ? prompts : &dialogPrompts()), m_ops(&ops) {
     setObjectName(u"FormCopyTree"_s);
     setProperty("helpTopic", 15);
     setWindowTitle(tr("フォルダ・ツリー構造のコピー"));

@@ -99,8 +99,8 @@ void GenerateThumbnail(QWidget *parent, Registry &store, Environment &env, const
     dialog.exec();
 }
 
-void CopyTree(QWidget *parent, OutputPrompts *prompts) {
-    TFormCopyTree dialog(parent, prompts);
+void CopyTree(QWidget *parent, FileOps &ops, OutputPrompts *prompts) {
+    TFormCopyTree dialog(parent, ops, prompts);
     dialog.exec();
 }
 

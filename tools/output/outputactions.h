@@ -15,6 +15,7 @@ class QWidget;
 namespace velmora {
 
 class Environment;
+class FileOps;
 
 class OutputPrompts;
 class Registry;
@@ -37,6 +38,6 @@ void GenerateThumbnail(QWidget *parent, Registry &store, Environment &env, const
                        OutputPrompts *prompts = nullptr);
 
 // AcCopyTreeExecute: the folder-structure copy dialog, shown modally and destroyed.
-void CopyTree(QWidget *parent, OutputPrompts *prompts = nullptr);
+void CopyTree(QWidget *parent, FileOps &ops, OutputPrompts *prompts = nullptr);
 
 } // namespace velmora
