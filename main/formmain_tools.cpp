@@ -255,7 +255,7 @@ void TFormMain::AcOptionExecute() {
 }
 void TFormMain::ShowNewsExtractorSupport(const QString &extractLog) {
     ToolRun run(this, StatusProgressBar1, m_panel1Text);
-    velmora::ShowNewsExtractorSupport(this, m_store, extractLog);
+    velmora::ShowNewsExtractorSupport(this, m_store, extractLog, fileOps());
 }
 
 } // namespace velmora

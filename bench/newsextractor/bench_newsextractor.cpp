@@ -113,7 +113,8 @@ double timeWindow(const QString &folder) {
     QElapsedTimer timer;
     timer.start();
     Registry store;
-    TFormToolNewsExtractor form(nullptr, store, folder + QStringLiteral("/extract.lst"), &asker);
+    TFormToolNewsExtractor form(nullptr, store, folder + QStringLiteral("/extract.lst"), &asker,
+                                FileOps::system());
     form.show();
     // Shown with a log, the window starts its automatic run once the event loop turns.
     while (form.ExtractLog->topLevelItemCount() > 0)

@@ -584,7 +584,7 @@ TEST_P(WindowsIn, NewsExtractor) {
         test::writeFile(path(QString::fromLatin1(rows[i][2])), "part");
     const QString logPath = test::writeFile(path(QStringLiteral("extract.lst")), log);
     NoAnswers asker;
-    TFormToolNewsExtractor form(nullptr, store, logPath, &asker);
+    TFormToolNewsExtractor form(nullptr, store, logPath, &asker, FileOps::system());
     form.show();
     // Subjects, senders and file names are as long as the posts': those columns are the
     // user's to widen, and their widths are kept from one start to the next.

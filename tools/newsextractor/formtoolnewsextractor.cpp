@@ -71,11 +71,6 @@ private:
 
 TFormToolNewsExtractor::TFormToolNewsExtractor(QWidget *owner, Registry &store,
                                                const QString &logPath,
-                                               NewsExtractorWindowAsker *asker)
-    : TFormToolNewsExtractor(owner, store, logPath, asker, FileOps::system()) {}
-
-TFormToolNewsExtractor::TFormToolNewsExtractor(QWidget *owner, Registry &store,
-                                               const QString &logPath,
                                                NewsExtractorWindowAsker *asker, FileOps &ops)
     : QDialog(owner), m_store(store), m_session(ops), m_asker(asker),
       m_progress(std::make_unique<WindowProgress>(this)) {
@@ -442,8 +437,9 @@ void TFormToolNewsExtractor::PopupMenu1Popup(const QPoint &position) {
     PopupMenu1->popup(ExtractLog->viewport()->mapToGlobal(position));
 }
 
-void ShowNewsExtractorSupport(QWidget *parent, Registry &store, const QString &extractLogPath) {
-    TFormToolNewsExtractor form(parent, store, extractLogPath);
+void ShowNewsExtractorSupport(QWidget *parent, Registry &store, const QString &extractLogPath,
+                              FileOps &ops) {
+    TFormToolNewsExtractor form(parent, store, extractLogPath, nullptr, ops);
     form.exec();
 }
 

@@ -31,9 +31,8 @@ class TFormToolNewsExtractor final : public QDialog {
 
 public:
     // Loads the log when a path is given, then reads the settings and checks News Extractor's
-    // (FormCreate). Questions and notices go to the asker (message boxes when none is given).
-    TFormToolNewsExtractor(QWidget *owner, Registry &store, const QString &logPath,
-                           NewsExtractorWindowAsker *asker = nullptr);
+    // (FormCreate). Questions and notices go to the asker (message boxes when none is given);
+    // files are read, joined and deleted through ops.
     TFormToolNewsExtractor(QWidget *owner, Registry &store, const QString &logPath,
                            NewsExtractorWindowAsker *asker, FileOps &ops);
     ~TFormToolNewsExtractor() override; // FormDestroy: writes the window settings
@@ -103,6 +102,7 @@ private:
 
 // Opens the News Extractor support window on a log (or on none when the path is empty), shows
 // it modally and destroys it when it has closed.
-void ShowNewsExtractorSupport(QWidget *parent, Registry &store, const QString &extractLogPath);
+void ShowNewsExtractorSupport(QWidget *parent, Registry &store, const QString &extractLogPath,
+                              FileOps &ops);
 
 } // namespace velmora
