@@ -5,9 +5,12 @@
 #include "app/programdialogs.h"
 #include "app/translations.h"
 #include "components/handlererror.h"
+#include "core/environment.h"
 #include "core/mainsettings.h"
 #include "core/versionstring.h"
 #include "main/formmain.h"
+#include "platform/clock.h"
+#include "platform/fileops.h"
 #include "platform/haldexbinding.h"
 #include "platform/registry.h"
 
@@ -80,7 +83,7 @@ int runVelmora(const QStringList &arguments, StartupHost &host) {
     // and the report of that would be lost with the refusal, so the next start would run on
     // defaults without a word. The refusals speak the desktop's language.
     installTranslations(uiLanguageFor(QString(), messagesLocaleName()));
-    HaldexServerPtr server = createHaldexServer().valueOr(nullptr);
+    HaldexServerPtr server = host.createComponent().valueOr(nullptr);
     if (!server) {
         host.showMessage(QCoreApplication::translate(
             "Startup", "Haldex.DLLがインストールされていません.\nVelmoraが動作するために必須です"));
@@ -94,8 +97,11 @@ int runVelmora(const QStringList &arguments, StartupHost &host) {
             QCoreApplication::translate("Startup", "Haldex.DLL Ver 1.1以降が必要です."));
         return 0;
     }
-    setHaldexServer(server.get());
     applyLanguageChoice();
+
+    // What the program's code reaches of its surroundings, made once here and handed down.
+    SystemClock clock;
+    Environment env(FileOps::system(), clock, server.get(), StateFolders::fromXdg());
 
     // The one settings store of the program; the main window and the tools it opens use it.
     std::unique_ptr<Registry> store;
@@ -108,7 +114,7 @@ int runVelmora(const QStringList &arguments, StartupHost &host) {
         if (const QString report = Registry::takeDamageReport(); !report.isEmpty())
             host.showMessage(report);
         TFormSplash *splash = new TFormSplash(versionString());
-        mainWindow = std::make_unique<TFormMain>(*store, server.get());
+        mainWindow = std::make_unique<TFormMain>(*store, env);
         mainWindow->setProgramDialogs(programDialogs());
         mainWindow->setCommandLine(arguments);
         splash->MainReady = true;
@@ -125,7 +131,6 @@ int runVelmora(const QStringList &arguments, StartupHost &host) {
     // A preview still loading works with the component: let it finish before the release.
     if (mainWindow)
         mainWindow->waitForPreviewLoads();
-    setHaldexServer(nullptr);
     server.reset();
     // The main window goes last; its destruction writes the settings.
     mainWindow.reset();

@@ -11,7 +11,6 @@ class QWidget;
 namespace velmora {
 
 class Environment;
-class FileOps;
 class ProgressSink;
 class Registry;
 class UserPrompt;
@@ -24,8 +23,8 @@ struct ToolContext {
     // Where the tool's messages, questions and file choices go; null: message boxes and
     // dialogs on `parent`.
     UserPrompt *prompt = nullptr;
-    FileOps *ops = nullptr;             // null: the system's file operations
-    Environment *environment = nullptr; // null until start-up passes one in
+    // The file operations, image component and clock the tool works with.
+    Environment &environment;
 };
 
 } // namespace velmora

@@ -1,5 +1,7 @@
 #include "main/filelistcontroller.h"
 
+#include "core/environment.h"
+
 #include "components/shbrowseforfolderex.h"
 #include "main/fileinfo.h"
 #include "main/filelistmodel.h"
@@ -73,13 +75,14 @@ private:
 
 } // namespace
 
-FileListController::FileListController(QTreeView *view, MainSettings &settings, QObject *parent)
-    : QObject(parent), m_view(view), m_settings(settings) {
+FileListController::FileListController(QTreeView *view, MainSettings &settings, Environment &env,
+                                       QObject *parent)
+    : QObject(parent), m_view(view), m_settings(settings), m_env(env) {
     FileListModel::setFallbackIconProvider([](const QString &path) {
         static QFileIconProvider provider;
         return provider.icon(QFileInfo(path));
     });
-    m_model = new FileListModel(this);
+    m_model = new FileListModel(m_env.fileOps(), this);
     m_view->setModel(m_model);
     const QList<int> &columnWidths = settings::FileListColumn.fallback;
     for (int i = 0; i < columnWidths.size(); ++i)
@@ -162,15 +165,15 @@ void FileListController::dropFiles(const QStringList &files) {
     AddFiles(paths);
 }
 
-QString FileListController::ResolveLongName(const QString &path) {
+QString FileListController::ResolveLongName(const QString &path) const {
     // By the path's bytes: QFileInfo cannot reach a name that is not UTF-8. A ".." is resolved
     // through the file system (after a symbolic link it leads elsewhere than its text says);
     // the last part stays the name as given.
-    return FileOps::system().stat(path).exists ? absoluteFileName(path) : path;
+    return m_env.fileOps().stat(path).exists ? absoluteFileName(path) : path;
 }
 
 void FileListController::chooseFiles() {
-    TPictureFileDialog OpenDialog1(m_pictureFilter, m_view->window());
+    TPictureFileDialog OpenDialog1(m_pictureFilter, m_env, m_view->window());
     if (OpenDialog1.exec() == QDialog::Accepted)
         AddFiles(OpenDialog1.selectedFiles());
 }

@@ -14,6 +14,8 @@ class QTreeView;
 
 namespace velmora {
 
+class Environment;
+
 class FileListModel;
 class StatusPanelText;
 class TFileInfo;
@@ -30,7 +32,7 @@ class FileListController final : public QObject {
 public:
     // Gives `view` a model of its own; the sort type and the scan's flags are read from
     // `settings`, which outlives the controller.
-    FileListController(QTreeView *view, MainSettings &settings, QObject *parent);
+    FileListController(QTreeView *view, MainSettings &settings, Environment &env, QObject *parent);
     ~FileListController() override;
 
     QTreeView *view() const { return m_view; }
@@ -58,7 +60,7 @@ public:
     void dropFiles(const QStringList &files);
     // The path as the file system names it, made absolute when it exists, its ".." parts
     // resolved through the file system (absoluteFileName).
-    static QString ResolveLongName(const QString &path);
+    QString ResolveLongName(const QString &path) const;
     // The commands that fill the list: the picture file dialog and the folder browser.
     void chooseFiles();
     void chooseFolder();
@@ -98,6 +100,7 @@ private:
     QTreeView *m_view;
     FileListModel *m_model;
     MainSettings &m_settings;
+    Environment &m_env;
     QLabel *m_panel0 = nullptr;
     StatusPanelText *m_panel1 = nullptr;
     QString m_pictureFilter;

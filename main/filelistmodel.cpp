@@ -31,7 +31,8 @@ QString withSlash(const QString &path) {
 
 } // namespace
 
-FileListModel::FileListModel(QObject *parent) : QAbstractTableModel(parent) {}
+FileListModel::FileListModel(FileOps &ops, QObject *parent)
+    : QAbstractTableModel(parent), m_ops(ops) {}
 FileListModel::~FileListModel() = default;
 
 void FileListModel::setFallbackIconProvider(std::function<QIcon(const QString &)> provider) {
@@ -160,7 +161,7 @@ void FileListModel::appendRow(TFileInfo *entry) {
 }
 
 FileOps &FileListModel::ops() const {
-    return m_ops ? *m_ops : FileOps::system();
+    return m_ops;
 }
 
 void FileListModel::SetIcon(TFileInfo *entry) {

@@ -42,7 +42,8 @@ public:
     enum Column { ColName, ColSize, ColTime, ColFolder, ColumnCount };
     static constexpr int EntryRole = Qt::UserRole + 1;
 
-    explicit FileListModel(QObject *parent = nullptr);
+    // Scans and file facts go through `ops`, which must stay valid while the model lives.
+    explicit FileListModel(FileOps &ops, QObject *parent = nullptr);
     ~FileListModel() override;
 
     // QAbstractItemModel
@@ -61,9 +62,6 @@ public:
     // size and time come from it; otherwise from the disk.
     TFileInfo *Obtain(const QString &path, const struct FileStat *record = nullptr);
 
-    // The file operations scans go through (the real file system unless a test sets others);
-    // they must stay valid while the model lives.
-    void setFileOps(FileOps *ops) { m_ops = ops; }
     // Threads that read folders: -1 (the default) for the machine's share, 0 to read every
     // folder on the calling thread.
     void setScanThreads(int threads) { m_scanThreads = threads; }
@@ -129,7 +127,7 @@ private:
     // own icon can be asked for)
     QSet<QString> m_noIconInBatch;
     QSet<QPair<quint64, quint64>> m_visitedFolders; // device/inode of folders scanned in a batch
-    FileOps *m_ops = nullptr;
+    FileOps &m_ops;
     int m_scanThreads = -1;
 };
 

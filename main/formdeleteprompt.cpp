@@ -1,5 +1,6 @@
 #include "main/formdeleteprompt.h"
 
+#include "core/environment.h"
 #include "main/fileinfo.h"
 #include "main/loadimage.h"
 #include "platform/filename.h"
@@ -30,7 +31,8 @@ QLabel *makeLabel(const QString &text, const char *name, QWidget *parent) {
 
 } // namespace
 
-TFormDeletePrompt::TFormDeletePrompt(QWidget *parent) : QDialog(parent) {
+TFormDeletePrompt::TFormDeletePrompt(Environment &env, QWidget *parent)
+    : QDialog(parent), m_env(env) {
     setObjectName(QStringLiteral("FormDeletePrompt"));
     setWindowTitle(tr("削除の確認"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -113,7 +115,7 @@ void TFormDeletePrompt::BtnYesClick() {
 void TFormDeletePrompt::ChkPreviewClick() {
     QImage image;
     int h = kPictureHeight, w = kPictureWidth;
-    if (!LoadImageFile(FileName, &image, h, w, true))
+    if (!LoadImageFile(m_env.imageComponent(), FileName, &image, h, w, true))
         return; // a failed load changes nothing
     PreviewImage->setPixmap(QPixmap::fromImage(image));
     LbHeight->setText(QString::number(h));
@@ -138,7 +140,7 @@ void TFormDeletePrompt::FormShow() {
     // Shown readably; the file itself is reached by its bytes.
     EditFileName->setText(displayFileName(fileNameOfPath(FileName)));
     LbLocate->setText(displayFileName(folderOfPath(FileName)));
-    const FileStat info = FileOps::system().stat(FileName);
+    const FileStat info = m_env.fileOps().stat(FileName);
     LbFileSize->setText(info.exists && !info.isDir
                             ? QString::number(info.size) + QStringLiteral(" Bytes")
                             : QString());

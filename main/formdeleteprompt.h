@@ -9,6 +9,8 @@ class QPushButton;
 
 namespace velmora {
 
+class Environment;
+
 // Asks before a file is deleted for good, with its name, place, size and a preview on request.
 // Created for one question.
 class TFormDeletePrompt final : public QDialog {
@@ -16,7 +18,8 @@ class TFormDeletePrompt final : public QDialog {
     Q_DISABLE_COPY_MOVE(TFormDeletePrompt)
 
 public:
-    explicit TFormDeletePrompt(QWidget *parent = nullptr);
+    // The preview and the file's facts come through env, which outlives the window.
+    explicit TFormDeletePrompt(Environment &env, QWidget *parent = nullptr);
 
     // What a "はい" does to the file, which the question says.
     enum class Wording {
@@ -42,6 +45,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    Environment &m_env;
 };
 
 } // namespace velmora

@@ -7,6 +7,7 @@
 #include "components/shbrowseforfolderex.h"
 #include "components/statusprogressbar.h"
 #include "components/textroom.h"
+#include "core/environment.h"
 #include "core/scopedkey.h"
 #include "haldex/ihaldexserver.h"
 #include "main/classpanel.h"
@@ -117,22 +118,21 @@ TFormMain *FormMain = nullptr;
 namespace {
 
 // By the path's bytes, so a list file whose name is not UTF-8 is still found.
-bool isExistingFile(const QString &path) {
-    const FileStat st = FileOps::system().stat(path);
+bool isExistingFile(FileOps &ops, const QString &path) {
+    const FileStat st = ops.stat(path);
     return st.exists && !st.isDir;
 }
 
 } // namespace
 
-TFormMain::TFormMain(haldex::IHaldexServer *server, QWidget *parent)
-    : TFormMain(nullptr, server, parent) {}
+TFormMain::TFormMain(Environment &env, QWidget *parent) : TFormMain(nullptr, env, parent) {}
 
-TFormMain::TFormMain(Registry &store, haldex::IHaldexServer *server, QWidget *parent)
-    : TFormMain(&store, server, parent) {}
+TFormMain::TFormMain(Registry &store, Environment &env, QWidget *parent)
+    : TFormMain(&store, env, parent) {}
 
-TFormMain::TFormMain(Registry *store, haldex::IHaldexServer *server, QWidget *parent)
+TFormMain::TFormMain(Registry *store, Environment &env, QWidget *parent)
     : QMainWindow(parent), m_ownStore(store ? nullptr : std::make_unique<Registry>()),
-      m_store(store ? *store : *m_ownStore), m_server(server) {
+      m_store(store ? *store : *m_ownStore), m_env(env), m_server(env.imageComponent()) {
     setObjectName(QStringLiteral("FormMain"));
     setProperty("helpTopic", 1);
     setWindowTitle(tr("画像整理ユーティリティ Velmora"));
@@ -141,7 +141,7 @@ TFormMain::TFormMain(Registry *store, haldex::IHaldexServer *server, QWidget *pa
     createLayout();
     createStatusBar();
     m_moves = new MoveController({this, m_fileList, m_classes, BtnMove, m_commands.get(),
-                                  &m_settings, StatusProgressBar1, m_panel1Text},
+                                  &m_settings, StatusProgressBar1, m_panel1Text, &m_env},
                                  this);
     connect(m_moves, &MoveController::controlsChanged, this, &TFormMain::UpdateControls);
     m_fileList->setKeyHandler([this](int key) { return m_moves->keyDown(key); });
@@ -198,7 +198,7 @@ void TFormMain::createLayout() {
     FileList->setContextMenuPolicy(Qt::CustomContextMenu);
     FileList->setAllColumnsShowFocus(true);
     FileList->setEditTriggers(QAbstractItemView::EditKeyPressed);
-    m_fileList = new FileListController(FileList, m_settings, this);
+    m_fileList = new FileListController(FileList, m_settings, m_env, this);
     m_model = m_fileList->model();
     connect(m_fileList, &FileListController::controlsChanged, this, &TFormMain::UpdateControls);
     connect(m_fileList, &FileListController::sortTypeShown, this,
@@ -241,7 +241,7 @@ void TFormMain::createLayout() {
     m_classes = new TClassPanel(m_store, VSplitter);
     TargetDirList = m_classes->targetDirList();
 
-    m_preview = new TPreviewPane(m_model, FileList->selectionModel(), VSplitter);
+    m_preview = new TPreviewPane(m_model, FileList->selectionModel(), m_env, VSplitter);
     connect(m_fileList, &FileListController::selectionMoved, m_preview, &TPreviewPane::restart);
 
     VSplitter->setStretchFactor(0, 0);
@@ -674,12 +674,12 @@ void TFormMain::FormShow() {
     m_commandLine.clear();
     const QString first = args.first();
     if (first.compare(QLatin1String("/CSV"), Qt::CaseInsensitive) == 0) {
-        if (args.size() > 1 && isExistingFile(args.at(1)))
+        if (args.size() > 1 && isExistingFile(m_env.fileOps(), args.at(1)))
             ImportCSVList(args.at(1));
         return;
     }
     if (first.compare(QLatin1String("/NESUPPORT"), Qt::CaseInsensitive) == 0) {
-        if (args.size() > 1 && isExistingFile(args.at(1))) {
+        if (args.size() > 1 && isExistingFile(m_env.fileOps(), args.at(1))) {
             ShowNewsExtractorSupport(args.at(1));
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         }
@@ -688,7 +688,7 @@ void TFormMain::FormShow() {
     // Anything else: every argument is a path, all added in one batch.
     QStringList paths;
     for (const QString &arg : args)
-        paths << FileListController::ResolveLongName(arg);
+        paths << m_fileList->ResolveLongName(arg);
     m_fileList->AddFiles(paths);
 }
 

@@ -34,6 +34,7 @@ class OverwriteAsker;
 class TFileInfo;
 class TPreviewPane;
 class CommandTable;
+class Environment;
 class TClassPanel;
 class TDropDst;
 class TSHBrowseForFolderEx;
@@ -47,11 +48,11 @@ class TFormMain final : public QMainWindow {
     Q_DISABLE_COPY_MOVE(TFormMain)
 
 public:
-    // Reads and writes its settings (and those of the tools it opens) through `store`, which
-    // outlives the window.
-    TFormMain(Registry &store, haldex::IHaldexServer *server, QWidget *parent = nullptr);
+    // Reads and writes its settings (and those of the tools it opens) through `store`, and
+    // reaches files, time and the image component through `env`; both outlive the window.
+    TFormMain(Registry &store, Environment &env, QWidget *parent = nullptr);
     // The same with a store of its own on the user's store file (tests, benches).
-    explicit TFormMain(haldex::IHaldexServer *server, QWidget *parent = nullptr);
+    explicit TFormMain(Environment &env, QWidget *parent = nullptr);
     ~TFormMain() override;
 
     // The file list (its view, model, scans, selection and sorting) and the batches over it.
@@ -65,6 +66,7 @@ public:
     void UpdateControls(bool enable);
     // Writes the current long hint into status panel 1.
     void ShowHint(const QString &longHint);
+    Environment &environment() const { return m_env; }
 
     // A batch disables the commands until it ends (nested batches count).
     void beginBatch();
@@ -103,7 +105,7 @@ private:
     // The command table's rows call the window's own command handlers.
     friend class CommandTable;
 
-    TFormMain(Registry *store, haldex::IHaldexServer *server, QWidget *parent);
+    TFormMain(Registry *store, Environment &env, QWidget *parent);
 
     // The window's own commands.
     void AcToolBarExecute();
@@ -194,7 +196,8 @@ private:
     std::function<bool(const QUrl &)> m_openUrl;
     ProgramDialogs m_programDialogs;
 
-    haldex::IHaldexServer *m_server;
+    Environment &m_env;
+    haldex::IHaldexServer *m_server; // the environment's image component
     MainSettings m_settings;
     QLabel *m_panel0 = nullptr;
     QLabel *m_panel1 = nullptr;

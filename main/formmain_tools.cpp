@@ -4,6 +4,7 @@
 
 #include "components/shbrowseforfolderex.h"
 #include "components/windowprompt.h"
+#include "core/environment.h"
 #include "core/toolcontext.h"
 #include "main/classpanel.h"
 #include "main/filelistmodel.h"
@@ -26,16 +27,16 @@ namespace velmora {
 namespace {
 
 // Frames a tool run: commands disabled meanwhile, progress in the status bar, and the context
-// the tool gets (the main window as parent, its store, file operations and the selection).
+// the tool gets (the main window as parent, its store, environment and the selection).
 class ToolRun {
 public:
     ToolRun(TFormMain *form, TStatusProgressBar *bar, StatusPanelText *panel, Registry &store,
-            FileOps &ops, QStringList selection = {})
+            Environment &env, QStringList selection = {})
         : m_form(form), progress(bar, panel), context{.parent = form,
                                                       .store = store,
                                                       .selection = std::move(selection),
                                                       .progress = progress,
-                                                      .ops = &ops} {
+                                                      .environment = env} {
         m_form->beginBatch();
     }
     ~ToolRun() {
@@ -75,14 +76,14 @@ private:
 void TFormMain::AcCRCExecute() {
     if (selectedEntries().isEmpty())
         return;
-    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps(), selectedPaths());
+    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, m_env, selectedPaths());
     velmora::ShowCRC16(run.context);
 }
 
 void TFormMain::ImportCSVList(const QString &listFile) {
     QStringList files;
     {
-        ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps());
+        ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, m_env);
         files = velmora::ImportCSVList(run.context, listFile, storedCodePage(m_store));
     }
     AddFiles(files);
@@ -95,20 +96,20 @@ void TFormMain::AcImportCSVExecute() {
 void TFormMain::AcImportCRCExecute() {
     QStringList files;
     {
-        ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps());
+        ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, m_env);
         files = velmora::ImportCRCList(run.context, QString(), storedCodePage(m_store));
     }
     AddFiles(files);
 }
 
 void TFormMain::AcExportCSVExecute() {
-    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps(), selectedPaths());
+    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, m_env, selectedPaths());
     FileList->selectionModel()->clearSelection(); // the rows are taken (CollectSelectedFiles)
     ExportCSVList(run.context, storedCodePage(m_store));
 }
 
 void TFormMain::AcExportCRCExecute() {
-    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps(), selectedPaths());
+    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, m_env, selectedPaths());
     FileList->selectionModel()->clearSelection();
     ExportCRCList(run.context, storedCodePage(m_store), homePageAddress());
 }
@@ -168,7 +169,7 @@ void TFormMain::applyFileResults(const FileResults &results) {
 void TFormMain::AcToolFileNameExecute() {
     FileResults results;
     {
-        ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps(), selectedPaths());
+        ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, m_env, selectedPaths());
         PolicyMover mover(overwriteAsker(), fileOps());
         results =
             executeFileNameTool(run.context, m_settings, m_settings.DeleteAfterPerform, mover);
@@ -179,7 +180,7 @@ void TFormMain::AcToolFileNameExecute() {
 void TFormMain::AcToolAutoClassExecute() {
     FileResults results;
     {
-        ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps(), selectedPaths());
+        ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, m_env, selectedPaths());
         PolicyMover mover(overwriteAsker(), fileOps());
         SelectDirPrompt prompt(this, SelectDir);
         run.context.prompt = &prompt;
@@ -192,7 +193,7 @@ void TFormMain::AcToolAutoClassExecute() {
 void TFormMain::AcRenumberExecute() {
     QList<RenamedFile> renamed;
     {
-        ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps(), selectedPaths());
+        ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, m_env, selectedPaths());
         FileList->selectionModel()->clearSelection();
         renamed = executeRenumberTool(run.context);
     }
@@ -203,7 +204,7 @@ void TFormMain::AcRenumberExecute() {
     m_model->resort();
 }
 void TFormMain::AcGenerateThumbnailExecute() {
-    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps(), selectedPaths());
+    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, m_env, selectedPaths());
     FileList->selectionModel()->clearSelection();
     GenerateThumbnail(run.context);
 }
@@ -211,18 +212,18 @@ void TFormMain::AcGenerateThumbnailExecute() {
 void TFormMain::AcExportHTMLExecute() {
     // The selection is taken (its rows deselected) only once both dialogs were accepted: a
     // cancelled export leaves the user's selection as it was.
-    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps(), selectedPaths());
+    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, m_env, selectedPaths());
     ExportImageListHTML(run.context, storedCodePage(m_store),
                         [this] { FileList->selectionModel()->clearSelection(); });
 }
 
 void TFormMain::AcCopyTreeExecute() {
-    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps());
+    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, m_env);
     CopyTree(run.context);
 }
 
 void TFormMain::AcIndexHTMLExecute() {
-    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps());
+    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, m_env);
     MakeIndexHTML(run.context, storedCodePage(m_store));
 }
 
@@ -235,15 +236,14 @@ void TFormMain::AcOptionExecute() {
     options.codePage = storedCodePage(m_store);
     options.language = storedLanguage(m_store);
     // Not a batch: the commands stay enabled and nothing shows progress.
-    if (!executeOptionDialog(ToolContext{this, m_store, {}, noProgress(), nullptr, &fileOps()},
-                             options))
+    if (!executeOptionDialog(ToolContext{this, m_store, {}, noProgress(), nullptr, m_env}, options))
         return;
     static_cast<NameOptions &>(m_settings) = options;
     m_classes->setNumbered(m_settings.NumberKeyMove);
     applyPreviewFit();
 }
 void TFormMain::ShowNewsExtractorSupport(const QString &extractLog) {
-    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, fileOps());
+    ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, m_env);
     velmora::ShowNewsExtractorSupport(run.context, extractLog);
 }
 

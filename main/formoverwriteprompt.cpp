@@ -1,5 +1,6 @@
 #include "main/formoverwriteprompt.h"
 
+#include "core/environment.h"
 #include "main/fileinfo.h"
 #include "main/loadimage.h"
 #include "main/movefile.h"
@@ -86,7 +87,8 @@ QWidget *makeBlock(QWidget *parent, const QString &heading, const char *prefix, 
 
 } // namespace
 
-TFormOverwritePrompt::TFormOverwritePrompt(QWidget *parent) : QDialog(parent) {
+TFormOverwritePrompt::TFormOverwritePrompt(Environment &env, QWidget *parent)
+    : QDialog(parent), m_env(env) {
     setObjectName(QStringLiteral("FormOverwritePrompt"));
     setWindowTitle(tr("上書き確認"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -158,7 +160,7 @@ void TFormOverwritePrompt::loadPreview(const QString &path, QLabel *picture, QLa
                                        QLabel *width, QCheckBox *box) {
     QImage image;
     int h = kPictureHeight, w = kPictureWidth;
-    if (LoadImageFile(path, &image, h, w, true)) {
+    if (LoadImageFile(m_env.imageComponent(), path, &image, h, w, true)) {
         picture->setPixmap(QPixmap::fromImage(image));
         height->setText(QString::number(h));
         width->setText(QString::number(w));

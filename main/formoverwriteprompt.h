@@ -9,6 +9,8 @@ class QPushButton;
 
 namespace velmora {
 
+class Environment;
+
 // Asks whether the file being moved replaces the one already at the destination, showing
 // both files' names, places, sizes and (on request) previews. Created for one question.
 class TFormOverwritePrompt final : public QDialog {
@@ -16,7 +18,8 @@ class TFormOverwritePrompt final : public QDialog {
     Q_DISABLE_COPY_MOVE(TFormOverwritePrompt)
 
 public:
-    explicit TFormOverwritePrompt(QWidget *parent = nullptr);
+    // The previews come through env's image component; env outlives the window.
+    explicit TFormOverwritePrompt(Environment &env, QWidget *parent = nullptr);
 
     QString NewFile; // the file being moved
     QString OldFile; // the file already at the destination
@@ -47,8 +50,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override; // Esc is the cancel button
 
 private:
-    static void loadPreview(const QString &path, QLabel *picture, QLabel *height, QLabel *width,
-                            QCheckBox *box);
+    Environment &m_env;
+    void loadPreview(const QString &path, QLabel *picture, QLabel *height, QLabel *width,
+                     QCheckBox *box);
 };
 
 } // namespace velmora

@@ -8,8 +8,8 @@
 
 namespace velmora {
 
-bool LoadImageFile(const QString &path, QImage *picture, int &height, int &width, bool fit,
-                   bool *damaged, bool *tooLarge) {
+bool LoadImageFile(haldex::IHaldexServer *server, const QString &path, QImage *picture, int &height,
+                   int &width, bool fit, bool *damaged, bool *tooLarge) {
     if (damaged)
         *damaged = false;
     if (tooLarge)
@@ -18,7 +18,7 @@ bool LoadImageFile(const QString &path, QImage *picture, int &height, int &width
         return false;
     *picture = QImage();
     // The whole path goes to the component: a deep folder's path can pass 255 bytes on Linux.
-    LoadedImage loaded = loadImageViaComponent(haldexServer(), path, height, width, fit);
+    LoadedImage loaded = loadImageViaComponent(server, path, height, width, fit);
     height = loaded.height;
     width = loaded.width;
     if (tooLarge)
@@ -57,10 +57,10 @@ QStringList TGraphicLoader::registeredExtensions() {
     return extensions();
 }
 
-QImage TGraphicLoader::loadFromFile(const QString &path) {
+QImage TGraphicLoader::loadFromFile(haldex::IHaldexServer *server, const QString &path) {
     QImage picture;
     int height = 0, width = 0;
-    LoadImageFile(path, &picture, height, width, false);
+    LoadImageFile(server, path, &picture, height, width, false);
     return picture;
 }
 

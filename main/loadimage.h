@@ -3,9 +3,14 @@
 #include <QImage>
 #include <QString>
 
+namespace haldex {
+class IHaldexServer;
+}
+
 namespace velmora {
 
-// The program's one way to load a picture: through the image component. `picture` stands for
+// The program's one way to load a picture: through the image component `server` (null: the
+// load fails). `picture` stands for
 // the picture control (null: false). On entry height and width give the display area (the
 // control's client size); with fit the picture is reduced into it. On success the picture
 // holds the image and height and width the image's own size; on failure the picture is
@@ -13,8 +18,8 @@ namespace velmora {
 // short: only what could be read is real); `tooLarge` whether a failed load was refused for the
 // picture's size (height and width then hold the size its file declares, 0 where unknown).
 // Safe from several threads at once.
-bool LoadImageFile(const QString &path, QImage *picture, int &height, int &width, bool fit,
-                   bool *damaged = nullptr, bool *tooLarge = nullptr);
+bool LoadImageFile(haldex::IHaldexServer *server, const QString &path, QImage *picture, int &height,
+                   int &width, bool fit, bool *damaged = nullptr, bool *tooLarge = nullptr);
 
 // The picture formats of the whole program: the component's readable extensions, each
 // registered without its dot. The picture file dialog previews through loadFromFile.
@@ -22,8 +27,8 @@ class TGraphicLoader {
 public:
     static void RegisterExtension(const QString &extension);
     static QStringList registeredExtensions();
-    // Loads a picture at its own size; a failure leaves an empty image.
-    static QImage loadFromFile(const QString &path);
+    // Loads a picture at its own size through the component; a failure leaves an empty image.
+    static QImage loadFromFile(haldex::IHaldexServer *server, const QString &path);
 };
 
 // The file dialog's filter with the component's extensions filled into its first entry:

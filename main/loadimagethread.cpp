@@ -7,9 +7,11 @@
 
 namespace velmora {
 
-TLoadImageThread::TLoadImageThread(TPreviewPane *pane, const QString &sourcePath,
-                                   PreviewVariant variant, Purpose purpose)
-    : SourcePath(sourcePath), m_pane(pane), m_variant(variant), m_purpose(purpose) {
+TLoadImageThread::TLoadImageThread(TPreviewPane *pane, haldex::IHaldexServer *server,
+                                   const QString &sourcePath, PreviewVariant variant,
+                                   Purpose purpose)
+    : SourcePath(sourcePath), m_pane(pane), m_server(server), m_variant(variant),
+      m_purpose(purpose) {
     setAutoDelete(true);
 }
 
@@ -22,7 +24,7 @@ void TLoadImageThread::run() {
     // At its own size the component gets no display area; fitted, the pane's box.
     ImageHeight = m_variant.fit ? m_variant.box.height() : 0;
     ImageWidth = m_variant.fit ? m_variant.box.width() : 0;
-    const bool ok = LoadImageFile(SourcePath, &TempImage.image, ImageHeight, ImageWidth,
+    const bool ok = LoadImageFile(m_server, SourcePath, &TempImage.image, ImageHeight, ImageWidth,
                                   m_variant.fit, &TempImage.damaged, &TempImage.tooLarge);
     TempImage.key = before == pictureFileKey(SourcePath) ? before : PictureFileKey{SourcePath};
     TempImage.height = ImageHeight;

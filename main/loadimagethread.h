@@ -10,6 +10,13 @@
 namespace velmora {
 
 class TPreviewPane;
+}
+
+namespace haldex {
+class IHaldexServer;
+}
+
+namespace velmora {
 
 // Loads one preview picture off the user-interface thread and hands it to the preview pane:
 // either the picture to show, which the pane shows only if its file is still the one to
@@ -18,7 +25,7 @@ class TLoadImageThread final : public QRunnable {
 public:
     enum Purpose { Show, Prefetch };
 
-    TLoadImageThread(TPreviewPane *pane, const QString &sourcePath,
+    TLoadImageThread(TPreviewPane *pane, haldex::IHaldexServer *server, const QString &sourcePath,
                      PreviewVariant variant = PreviewVariant::ownSize(), Purpose purpose = Show);
     void run() override; // the thread body
 
@@ -28,6 +35,7 @@ public:
 
 private:
     QPointer<TPreviewPane> m_pane;
+    haldex::IHaldexServer *m_server;
     PreviewVariant m_variant;
     Purpose m_purpose;
 };

@@ -1,6 +1,7 @@
 // Moving, deleting and renaming the listed files, and the prompts that ask on the way.
 #include "main/movecontroller.h"
 
+#include "core/environment.h"
 #include "main/classpanel.h"
 #include "main/commandtable.h"
 #include "main/filelistcontroller.h"
@@ -161,7 +162,8 @@ MoveController::MoveController(const Parts &parts, QObject *parent)
     BatchView &view = *this; // a private base: converted here, where it is accessible
     m_moveBatch = std::make_unique<MoveBatch>(model, *list->selectionModel(), view);
     // The journal's place is read once: a window records and undoes in one place.
-    m_undoJournal = std::make_unique<UndoJournal>(UndoJournal::defaultFolder());
+    m_undoJournal =
+        std::make_unique<UndoJournal>(m_parts.env->undoJournalFolder(), m_parts.env->fileOps());
     m_undoMoves = std::make_unique<UndoMoves>(model, *list->selectionModel(), view);
     // A class chosen with the arrow keys while a batch runs must not re-enable its commands.
     connect(m_parts.classes, &TClassPanel::classChosen, this,
@@ -223,11 +225,6 @@ void MoveController::setMoveAskers(OverwriteAsker *overwrite, DeleteAsker *delet
     m_deleteAsker = deleteAsker;
 }
 
-void MoveController::setFileOps(FileOps *ops) {
-    m_fileOps = ops;
-    m_parts.files->model()->setFileOps(ops);
-}
-
 void MoveController::setOtherFolderPicker(std::function<QString()> picker) {
     m_pickOtherFolder = std::move(picker);
 }
@@ -241,7 +238,7 @@ DeleteAsker &MoveController::deleteAsker() {
 }
 
 FileOps &MoveController::fileOps() {
-    return m_fileOps ? *m_fileOps : FileOps::system();
+    return m_parts.env->fileOps();
 }
 
 // ---- the classes ----
@@ -439,7 +436,7 @@ bool MoveController::AskOverwrite(const QString &source, const QString &destinat
                                   SameNamePolicy &action) {
     int answer = 0;
     {
-        TFormOverwritePrompt prompt(m_parts.window);
+        TFormOverwritePrompt prompt(*m_parts.env, m_parts.window);
         prompt.NewFile = source;
         prompt.OldFile = destination;
         const bool validOnly = (m_parts.settings->Flags & FlagOverwriteWithValidImage) != 0;
@@ -477,7 +474,7 @@ bool MoveController::AskOverwrite(const QString &source, const QString &destinat
 bool MoveController::AskDelete(const QString &path, DeleteState &state) {
     int answer = -1;
     {
-        TFormDeletePrompt prompt(m_parts.window);
+        TFormDeletePrompt prompt(*m_parts.env, m_parts.window);
         prompt.FileName = path;
         prompt.Answer = -1;
         // The question says where the file goes: the trash, or for good where its file system

@@ -19,6 +19,7 @@ namespace velmora {
 class CommandTable;
 class DeleteAsker;
 class FileListController;
+class Environment;
 class FileOps;
 class OverwriteAsker;
 class StatusPanelText;
@@ -48,6 +49,7 @@ public:
         MainSettings *settings;
         TStatusProgressBar *progressBar;
         StatusPanelText *panel1;
+        Environment *env; // the file operations, the image component, the journal's folder
     };
     explicit MoveController(const Parts &parts, QObject *parent);
     ~MoveController() override;
@@ -78,11 +80,10 @@ public:
     bool AskDelete(const QString &path, DeleteState &state);
     int PromptPreviewFlags = 0; // PromptPreviewFlag bits
 
-    // Seams of the batches: the askers (null: the prompt windows), the file operations (null:
-    // the real file system) and the folder picker of "その他のフォルダ" (empty answer: cancel).
+    // Seams of the batches: the askers (null: the prompt windows) and the folder picker of
+    // "その他のフォルダ" (empty answer: cancel); the file operations are the environment's.
     // The name tools move through PolicyMover(overwriteAsker(), fileOps()).
     void setMoveAskers(OverwriteAsker *overwrite, DeleteAsker *deleteAsker);
-    void setFileOps(FileOps *ops);
     void setOtherFolderPicker(std::function<QString()> picker);
     OverwriteAsker &overwriteAsker();
     DeleteAsker &deleteAsker();
@@ -109,7 +110,6 @@ private:
     QObject *m_windowAskers = nullptr; // the prompt windows as askers
     OverwriteAsker *m_overwriteAsker = nullptr;
     DeleteAsker *m_deleteAsker = nullptr;
-    FileOps *m_fileOps = nullptr;
     std::function<QString()> m_pickOtherFolder;
 };
 

@@ -1,6 +1,7 @@
 #include "main/picturefiledialog.h"
 
 #include "components/textroom.h"
+#include "core/environment.h"
 #include "main/loadimage.h"
 #include "platform/fileops.h"
 
@@ -13,8 +14,8 @@ namespace {
 constexpr int kPreviewSize = 200;
 }
 
-TPictureFileDialog::TPictureFileDialog(const QString &filter, QWidget *parent)
-    : QFileDialog(parent) {
+TPictureFileDialog::TPictureFileDialog(const QString &filter, Environment &env, QWidget *parent)
+    : QFileDialog(parent), m_env(env) {
     setObjectName(QStringLiteral("OpenDialog1"));
     // Our own dialog, so the preview pane can sit beside the file view.
     setOption(QFileDialog::DontUseNativeDialog, true);
@@ -36,14 +37,14 @@ TPictureFileDialog::TPictureFileDialog(const QString &filter, QWidget *parent)
 void TPictureFileDialog::showPreview(const QString &path) {
     m_preview->clear();
     // By the path's bytes, like the preview itself.
-    const FileStat st = FileOps::system().stat(path);
+    const FileStat st = m_env.fileOps().stat(path);
     if (!st.exists || st.isDir)
         return;
     // Reduced into the pane by the component (JPEG decodes at reduced size), so moving
     // through a folder of large pictures stays quick.
     QImage picture;
     int height = kPreviewSize, width = kPreviewSize;
-    if (LoadImageFile(path, &picture, height, width, true))
+    if (LoadImageFile(m_env.imageComponent(), path, &picture, height, width, true))
         m_preview->setPixmap(QPixmap::fromImage(picture));
 }
 

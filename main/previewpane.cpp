@@ -1,9 +1,11 @@
 #include "main/previewpane.h"
 
+#include "core/environment.h"
 #include "main/fileinfo.h"
 #include "main/filelistmodel.h"
 #include "main/loadimagethread.h"
 #include "main/statuspaneltext.h"
+#include "platform/clock.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -25,8 +27,9 @@ constexpr int kRefitDelayMs = 100;
 
 } // namespace
 
-TPreviewPane::TPreviewPane(FileListModel *model, QItemSelectionModel *selection, QWidget *parent)
-    : QScrollArea(parent), m_model(model), m_selection(selection) {
+TPreviewPane::TPreviewPane(FileListModel *model, QItemSelectionModel *selection, Environment &env,
+                           QWidget *parent)
+    : QScrollArea(parent), m_model(model), m_selection(selection), m_env(env) {
     setObjectName(QStringLiteral("ScrollBox1"));
     Image1 = new QLabel;
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -35,11 +38,7 @@ TPreviewPane::TPreviewPane(FileListModel *model, QItemSelectionModel *selection,
     setWidgetResizable(false);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(400);
-    Timer1->setSingleShot(false);
-    connect(Timer1, &QTimer::timeout, this, &TPreviewPane::Timer1Timer);
+    Timer1 = env.clock().createTimer(400, Clock::Repeat::EachInterval, [this] { Timer1Timer(); });
     m_refitTimer = new QTimer(this);
     m_refitTimer->setSingleShot(true);
     m_refitTimer->setInterval(kRefitDelayMs);
@@ -96,7 +95,7 @@ void TPreviewPane::startLoad(const QString &path, const PreviewVariant &variant,
     }
     // The picture the user waits for goes before those decoded ahead.
     m_pool->start(
-        new TLoadImageThread(this, path, variant,
+        new TLoadImageThread(this, m_env.imageComponent(), path, variant,
                              prefetch ? TLoadImageThread::Prefetch : TLoadImageThread::Show),
         prefetch ? 0 : 1);
 }

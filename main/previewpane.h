@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QScrollArea>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -16,12 +17,15 @@ class QTimer;
 
 namespace velmora {
 
+class ClockTimer;
+class Environment;
 class FileListModel;
 class StatusPanelText;
 class TFileInfo;
 
 // The main window's preview: the picture of the focused file (or the first selected one),
-// loaded off the user-interface thread 400 ms after the selection last changed. Shown at its
+// loaded off the user-interface thread through the environment's image component 400 ms (on
+// the environment's clock) after the selection last changed. Shown at its
 // own size with scroll bars, or whole, scaled down into the pane ("fit"). While a picture is
 // shown the rows next to it are decoded ahead into a small cache, so that moving on shows
 // the next picture as soon as the 400 ms are over. Its size, or why it could not be loaded,
@@ -31,7 +35,8 @@ class TPreviewPane final : public QScrollArea {
     Q_DISABLE_COPY_MOVE(TPreviewPane)
 
 public:
-    TPreviewPane(FileListModel *model, QItemSelectionModel *selection, QWidget *parent);
+    TPreviewPane(FileListModel *model, QItemSelectionModel *selection, Environment &env,
+                 QWidget *parent);
     ~TPreviewPane() override;
 
     void setStatusPanel(StatusPanelText *panel) { m_panel = panel; }
@@ -82,7 +87,8 @@ private:
     QItemSelectionModel *m_selection;
     StatusPanelText *m_panel = nullptr;
     QLabel *Image1;
-    QTimer *Timer1; // the 400 ms debounce
+    Environment &m_env;
+    std::unique_ptr<ClockTimer> Timer1; // the 400 ms debounce
     QTimer *m_refitTimer;
     QThreadPool *m_pool;
     int m_previewLoads = 0;

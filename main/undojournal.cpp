@@ -317,7 +317,7 @@ bool neverLeft(const UndoMove &move, const FileStat &now) {
            now.inode == move.inode && now.size == move.size && now.mtimeMs == move.mtimeMs;
 }
 
-UndoJournal::UndoJournal(QString folder) : m_folder(std::move(folder)) {}
+UndoJournal::UndoJournal(QString folder, FileOps &ops) : m_folder(std::move(folder)), m_ops(ops) {}
 
 UndoJournal::~UndoJournal() {
     if (recording())
@@ -326,14 +326,6 @@ UndoJournal::~UndoJournal() {
         ::close(m_fd);
     if (m_lockFd >= 0)
         ::close(m_lockFd);
-}
-
-QString UndoJournal::defaultFolder() {
-    const QByteArray state = qgetenv("XDG_STATE_HOME");
-    // The base directory specification ignores a relative path.
-    if (state.startsWith('/'))
-        return decodeFileName(state) + QStringLiteral("/velmora");
-    return decodeFileName(qgetenv("HOME")) + QStringLiteral("/.local/state/velmora");
 }
 
 QString UndoJournal::filePath() const {
@@ -370,7 +362,7 @@ QString UndoJournal::setAside(const QByteArray &path) {
     // Kept for whoever wants to look at it; the history goes on without it.
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = filePath() + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; FileOps::system().stat(aside).exists; ++n)
+    for (int n = 2; m_ops.stat(aside).exists; ++n)
         aside = filePath() + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') +
                 QString::number(n);
     if (::rename(path.constData(), encodeFileName(aside).constData()) != 0)
@@ -380,7 +372,7 @@ QString UndoJournal::setAside(const QByteArray &path) {
 
 int UndoJournal::migrateLocked(QString *keptAside) {
     const QByteArray legacy = encodeFileName(filePath());
-    const Result<QByteArray> read = FileOps::system().readAll(filePath());
+    const Result<QByteArray> read = m_ops.readAll(filePath());
     if (!read)
         return read.errorCode() == ENOENT ? 0 : read.errorCode();
     const QByteArray &data = *read;
@@ -431,8 +423,7 @@ int UndoJournal::migrateLocked(QString *keptAside) {
 
 UndoJournal::Loaded UndoJournal::load(int newest) {
     Loaded loaded;
-    if (!FileOps::system().stat(filePath()).exists &&
-        !FileOps::system().stat(segmentFolder()).exists)
+    if (!m_ops.stat(filePath()).exists && !m_ops.stat(segmentFolder()).exists)
         return loaded;
     if ((loaded.error = openLocked()) != 0)
         return loaded;

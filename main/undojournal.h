@@ -7,6 +7,8 @@
 
 namespace velmora {
 
+class FileOps;
+
 struct FileStat;
 
 // One file a move batch moved: where it was, where it went, and what it was like once there,
@@ -55,14 +57,13 @@ class UndoJournal {
 public:
     static constexpr int kMaxBatches = 100;
 
-    // The journal in `folder` (created when the first batch is recorded).
-    explicit UndoJournal(QString folder);
+    // The journal in `folder` (created when the first batch is recorded; the environment's
+    // undoJournalFolder() in the program), looked at through `ops`.
+    UndoJournal(QString folder, FileOps &ops);
     ~UndoJournal();
     UndoJournal(const UndoJournal &) = delete;
     UndoJournal &operator=(const UndoJournal &) = delete;
 
-    // $XDG_STATE_HOME/velmora, else ~/.local/state/velmora.
-    static QString defaultFolder();
     QString folder() const { return m_folder; }
     // The single journal of earlier versions, read once; damaged files are set aside under
     // its name with a suffix.
@@ -101,6 +102,7 @@ private:
     QString setAside(const QByteArray &path); // renames a damaged file; its new name
 
     QString m_folder;
+    FileOps &m_ops;
     int m_lockFd = -1;
     int m_fd = -1; // the running batch's file, locked while the batch runs
     QByteArray m_segmentPath;

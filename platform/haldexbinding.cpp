@@ -11,14 +11,11 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 namespace velmora {
 
 namespace {
-
-std::atomic<haldex::IHaldexServer *> g_server{nullptr};
 
 QString moduleFile() {
     const QByteArray named = qgetenv("VELMORA_HALDEX");
@@ -151,14 +148,6 @@ Result<HaldexServerPtr> createHaldexServer() {
     }
     // The module stays loaded for the rest of the process: the server's code lives in it.
     return HaldexServerPtr(static_cast<haldex::IHaldexServer *>(object));
-}
-
-haldex::IHaldexServer *haldexServer() {
-    return g_server.load(std::memory_order_acquire);
-}
-
-void setHaldexServer(haldex::IHaldexServer *server) {
-    g_server.store(server, std::memory_order_release);
 }
 
 LoadedImage loadImageViaComponent(haldex::IHaldexServer *server, const QString &path, int boxHeight,

@@ -1,7 +1,8 @@
 #pragma once
 
-// Binding to the image component: loading the module (what CoCreateInstance was), the one
-// process-wide server pointer, and typed helpers over its raw calls.
+// Binding to the image component: loading the module (what CoCreateInstance was) and typed
+// helpers over its raw calls. The server is handed to its users (through the Environment the
+// start-up makes), never kept here.
 
 #include "haldex/ihaldexserver.h"
 #include "platform/result.h"
@@ -27,11 +28,6 @@ using HaldexServerPtr = std::unique_ptr<haldex::IHaldexServer, HaldexServerRelea
 // (no module, no factory, factory error) is "creation failed", with the module's name and the
 // reason as its text.
 Result<HaldexServerPtr> createHaldexServer();
-
-// The process-wide server (set by the entry routine, or by tests); may be null. The pointer
-// is only kept: whoever sets it holds the reference and releases it after clearing it.
-haldex::IHaldexServer *haldexServer();
-void setHaldexServer(haldex::IHaldexServer *server);
 
 struct LoadedImage {
     bool ok = false;

@@ -10,6 +10,7 @@
 // a large tree is made once for several runs; VELMORA_BENCH_KEEP=1 leaves a temporary tree
 // behind. VELMORA_BENCH_SCAN_ONLY=1 stops after the scan rounds (for profiling).
 #include "main/filelistmodel.h"
+#include "platform/fileops.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -110,7 +111,7 @@ int main(int argc, char **argv) {
     AddFilesObserver quiet;
     {
         timeFind(root);
-        FileListModel first;
+        FileListModel first{FileOps::system()};
         QElapsedTimer t;
         t.start();
         first.AddFiles({root}, true, quiet);
@@ -120,7 +121,7 @@ int main(int argc, char **argv) {
     int rows = 0;
     for (int r = 0; r < rounds; ++r) {
         findTimes.push_back(timeFind(root));
-        FileListModel model;
+        FileListModel model{FileOps::system()};
         QElapsedTimer t;
         t.start();
         model.AddFiles({root}, true, quiet);
@@ -137,7 +138,7 @@ int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsEmpty("VELMORA_BENCH_SCAN_ONLY"))
         return 0;
 
-    FileListModel model;
+    FileListModel model{FileOps::system()};
     model.AddFiles({root}, true, quiet);
     const char *names[] = {"name", "size", "date", "folder"};
     QElapsedTimer t;

@@ -9,11 +9,13 @@
 // and prints the best of the rounds and the ratios to mv.
 //
 //   build/bench/move/bench_move [files] [rounds]   (default 10000 files, 6 rounds)
+#include "core/environment.h"
 #include "main/filelistcontroller.h"
 #include "main/filelistmodel.h"
 #include "main/formmain.h"
 #include "main/movecontroller.h"
 #include "main/movefile.h"
+#include "platform/clock.h"
 #include "platform/fileops.h"
 #include "platform/haldexbinding.h"
 
@@ -98,8 +100,9 @@ int main(int argc, char **argv) {
     const QString target = work.path() + QStringLiteral("/class");
 
     HaldexServerPtr server = createHaldexServer().valueOr(nullptr);
-    setHaldexServer(server.get());
-    auto form = std::make_unique<TFormMain>(server.get());
+    SystemClock clock;
+    Environment env(FileOps::system(), clock, server.get(), StateFolders::fromXdg());
+    auto form = std::make_unique<TFormMain>(env);
     form->show();
     PaintCounter counter;
     form->findChild<QTreeView *>(QStringLiteral("FileList"))
@@ -193,7 +196,6 @@ int main(int argc, char **argv) {
         form->fileList().removeSelected();
     }
     form.reset();
-    setHaldexServer(nullptr);
     server.reset();
 
     std::printf("moving %d files into a class on one file system (best of %d rounds)\n", files,

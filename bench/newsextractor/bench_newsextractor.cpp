@@ -119,7 +119,7 @@ double timeWindow(const QString &folder) {
     timer.start();
     Registry store;
     TFormToolNewsExtractor form(nullptr, store, folder + QStringLiteral("/extract.lst"), &asker,
-                                &asker);
+                                &asker, FileOps::system());
     form.show();
     // Shown with a log, the window starts its automatic run once the event loop turns.
     while (form.ExtractLog->topLevelItemCount() > 0)

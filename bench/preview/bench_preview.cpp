@@ -10,11 +10,14 @@
 //
 // Prints "timer-to-screen MS" and one line per case, then the ratios (medians, milliseconds).
 //   bench_preview FILE.jpg [rounds]
+#include "core/environment.h"
 #include "main/filelistcontroller.h"
 #include "main/filelistmodel.h"
 #include "main/formmain.h"
 #include "main/movecontroller.h"
 #include "main/previewpane.h"
+#include "platform/clock.h"
+#include "platform/fileops.h"
 #include "platform/haldexbinding.h"
 
 #include <QApplication>
@@ -43,17 +46,25 @@ double median(std::vector<double> v) {
 }
 
 // Notes when the debounce timer fires: before the timer's own handler runs.
-class TimerWatch final : public QObject {
+// The real clock, noting when the preview's timer (the only one the window runs on it) first
+// fires after `clock` was started.
+class TimerWatch final : public Clock {
 public:
     QElapsedTimer *clock = nullptr;
     qint64 firedNs = -1;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Timer && firedNs < 0)
-            firedNs = clock->nsecsElapsed();
-        return QObject::eventFilter(watched, event);
+    qint64 elapsedMs() const override { return m_system.elapsedMs(); }
+    std::unique_ptr<ClockTimer> createTimer(int intervalMs, Repeat repeat,
+                                            std::function<void()> fire) override {
+        return m_system.createTimer(intervalMs, repeat, [this, fire = std::move(fire)] {
+            if (clock && firedNs < 0)
+                firedNs = clock->nsecsElapsed();
+            fire();
+        });
     }
+
+private:
+    SystemClock m_system;
 };
 
 void waitUntil(const std::function<bool()> &done) {
@@ -71,7 +82,6 @@ void waitUntil(const std::function<bool()> &done) {
 struct Controls {
     QTreeView *fileList;
     QLabel *panel1;
-    QTimer *timer1;
     QLabel *image1;
     TPreviewPane *pane;
 };
@@ -92,7 +102,7 @@ double timerToScreen(TFormMain &form, const Controls &c, const QString &picture,
         c.fileList->selectionModel()->clearSelection();
         c.panel1->clear();
         c.fileList->setCurrentIndex(form.fileList().model()->index(0, 0));
-        c.timer1->stop();
+        c.pane->stopTimer();
         QElapsedTimer t;
         t.start();
         form.Timer1Timer(); // what the timer does when it fires
@@ -148,7 +158,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "no image component\n");
         return 2;
     }
-    setHaldexServer(server.get());
+    TimerWatch watch;
+    Environment env(FileOps::system(), watch, server.get(), StateFolders::fromXdg());
     QTemporaryDir work;
     const QString queue = work.path() + QStringLiteral("/queue");
     const QString sorted = work.path() + QStringLiteral("/sorted");
@@ -169,12 +180,11 @@ int main(int argc, char **argv) {
 
     double first = 0;
     {
-        TFormMain form(server.get());
+        TFormMain form(env);
         form.resize(1280, 900);
         form.show();
         const Controls c{form.findChild<QTreeView *>(QStringLiteral("FileList")),
                          form.findChild<QLabel *>(QStringLiteral("StatusPanel1")),
-                         form.findChild<QTimer *>(QStringLiteral("Timer1")),
                          form.findChild<QLabel *>(QStringLiteral("Image1")),
                          form.findChild<TPreviewPane *>(QStringLiteral("ScrollBox1"))};
         first = timerToScreen(form, c, picture, rounds);
@@ -184,8 +194,6 @@ int main(int argc, char **argv) {
         auto *classes = form.findChild<QTreeWidget *>(QStringLiteral("TargetDirList"));
         classes->setCurrentItem(classes->topLevelItem(0));
         form.fileList().AddFiles({queue});
-        TimerWatch watch;
-        c.timer1->installEventFilter(&watch);
         c.fileList->setFocus();
         // Rounds of the cases in turn, so that a slower moment of the machine hits all alike.
         for (int round = 0; round < rounds; ++round) {
@@ -205,9 +213,7 @@ int main(int argc, char **argv) {
                 advanceOnce(form, c, watch, k.result);
             }
         }
-        c.timer1->removeEventFilter(&watch);
     }
-    setHaldexServer(nullptr);
     server.reset();
     std::printf("timer-to-screen %.1f\n", first);
     for (const Case &k : cases)

@@ -103,7 +103,7 @@ struct QuietView final : BatchView {
 
 // Takes the last batch back, every file of it; the seconds it took.
 double undo(UndoJournal &journal, const QString &work, int count) {
-    FileListModel model;
+    FileListModel model{FileOps::system()};
     QItemSelectionModel selection(&model);
     QuietView view;
     UndoMoves undoMoves(model, selection, view);
@@ -134,7 +134,7 @@ int main(int argc, char **argv) {
     double appendEmpty = 0, undoEmpty = 0;
     {
         const QList<UndoMove> real = makeMovedFiles(files, moves);
-        UndoJournal journal(work.path() + QStringLiteral("/empty"));
+        UndoJournal journal(work.path() + QStringLiteral("/empty"), FileOps::system());
         QElapsedTimer t;
         t.start();
         record(journal, real);
@@ -147,7 +147,7 @@ int main(int argc, char **argv) {
     QElapsedTimer fill;
     fill.start();
     {
-        UndoJournal journal(fullFolder);
+        UndoJournal journal(fullFolder, FileOps::system());
         for (int b = 0; b < batches; ++b) {
             QList<UndoMove> list;
             list.reserve(moves);
@@ -167,7 +167,7 @@ int main(int argc, char **argv) {
 
     double oneFile = 0, appendFull = 0, undoFull = 0;
     {
-        UndoJournal journal(fullFolder); // as in a window started afresh
+        UndoJournal journal(fullFolder, FileOps::system()); // as in a window started afresh
         QElapsedTimer t;
         t.start();
         record(journal, {{oldPathOf(999, 1), newPathOf(999, 1), 1, 2, 3, 4}});

@@ -78,7 +78,7 @@ public:
             customize->trigger();
         else
             fail(QStringLiteral("toolbar chooser"), QStringLiteral("no AcToolBarCustomize"));
-        TFormOverwritePrompt prompt(form);
+        TFormOverwritePrompt prompt(form->environment(), form);
         prompt.show();
         check(&prompt, QString::fromUtf8("上書き確認"));
         prompt.close();

@@ -8,6 +8,7 @@
 #include "tests/output/scriptedprompts.h"
 #include "tests/support/modalanswer.h"
 #include "tests/support/namedchild.h"
+#include "tests/support/testenvironment.h"
 #include "tests/support/testsupport.h"
 #include "tools/lists/crclist.h"
 #include "tools/lists/editcsvprompts.h"
@@ -68,7 +69,8 @@ protected:
         prompts.type = type;
         QStringList lent = pictures;
         Registry store;
-        TFormEditCSV form(mode, lent, QString(), store, nullptr, &prompts, &prompts);
+        test::TestEnvironment env;
+        TFormEditCSV form(mode, lent, QString(), store, env, nullptr, &prompts, &prompts);
         form.setCodePage(TextCodec::Cp932);
         form.setHomePage(QStringLiteral("https://example.org/"));
         // The first picture is a picture of known size, the second cannot be decoded.
@@ -92,13 +94,14 @@ protected:
         test::ScriptedPrompts prompts;
         prompts.saveAnswers = {FileAnswer{true, dir.filePath(name), 1}};
         test::RecordingProgress progress;
+        test::TestEnvironment env;
         test::answerNextModal([](QWidget *dialog) {
             test::namedChild<QLineEdit>(dialog, "EditTitle")->setText(QStringLiteral("紅葉"));
             TFormExportHTML::setItemIndex(test::namedChild<QGroupBox>(dialog, "RdOutputType"), 1);
             test::namedChild<QPushButton>(dialog, "BtnOK")->click();
         });
-        EXPECT_TRUE(ExportImageListHTML(ToolContext{nullptr, store, pictures, progress, &prompts},
-                                        TextCodec::Cp932));
+        EXPECT_TRUE(ExportImageListHTML(
+            ToolContext{nullptr, store, pictures, progress, &prompts, env}, TextCodec::Cp932));
         EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(u'\n').toStdString();
         return test::readFile(dir.filePath(name));
     }

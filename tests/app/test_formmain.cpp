@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "tests/support/mainwindowcontrols.h"
 #include "tests/support/modalanswer.h"
+#include "tests/support/testenvironment.h"
 #include "tests/support/testsupport.h"
 #include "tools/names/formrenumber.h"
 
@@ -38,7 +39,8 @@ using namespace velmora;
 
 TEST(FormMain, CommandsMenusAndToolbar) {
     test::ScopedConfigHome home;
-    TFormMain form(nullptr);
+    test::TestEnvironment env;
+    TFormMain form(env);
     const test::MainWindowControls ui(&form);
     const QList<QAction *> actions = form.actions();
     // With the preview's fit of the 表示 menu and 元に戻す, which has no toolbar button.
@@ -69,7 +71,8 @@ TEST(FormMain, CommandsMenusAndToolbar) {
 
 TEST(FormMain, UpdateControlsFollowsTheSelection) {
     test::ScopedConfigHome home;
-    TFormMain form(nullptr);
+    test::TestEnvironment env;
+    TFormMain form(env);
     const test::MainWindowControls ui(&form);
     form.UpdateControls(true);
     EXPECT_TRUE(ui.action("AcSelectFile")->isEnabled());
@@ -88,7 +91,8 @@ TEST(FormMain, UpdateControlsFollowsTheSelection) {
 
 TEST(FormMain, LongHintGoesToPanelOne) {
     test::ScopedConfigHome home;
-    TFormMain form(nullptr);
+    test::TestEnvironment env;
+    TFormMain form(env);
     const test::MainWindowControls ui(&form);
     QStatusTipEvent tip(ui.action("AcDelete")->statusTip());
     QApplication::sendEvent(&form, &tip);
@@ -97,7 +101,8 @@ TEST(FormMain, LongHintGoesToPanelOne) {
 
 TEST(FormMain, HidingEveryButtonLeavesTheSeparators) {
     test::ScopedConfigHome home;
-    TFormMain form(nullptr);
+    test::TestEnvironment env;
+    TFormMain form(env);
     form.setProgramDialogs(programDialogs());
     const test::MainWindowControls ui(&form);
     test::answerNextModal<TFormToolBarCustomize>([](TFormToolBarCustomize *dialog) {
@@ -125,14 +130,16 @@ TEST(FormMain, HidingEveryButtonLeavesTheSeparators) {
 TEST(FormMain, SettingsRoundTripThroughTheWindow) {
     test::ScopedConfigHome home;
     {
-        TFormMain form(nullptr);
+        test::TestEnvironment env;
+        TFormMain form(env);
         const test::MainWindowControls ui(&form);
         ui.action("AcSortSize")->trigger(); // sort type 1
         ui.action("AcToolBar")->trigger();  // hide the toolbar
         ui.action("AcDeleteAfterPerform")->trigger();
         ui.toolBarItems().at(1)->setVisible(false);
     }
-    TFormMain form(nullptr);
+    test::TestEnvironment env;
+    TFormMain form(env);
     const test::MainWindowControls ui(&form);
     EXPECT_EQ(form.settings().SortType, 1);
     EXPECT_TRUE(ui.action("AcSortSize")->isChecked());
@@ -160,7 +167,8 @@ TEST(FormMain, AWrongTypedValueStillListsTheClassesAndSortsByTheTypeRead) {
         *shown = box->text();
         box->accept();
     });
-    TFormMain form(nullptr);
+    test::TestEnvironment env;
+    TFormMain form(env);
     const test::MainWindowControls ui(&form);
     EXPECT_FALSE(shown->isEmpty());
     // The rest of the settings wait for the next start, but the classes are listed: the
@@ -209,7 +217,8 @@ TEST(FormSplash, ClosingItLeavesNoPointerToIt) {
 // says so and gives the path or address instead of showing nothing.
 TEST(FormMain, HelpCommandsThatCannotOpenSaySoWithThePath) {
     test::ScopedConfigHome home;
-    TFormMain form(nullptr);
+    test::TestEnvironment env;
+    TFormMain form(env);
     const test::MainWindowControls ui(&form);
     struct Shown {
         bool shown = false;
@@ -276,7 +285,8 @@ TEST(FormMain, HelpCommandsThatCannotOpenSaySoWithThePath) {
 // dialog, an option page, a window that names its page.
 TEST(FormMain, F1OpensTheManualAtTheFocusedWindowsPage) {
     test::ScopedConfigHome home;
-    TFormMain form(nullptr);
+    test::TestEnvironment env;
+    TFormMain form(env);
     const test::MainWindowControls ui(&form);
     QList<QUrl> asked;
     form.setUrlOpener([&asked](const QUrl &url) {
@@ -301,7 +311,7 @@ TEST(FormMain, F1OpensTheManualAtTheFocusedWindowsPage) {
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked.last().fragment(), QStringLiteral("options"));
 
-    TFormRenumber renumber({QStringLiteral("/tmp/a01.jpg")}, &form);
+    TFormRenumber renumber({QStringLiteral("/tmp/a01.jpg")}, env, &form);
     renumber.show();
     QTest::keyClick(&renumber, Qt::Key_F1);
     ASSERT_EQ(asked.size(), 3);
@@ -345,7 +355,8 @@ TEST(FormMain, HelpOpensTheManualAndTheReadmeInTheWindowsLanguage) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pageLanguage.toStdString());
         ASSERT_TRUE(installTranslations(c.language));
-        TFormMain form(nullptr);
+        test::TestEnvironment env;
+        TFormMain form(env);
         const test::MainWindowControls ui(&form);
         QList<QUrl> asked;
         form.setUrlOpener([&asked](const QUrl &url) {

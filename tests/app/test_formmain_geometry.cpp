@@ -5,6 +5,7 @@
 #include "main/windowplacement.h"
 #include "platform/registry.h"
 #include "tests/support/mainwindowcontrols.h"
+#include "tests/support/testenvironment.h"
 #include "tests/support/testsupport.h"
 
 #include <QGuiApplication>
@@ -46,7 +47,8 @@ TEST(MainWindowGeometry, TheScreenHasRoomAndFramesItsWindows) {
     // Without these the tests below would prove nothing.
     ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1600, 1000));
     test::ScopedConfigHome home;
-    TFormMain form(nullptr);
+    test::TestEnvironment env;
+    TFormMain form(env);
     showAndWait(form);
     EXPECT_NE(form.frameGeometry().size(), form.size());
 }
@@ -55,7 +57,8 @@ TEST(MainWindowGeometry, TheStoredOuterRectangleIsRestoredExactlyAtEveryStart) {
     test::ScopedConfigHome home;
     storeGeometry(80, 100, 700, 500); // top, left, width, height
     for (int start = 1; start <= 3; ++start) {
-        TFormMain form(nullptr);
+        test::TestEnvironment env;
+        TFormMain form(env);
         showAndWait(form);
         EXPECT_EQ(form.frameGeometry(), QRect(100, 80, 700, 500)) << "start " << start;
         form.close();
@@ -68,7 +71,8 @@ TEST(MainWindowGeometry, TheStoredOuterRectangleIsRestoredExactlyAtEveryStart) {
 
 TEST(MainWindowGeometry, AFirstStartTakesTwoThirdsOfTheScreenCentredWithARoomierFileList) {
     test::ScopedConfigHome home;
-    TFormMain form(nullptr);
+    test::TestEnvironment env;
+    TFormMain form(env);
     const test::MainWindowControls ui(&form);
     showAndWait(form);
     const QRect frame = form.frameGeometry();
@@ -97,7 +101,8 @@ TEST(MainWindowGeometry, AWindowThatStartsMaximisedComesBackToTheStoredOuterRect
         registry.writeBool(QStringLiteral("WindowState"), true);
         registry.closeKey();
     }
-    TFormMain form(nullptr);
+    test::TestEnvironment env;
+    TFormMain form(env);
     showAndWait(form);
     ASSERT_TRUE(form.isMaximized());
     form.showNormal();

@@ -144,20 +144,27 @@ namespace {
 class SlowServer final : public haldex::IHaldexServer {
 public:
     QSemaphore entered;
+    std::atomic<bool> released{false};
     std::atomic<bool> outlived{false};
     haldex::HRESULT QueryInterface(const haldex::Guid &, void **) override {
         return haldex::E_NOINTERFACE;
     }
     std::uint32_t AddRef() override { return 1; }
-    std::uint32_t Release() override { return 1; }
-    haldex::HRESULT GetVersion(std::uint32_t *) override { return haldex::E_FAIL; }
+    std::uint32_t Release() override {
+        released = true;
+        return 1;
+    }
+    haldex::HRESULT GetVersion(std::uint32_t *version) override {
+        *version = haldex::makeVersion(1, 1, 0, 0);
+        return haldex::S_OK;
+    }
     haldex::HRESULT ShowSettings(void *) override { return haldex::S_OK; }
     haldex::HRESULT GetExtensions(char **) override { return haldex::E_FAIL; }
     haldex::HRESULT LoadImage(char *, std::int32_t *, std::int32_t *, std::int32_t,
                               std::uint8_t **) override {
         entered.release();
         QThread::msleep(200);
-        if (haldexServer() != this)
+        if (released)
             outlived = true;
         return haldex::E_FAIL;
     }
@@ -174,8 +181,8 @@ public:
     SlowServer slow;
     bool started = false;
     void showMessage(const QString &) override {}
+    Result<HaldexServerPtr> createComponent() override { return HaldexServerPtr(&slow); }
     int runMessageLoop() override {
-        setHaldexServer(&slow);
         FormMain->fileList().AddFiles({QStringLiteral("/nonexistent/picture.png")});
         test::MainWindowControls(FormMain).FileList()->setCurrentIndex(
             FormMain->fileList().model()->index(0, 0));
@@ -193,6 +200,7 @@ TEST(Startup, APreviewStillLoadingAtTheEndFinishesBeforeTheComponentGoes) {
     ClosingDuringLoadHost host;
     runVelmora({}, host);
     ASSERT_TRUE(host.started);
+    EXPECT_TRUE(host.slow.released);
     EXPECT_FALSE(host.slow.outlived);
 }
 

@@ -272,12 +272,6 @@ TEST(HaldexModule, RelativeNameMeansTheWorkingFolder) {
 TEST(HaldexModule, FactoryChecksClassAndInterface) {
     auto server = realServer();
     ASSERT_TRUE(server);
-    // The process-wide pointer is only kept, not owned.
-    setHaldexServer(server.get());
-    EXPECT_EQ(haldexServer(), server.get());
-    setHaldexServer(nullptr);
-    EXPECT_EQ(haldexServer(), nullptr);
-
     void *object = reinterpret_cast<void *>(1);
     const haldex::Guid other = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
     EXPECT_EQ(server->QueryInterface(other, &object), haldex::E_NOINTERFACE);

@@ -3,6 +3,7 @@
 #include "platform/registry.h"
 #include "tests/support/modalanswer.h"
 #include "tests/support/scriptedprompt.h"
+#include "tests/support/testenvironment.h"
 #include "tests/support/testsupport.h"
 #include "tools/lists/editcsvprompts.h"
 #include "tools/lists/formeditcsv.h"
@@ -119,6 +120,7 @@ protected:
     QTemporaryDir dir;
     test::ScopedConfigHome config;
     Registry store; // the user's store, in the temporary home
+    test::TestEnvironment env;
 };
 
 } // namespace
@@ -137,7 +139,7 @@ TEST_F(EditCSV, ControlsPerMode) {
     for (const Case &c : cases) {
         QStringList files;
         Script script;
-        TFormEditCSV dialog(c.mode, files, QString(), store, nullptr, &script, &script);
+        TFormEditCSV dialog(c.mode, files, QString(), store, env, nullptr, &script, &script);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("CSV/CRCの編集"));
         EXPECT_EQ(dialog.size(), QSize(584, 307));
         EXPECT_EQ(
@@ -193,7 +195,7 @@ TEST_F(EditCSV, ImportVerifiesShowsAndDeletes) {
     QStringList files;
     Script script;
     CountingProgress progress;
-    TFormEditCSV dialog(0, files, list, store, nullptr, &script, &script);
+    TFormEditCSV dialog(0, files, list, store, env, nullptr, &script, &script);
     dialog.setCodePage(TextCodec::Cp932);
     dialog.setProgressSink(&progress);
     dialog.show();
@@ -244,24 +246,24 @@ TEST_F(EditCSV, ImportEntryPointsReturnMatchesOnlyOnOk) {
     const QString list = makeVerifiedSet();
     Script script;
     whenFilled([](TFormEditCSV *d) { d->BtnOK->click(); });
-    EXPECT_EQ(ImportCSVList(ToolContext{nullptr, store, {}, noProgress(), &script}, list,
+    EXPECT_EQ(ImportCSVList(ToolContext{nullptr, store, {}, noProgress(), &script, env}, list,
                             TextCodec::Cp932, &script),
               (QStringList{path(QStringLiteral("same.jpg")), path(QStringLiteral("b.jpg"))}));
     whenFilled([](TFormEditCSV *d) { d->BtnCancel->click(); });
-    EXPECT_TRUE(ImportCSVList(ToolContext{nullptr, store, {}, noProgress(), &script}, list,
+    EXPECT_TRUE(ImportCSVList(ToolContext{nullptr, store, {}, noProgress(), &script, env}, list,
                               TextCodec::Cp932, &script)
                     .isEmpty());
 
     // No name: the user is asked, with the CRC type first for a CRC list; cancelling closes.
     Script cancel;
-    EXPECT_TRUE(ImportCRCList(ToolContext{nullptr, store, {}, noProgress(), &cancel}, QString(),
-                              TextCodec::Cp932, &cancel)
+    EXPECT_TRUE(ImportCRCList(ToolContext{nullptr, store, {}, noProgress(), &cancel, env},
+                              QString(), TextCodec::Cp932, &cancel)
                     .isEmpty());
     EXPECT_EQ(cancel.openAsked, 1);
     EXPECT_EQ(cancel.openType, 1);
     // A list that does not exist closes without a message.
     Script missing;
-    EXPECT_TRUE(ImportCSVList(ToolContext{nullptr, store, {}, noProgress(), &missing},
+    EXPECT_TRUE(ImportCSVList(ToolContext{nullptr, store, {}, noProgress(), &missing, env},
                               path(QStringLiteral("none.csv")), TextCodec::Cp932, &missing)
                     .isEmpty());
     EXPECT_TRUE(missing.infos.isEmpty() && missing.errors.isEmpty());
@@ -270,7 +272,7 @@ TEST_F(EditCSV, ImportEntryPointsReturnMatchesOnlyOnOk) {
     QDir::setCurrent(dir.path());
     whenFilled([](TFormEditCSV *d) { d->BtnOK->click(); });
     const QStringList relative =
-        ImportCSVList(ToolContext{nullptr, store, {}, noProgress(), &script},
+        ImportCSVList(ToolContext{nullptr, store, {}, noProgress(), &script, env},
                       QStringLiteral("l.csv"), TextCodec::Cp932, &script);
     QDir::setCurrent(previous);
     EXPECT_EQ(relative,
@@ -279,7 +281,7 @@ TEST_F(EditCSV, ImportEntryPointsReturnMatchesOnlyOnOk) {
     Script chosen;
     chosen.openAnswer = list;
     whenFilled([](TFormEditCSV *d) { d->BtnOK->click(); });
-    EXPECT_EQ(ImportCSVList(ToolContext{nullptr, store, {}, noProgress(), &chosen}, QString(),
+    EXPECT_EQ(ImportCSVList(ToolContext{nullptr, store, {}, noProgress(), &chosen, env}, QString(),
                             TextCodec::Cp932, &chosen)
                   .size(),
               2);
@@ -304,7 +306,7 @@ TEST_F(EditCSV, ImportCrcList) {
                             "--------  ----------  -----------  --------  \r\n";
     QStringList files;
     Script script;
-    TFormEditCSV dialog(2, files, file(QStringLiteral("l.crc"), list), store, nullptr, &script,
+    TFormEditCSV dialog(2, files, file(QStringLiteral("l.crc"), list), store, env, nullptr, &script,
                         &script);
     dialog.setCodePage(TextCodec::Cp932);
     dialog.show();
@@ -319,7 +321,7 @@ TEST_F(EditCSV, ImportCrcList) {
     Script broken;
     TFormEditCSV bad(2, none,
                      file(QStringLiteral("bad.crc"), "Generated for: x\r\nno separator\r\n"), store,
-                     nullptr, &broken, &broken);
+                     env, nullptr, &broken, &broken);
     bad.show();
     waitFilled(bad);
     EXPECT_EQ(broken.errors.size(), 1);
@@ -336,7 +338,7 @@ TEST_F(EditCSV, ExportEditsAndSaves) {
     QStringList lent = files;
     Script script;
     script.commentAnswer = QStringLiteral("a, comment");
-    TFormEditCSV dialog(1, lent, QString(), store, nullptr, &script, &script);
+    TFormEditCSV dialog(1, lent, QString(), store, env, nullptr, &script, &script);
     dialog.setCodePage(TextCodec::Cp932);
     dialog.show();
     waitFilled(dialog);
@@ -373,7 +375,7 @@ TEST_F(EditCSV, ExportCrcListWithDescriptionAndPictureSizes) {
     QStringList lent{file(QStringLiteral("a.jpg"), "123456789")};
     Script script;
     script.saveAnswers << EditCSVPrompts::FileChoice{path(QStringLiteral("out.CRC")), 1};
-    TFormEditCSV dialog(3, lent, QString(), store, nullptr, &script, &script);
+    TFormEditCSV dialog(3, lent, QString(), store, env, nullptr, &script, &script);
     dialog.setCodePage(TextCodec::Cp932);
     dialog.setHomePage(QStringLiteral("https://example.org/"));
     dialog.setPictureSizer([](const QString &) { return pictureSizeText(640, 480); });
@@ -405,7 +407,7 @@ TEST_P(EditCSVLineBreak, SavingIsRefusedAndSaysSo) {
     QStringList lent{file(QStringLiteral("a.jpg"), "123456789")};
     Script script;
     script.saveAnswers << EditCSVPrompts::FileChoice{path(QStringLiteral("out.crc")), 1};
-    TFormEditCSV dialog(3, lent, QString(), store, nullptr, &script, &script);
+    TFormEditCSV dialog(3, lent, QString(), store, env, nullptr, &script, &script);
     dialog.setCodePage(TextCodec::Cp932);
     dialog.setPictureSizer([](const QString &) { return pictureSizeText(64, 48); });
     dialog.show();
@@ -449,7 +451,7 @@ TEST_F(EditCSV, ImportEndsAtAFifoAndFindsCp932Names) {
                         "pipe.jpg,3,352441C2,\r\n\x95\x5c\x8e\x86.jpg,3,352441C2,\r\n");
     QStringList files;
     Script script;
-    TFormEditCSV dialog(0, files, list, store, nullptr, &script, &script);
+    TFormEditCSV dialog(0, files, list, store, env, nullptr, &script, &script);
     dialog.setCodePage(TextCodec::Cp932);
     dialog.show();
     waitFilled(dialog);
@@ -473,7 +475,7 @@ TEST_F(EditCSV, FillingKeepsTheWindowResponsive) {
     for (int i = 0; i < 40; ++i)
         lent << file(QStringLiteral("f%1.bin").arg(i), QByteArray(1000, char(i)));
     Script script;
-    TFormEditCSV dialog(1, lent, QString(), store, nullptr, &script, &script);
+    TFormEditCSV dialog(1, lent, QString(), store, env, nullptr, &script, &script);
     int rowsSeen = -1;
     bool barShown = false;
     dialog.show();
@@ -503,25 +505,30 @@ TEST_F(EditCSV, Crc16NoticeAndCommandLine) {
                  {"", QStringLiteral("FFFF")}};
     for (const Case &c : cases) {
         Script script;
-        ShowCRC16(ToolContext{
-            nullptr, store, {file(QStringLiteral("c.bin"), c.content)}, noProgress(), &script});
+        ShowCRC16(ToolContext{nullptr,
+                              store,
+                              {file(QStringLiteral("c.bin"), c.content)},
+                              noProgress(),
+                              &script,
+                              env});
         EXPECT_EQ(script.infos, QStringList{c.shown});
     }
     Script missing;
-    ShowCRC16(ToolContext{nullptr, store, {path(QStringLiteral("none"))}, noProgress(), &missing});
+    ShowCRC16(
+        ToolContext{nullptr, store, {path(QStringLiteral("none"))}, noProgress(), &missing, env});
     EXPECT_TRUE(missing.infos.isEmpty());
     EXPECT_EQ(missing.errors.size(), 1);
 
     const QString list = file(QStringLiteral("l.csv"), "");
     QString listFile;
-    EXPECT_TRUE(isCsvCommandLine({QStringLiteral("/csv"), list}, &listFile));
+    EXPECT_TRUE(isCsvCommandLine({QStringLiteral("/csv"), list}, &listFile, FileOps::system()));
     EXPECT_EQ(listFile, list);
-    EXPECT_TRUE(
-        isCsvCommandLine({QStringLiteral("/CSV"), path(QStringLiteral("none.csv"))}, &listFile));
+    EXPECT_TRUE(isCsvCommandLine({QStringLiteral("/CSV"), path(QStringLiteral("none.csv"))},
+                                 &listFile, FileOps::system()));
     EXPECT_TRUE(listFile.isEmpty());
-    EXPECT_TRUE(isCsvCommandLine({QStringLiteral("/Csv")}, &listFile));
-    EXPECT_FALSE(isCsvCommandLine({list, QStringLiteral("/CSV")}, &listFile));
-    EXPECT_FALSE(isCsvCommandLine({}, &listFile));
+    EXPECT_TRUE(isCsvCommandLine({QStringLiteral("/Csv")}, &listFile, FileOps::system()));
+    EXPECT_FALSE(isCsvCommandLine({list, QStringLiteral("/CSV")}, &listFile, FileOps::system()));
+    EXPECT_FALSE(isCsvCommandLine({}, &listFile, FileOps::system()));
 }
 
 // The comment box of the window itself: its caption and prompt, the current comment as the
@@ -566,8 +573,8 @@ TEST(EditCsvNames, CommandLineListNamedInCp932IsFound) {
     ASSERT_GE(fd, 0);
     ::close(fd);
     QString listFile;
-    EXPECT_TRUE(
-        isCsvCommandLine({QStringLiteral("/CSV"), velmora::decodeFileName(raw)}, &listFile));
+    EXPECT_TRUE(isCsvCommandLine({QStringLiteral("/CSV"), velmora::decodeFileName(raw)}, &listFile,
+                                 FileOps::system()));
     EXPECT_EQ(velmora::encodeFileName(listFile), raw);
     ::unlink(raw.constData()); // QTemporaryDir cannot reach it
 }

@@ -155,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(States, CommandsFollowTheirRules,
 // Every command the table lists is one of the window's, and the table leaves none out.
 TEST(CommandTable, EveryActionHasItsRule) {
     test::ScopedConfigHome home;
-    TFormMain form(nullptr);
+    test::TestEnvironment environment;
+    TFormMain form(environment);
     const test::MainWindowControls ui(&form);
     int actions = 0;
     for (const QAction *action : form.actions())

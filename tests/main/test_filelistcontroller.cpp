@@ -4,6 +4,7 @@
 #include "main/fileinfo.h"
 #include "main/filelistmodel.h"
 #include "main/statuspaneltext.h"
+#include "tests/support/testenvironment.h"
 #include "tests/support/testsupport.h"
 
 #include <QFile>
@@ -26,7 +27,8 @@ protected:
     QTreeView view;
     QLabel panel0, panel1;
     StatusPanelText panel1Text{&panel1};
-    FileListController files{&view, settings, nullptr};
+    test::TestEnvironment environment;
+    FileListController files{&view, settings, environment, nullptr};
 
     void SetUp() override {
         view.setSelectionMode(QAbstractItemView::ExtendedSelection); // as the window's list

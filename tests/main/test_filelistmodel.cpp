@@ -1,5 +1,6 @@
 #include "main/filelistmodel.h"
 #include "main/loadimage.h"
+#include "platform/fileops.h"
 #include "tests/support/testsupport.h"
 
 #include <QAbstractItemModelTester>
@@ -25,7 +26,7 @@ public:
 
 struct Fixture : ::testing::Test {
     QTemporaryDir dir;
-    FileListModel model;
+    FileListModel model{FileOps::system()};
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
     Recorder observer;
 
@@ -69,7 +70,7 @@ TEST_F(Fixture, ScanListsHiddenFilesSkipsDotFoldersAndRecursesOnRequest) {
     EXPECT_EQ(names(), (QStringList{QStringLiteral(".hidden.jpg"), QStringLiteral("notes.txt"),
                                     QStringLiteral("top.jpg")}));
 
-    FileListModel recursive;
+    FileListModel recursive{FileOps::system()};
     recursive.AddFiles({dir.path()}, true, observer);
     EXPECT_EQ(recursive.rowCount(), 5);
     EXPECT_TRUE(recursive.find(dir.path() + QString::fromUtf8("/表/inner.jpg")));

@@ -37,7 +37,7 @@ struct NameCase {
 class ListedName : public ::testing::TestWithParam<NameCase> {
 protected:
     test::RawTempDir dir;
-    FileListModel model;
+    FileListModel model{FileOps::system()};
     AddFilesObserver observer;
 };
 
@@ -104,7 +104,7 @@ TEST(ListedFolder, RecursionEntersAFolderNamedInCp932) {
     const QString sub = test::makeRawFolder(dir.path(), kCp932Folder);
     test::writeRawFile(sub, kCp932Name);
     test::writeRawFile(sub, "plain.jpg");
-    FileListModel model;
+    FileListModel model{FileOps::system()};
     AddFilesObserver observer;
     model.AddFiles({dir.path()}, true, observer);
     ASSERT_EQ(model.rowCount(), 2);
@@ -126,7 +126,7 @@ TEST(ListedFolder, SortByNameUsesTheShownText) {
     test::writeRawFile(dir.path(), "b.jpg");
     test::writeRawFile(dir.path(), "\x82\x60.jpg"); // Ａ.jpg (full-width A) in CP932
     test::writeRawFile(dir.path(), "c.jpg");
-    FileListModel model;
+    FileListModel model{FileOps::system()};
     AddFilesObserver observer;
     model.AddFiles({dir.path()}, false, observer);
     model.sortBy(1);

@@ -239,10 +239,9 @@ TEST_P(ScanEqualsOneThread, SameFilesSameOrderSameTexts) {
     ASSERT_GT(expected.size(), 5u);
 
     auto scan = [&](int threads, Recorder &observer) {
-        FileListModel model;
+        FileListModel model{ops};
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
-        model.setFileOps(&ops);
         model.setScanThreads(threads);
         model.sortBy(4); // an order that sorts nothing: the rows stay in the scan's order
         model.AddFiles(paths, c.recursive, observer);
@@ -298,10 +297,9 @@ TEST(FolderScanStop, StoppedScanLeavesAConsistentList) {
     const std::vector<Row> all = ReferenceScan(ops, true).add({tree.top});
     for (const int after : {1, 2, 5, 9}) {
         SCOPED_TRACE(after);
-        FileListModel model;
+        FileListModel model{ops};
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
-        model.setFileOps(&ops);
         model.setScanThreads(4);
         model.sortBy(4);
         StopAfter observer(after);

@@ -117,9 +117,14 @@ TEST_F(MainWindowFixture, HoldingTheArrowKeyLoadsOnceAfterTheLastKey) {
     form->fileList().AddFiles(paths);
     form->show();
     selectRow(0);
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         QTest::keyClick(ui().FileList(), Qt::Key_Down);
+        environment->clock.advance(300); // each key comes before the preview's 400 ms are over
+    }
     EXPECT_EQ(form->previewLoadsStarted(), 0);
+    environment->clock.advance(99);
+    EXPECT_EQ(form->previewLoadsStarted(), 0);
+    environment->clock.advance(1);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return ui().statusPanel(1)->text().startsWith(QLatin1String("H:")); }, 5000));
     EXPECT_EQ(form->previewLoadsStarted(), 1);
@@ -137,7 +142,7 @@ TEST_F(MainWindowFixture, StaleResultsAreDroppedAndBadFilesReported) {
     form->ShowImage(a, false, QImage(), 0, 0);
     EXPECT_TRUE(ui().child<QLabel>("Image1")->pixmap().isNull());
     EXPECT_TRUE(ui().statusPanel(1)->text().isEmpty());
-    form->Timer1Timer();
+    letPreviewRest();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ui().statusPanel(1)->text().isEmpty(); }, 5000));
     EXPECT_EQ(ui().statusPanel(1)->text(), QString::fromUtf8("ロードできません."));
 }
@@ -290,14 +295,16 @@ private:
 // reaches it afterwards.
 TEST_F(MainWindowFixture, ClosingWhileLoadsRunWaitsForEveryLoad) {
     GatedServer gated(server.get());
-    setHaldexServer(&gated);
+    form.reset();
+    environment = std::make_unique<test::TestEnvironment>(&gated);
+    form = std::make_unique<TFormMain>(*environment);
     QStringList paths;
     for (int i = 0; i < 4; ++i)
         paths << picture(QStringLiteral("big%1.png").arg(i), 200, 150);
     form->fileList().AddFiles(paths);
     for (int i = 0; i < 4; ++i) {
         selectRow(i);
-        form->Timer1Timer();
+        letPreviewRest();
     }
     EXPECT_EQ(form->previewLoadsStarted(), 4);
     ASSERT_TRUE(gated.waitEntered(4)); // all four are held inside the component
@@ -317,7 +324,6 @@ TEST_F(MainWindowFixture, ClosingWhileLoadsRunWaitsForEveryLoad) {
     EXPECT_EQ(gated.entered(), 4);
     QCoreApplication::sendPostedEvents(); // results posted to the window are gone with it
     QCoreApplication::processEvents();
-    setHaldexServer(server.get());
 }
 
 // Closing the window while a folder scan runs stops the scan after the folder at hand: the
@@ -365,7 +371,7 @@ TEST_P(StoredSortType, MenuToolBarAndListAgree) {
         ScopedKey key(store, SettingsKey::Product, ScopedKey::Create);
         ASSERT_TRUE(key.write(settings::SortType, static_cast<SortKey>(GetParam().stored)));
     }
-    form = std::make_unique<TFormMain>(server.get()); // reads the store
+    form = std::make_unique<TFormMain>(*environment); // reads the store
     // Each sort puts the three in another order, and the order they are added in is none
     // of them: name a b c, size b c a, date a c b, folder c b a.
     struct File {

@@ -84,7 +84,7 @@ struct MoveWindowFixture : test::MainWindowFixtureOf<> {
     // answered by `askers`, otherwise the real ones open.
     void startWindow(bool scripted = true) {
         form.reset();
-        form = std::make_unique<TFormMain>(server.get());
+        form = std::make_unique<TFormMain>(*environment);
         if (scripted)
             form->moves().setMoveAskers(&askers, &askers);
     }
@@ -669,7 +669,7 @@ TEST_F(MoveWindowFixture, ClassWhoseFolderIsMissingStaysAndComesBackWhenItAppear
 
 TEST_F(MoveWindowFixture, FailedCopyAcrossFileSystemsKeepsTheFileListedAndGoesOn) {
     CrossDeviceOps ops;
-    form->moves().setFileOps(&ops);
+    environment->ops.use(&ops);
     const QString target = folder(QStringLiteral("class"));
     const QString a = picture(QStringLiteral("in/a.png")),
                   b = picture(QStringLiteral("in/b.png"), Qt::red),
@@ -685,7 +685,7 @@ TEST_F(MoveWindowFixture, FailedCopyAcrossFileSystemsKeepsTheFileListedAndGoesOn
     EXPECT_EQ(files(QStringLiteral("class")),
               (QStringList{QStringLiteral("a.png"), QStringLiteral("c.png")}));
     EXPECT_EQ(files(QStringLiteral("in")), QStringList{QStringLiteral("b.png")});
-    form->moves().setFileOps(nullptr);
+    environment->ops.use(nullptr);
 }
 
 TEST_F(MoveWindowFixture, MovingIntoItsOwnFolderLeavesTheFileAndTakesTheRow) {
@@ -718,7 +718,7 @@ TEST_F(MoveWindowFixture, ScatteredRowsLeavingTogetherDoNotEndTheBatch) {
         SCOPED_TRACE(c.answer);
         startWindow();
         RefusingOps ops;
-        form->moves().setFileOps(&ops);
+        environment->ops.use(&ops);
         const QString target = folder(QStringLiteral("class%1").arg(c.answer));
         QStringList sources;
         for (int i = 0; i < 80; ++i) {
@@ -738,7 +738,7 @@ TEST_F(MoveWindowFixture, ScatteredRowsLeavingTogetherDoNotEndTheBatch) {
         EXPECT_EQ(askers.asked, QStringList{QStringLiteral("070.dat")});
         EXPECT_EQ(model()->rowCount(), c.listed);
         EXPECT_EQ(selectedRows(), c.selected);
-        form->moves().setFileOps(nullptr);
+        environment->ops.use(nullptr);
     }
 }
 
@@ -832,7 +832,7 @@ TEST_F(MoveWindowFixture, FilesDroppedDuringABatchAreAddedWhenItEnds) {
 
 TEST_F(MoveWindowFixture, FilesLeftBehindByABatchAreCountedWithTheFirstReason) {
     RefusingOps ops;
-    form->moves().setFileOps(&ops);
+    environment->ops.use(&ops);
     const QString target = folder(QStringLiteral("class"));
     QStringList sources;
     for (const char *name : {"1.png", "2.png", "3.png", "4.png", "5.png"})
@@ -867,7 +867,7 @@ TEST_F(MoveWindowFixture, FilesLeftBehindByABatchAreCountedWithTheFirstReason) {
     EXPECT_EQ(ui().statusPanel(1)->text(),
               QString::fromUtf8("1 件のファイルを削除できませんでした: ") +
                   FileOps::errorText(EACCES));
-    form->moves().setFileOps(nullptr);
+    environment->ops.use(nullptr);
 }
 
 // What a batch could not do stays said in panel 1 while the preview comes and goes, and the
@@ -896,7 +896,7 @@ TEST_F(MoveWindowFixture, FailuresStaySaidAndSelectedUntilTheSelectionChanges) {
         SCOPED_TRACE(c.label);
         startWindow();
         RefusingOps ops;
-        form->moves().setFileOps(&ops);
+        environment->ops.use(&ops);
         const QString label = QString::fromLatin1(c.label);
         const QString target = folder(label + QStringLiteral("/class"));
         QStringList sources, failed;
@@ -933,7 +933,7 @@ TEST_F(MoveWindowFixture, FailuresStaySaidAndSelectedUntilTheSelectionChanges) {
         form->ShowHint(QString());
         EXPECT_EQ(ui().statusPanel(1)->text(), said);
         // The preview shows the first failed file and has its size to say: the message stays.
-        form->Timer1Timer();
+        letPreviewRest();
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return !ui().child<QLabel>("Image1")->pixmap().isNull(); }, 5000));
         EXPECT_EQ(ui().statusPanel(1)->text(), said);
@@ -944,13 +944,13 @@ TEST_F(MoveWindowFixture, FailuresStaySaidAndSelectedUntilTheSelectionChanges) {
         QTest::keyClick(ui().FileList(), Qt::Key_Down);
         EXPECT_EQ(selectedRows(), QList<int>{1});
         EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("H:3 W:4"));
-        form->moves().setFileOps(nullptr);
+        environment->ops.use(nullptr);
     }
 }
 
 TEST_F(MoveWindowFixture, RefusedRenameSaysWhy) {
     RefusingOps ops;
-    form->moves().setFileOps(&ops);
+    environment->ops.use(&ops);
     const QString a = picture(QStringLiteral("a.png"));
     form->fileList().AddFiles({a});
     const QString failed = QString::fromUtf8("ファイル名を変更できませんでした: ");
@@ -978,7 +978,7 @@ TEST_F(MoveWindowFixture, RefusedRenameSaysWhy) {
     QCoreApplication::processEvents();
     EXPECT_EQ(files(QStringLiteral("x")), QStringList{});
     EXPECT_EQ(listedNames(), QStringList{QStringLiteral("a.png")});
-    form->moves().setFileOps(nullptr);
+    environment->ops.use(nullptr);
 }
 
 TEST_F(MoveWindowFixture, FileCountEqualsTheRowsWhenEachOperationEnds) {

@@ -185,7 +185,7 @@ TEST_F(NamesWindowFixture, PreviewLoadsAPictureNamedInCp932) {
     form->fileList().AddFiles({in});
     form->show();
     selectRow(0);
-    form->Timer1Timer();
+    letPreviewRest();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ui().statusPanel(1)->text().isEmpty(); }, 5000));
     EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("H:5 W:7"));
 }

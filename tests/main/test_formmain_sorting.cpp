@@ -45,7 +45,7 @@ template <class Base = ::testing::Test> struct SortingFixtureOf : test::MainWind
     // A new window on the same store, as after a restart.
     void restart() {
         this->form.reset();
-        this->form = std::make_unique<TFormMain>(this->server.get());
+        this->form = std::make_unique<TFormMain>(*this->environment);
         this->form->moves().setMoveAskers(&askers, &askers);
     }
     void storeSwitch(const Setting<bool> &setting, bool on) {
@@ -140,7 +140,7 @@ TEST_F(SortingFixture, OneKeyPerPictureSortsTheListFromTheTop) {
     EXPECT_TRUE(askers.asked.isEmpty());
 
     // The file chosen after the move is the one previewed.
-    form->Timer1Timer();
+    this->letPreviewRest();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return ui().statusPanel(1)->text().startsWith(QLatin1String("H:")); }, 5000));
     EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("H:3 W:15"));

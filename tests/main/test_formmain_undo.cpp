@@ -44,7 +44,7 @@ struct UndoWindowTest : test::MainWindowFixtureOf<> {
     // A window as at start-up, on screen and active so that its shortcuts work.
     void startWindow() {
         form.reset();
-        form = std::make_unique<TFormMain>(server.get());
+        form = std::make_unique<TFormMain>(*environment);
         showActive();
     }
     void showActive() {
@@ -194,7 +194,7 @@ TEST_F(UndoWindowTest, TheSummaryStaysSaidUntilTheSelectionChanges) {
         QDir(path(QStringLiteral("cats"))).removeRecursively();
         startWindow();
         test::RefusingOps ops;
-        form->moves().setFileOps(&ops);
+        environment->ops.use(&ops);
         addClasses();
         QStringList names;
         for (const char *name : {"a.png", "b.png", "c.png", "d.png", "e.png"})
@@ -222,7 +222,7 @@ TEST_F(UndoWindowTest, TheSummaryStaysSaidUntilTheSelectionChanges) {
         EXPECT_EQ(ui().statusPanel(1)->text(), c.said);
 
         // The preview shows the first file back, and has its size to say: the summary stays.
-        form->Timer1Timer();
+        letPreviewRest();
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return !ui().child<QLabel>("Image1")->pixmap().isNull(); }, 5000));
         EXPECT_EQ(ui().statusPanel(1)->text(), c.said);
@@ -230,7 +230,7 @@ TEST_F(UndoWindowTest, TheSummaryStaysSaidUntilTheSelectionChanges) {
         QTest::keyClick(ui().FileList(), Qt::Key_Down);
         EXPECT_EQ(selectedNames().size(), 1);
         EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("H:3 W:4"));
-        form->moves().setFileOps(nullptr);
+        environment->ops.use(nullptr);
     }
 }
 
@@ -282,7 +282,7 @@ TEST_F(UndoWindowTest, WithTheTrashOnADeletedFileIsFoundInTheTrash) {
 
 TEST_F(UndoWindowTest, WhereThereIsNoTrashThePromptSaysTheFileIsGoneForGood) {
     NoTrashOps ops;
-    form->moves().setFileOps(&ops);
+    environment->ops.use(&ops);
     form->settings().DeleteToTrash = true;
     form->fileList().AddFiles({picture(QStringLiteral("in/a.png"))});
     ui().action("AcSelectAll")->trigger();

@@ -41,7 +41,7 @@ struct RecordingView final : BatchView {
 
 struct MoveBatchTest : ::testing::Test {
     QTemporaryDir dir;
-    FileListModel model;
+    FileListModel model{FileOps::system()};
     QItemSelectionModel selection{&model};
     RecordingView view;
     ScriptedAskers askers;

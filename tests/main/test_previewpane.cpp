@@ -94,9 +94,9 @@ bool near(const QColor &a, const QColor &b) {
 struct PreviewFixture : test::MainWindowFixtureOf<> {
     CountingServer counting{server.get()};
 
+    haldex::IHaldexServer *component() override { return &counting; }
     void SetUp() override {
         test::MainWindowFixtureOf<>::SetUp();
-        setHaldexServer(&counting);
         form->resize(1400, 1000);
         form->show();
     }
@@ -135,7 +135,7 @@ struct PreviewFixture : test::MainWindowFixtureOf<> {
     // Fires the debounce timer on the row and waits until the preview shows the text.
     void showRow(int row, const QString &status) {
         selectRow(row);
-        form->Timer1Timer();
+        letPreviewRest();
         EXPECT_TRUE(QTest::qWaitFor([&] { return ui().statusPanel(1)->text() == status; }, 20000))
             << ui().statusPanel(1)->text().toStdString();
     }
@@ -247,7 +247,7 @@ TEST_F(PreviewFixture, TheRowsNextToTheShownOneAreDecodedAhead) {
     const int loads = pane()->previewLoadsStarted();
 
     selectRow(2);
-    form->Timer1Timer();
+    letPreviewRest();
     // Shown by the timer itself, before any other event is handled.
     EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("H:20 W:50"));
     EXPECT_EQ(image1()->pixmap().toImage().pixelColor(5, 5), QColor(Qt::blue));
@@ -274,7 +274,7 @@ TEST_F(PreviewFixture, AFileChangedAfterItWasDecodedAheadShowsItsNewContent) {
     ASSERT_EQ(::utimensat(AT_FDCWD, encodeFileName(b).constData(), times, 0), 0);
 
     selectRow(1);
-    form->Timer1Timer();
+    letPreviewRest();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return !image1()->pixmap().isNull() &&
@@ -322,7 +322,7 @@ TEST_F(PreviewFixture, TheViewMenuEntryFitsThePreviewAndIsStored) {
     }
 
     form.reset();
-    form = std::make_unique<TFormMain>(&counting);
+    form = std::make_unique<TFormMain>(*environment);
     EXPECT_TRUE(ui().action("AcPreviewFit")->isChecked());
     EXPECT_TRUE(pane()->fit());
     ui().action("AcPreviewFit")->trigger();
@@ -377,7 +377,7 @@ TEST_P(DamagedPreviewFixture, TheStatusBarSaysWhenThePictureIsDamaged) {
         ui().action("AcPreviewFit")->trigger();
     ASSERT_EQ(form->findChild<TPreviewPane *>(QStringLiteral("ScrollBox1"))->fit(), c.fit);
     ui().FileList()->setCurrentIndex(model()->index(0, 0));
-    form->Timer1Timer();
+    letPreviewRest();
     const QString size = QStringLiteral("H:400 W:600");
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return ui().statusPanel(1)->text().startsWith(size); }, 20000))
@@ -423,7 +423,7 @@ TEST_P(RefusedPreviewFixture, TheStatusBarSaysWhyNothingIsShown) {
     form->show();
     form->fileList().AddFiles({file});
     ui().FileList()->setCurrentIndex(model()->index(0, 0));
-    form->Timer1Timer();
+    letPreviewRest();
     const QString cannot = QString::fromUtf8("ロードできません.");
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return ui().statusPanel(1)->text().startsWith(cannot); }, 20000))

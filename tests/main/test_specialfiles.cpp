@@ -168,7 +168,7 @@ TEST_P(SpecialPreview, IsListedCannotLoadAndTheWindowCloses) {
 
     // Shown at once, with its neighbours decoded ahead: all three loads end.
     selectRow(model()->rowOf(entry));
-    form->Timer1Timer();
+    letPreviewRest();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return ui().statusPanel(1)->text() == u"ロードできません."_s; }, 20000))
         << ui().statusPanel(1)->text().toStdString();

@@ -1,5 +1,6 @@
 // The undo journal and taking a move batch back, without a window: the journal's file in a
 // temporary folder, a list model with its selection, scripted answers.
+#include "core/environment.h"
 #include "core/progress.h"
 #include "main/fileinfo.h"
 #include "main/filelistmodel.h"
@@ -103,12 +104,12 @@ TEST_F(UndoJournalTest, ReadsBackWhatABatchRecorded) {
     const QList<UndoMove> moves = {{odd, QStringLiteral("/out/表 #%.jpg"), 12, 345, 1, 2},
                                    moveOf(2)};
     {
-        UndoJournal journal(folder());
+        UndoJournal journal(folder(), FileOps::system());
         EXPECT_TRUE(journal.load().batches.isEmpty()); // nothing yet, nothing made
         EXPECT_FALSE(QFile::exists(journal.filePath()));
         recordBatch(journal, moves);
     }
-    UndoJournal reopened(folder()); // as after a restart
+    UndoJournal reopened(folder(), FileOps::system()); // as after a restart
     const UndoJournal::Loaded loaded = reopened.load();
     ASSERT_EQ(loaded.batches.size(), 1);
     EXPECT_EQ(loaded.batches.first().moves, moves);
@@ -117,7 +118,7 @@ TEST_F(UndoJournalTest, ReadsBackWhatABatchRecorded) {
 }
 
 TEST_F(UndoJournalTest, EachMoveIsRecordedBeforeItIsMadeAndAgainOnceDone) {
-    UndoJournal journal(folder());
+    UndoJournal journal(folder(), FileOps::system());
     UndoMove copied = moveOf(2); // between disks: another file at the new path
     copied.device += 1;
     copied.inode += 1;
@@ -132,7 +133,7 @@ TEST_F(UndoJournalTest, EachMoveIsRecordedBeforeItIsMadeAndAgainOnceDone) {
     // Read while the batch is in the middle of moving the fourth file.
     UndoMove inFlight = moveOf(4);
     inFlight.done = false;
-    UndoJournal other(folder());
+    UndoJournal other(folder(), FileOps::system());
     const UndoJournal::Loaded loaded = other.load();
     ASSERT_EQ(loaded.batches.size(), 1);
     EXPECT_EQ(loaded.batches.first().moves, (QList<UndoMove>{moveOf(1), copied, inFlight}));
@@ -142,7 +143,7 @@ TEST_F(UndoJournalTest, EachMoveIsRecordedBeforeItIsMadeAndAgainOnceDone) {
 }
 
 TEST_F(UndoJournalTest, KeepsTheLastHundredBatches) {
-    UndoJournal journal(folder());
+    UndoJournal journal(folder(), FileOps::system());
     for (int n = 0; n < UndoJournal::kMaxBatches + 5; ++n)
         recordBatch(journal, {moveOf(n)});
     const UndoJournal::Loaded loaded = journal.load();
@@ -154,7 +155,7 @@ TEST_F(UndoJournalTest, KeepsTheLastHundredBatches) {
 }
 
 TEST_F(UndoJournalTest, WithdrawnMovesAreNotOfferedAgain) {
-    UndoJournal journal(folder());
+    UndoJournal journal(folder(), FileOps::system());
     recordBatch(journal, {moveOf(1)});
     recordBatch(journal, {moveOf(2), moveOf(3), moveOf(4)});
     ASSERT_EQ(journal.withdraw(journal.load().batches.last().id, 1), 0);
@@ -169,12 +170,12 @@ TEST_F(UndoJournalTest, WithdrawnMovesAreNotOfferedAgain) {
 
 TEST_F(UndoJournalTest, ABatchCutShortByACrashIsKeptAndATornLineDropped) {
     {
-        UndoJournal journal(folder());
+        UndoJournal journal(folder(), FileOps::system());
         recordBatch(journal, {moveOf(1)});
     }
     // The crash: no end record, and half a line that never reached the disk whole.
     ASSERT_EQ(inChildProcess([this] {
-                  UndoJournal journal(folder());
+                  UndoJournal journal(folder(), FileOps::system());
                   if (journal.beginBatch() != 0 || journal.record(moveOf(2)) != 0)
                       return 1;
                   QFile file(batchFiles().last());
@@ -184,7 +185,7 @@ TEST_F(UndoJournalTest, ABatchCutShortByACrashIsKeptAndATornLineDropped) {
                   ::_exit(0); // killed: nothing more of the batch is written
               }),
               0);
-    UndoJournal afterRestart(folder());
+    UndoJournal afterRestart(folder(), FileOps::system());
     UndoJournal::Loaded loaded = afterRestart.load();
     EXPECT_TRUE(loaded.keptAside.isEmpty());
     ASSERT_EQ(loaded.batches.size(), 2);
@@ -207,13 +208,13 @@ class DamagedJournal : public UndoJournalTest, public ::testing::WithParamInterf
 TEST_P(DamagedJournal, IsKeptAsideReportedAndNeverTrusted) {
     QByteArray damaged;
     {
-        UndoJournal journal(folder());
+        UndoJournal journal(folder(), FileOps::system());
         recordBatch(journal, {moveOf(1), moveOf(2)});
         ASSERT_EQ(batchFiles().size(), 1);
         damaged = GetParam().apply(test::readFile(batchFiles().first()));
         test::writeFile(batchFiles().first(), damaged);
     }
-    UndoJournal journal(folder());
+    UndoJournal journal(folder(), FileOps::system());
     const UndoJournal::Loaded loaded = journal.load();
     EXPECT_TRUE(loaded.batches.isEmpty());
     ASSERT_FALSE(loaded.keptAside.isEmpty());
@@ -240,16 +241,17 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(UndoJournalTest, TrimmingNeverDropsABatchAnotherWindowIsStillRecording) {
-    UndoJournal slow(folder()); // a window moving many files
+    UndoJournal slow(folder(), FileOps::system()); // a window moving many files
     ASSERT_EQ(slow.beginBatch(), 0);
     ASSERT_EQ(slow.record(moveOf(1)), 0);
-    UndoJournal busy(folder()); // another window, sorting one file at a time meanwhile
+    UndoJournal busy(folder(),
+                     FileOps::system()); // another window, sorting one file at a time meanwhile
     for (int n = 0; n < UndoJournal::kMaxBatches + 1; ++n)
         recordBatch(busy, {moveOf(1000 + n)});
     ASSERT_EQ(slow.record(moveOf(2)), 0);
     ASSERT_EQ(slow.endBatch(), 0);
 
-    UndoJournal reader(folder());
+    UndoJournal reader(folder(), FileOps::system());
     const UndoJournal::Loaded loaded = reader.load();
     EXPECT_TRUE(loaded.keptAside.isEmpty());
     EXPECT_TRUE(damagedFiles().isEmpty());
@@ -263,7 +265,7 @@ TEST_F(UndoJournalTest, TrimmingNeverDropsABatchAnotherWindowIsStillRecording) {
 }
 
 TEST_F(UndoJournalTest, OnlyTheLastBatchIsReadToTakeItBack) {
-    UndoJournal journal(folder());
+    UndoJournal journal(folder(), FileOps::system());
     recordBatch(journal, {moveOf(1)});
     recordBatch(journal, {moveOf(2)});
     recordBatch(journal, {moveOf(3)});
@@ -304,7 +306,7 @@ TEST_F(UndoJournalTest, TheSingleJournalOfEarlierVersionsIsStillTakenBack) {
     text += line("W " + b + " 1");
     text += line("E " + lost);
     text += line("W 7a8b 0");
-    UndoJournal journal(folder());
+    UndoJournal journal(folder(), FileOps::system());
     test::writeFile(journal.filePath(), text);
 
     UndoJournal::Loaded loaded = journal.load();
@@ -326,7 +328,7 @@ TEST_F(UndoJournalTest, TheSingleJournalOfEarlierVersionsIsStillTakenBack) {
 }
 
 TEST_F(UndoJournalTest, ADamagedJournalOfEarlierVersionsIsKeptAsideAndReported) {
-    UndoJournal journal(folder());
+    UndoJournal journal(folder(), FileOps::system());
     const QByteArray damaged = "VelmoraUndo 1\n" + line("B 1a2b") + "M 1a2b 1 2 3 #0000\n";
     test::writeFile(journal.filePath(), damaged);
     QString aside;
@@ -392,12 +394,12 @@ TEST(UndoJournalPlace, FollowsXdgStateHome) {
     const QByteArray previous = qgetenv("XDG_STATE_HOME");
     const QByteArray home = qgetenv("HOME");
     qputenv("XDG_STATE_HOME", "/somewhere/state");
-    EXPECT_EQ(UndoJournal::defaultFolder(), QStringLiteral("/somewhere/state/velmora"));
+    EXPECT_EQ(StateFolders::fromXdg().state, QStringLiteral("/somewhere/state/velmora"));
     qputenv("XDG_STATE_HOME", "relative/state"); // not absolute: ignored
     qputenv("HOME", "/home/u");
-    EXPECT_EQ(UndoJournal::defaultFolder(), QStringLiteral("/home/u/.local/state/velmora"));
+    EXPECT_EQ(StateFolders::fromXdg().state, QStringLiteral("/home/u/.local/state/velmora"));
     qunsetenv("XDG_STATE_HOME");
-    EXPECT_EQ(UndoJournal::defaultFolder(), QStringLiteral("/home/u/.local/state/velmora"));
+    EXPECT_EQ(StateFolders::fromXdg().state, QStringLiteral("/home/u/.local/state/velmora"));
     qputenv("HOME", home);
     qputenv("XDG_STATE_HOME", previous);
 }
@@ -426,11 +428,11 @@ struct StoppingProgress final : ProgressSink {
 
 struct UndoMovesTest : ::testing::Test {
     QTemporaryDir dir;
-    FileListModel model;
+    FileListModel model{FileOps::system()};
     QItemSelectionModel selection{&model};
     RecordingView view;
     ScriptedAskers askers;
-    UndoJournal journal{dir.path() + QStringLiteral("/state")};
+    UndoJournal journal{dir.path() + QStringLiteral("/state"), FileOps::system()};
     MoveBatch batch{model, selection, view};
     UndoMoves undo{model, selection, view};
     StoppingProgress progress;
@@ -603,7 +605,7 @@ TEST_P(KilledBatch, EveryFileItMovedIsTakenBackAfterARestart) {
               }),
               128 + SIGKILL);
 
-    UndoJournal restarted(dir.path() + QStringLiteral("/state"));
+    UndoJournal restarted(dir.path() + QStringLiteral("/state"), FileOps::system());
     ASSERT_TRUE(undo.undoLast(restarted, askers, FileOps::system(), progress));
     EXPECT_EQ(files(QStringLiteral("in")), names);
     for (const QString &name : names)

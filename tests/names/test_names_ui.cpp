@@ -4,6 +4,7 @@
 #include "platform/registry.h"
 #include "tests/support/modalanswer.h"
 #include "tests/support/namedchild.h"
+#include "tests/support/testenvironment.h"
 #include "tests/support/testsupport.h"
 #include "tools/names/formoption.h"
 #include "tools/names/formrenumber.h"
@@ -289,6 +290,7 @@ TEST(SeriesList, InPlaceEditRenamesOrRefuses) {
 class Renumber : public testing::Test {
 protected:
     QTemporaryDir dir;
+    test::TestEnvironment env;
     QString make(const QString &name, const QByteArray &content) {
         return writeFile(dir.path() + QLatin1Char('/') + name, content);
     }
@@ -300,7 +302,7 @@ TEST_F(Renumber, ColumnsFitTheirTextsAtTheInitialSize) {
     const QStringList files = {make(QStringLiteral("summer_holiday_beach_0001.jpg"), "a"),
                                make(QStringLiteral("summer_holiday_beach_0002.jpg"), "b"),
                                make(QStringLiteral("b.jpg"), "c")};
-    TFormRenumber form(files);
+    TFormRenumber form(files, env);
     test::namedChild<QLineEdit>(&form, "EditBaseName")
         ->setText(QStringLiteral("trip_to_the_northern_coast_"));
     form.show();
@@ -328,7 +330,7 @@ TEST_F(Renumber, TypingLongNamesKeepsTheWindowOnTheScreen) {
         SCOPED_TRACE(field);
         const QStringList files = {make(QStringLiteral("a.jpg"), "a"),
                                    make(QStringLiteral("b.jpg"), "b")};
-        TFormRenumber form(files);
+        TFormRenumber form(files, env);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         test::namedChild<QCheckBox>(&form, "ChkExtension")->setChecked(true);
@@ -348,7 +350,7 @@ TEST_F(Renumber, NamesFollowTheParametersAndOkRenames) {
     const QStringList files = {make(QStringLiteral("b.jpg"), "b"),
                                make(QStringLiteral("a.gif"), "a"),
                                make(QStringLiteral("c.JPG"), "c")};
-    TFormRenumber form(files);
+    TFormRenumber form(files, env);
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("ファイル名のリナンバリング"));
     auto *list = test::namedChild<QTreeWidget>(&form, "FileList");
     EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("b.jpg"), QStringLiteral("a.gif"),
@@ -390,7 +392,7 @@ TEST_F(Renumber, NameInCp932IsShownReadablyAndRenamed) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, "p", 1), 1);
     ::close(fd);
-    TFormRenumber form({velmora::decodeFileName(raw)});
+    TFormRenumber form({velmora::decodeFileName(raw)}, env);
     auto *list = test::namedChild<QTreeWidget>(&form, "FileList");
     EXPECT_EQ(column(list, 0), QStringList{QString::fromUtf8("表紙.jpg")});
     EXPECT_EQ(column(list, 1), QStringList{QStringLiteral("01.jpg")});
@@ -403,7 +405,7 @@ TEST_F(Renumber, OrderButtonsLeaveTheColumnUntilTheNextChange) {
     const QStringList files = {make(QStringLiteral("b.jpg"), "b"),
                                make(QStringLiteral("a.gif"), "a"),
                                make(QStringLiteral("c.png"), "c")};
-    TFormRenumber form(files);
+    TFormRenumber form(files, env);
     auto *list = test::namedChild<QTreeWidget>(&form, "FileList");
     auto *up = test::namedChild<QPushButton>(&form, "BtnUp");
     auto *remove = test::namedChild<QPushButton>(&form, "BtnDelete");
@@ -440,7 +442,7 @@ TEST_F(Renumber, TwelveRowsNeedTwoDigits) {
     QStringList files;
     for (int i = 0; i < 12; ++i)
         files.append(make(QStringLiteral("f%1.jpg").arg(QChar(u'a' + i)), "x"));
-    TFormRenumber form(files);
+    TFormRenumber form(files, env);
     auto *width = test::namedChild<QSpinBox>(&form, "EditWidth");
     EXPECT_EQ(width->minimum(), 2);
     width->setValue(1);
@@ -474,9 +476,9 @@ TEST_P(RenumberFailures, AreReportedAndLoseNoName) {
     FailingOps ops;
     ops.failRenameFrom = QSet<QString>(c.failFrom.cbegin(), c.failFrom.cend());
     RecordingMessages messages;
-    TFormRenumber form(files);
+    env.ops.use(&ops);
+    TFormRenumber form(files, env);
     form.setTickCounter([] { return quint32(0xABC); });
-    form.setFileOps(ops);
     form.setMessages(messages);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -537,10 +539,11 @@ TEST(AutoClassTool, FolderCancelChangesNothingAndOkMoves) {
     ScriptedMover mover(ops);
     ScopedConfigHome home;
     Registry store(home.storeFile());
+    test::TestEnvironment env;
     test::ScriptedPrompt cancel; // no folder chosen
     const FileResults none =
-        executeAutoClassTool(ToolContext{nullptr, store, {a}, noProgress(), &cancel}, Options{},
-                             QStringLiteral("/start"), false, mover);
+        executeAutoClassTool(ToolContext{nullptr, store, {a}, noProgress(), &cancel, env},
+                             Options{}, QStringLiteral("/start"), false, mover);
     EXPECT_TRUE(none.isEmpty());
     ASSERT_EQ(cancel.folderRequests.size(), 1);
     const QString askedTitle = cancel.folderRequests[0].first;
@@ -554,8 +557,8 @@ TEST(AutoClassTool, FolderCancelChangesNothingAndOkMoves) {
     test::ScriptedPrompt chosen;
     chosen.folderAnswers << root;
     const FileResults results =
-        executeAutoClassTool(ToolContext{nullptr, store, {a}, noProgress(), &chosen}, Options{},
-                             QString(), false, mover, &reviewer);
+        executeAutoClassTool(ToolContext{nullptr, store, {a}, noProgress(), &chosen, env},
+                             Options{}, QString(), false, mover, &reviewer);
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results[0].path, root + QStringLiteral("/a/a01.jpg"));
 }
@@ -563,12 +566,14 @@ TEST(AutoClassTool, FolderCancelChangesNothingAndOkMoves) {
 TEST(OptionDialog, CancelStoresNothingAndOkStoresTheValues) {
     ScopedConfigHome home;
     Registry registry(home.storeFile());
+    test::TestEnvironment env;
     Options fields;
     test::answerNextModal([](QWidget *dialog) {
         test::namedChild<QCheckBox>(dialog, "ChkRemoveHyphen")->setChecked(true);
         test::namedChild<QPushButton>(dialog, "BtnCancel")->click();
     });
-    EXPECT_FALSE(executeOptionDialog(ToolContext{nullptr, registry, {}, noProgress()}, fields));
+    EXPECT_FALSE(executeOptionDialog(ToolContext{nullptr, registry, {}, noProgress(), nullptr, env},
+                                     fields));
     EXPECT_EQ(fields, Options{});
     EXPECT_FALSE(registry.keyExists(kProductKey));
 
@@ -581,7 +586,8 @@ TEST(OptionDialog, CancelStoresNothingAndOkStoresTheValues) {
         test::namedChild<QPushButton>(dialog, "BtnAddExtension")->click();
         test::namedChild<QPushButton>(dialog, "BtnOK")->click();
     });
-    EXPECT_TRUE(executeOptionDialog(ToolContext{nullptr, registry, {}, noProgress()}, fields));
+    EXPECT_TRUE(executeOptionDialog(ToolContext{nullptr, registry, {}, noProgress(), nullptr, env},
+                                    fields));
     EXPECT_EQ(fields.Flags, FlagRemoveParentheses | FlagRemoveHyphen);
     EXPECT_TRUE(fields.SelectNextAfterMove);
     EXPECT_FALSE(fields.NumberKeyMove);

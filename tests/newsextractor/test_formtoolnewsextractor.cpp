@@ -1,6 +1,7 @@
 #include "components/statusprogressbar.h"
 #include "core/progress.h"
 #include "platform/codepage.h"
+#include "platform/fileops.h"
 #include "platform/registry.h"
 #include "tests/support/scriptedprompt.h"
 #include "tests/support/testsupport.h"
@@ -78,7 +79,7 @@ protected:
 };
 
 TEST_F(FormToolNewsExtractorTest, ShowsItsControlsWithTheirCaptions) {
-    TFormToolNewsExtractor form(nullptr, m_store, QString(), &asker, &asker);
+    TFormToolNewsExtractor form(nullptr, m_store, QString(), &asker, &asker, FileOps::system());
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("NewsExtractor支援"));
     const QList<QPair<const char *, const char *>> buttons = {
         {"BtnOpen", "開く"}, {"BtnCombine", "連結"}, {"BtnAutoCombine", "自動連結"},
@@ -134,7 +135,7 @@ TEST_F(FormToolNewsExtractorTest, ReadsItsSettingsAndWritesThemWhenDestroyed) {
         r.writeString(QStringLiteral("OutDir"), dir.path());
     });
     {
-        TFormToolNewsExtractor form(nullptr, m_store, QString(), &asker, &asker);
+        TFormToolNewsExtractor form(nullptr, m_store, QString(), &asker, &asker, FileOps::system());
         const QList<int> widths = {300, 50, 100, 40, 50};
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(form.ExtractLog->header()->sectionSize(i), widths[i]);
@@ -167,7 +168,7 @@ TEST_F(FormToolNewsExtractorTest, AGivenLogIsJoinedAsSoonAsTheWindowIsShown) {
          QStringLiteral("pic [3/3]\tbob\timg0003.dat"), QStringLiteral("gone [1/2]\tbob\tg1"),
          QStringLiteral("gone [2/2]\tbob\tg2")},
         {QStringLiteral("g2")});
-    TFormToolNewsExtractor form(nullptr, m_store, log, &asker, &asker);
+    TFormToolNewsExtractor form(nullptr, m_store, log, &asker, &asker, FileOps::system());
     EXPECT_EQ(form.ExtractLog->topLevelItemCount(), 5);
     EXPECT_EQ(form.ExtractLog->topLevelItem(2)->text(0), QStringLiteral("pic "));
     EXPECT_EQ(form.ExtractLog->topLevelItem(2)->text(1), QStringLiteral("bob"));
@@ -199,7 +200,7 @@ TEST_F(FormToolNewsExtractorTest, ADeclinedSettingsCheckClosesTheWindowWithoutJo
     const QString log =
         writeLog({QStringLiteral("pic [1/2]\tbob\tp1"), QStringLiteral("pic [2/2]\tbob\tp2")});
     asker.answerYesNo({false, false});
-    TFormToolNewsExtractor form(nullptr, m_store, log, &asker, &asker);
+    TFormToolNewsExtractor form(nullptr, m_store, log, &asker, &asker, FileOps::system());
     EXPECT_EQ(asker.questions, (QStringList{questionSeparatorContinue(), questionSeparatorFix()}));
     EXPECT_TRUE(form.closeRequested());
     form.show();
@@ -213,7 +214,7 @@ TEST_F(FormToolNewsExtractorTest, AClickSelectsTheSeriesAndTheManualJoinJoinsIt)
     const QString log =
         writeLog({QStringLiteral("a [1/2]\tbob\ta1"), QStringLiteral("a [2/2]\tbob\ta2"),
                   QStringLiteral("b [1/2]\tbob\tb1"), QStringLiteral("b [2/2]\tbob\tb2")});
-    TFormToolNewsExtractor form(nullptr, m_store, QString(), &asker, &asker);
+    TFormToolNewsExtractor form(nullptr, m_store, QString(), &asker, &asker, FileOps::system());
     form.show();
     form.OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
     QTimer::singleShot(0, form.OpenDialog1, [&] {
@@ -260,7 +261,7 @@ TEST_F(FormToolNewsExtractorTest, LinesThatCannotBeReadAreReportedByNumber) {
                                                        "pic [2/2]\tbob\tp2\r\n");
     const QStringList faults{QString::fromUtf8("2 行目: 文字コードが正しくありません")};
     {
-        TFormToolNewsExtractor form(nullptr, m_store, log, &asker, &asker);
+        TFormToolNewsExtractor form(nullptr, m_store, log, &asker, &asker, FileOps::system());
         EXPECT_TRUE(asker.reports.isEmpty()); // not before the window is shown
         form.show();
         QCoreApplication::processEvents();
@@ -274,7 +275,7 @@ TEST_F(FormToolNewsExtractorTest, LinesThatCannotBeReadAreReportedByNumber) {
     const QString unreadable =
         writeFile(path(QStringLiteral("other.lst")), "\xE7\x94\xBB\xE5\x83\x8F [1/2]\tbob\tk1\r\n"
                                                      "\xE7\x94\xBB\xE5\x83\x8F [2/2]\tbob\tk2\r\n");
-    TFormToolNewsExtractor form(nullptr, m_store, QString(), &asker, &asker);
+    TFormToolNewsExtractor form(nullptr, m_store, QString(), &asker, &asker, FileOps::system());
     form.show();
     form.OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
     QTimer::singleShot(0, form.OpenDialog1, [&] {
@@ -292,7 +293,8 @@ TEST_F(FormToolNewsExtractorTest, StopAndCloseDuringTheRunEndItAfterTheCurrentRo
         QStringLiteral("a [1/2]\tbob\ta1"), QStringLiteral("a [2/2]\tbob\ta2"),
         QStringLiteral("b [1/2]\tbob\tb1"), QStringLiteral("b [2/2]\tbob\tb2")};
     {
-        TFormToolNewsExtractor form(nullptr, m_store, writeLog(lines), &asker, &asker);
+        TFormToolNewsExtractor form(nullptr, m_store, writeLog(lines), &asker, &asker,
+                                    FileOps::system());
         form.show(); // queues the automatic run; the click below comes while it runs
         QTimer::singleShot(0, form.BtnStop, [&] {
             EXPECT_TRUE(form.BtnStop->isVisible());
@@ -304,7 +306,8 @@ TEST_F(FormToolNewsExtractorTest, StopAndCloseDuringTheRunEndItAfterTheCurrentRo
         EXPECT_TRUE(form.isVisible());
     }
     {
-        TFormToolNewsExtractor form(nullptr, m_store, writeLog(lines), &asker, &asker);
+        TFormToolNewsExtractor form(nullptr, m_store, writeLog(lines), &asker, &asker,
+                                    FileOps::system());
         form.show();
         QTimer::singleShot(0, &form, [&] { form.close(); }); // the close box during the run
         QCoreApplication::processEvents();

@@ -99,16 +99,16 @@ TEST(CopyTreeMessages, TheClosingMessageCountsTheFailures) {
 
 TEST_F(CopyTree, EmptyOrMissingSourceTriesNothing) {
     QStringList folders;
-    CollectFolders(m_dir.filePath(u"dst/"_s), QString(), folders);
+    CollectFolders(FileOps::system(), m_dir.filePath(u"dst/"_s), QString(), folders);
     EXPECT_TRUE(folders.isEmpty());
-    CollectFolders(m_dir.filePath(u"absent/"_s), QString(), folders);
+    CollectFolders(FileOps::system(), m_dir.filePath(u"absent/"_s), QString(), folders);
     EXPECT_TRUE(folders.isEmpty());
 }
 
 TEST_F(CopyTree, LinkLoopIsListedOnce) {
     ASSERT_TRUE(QFile::link(m_dir.filePath(u"src"_s), m_dir.filePath(u"src/A/A1/back"_s)));
     QStringList folders;
-    CollectFolders(m_dir.filePath(u"src"_s), QString(), folders);
+    CollectFolders(FileOps::system(), m_dir.filePath(u"src"_s), QString(), folders);
     EXPECT_EQ(folders.size(), 5);
     EXPECT_TRUE(folders.contains(u"A/A1/back"_s));
 }

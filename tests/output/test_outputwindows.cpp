@@ -12,6 +12,7 @@
 #include "tests/output/scriptedprompts.h"
 #include "tests/support/modalanswer.h"
 #include "tests/support/namedchild.h"
+#include "tests/support/testenvironment.h"
 #include "tests/support/testsupport.h"
 
 #include <QApplication>
@@ -99,6 +100,7 @@ TEST(FormExportHTML, SettingsReadAndWrittenOnCancel) {
 
 TEST(OutputActions, ExportImageListWritesPageWithHtmlExtension) {
     test::ScopedConfigHome home;
+    test::TestEnvironment env;
     Registry store;
     QTemporaryDir dir;
     const QStringList files = {dir.filePath(u"b.jpg"_s), dir.filePath(u"sub/a&b.jpg"_s)};
@@ -110,7 +112,7 @@ TEST(OutputActions, ExportImageListWritesPageWithHtmlExtension) {
         TFormExportHTML::setItemIndex(test::namedChild<QGroupBox>(dialog, "RdOutputType"), 1);
         test::namedChild<QPushButton>(dialog, "BtnOK")->click();
     });
-    EXPECT_TRUE(ExportImageListHTML(ToolContext{nullptr, store, files, progress, &prompts},
+    EXPECT_TRUE(ExportImageListHTML(ToolContext{nullptr, store, files, progress, &prompts, env},
                                     TextCodec::Utf8));
     const QByteArray page = test::readFile(dir.filePath(u"page.txt.html"_s));
     EXPECT_TRUE(page.contains("<TITLE>Pics</TITLE>\r\n"));
@@ -122,6 +124,7 @@ TEST(OutputActions, ExportImageListWritesPageWithHtmlExtension) {
 
 TEST(OutputActions, CancelledOptionsWriteNothingButKeepSettings) {
     test::ScopedConfigHome home;
+    test::TestEnvironment env;
     Registry store;
     QTemporaryDir dir;
     test::ScriptedPrompts prompts;
@@ -131,18 +134,19 @@ TEST(OutputActions, CancelledOptionsWriteNothingButKeepSettings) {
         test::namedChild<QPushButton>(dialog, "BtnCancel")->click();
     });
     EXPECT_FALSE(ExportImageListHTML(
-        ToolContext{nullptr, store, {dir.filePath(u"a.jpg"_s)}, noProgress(), &prompts},
+        ToolContext{nullptr, store, {dir.filePath(u"a.jpg"_s)}, noProgress(), &prompts, env},
         TextCodec::Utf8));
     EXPECT_TRUE(prompts.saveRequests.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath(u"page.html"_s)));
     EXPECT_EQ(storedInteger(kProductKey, u"HTMLLinkPathType"_s), 1);
     // No selection: nothing at all.
-    EXPECT_FALSE(ExportImageListHTML(ToolContext{nullptr, store, {}, noProgress(), &prompts},
+    EXPECT_FALSE(ExportImageListHTML(ToolContext{nullptr, store, {}, noProgress(), &prompts, env},
                                      TextCodec::Utf8));
 }
 
 TEST(OutputActions, IndexStartsInChosenFolderAndWritesEveryLevel) {
     test::ScopedConfigHome home;
+    test::TestEnvironment env;
     Registry store;
     QTemporaryDir dir;
     test::writeFile(dir.filePath(u"top/s/t/x.jpg"_s), "x");
@@ -154,8 +158,8 @@ TEST(OutputActions, IndexStartsInChosenFolderAndWritesEveryLevel) {
         TFormExportHTML::setItemIndex(test::namedChild<QGroupBox>(dialog, "RdLinkFile"), 2);
         test::namedChild<QPushButton>(dialog, "BtnOK")->click();
     });
-    EXPECT_TRUE(
-        MakeIndexHTML(ToolContext{nullptr, store, {}, noProgress(), &prompts}, TextCodec::Utf8));
+    EXPECT_TRUE(MakeIndexHTML(ToolContext{nullptr, store, {}, noProgress(), &prompts, env},
+                              TextCodec::Utf8));
     ASSERT_EQ(prompts.saveRequests.size(), 1);
     EXPECT_EQ(prompts.saveRequests.first().startFolder, top);
     EXPECT_TRUE(test::readFile(top + u"/index.html"_s)
@@ -169,7 +173,7 @@ protected:
     void SetUp() override {
         m_server = createHaldexServer().valueOr(nullptr);
         ASSERT_NE(m_server, nullptr);
-        setHaldexServer(m_server.get());
+        m_env = std::make_unique<test::TestEnvironment>(m_server.get());
         for (int i = 0; i < 3; ++i) {
             QImage picture(240, 120, QImage::Format_RGB32);
             picture.fill(QColor::fromHsv(i * 100, 255, 200));
@@ -178,7 +182,7 @@ protected:
         }
     }
     void TearDown() override {
-        setHaldexServer(nullptr);
+        m_env.reset();
         m_server.reset();
     }
     test::ScopedConfigHome m_home;
@@ -186,11 +190,12 @@ protected:
     QTemporaryDir m_dir;
     QStringList m_files;
     HaldexServerPtr m_server;
+    std::unique_ptr<test::TestEnvironment> m_env;
     test::ScriptedPrompts m_prompts;
 };
 
 TEST_F(ThumbnailDialog, DefaultsAndOkButtonRule) {
-    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, *m_env, m_files, &m_prompts, &m_prompts);
     EXPECT_EQ(dialog.windowTitle(), u"サムネイル画像の生成"_s);
     EXPECT_EQ(test::namedChild<QLineEdit>(&dialog, "EditImageWidth")->text(), u"120"_s);
     EXPECT_EQ(test::namedChild<QLineEdit>(&dialog, "EditImageHeight")->text(), u"120"_s);
@@ -233,7 +238,7 @@ TEST_F(ThumbnailDialog, StoredValuesAreRead) {
         registry.writeInteger(u"ImagePerLine"_s, 8);
         registry.writeInteger(u"JPEGQuality"_s, 33);
     }
-    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, *m_env, m_files, &m_prompts, &m_prompts);
     EXPECT_EQ(test::namedChild<QLineEdit>(&dialog, "EditTitle")->text(), u"Stored"_s);
     EXPECT_EQ(test::namedChild<QLabel>(&dialog, "TitleSample")->text(), u"Stored"_s);
     EXPECT_EQ(dialog.GetAlignment(), 0);
@@ -242,7 +247,7 @@ TEST_F(ThumbnailDialog, StoredValuesAreRead) {
 }
 
 TEST_F(ThumbnailDialog, RefusedPerLineKeepsDialogOpen) {
-    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, *m_env, m_files, &m_prompts, &m_prompts);
     dialog.show();
     for (const char *text : {"0", "-2", "five"}) {
         test::namedChild<QLineEdit>(&dialog, "EditImagePerLine")->setText(QString::fromUtf8(text));
@@ -263,7 +268,7 @@ TEST_F(ThumbnailDialog, SavesCatalogAndStoresSettings) {
     m_prompts.fontAnswer = QFont(u"DejaVu Sans"_s, 14);
     m_prompts.fontAnswer.setItalic(true);
     m_prompts.fontColorAnswer = QColor(0xFF, 0, 0);
-    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, *m_env, m_files, &m_prompts, &m_prompts);
     test::namedChild<QLineEdit>(&dialog, "EditImagePerLine")->setText(u"2"_s);
     test::namedChild<QPushButton>(&dialog, "BtnSelectBGColor")->click();
     test::namedChild<QPushButton>(&dialog, "BtnFont")->click();
@@ -291,7 +296,7 @@ TEST_F(ThumbnailDialog, SavesCatalogAndStoresSettings) {
 
 TEST_F(ThumbnailDialog, FailedSaveIsReportedAndSettingsStored) {
     m_prompts.saveAnswers = {FileAnswer{true, m_dir.filePath(u"missing/c.jpg"_s), 2}};
-    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, *m_env, m_files, &m_prompts, &m_prompts);
     test::namedChild<QPushButton>(&dialog, "BtnOK")->click();
     EXPECT_EQ(m_prompts.errors, QStringList({u"保存に失敗しました"_s}));
     EXPECT_EQ(storedInteger(thumbnailSettingsKey(), u"FilterIndex"_s), 2);
@@ -309,7 +314,7 @@ TEST_F(ThumbnailDialog, NameWithoutExtensionGetsTheChosenTypes) {
          {Case{"plain", 1, "plain.bmp", "BM"}, Case{"photo", 2, "photo.jpg", "\xFF\xD8"}}) {
         m_prompts.saveAnswers = {
             FileAnswer{true, m_dir.filePath(QString::fromUtf8(c.typed)), c.filterIndex}};
-        TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts, &m_prompts);
+        TFormGenerateThumbnail dialog(nullptr, m_store, *m_env, m_files, &m_prompts, &m_prompts);
         test::namedChild<QPushButton>(&dialog, "BtnOK")->click();
         EXPECT_TRUE(m_prompts.errors.isEmpty());
         EXPECT_FALSE(QFile::exists(m_dir.filePath(QString::fromUtf8(c.typed)))) << c.typed;
@@ -332,7 +337,7 @@ TEST_F(ThumbnailDialog, DrawingStopsOnCancelWritingNothing) {
         SCOPED_TRACE(byEsc ? "Esc" : "キャンセル");
         const QString out = m_dir.filePath(byEsc ? u"esc.bmp"_s : u"button.bmp"_s);
         m_prompts.saveAnswers = {FileAnswer{true, out, 1}};
-        TFormGenerateThumbnail dialog(nullptr, m_store, files, &m_prompts, &m_prompts);
+        TFormGenerateThumbnail dialog(nullptr, m_store, *m_env, files, &m_prompts, &m_prompts);
         dialog.show();
         auto *bar = test::namedChild<QProgressBar>(&dialog, "StatusProgressBar1");
         auto *stop = test::namedChild<QPushButton>(&dialog, "BtnStop");
@@ -373,7 +378,7 @@ TEST_F(ThumbnailDialog, DrawingStopsOnCancelWritingNothing) {
 }
 
 TEST_F(ThumbnailDialog, CancelledSaveStoresNothing) {
-    TFormGenerateThumbnail dialog(nullptr, m_store, m_files, &m_prompts, &m_prompts);
+    TFormGenerateThumbnail dialog(nullptr, m_store, *m_env, m_files, &m_prompts, &m_prompts);
     test::namedChild<QPushButton>(&dialog, "BtnOK")->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     Registry registry;
@@ -385,7 +390,7 @@ TEST(FormCopyTree, StartRuleAndRun) {
     QDir().mkpath(dir.filePath(u"src/A/A1"_s));
     QDir().mkpath(dir.filePath(u"dst"_s));
     test::ScriptedPrompts prompts;
-    TFormCopyTree dialog(nullptr, &prompts);
+    TFormCopyTree dialog(nullptr, FileOps::system(), &prompts);
     EXPECT_EQ(dialog.windowTitle(), u"フォルダ・ツリー構造のコピー"_s);
     auto *start = test::namedChild<QPushButton>(&dialog, "BtnStart");
     auto *source = test::namedChild<QLineEdit>(&dialog, "EditSource");
@@ -407,7 +412,7 @@ TEST(FormCopyTree, StartRuleAndRun) {
     EXPECT_TRUE(QFileInfo(dir.filePath(u"dst/A/A1"_s)).isDir());
 
     // Run again, every folder exists: each line gives the reason, the message the count.
-    TFormCopyTree again(nullptr, &prompts);
+    TFormCopyTree again(nullptr, FileOps::system(), &prompts);
     test::namedChild<QLineEdit>(&again, "EditSource")->setText(dir.filePath(u"src"_s));
     test::namedChild<QLineEdit>(&again, "EditDest")->setText(dir.filePath(u"dst"_s));
     test::namedChild<QPushButton>(&again, "BtnStart")->click();

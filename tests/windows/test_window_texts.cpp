@@ -26,6 +26,7 @@
 #include "platform/registry.h"
 #include "tests/support/mainwindowcontrols.h"
 #include "tests/support/scriptedprompt.h"
+#include "tests/support/testenvironment.h"
 #include "tests/support/testsupport.h"
 #include "tests/windows/textfit.h"
 #include "tools/lists/crclist.h"
@@ -178,6 +179,7 @@ protected:
     QTemporaryDir dir;
     HaldexServerPtr owned = createHaldexServer().valueOr(nullptr);
     haldex::IHaldexServer *server = owned.get();
+    test::TestEnvironment environment{server};
 
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -185,10 +187,8 @@ protected:
         ASSERT_TRUE(installJapaneseQtTranslations())
             << "Qt's Japanese catalogue is missing (qt6-translations-l10n)";
         ASSERT_NE(server, nullptr) << "the image component did not load (VELMORA_HALDEX)";
-        setHaldexServer(server);
     }
     void TearDown() override {
-        setHaldexServer(nullptr);
         g_language = UiLanguage::Japanese;
         installTranslations(UiLanguage::Japanese);
     }
@@ -288,7 +288,7 @@ TEST_F(Windows, CutTextsAreFound) {
 }
 
 TEST_P(WindowsIn, MainWindow) {
-    TFormMain form(server);
+    TFormMain form(environment);
     form.fileList().AddFiles(tripPictures());
     form.moves().addTargetRow(QStringLiteral("風景"), path(QStringLiteral("分類済み/風景")));
     form.moves().addTargetRow(QStringLiteral("kyoto_trip"), path(QStringLiteral("分類済み/kyoto")));
@@ -302,7 +302,7 @@ TEST_P(WindowsIn, MainWindow) {
 }
 
 TEST_P(WindowsIn, MainWindowDialogs) {
-    TFormMain form(server);
+    TFormMain form(environment);
     form.setProgramDialogs(programDialogs());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -370,7 +370,7 @@ TEST_P(WindowsIn, SeriesList) {
 }
 
 TEST_P(WindowsIn, Renumber) {
-    TFormRenumber form(tripPictures());
+    TFormRenumber form(tripPictures(), environment);
     form.show();
     checkWindow(&form, QStringLiteral("FormRenumber"));
     auto *baseName = form.findChild<QLineEdit *>(QStringLiteral("EditBaseName"));
@@ -418,7 +418,7 @@ TEST_P(WindowsIn, ListEditor) {
     for (const Case &c : cases) {
         QStringList lent = c.mode == TFormEditCSV::ModeImportCSV ? QStringList() : files;
         NoListPrompts prompts;
-        TFormEditCSV form(c.mode, lent, c.list, store, nullptr, &prompts, &prompts);
+        TFormEditCSV form(c.mode, lent, c.list, store, environment, nullptr, &prompts, &prompts);
         form.setPictureSizer([](const QString &) { return pictureSizeText(320, 240); });
         form.show();
         waitFilled(form);
@@ -440,7 +440,7 @@ TEST_P(WindowsIn, ListEditor) {
 
 TEST_P(WindowsIn, ListEditorPrompts) {
     QStringList lent = {writeSized(QStringLiteral("写真/京都旅行_001.jpg"), 1234567)};
-    TFormEditCSV form(TFormEditCSV::ModeExportCSV, lent, QString(), store);
+    TFormEditCSV form(TFormEditCSV::ModeExportCSV, lent, QString(), store, environment);
     form.show();
     waitFilled(form);
     ASSERT_TRUE(form.isFilled());
@@ -458,7 +458,7 @@ TEST_P(WindowsIn, ListEditorPrompts) {
 }
 
 TEST_P(WindowsIn, OverwritePrompt) {
-    TFormOverwritePrompt form;
+    TFormOverwritePrompt form(environment);
     form.OldFile = writePicture(path(QStringLiteral("分類済み/風景/京都旅行_001.jpg")), 1600, 1200);
     form.NewFile = writePicture(path(QStringLiteral("写真/京都旅行_001.jpg")), 320, 240);
     form.show();
@@ -469,7 +469,7 @@ TEST_P(WindowsIn, OverwritePrompt) {
 }
 
 TEST_P(WindowsIn, DeletePrompt) {
-    TFormDeletePrompt form;
+    TFormDeletePrompt form(environment);
     form.FileName = writePicture(path(QStringLiteral("写真/京都旅行_001.jpg")), 320, 240);
     form.show();
     checkWindow(&form, QStringLiteral("FormDeletePrompt"));
@@ -508,8 +508,10 @@ TEST_P(WindowsIn, FileDialogs) {
         checkWindow(&dialog, QStringLiteral("FolderBrowserDialog"));
     }
     {
-        TPictureFileDialog dialog(buildPictureFilter(
-            {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png")}));
+        TPictureFileDialog dialog(
+            buildPictureFilter(
+                {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png")}),
+            environment);
         dialog.setDirectory(path(QStringLiteral("写真")));
         showFileDialog(&dialog);
         checkWindow(&dialog, QStringLiteral("PictureFileDialog"));
@@ -549,12 +551,12 @@ TEST_P(WindowsIn, OutputWindows) {
                                        : QStringLiteral("FormExportHTML"));
     }
     {
-        TFormGenerateThumbnail form(nullptr, store, tripPictures());
+        TFormGenerateThumbnail form(nullptr, store, environment, tripPictures());
         form.show();
         checkWindow(&form, QStringLiteral("FormGenerateThumbnail"));
     }
     {
-        TFormCopyTree form(nullptr);
+        TFormCopyTree form(nullptr, environment.env.fileOps());
         form.show();
         checkWindow(&form, QStringLiteral("FormCopyTree"));
     }
@@ -585,7 +587,7 @@ TEST_P(WindowsIn, NewsExtractor) {
         test::writeFile(path(QString::fromLatin1(rows[i][2])), "part");
     const QString logPath = test::writeFile(path(QStringLiteral("extract.lst")), log);
     NoAnswers asker;
-    TFormToolNewsExtractor form(nullptr, store, logPath, &asker, &asker);
+    TFormToolNewsExtractor form(nullptr, store, logPath, &asker, &asker, FileOps::system());
     form.show();
     // Subjects, senders and file names are as long as the posts': those columns are the
     // user's to widen, and their widths are kept from one start to the next.

@@ -1,5 +1,7 @@
 #include "tools/lists/formeditcsv.h"
 
+#include "core/environment.h"
+
 #include "components/japaneserowdelegate.h"
 #include "components/textroom.h"
 #include "components/windowprompt.h"
@@ -91,9 +93,9 @@ private:
 };
 
 TFormEditCSV::TFormEditCSV(int mode, QStringList &files, const QString &listFileName,
-                           Registry &store, QWidget *parent, EditCSVPrompts *prompts,
-                           UserPrompt *prompt)
-    : QDialog(parent), Mode(mode), Files(files), ListFileName(listFileName),
+                           Registry &store, Environment &env, QWidget *parent,
+                           EditCSVPrompts *prompts, UserPrompt *prompt)
+    : QDialog(parent), Mode(mode), Files(files), ListFileName(listFileName), m_env(env),
       m_codec(storedCodePage(store)), m_homePage(storedHomePage(store)) {
     setObjectName(QStringLiteral("FormEditCSV"));
     setProperty("helpTopic", 26);
@@ -329,7 +331,7 @@ void TFormEditCSV::fillImport() {
         ListFileName = *chosen;
     }
     // By the path's bytes, so a list whose name is not UTF-8 is still read.
-    if (const FileStat st = FileOps::system().stat(ListFileName); !st.exists || st.isDir) {
+    if (const FileStat st = m_env.fileOps().stat(ListFileName); !st.exists || st.isDir) {
         reject();
         return;
     }
@@ -339,7 +341,7 @@ void TFormEditCSV::fillImport() {
     Filler sink(this);
     DialogProgress progress(this);
     const FillResult result =
-        fillFromList(ListFileName, Mode == ModeImportCRC, m_codec, sink, progress);
+        fillFromList(ListFileName, Mode == ModeImportCRC, m_codec, sink, progress, m_env.fileOps());
     if (Mode == ModeImportCRC)
         EditGeneratedFor->setText(result.description);
     if (!result.error.isEmpty() && !m_closing)
@@ -349,13 +351,15 @@ void TFormEditCSV::fillImport() {
 void TFormEditCSV::fillExport() {
     PictureSizer sizer;
     if (Mode == ModeExportCRC) {
-        sizer = m_pictureSizer ? m_pictureSizer : PictureSizer([](const QString &path) {
-            return componentPictureSize(haldexServer(), path);
-        });
+        sizer = m_pictureSizer
+                    ? m_pictureSizer
+                    : PictureSizer([server = m_env.imageComponent()](const QString &path) {
+                          return componentPictureSize(server, path);
+                      });
     }
     Filler sink(this);
     DialogProgress progress(this);
-    const FillResult result = fillFromFiles(Files, sizer, sink, progress);
+    const FillResult result = fillFromFiles(Files, sizer, sink, progress, m_env.fileOps());
     if (!result.error.isEmpty() && !m_closing)
         m_prompt->showError(result.error);
 }

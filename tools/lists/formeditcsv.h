@@ -25,6 +25,8 @@ class QTreeWidgetItem;
 
 namespace velmora {
 
+class Environment;
+
 class EditCSVPrompts;
 class UserPrompt;
 
@@ -40,9 +42,10 @@ public:
 
     // prompts: the editor's own questions; prompt: its notices and errors (null: the window's
     // own dialogs and message boxes).
-    // The code page and home page are read from `store` (setCodePage/setHomePage change them).
+    // The code page and home page are read from `store` (setCodePage/setHomePage change them);
+    // files and pictures are reached through `env`, which outlives the window.
     TFormEditCSV(int mode, QStringList &files, const QString &listFileName, Registry &store,
-                 QWidget *parent = nullptr, EditCSVPrompts *prompts = nullptr,
+                 Environment &env, QWidget *parent = nullptr, EditCSVPrompts *prompts = nullptr,
                  UserPrompt *prompt = nullptr);
     ~TFormEditCSV() override;
 
@@ -100,6 +103,7 @@ private:
     void FormClose();
     int initialFileType() const { return (Mode == ModeImportCRC || Mode == ModeExportCRC) ? 1 : 0; }
 
+    Environment &m_env;
     std::unique_ptr<EditCSVPrompts> m_ownPrompts;
     EditCSVPrompts *m_prompts;
     std::unique_ptr<UserPrompt> m_ownPrompt;

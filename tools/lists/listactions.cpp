@@ -1,6 +1,7 @@
 #include "tools/lists/listactions.h"
 
 #include "components/windowprompt.h"
+#include "core/environment.h"
 #include "core/toolcontext.h"
 #include "tools/lists/crc.h"
 #include "tools/lists/editcsvprompts.h"
@@ -19,8 +20,8 @@ namespace {
 QStringList importList(int mode, const ToolContext &context, const QString &listFile, int codePage,
                        EditCSVPrompts *prompts) {
     QStringList result;
-    TFormEditCSV dialog(mode, result, listFile, context.store, context.parent, prompts,
-                        context.prompt);
+    TFormEditCSV dialog(mode, result, listFile, context.store, context.environment, context.parent,
+                        prompts, context.prompt);
     dialog.setCodePage(codePage);
     dialog.setProgressSink(&context.progress);
     if (dialog.exec() != QDialog::Accepted)
@@ -31,8 +32,8 @@ QStringList importList(int mode, const ToolContext &context, const QString &list
 void exportList(int mode, const ToolContext &context, int codePage, const QString &homePage,
                 EditCSVPrompts *prompts) {
     QStringList list = context.selection;
-    TFormEditCSV dialog(mode, list, QString(), context.store, context.parent, prompts,
-                        context.prompt);
+    TFormEditCSV dialog(mode, list, QString(), context.store, context.environment, context.parent,
+                        prompts, context.prompt);
     dialog.setCodePage(codePage);
     dialog.setProgressSink(&context.progress);
     if (!homePage.isEmpty())
@@ -66,21 +67,22 @@ void ShowCRC16(const ToolContext &context) {
         return;
     WindowPrompt boxes(context.parent);
     UserPrompt &show = context.prompt ? *context.prompt : boxes;
-    const FileChecksum sum = fileCRC16(context.selection.first());
+    const FileChecksum sum =
+        fileCRC16(context.selection.first(), {}, context.environment.fileOps());
     if (sum.ok())
         show.showInformation(crc16Text(quint16(sum.crc)));
     else
         show.showError(sum.error.isEmpty() ? FileOps::errorText(ENOENT) : sum.error);
 }
 
-bool isCsvCommandLine(const QStringList &arguments, QString *listFile) {
+bool isCsvCommandLine(const QStringList &arguments, QString *listFile, FileOps &ops) {
     listFile->clear();
     if (arguments.isEmpty() ||
         arguments.first().compare(QLatin1String("/CSV"), Qt::CaseInsensitive) != 0)
         return false;
     // By the path's bytes: a list whose name is not UTF-8 is still found.
     if (arguments.size() >= 2) {
-        const FileStat st = FileOps::system().stat(arguments.at(1));
+        const FileStat st = ops.stat(arguments.at(1));
         if (st.exists && !st.isDir)
             *listFile = arguments.at(1);
     }

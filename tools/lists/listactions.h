@@ -16,11 +16,13 @@ class QWidget;
 namespace velmora {
 
 class EditCSVPrompts;
+class FileOps;
 struct ToolContext;
 
-// The entries take the context's parent, store, progress and prompt (the editor's own message
-// boxes when it has none) and the code page of the lists; `prompts` answers the editor's own
-// questions (null: its file dialogs and comment box).
+// The entries take the context's parent, store, progress, prompt (the editor's own message
+// boxes when it has none) and environment (the files and pictures the editor reaches) and the
+// code page of the lists; `prompts` answers the editor's own questions (null: its file dialogs
+// and comment box).
 
 // AcImportCSV / the "/CSV" command line: opens the editor in mode 0 on listFile (empty: the
 // user is asked for it). Returns the files that matched and were not deleted when the editor
@@ -47,6 +49,6 @@ void ShowCRC16(const ToolContext &context);
 // The "/CSV" command line: when the first argument is "/CSV" in any case, returns true and
 // puts the second argument into *listFile when it names an existing file (else leaves it
 // empty: nothing is opened, and nothing else of the command line is used).
-bool isCsvCommandLine(const QStringList &arguments, QString *listFile);
+bool isCsvCommandLine(const QStringList &arguments, QString *listFile, FileOps &ops);
 
 } // namespace velmora

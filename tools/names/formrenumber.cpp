@@ -1,5 +1,7 @@
 #include "tools/names/formrenumber.h"
 
+#include "core/environment.h"
+
 #include "components/textroom.h"
 #include "components/windowprompt.h"
 #include "platform/filename.h"
@@ -59,7 +61,8 @@ QPushButton *makeButton(const char *name, const QString &text) {
 
 } // namespace
 
-TFormRenumber::TFormRenumber(const QStringList &files, QWidget *parent) : QDialog(parent) {
+TFormRenumber::TFormRenumber(const QStringList &files, Environment &env, QWidget *parent)
+    : QDialog(parent), m_env(env) {
     setObjectName(QStringLiteral("FormRenumber"));
     setProperty("helpPage", QStringLiteral("names")); // no topic number of its own
     setWindowTitle(tr("ファイル名のリナンバリング"));
@@ -268,7 +271,7 @@ void TFormRenumber::FileListChange() {
     if (!selected || !m_previewCheck->isChecked())
         return;
     const LoadedImage loaded =
-        loadImageViaComponent(haldexServer(), item->data(0, kPathRole).toString(),
+        loadImageViaComponent(m_env.imageComponent(), item->data(0, kPathRole).toString(),
                               m_preview->height(), m_preview->width(), true);
     if (loaded.ok)
         m_preview->setPixmap(QPixmap::fromImage(loaded.image));
@@ -362,8 +365,7 @@ void TFormRenumber::done(int result) {
         }
         WindowPrompt boxes(this);
         UserPrompt &messages = m_messages ? *m_messages : boxes;
-        const RenumberOutcome outcome =
-            renameInTwoPhases(rows, m_ops ? *m_ops : FileOps::system(), m_ticks);
+        const RenumberOutcome outcome = renameInTwoPhases(rows, m_env.fileOps(), m_ticks);
         if (outcome.refused()) {
             // Nothing was renamed: the window stays, so that the name can be put right.
             const auto refused = std::find_if(outcome.faults.cbegin(), outcome.faults.cend(),

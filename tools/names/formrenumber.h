@@ -15,6 +15,7 @@ class QTreeWidget;
 
 namespace velmora {
 
+class Environment;
 class UserPrompt;
 
 // "ファイル名のリナンバリング": orders the given files and gives them a common base name with
@@ -27,13 +28,13 @@ class TFormRenumber final : public QDialog {
 
 public:
     // files: the work list (full paths, in file-list order), read only here.
-    explicit TFormRenumber(const QStringList &files, QWidget *parent = nullptr);
+    // The thumbnails come from env's image component and the renaming goes through its file
+    // operations; env outlives the window.
+    TFormRenumber(const QStringList &files, Environment &env, QWidget *parent = nullptr);
     ~TFormRenumber() override;
 
     // The counter temporary names are made from (tests inject a fixed one).
     void setTickCounter(TickCounter ticks) { m_ticks = std::move(ticks); }
-    // The file operations the renaming uses (tests inject failures).
-    void setFileOps(FileOps &ops) { m_ops = &ops; }
     // Where a refused name or a renaming that had to be undone is reported (message boxes
     // unless set).
     void setMessages(UserPrompt &messages) { m_messages = &messages; }
@@ -79,7 +80,7 @@ private:
     QLabel *m_preview = nullptr;
     QCheckBox *m_previewCheck = nullptr;
     TickCounter m_ticks = monotonicTickCount;
-    FileOps *m_ops = nullptr;
+    Environment &m_env;
     UserPrompt *m_messages = nullptr;
     QList<Renamed> m_renamed;
     bool m_columnsSized = false;

@@ -1,6 +1,7 @@
 #include "tools/names/nameactions.h"
 
 #include "components/windowprompt.h"
+#include "core/environment.h"
 #include "core/filemover.h"
 #include "core/toolcontext.h"
 #include "platform/fileops.h"
@@ -41,9 +42,8 @@ FileResults executeFileNameTool(const ToolContext &context, const NameOptions &f
     settings.sameNameAction = fields.SameNameAction;
     settings.deleteAfterPerform = deleteAfterPerform;
     WindowPrompt boxes(context.parent);
-    return runNameBatch(context.selection, settings, mover,
-                        context.ops ? *context.ops : FileOps::system(), context.progress,
-                        context.prompt ? *context.prompt : boxes);
+    return runNameBatch(context.selection, settings, mover, context.environment.fileOps(),
+                        context.progress, context.prompt ? *context.prompt : boxes);
 }
 
 QString autoClassFolderTitle() {
@@ -65,11 +65,11 @@ FileResults executeAutoClassTool(const ToolContext &context, const NameOptions &
     SeriesListReviewer window(context.parent);
     SeriesReviewer &review = reviewer ? *reviewer : static_cast<SeriesReviewer &>(window);
     return classifyBySeries(context.selection, root, rules, settings, review, mover,
-                            context.ops ? *context.ops : FileOps::system(), context.progress);
+                            context.environment.fileOps(), context.progress);
 }
 
 QList<RenamedFile> executeRenumberTool(const ToolContext &context) {
-    TFormRenumber form(context.selection, context.parent);
+    TFormRenumber form(context.selection, context.environment, context.parent);
     QList<RenamedFile> result;
     if (form.exec() != QDialog::Accepted)
         return result;

@@ -24,8 +24,9 @@ namespace velmora {
 class FileMover;
 struct ToolContext;
 
-// The tools below take the context's parent, selection, progress, file operations and
-// prompt (message boxes and dialogs on the parent when it has none).
+// The tools below take the context's parent, selection, progress, environment (its file
+// operations and image component) and prompt (message boxes and dialogs on the parent when it
+// has none).
 
 // AcOptionExecute: shows TFormOption filled from `fields`; on OK copies the dialog's values
 // into `fields`, then stores them in the context's store (saveOptions). Returns whether OK was

@@ -4,6 +4,7 @@
 #include "components/statusprogressbar.h"
 #include "components/textroom.h"
 #include "components/windowprompt.h"
+#include "core/environment.h"
 #include "core/mainsettings.h"
 #include "core/progress.h"
 #include "core/toolcontext.h"
@@ -71,11 +72,6 @@ private:
     TFormToolNewsExtractor *m_form;
     RepaintThrottle m_repaint{kEventIntervalMs};
 };
-
-TFormToolNewsExtractor::TFormToolNewsExtractor(QWidget *owner, Registry &store,
-                                               const QString &logPath, UserPrompt *prompt,
-                                               NewsExtractorReports *reports)
-    : TFormToolNewsExtractor(owner, store, logPath, prompt, reports, FileOps::system()) {}
 
 TFormToolNewsExtractor::TFormToolNewsExtractor(QWidget *owner, Registry &store,
                                                const QString &logPath, UserPrompt *prompt,
@@ -451,7 +447,7 @@ void TFormToolNewsExtractor::PopupMenu1Popup(const QPoint &position) {
 
 void ShowNewsExtractorSupport(const ToolContext &context, const QString &extractLogPath) {
     TFormToolNewsExtractor form(context.parent, context.store, extractLogPath, context.prompt,
-                                nullptr, context.ops ? *context.ops : FileOps::system());
+                                nullptr, context.environment.fileOps());
     form.exec();
 }
 

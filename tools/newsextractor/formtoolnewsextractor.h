@@ -34,9 +34,7 @@ class TFormToolNewsExtractor final : public QDialog {
 public:
     // Loads the log when a path is given, then reads the settings and checks News Extractor's
     // (FormCreate). Questions and notices go to the prompt, reports to `reports` (message boxes
-    // and TFormReport when none is given).
-    TFormToolNewsExtractor(QWidget *owner, Registry &store, const QString &logPath,
-                           UserPrompt *prompt = nullptr, NewsExtractorReports *reports = nullptr);
+    // and TFormReport when none is given); files are read, joined and deleted through ops.
     TFormToolNewsExtractor(QWidget *owner, Registry &store, const QString &logPath,
                            UserPrompt *prompt, NewsExtractorReports *reports, FileOps &ops);
     ~TFormToolNewsExtractor() override; // FormDestroy: writes the window settings
@@ -108,7 +106,7 @@ private:
 
 // Opens the News Extractor support window on a log (or on none when the path is empty), shows
 // it modally and destroys it when it has closed. Takes the context's parent, store, prompt and
-// file operations.
+// the file operations of its environment.
 void ShowNewsExtractorSupport(const ToolContext &context, const QString &extractLogPath);
 
 } // namespace velmora

@@ -15,11 +15,12 @@ namespace {
 
 using FolderId = std::pair<quint64, quint64>;
 
-void collect(const QString &root, QString prefix, QStringList &folders, QSet<FolderId> &ancestors) {
+void collect(FileOps &ops, const QString &root, QString prefix, QStringList &folders,
+             QSet<FolderId> &ancestors) {
     if (!prefix.isEmpty() && !prefix.endsWith(u'/'))
         prefix += u'/';
     const QString here = root + prefix;
-    const FileStat self = FileOps::system().stat(here);
+    const FileStat self = ops.stat(here);
     const FolderId id{self.device, self.inode};
     ancestors.insert(id);
     QStringList names;
@@ -32,10 +33,10 @@ void collect(const QString &root, QString prefix, QStringList &folders, QSet<Fol
         names.append(name);
     }
     for (const QString &name : std::as_const(names)) {
-        const FileStat sub = FileOps::system().stat(here + name);
+        const FileStat sub = ops.stat(here + name);
         if (ancestors.contains(FolderId{sub.device, sub.inode}))
             continue; // a link back up: entering it would never end
-        collect(root, prefix + name, folders, ancestors);
+        collect(ops, root, prefix + name, folders, ancestors);
     }
     ancestors.remove(id);
 }
@@ -48,9 +49,10 @@ QString withSlash(QString path) {
 
 } // namespace
 
-void CollectFolders(const QString &root, const QString &prefix, QStringList &folders) {
+void CollectFolders(FileOps &ops, const QString &root, const QString &prefix,
+                    QStringList &folders) {
     QSet<FolderId> ancestors;
-    collect(withSlash(root), prefix, folders, ancestors);
+    collect(ops, withSlash(root), prefix, folders, ancestors);
 }
 
 QString copyTreeLine(const QString &relative, int error) {
@@ -78,7 +80,7 @@ int copyFolderTree(const QString &source, const QString &dest, FileOps &ops,
     const QString sourceRoot = withSlash(source);
     const QString destRoot = withSlash(dest);
     QStringList folders;
-    CollectFolders(sourceRoot, QString(), folders);
+    CollectFolders(ops, sourceRoot, QString(), folders);
     int failed = 0;
     for (const QString &relative : std::as_const(folders)) {
         if (started)

@@ -15,7 +15,7 @@ namespace velmora {
 // folder below root + prefix: all direct sub-folders of a folder (in the order the file system
 // lists them) before any deeper one. Folders whose name begins with "." are skipped. A folder
 // reached again through a symbolic link below itself is listed but not entered again.
-void CollectFolders(const QString &root, const QString &prefix, QStringList &folders);
+void CollectFolders(FileOps &ops, const QString &root, const QString &prefix, QStringList &folders);
 
 // The progress line of one folder: r + " :作成" (error 0) or r + " :失敗 (" + the system's
 // reason + ")".

@@ -16,9 +16,8 @@ namespace velmora {
 
 using namespace Qt::StringLiterals;
 
-TFormCopyTree::TFormCopyTree(QWidget *owner, UserPrompt *prompt, FileOps *ops)
-    : QDialog(owner), m_prompts(prompt ? prompt : &m_ownPrompt),
-      m_ops(ops ? ops : &FileOps::system()) {
+TFormCopyTree::TFormCopyTree(QWidget *owner, FileOps &ops, UserPrompt *prompt)
+    : QDialog(owner), m_prompts(prompt ? prompt : &m_ownPrompt), m_ops(&ops) {
     setObjectName(u"FormCopyTree"_s);
     setProperty("helpTopic", 15);
     setWindowTitle(tr("フォルダ・ツリー構造のコピー"));

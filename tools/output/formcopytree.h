@@ -22,7 +22,8 @@ class TFormCopyTree final : public QDialog {
     Q_DISABLE_COPY_MOVE(TFormCopyTree)
 
 public:
-    explicit TFormCopyTree(QWidget *owner, UserPrompt *prompt = nullptr, FileOps *ops = nullptr);
+    // The folders are read and made through ops, which outlives the window.
+    TFormCopyTree(QWidget *owner, FileOps &ops, UserPrompt *prompt = nullptr);
     ~TFormCopyTree() override;
 
     const QStringList &folders() const { return Folders; }

@@ -1,5 +1,7 @@
 #include "tools/output/formgeneratethumbnail.h"
 
+#include "core/environment.h"
+
 #include "components/statusprogressbar.h"
 #include "platform/haldexbinding.h"
 #include "platform/registry.h"
@@ -55,11 +57,11 @@ private:
 
 } // namespace
 
-TFormGenerateThumbnail::TFormGenerateThumbnail(QWidget *owner, Registry &store,
+TFormGenerateThumbnail::TFormGenerateThumbnail(QWidget *owner, Registry &store, Environment &env,
                                                const QStringList &files, UserPrompt *prompt,
                                                OutputPrompts *fonts)
-    : QDialog(owner), m_files(files), m_store(store), m_prompts(prompt ? prompt : &m_ownPrompt),
-      m_fonts(fonts ? fonts : &outputDialogs()) {
+    : QDialog(owner), m_files(files), m_store(store), m_env(env),
+      m_prompts(prompt ? prompt : &m_ownPrompt), m_fonts(fonts ? fonts : &outputDialogs()) {
     setObjectName(u"FormGenerateThumbnail"_s);
     setWindowTitle(tr("サムネイル画像の生成"));
 
@@ -322,7 +324,7 @@ bool TFormGenerateThumbnail::FormClose() {
 
     BarProgress progress(StatusProgressBar1, &m_stopRequested);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ComponentPictureLoader loader(haldexServer());
+    const ComponentPictureLoader loader(m_env.imageComponent());
     setDrawing(true);
     CatalogResult catalog = drawCatalog(m_files, options, loader, progress);
     setDrawing(false);
@@ -334,8 +336,8 @@ bool TFormGenerateThumbnail::FormClose() {
     }
     bool saved = false;
     if (catalog.ok)
-        saved = saveCatalog(haldexServer(), path, std::move(catalog.image), answer.filterIndex - 1,
-                            JPEGQuality->value());
+        saved = saveCatalog(m_env.imageComponent(), path, std::move(catalog.image),
+                            answer.filterIndex - 1, JPEGQuality->value());
     catalog.image = QImage();
     QApplication::restoreOverrideCursor();
     if (!saved)

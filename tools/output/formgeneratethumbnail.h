@@ -17,6 +17,8 @@ class QToolButton;
 
 namespace velmora {
 
+class Environment;
+
 class OutputPrompts;
 class UserPrompt;
 class TStatusProgressBar;
@@ -28,8 +30,10 @@ class TFormGenerateThumbnail final : public QDialog {
     Q_DISABLE_COPY_MOVE(TFormGenerateThumbnail)
 
 public:
-    TFormGenerateThumbnail(QWidget *owner, Registry &store, const QStringList &files,
-                           UserPrompt *prompt = nullptr, OutputPrompts *fonts = nullptr);
+    // The pictures are read and the catalog saved through env's image component.
+    TFormGenerateThumbnail(QWidget *owner, Registry &store, Environment &env,
+                           const QStringList &files, UserPrompt *prompt = nullptr,
+                           OutputPrompts *fonts = nullptr);
     ~TFormGenerateThumbnail() override;
 
     void SetAlignment(int alignment);
@@ -55,6 +59,7 @@ private:
     bool m_drawing = false;
     bool m_stopRequested = false;
     Registry &m_store;
+    Environment &m_env;
     WindowPrompt m_ownPrompt{this};
     UserPrompt *m_prompts;
     OutputPrompts *m_fonts;

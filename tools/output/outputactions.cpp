@@ -1,6 +1,7 @@
 #include "tools/output/outputactions.h"
 
 #include "components/windowprompt.h"
+#include "core/environment.h"
 #include "core/toolcontext.h"
 #include "tools/output/folderindex.h"
 #include "tools/output/formcopytree.h"
@@ -98,13 +99,13 @@ bool MakeIndexHTML(const ToolContext &context, int codePage) {
 }
 
 void GenerateThumbnail(const ToolContext &context, OutputPrompts *fonts) {
-    TFormGenerateThumbnail dialog(context.parent, context.store, context.selection, context.prompt,
-                                  fonts);
+    TFormGenerateThumbnail dialog(context.parent, context.store, context.environment,
+                                  context.selection, context.prompt, fonts);
     dialog.exec();
 }
 
 void CopyTree(const ToolContext &context) {
-    TFormCopyTree dialog(context.parent, context.prompt, context.ops);
+    TFormCopyTree dialog(context.parent, context.environment.fileOps(), context.prompt);
     dialog.exec();
 }
 

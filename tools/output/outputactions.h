@@ -15,8 +15,8 @@ namespace velmora {
 class OutputPrompts;
 struct ToolContext;
 
-// The entries take the context's parent, store, selection, progress and prompt (message boxes
-// and dialogs when it has none).
+// The entries take the context's parent, store, selection, progress, environment and prompt
+// (message boxes and dialogs when it has none).
 
 // AcExportHTMLExecute: the options dialog, the save dialog with the ".html" rule, then one page
 // of the selection (full paths, in order), with the progress showing the entries counting
