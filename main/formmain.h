@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/mainsettings.h"
+#include "main/mainwindowsettings.h"
 #include "main/movebatch.h"
 #include "main/programdialogs.h"
 #include "platform/registry.h"
@@ -58,7 +58,7 @@ public:
     void ShowHint(const QString &longHint);
     void SetSortType(int type);
 
-    MainSettings &settings() { return m_settings; }
+    MainWindowSettings &settings() { return m_settings; }
     haldex::IHaldexServer *server() const { return m_server; }
 
     FileListModel *fileListModel() const { return m_model; }
@@ -244,7 +244,7 @@ private:
     ProgramDialogs m_programDialogs;
 
     haldex::IHaldexServer *m_server;
-    MainSettings m_settings;
+    MainWindowSettings m_settings;
     QLabel *m_panel0 = nullptr;
     QLabel *m_panel1 = nullptr;
     // Panel 1's texts: the passing ones (hints, progress, the preview's size) and the message
