@@ -1,5 +1,6 @@
 #include "platform/fileops.h"
 #include "platform/registry.h"
+#include "platform/registryformat.h"
 #include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
@@ -489,7 +490,7 @@ TEST_F(RegistryTest, TwoInstancesKeepEachOthersWrites) {
     EXPECT_EQ(*reread.read<int>(kProduct, QStringLiteral("SortType")), 3);
     EXPECT_EQ(*reread.read<QString>(kProduct, QStringLiteral("DefaultDir")), QStringLiteral("/b"));
     EXPECT_FALSE(reread.valueExists(kProduct, QStringLiteral("HSplitter")));
-    EXPECT_TRUE(reread.keyExists(QStringLiteral("DirList\\X")));
+    EXPECT_TRUE(reread.keyExists(kProduct + QStringLiteral("\\DirList\\X")));
 }
 
 // Run by ConcurrentProcessesKeepEveryWrite in child processes only.
@@ -841,6 +842,61 @@ TEST(RegistryText, NormalizeGivesTheCanonicalForm) {
         std::nullopt);
     EXPECT_TRUE(error.startsWith(QStringLiteral("3 行目"))) << error.toStdString();
 }
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The text form on its own: what a file parses to, written out again, or where it fails.
+struct FormatCase {
+    const char *name;
+    QByteArray text;
+    QByteArray written; // empty: does not parse
+    QString error;
+};
+
+class RegistryFormatTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(RegistryFormatTest, ParsesAndSerializes) {
+    const FormatCase &c = GetParam();
+    regformat::Key top;
+    regformat::ParseError error;
+    const bool parsed = regformat::parse(c.text, top, &error);
+    EXPECT_EQ(parsed, !c.written.isEmpty());
+    if (parsed)
+        EXPECT_EQ(regformat::serialize(top), c.written);
+    else
+        EXPECT_EQ(regformat::describe(error), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryFormatTest,
+    ::testing::Values(
+        FormatCase{"empty", "", "Windows Registry Editor Version 5.00\r\n\r\n", {}},
+        FormatCase{"values_keep_their_order",
+                   "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"b\"=dword:2\n\"a\"=\"x\"\n",
+                   "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n"
+                   "\"b\"=dword:00000002\r\n\"a\"=\"x\"\r\n\r\n",
+                   {}},
+        FormatCase{"keys_sort_without_case",
+                   "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\b]\n"
+                   "[HKEY_CURRENT_USER\\A]\n",
+                   "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\r\n"
+                   "[HKEY_CURRENT_USER\\b]\r\n\r\n",
+                   {}},
+        FormatCase{"no_header",
+                   "[HKEY_CURRENT_USER\\A]\n",
+                   {},
+                   QStringLiteral("1 行目: 見出し行 \"Windows Registry Editor Version 5.00\" "
+                                  "がありません")},
+        FormatCase{"bad_value",
+                   "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n"
+                   "\"a\"=dword:xyz\n",
+                   {},
+                   QStringLiteral("3 行目: 値の行を解釈できません")}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace velmora
