@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/settingstable.h"
+#include "core/settingstore.h"
 #include "platform/result.h"
 
 #include <QByteArray>
@@ -41,14 +42,40 @@ struct MainSettings : NameOptions {
     QList<int> FileListColumn = settings::FileListColumn.fallback;
     QList<int> DirListColumn = settings::DirListColumn.fallback;
     bool ShowToolBar = settings::ShowToolBar.fallback;
-    // Window placement: absent means the platform's default placement and size.
-    // WindowTop is stored as "WindowX" and WindowLeft as "WindowY" (see the settings table).
-    std::optional<int> WindowTop, WindowLeft, WindowHeight, WindowWidth;
-    bool WindowState = settings::WindowState.fallback; // maximised
     int VSplitter = settings::VSplitter.fallback;
     int HSplitter = settings::HSplitter.fallback;
-    QByteArray ToolBar = settings::ToolBar.fallback;
 };
+
+// Each value of MainSettings bound to its member: its place when the product key is read at
+// start-up and, for the values written at exit, in that save. The ranks leave room between
+// them for the main window's own values (geometry, toolbar), which interleave with these.
+// S is MainSettings or a struct built on it.
+template <typename S> std::vector<SettingRow<S>> mainSettingsRows() {
+    using M = MainSettings;
+    using N = NameOptions;
+    return {
+        bindSetting<S>(settings::DefaultDir, &M::DefaultDir, 10, 10),
+        bindSetting<S>(settings::Flags, &N::Flags, 20),
+        bindSetting<S>(settings::SameNameAction, &N::SameNameAction, 30),
+        bindSetting<S>(settings::AsNumericChar, &N::AsNumericChar, 40),
+        bindSetting<S>(settings::DeleteAfterPerform, &M::DeleteAfterPerform, 50, 130),
+        bindSetting<S>(settings::DeleteExtension, &N::DeleteExtension, 60),
+        bindSetting<S>(settings::ConvertExtension, &N::ConvertExtension, 70),
+        bindSetting<S>(settings::DeleteCharCount, &N::DeleteCharCount, 80),
+        bindSetting<S>(settings::SortType, &M::SortType, 90, 20),
+        bindSetting<S>(settings::FileListColumn, &M::FileListColumn, 100, 100),
+        bindSetting<S>(settings::DirListColumn, &M::DirListColumn, 110, 110),
+        bindSetting<S>(settings::ShowToolBar, &M::ShowToolBar, 120, 120),
+        // 130-170: the window's placement and size, and whether it is maximised.
+        bindSetting<S>(settings::VSplitter, &M::VSplitter, 180, 30),
+        bindSetting<S>(settings::HSplitter, &M::HSplitter, 190, 40),
+        bindSetting<S>(settings::SelectNextAfterMove, &N::SelectNextAfterMove, 200),
+        bindSetting<S>(settings::NumberKeyMove, &N::NumberKeyMove, 210),
+        bindSetting<S>(settings::PreviewFit, &N::PreviewFit, 220),
+        bindSetting<S>(settings::DeleteToTrash, &N::DeleteToTrash, 230),
+        // 240: the toolbar's buttons, read and written last.
+    };
+}
 
 // The maker's home page: the "HomePage" value of the product key, else the built-in address.
 // Opened by the Help menu and written into CRC lists.
@@ -63,11 +90,8 @@ QString storedLanguage(Registry &registry);
 // before it are kept, and the failure says why.
 Result<void> loadMainSettings(Registry &registry, MainSettings &settings);
 
-// The "ToolBar" value, read on its own: used only when it has one byte per button.
-Result<std::optional<QByteArray>> loadToolBarState(Registry &registry);
-
-// Writes the values stored at exit, in order; the geometry only when not maximised. The
-// first value that cannot be written ends the writing.
+// Writes the values stored at exit, in order. The first value that cannot be written ends
+// the writing.
 Result<void> saveMainSettings(Registry &registry, const MainSettings &settings);
 
 } // namespace velmora

@@ -75,13 +75,15 @@ template <typename T> struct Setting {
     SettingsKey key;
     QStringView name;
     T fallback; // while not stored
+    // A stored value this turns down reads as not stored (unset: every value of the type).
+    bool (*accept)(const T &) = nullptr;
 
     QString valueName() const { return name.toString(); }
 };
 
 namespace settings {
 
-// ---- the product key, read by the main window at start-up in this order ----
+// ---- the product key, read by the main window at start-up (its order: mainSettingsRows()) ----
 inline const Setting<QString> DefaultDir{SettingsKey::Product, u"DefaultDir", QString()};
 inline const Setting<int> Flags{SettingsKey::Product, u"Flags", FlagRemoveParentheses};
 inline const Setting<SameNamePolicy> SameNameAction{SettingsKey::Product, u"SameNameAction",
@@ -105,27 +107,22 @@ inline const Setting<QList<int>> FileListColumn{
     SettingsKey::Product, u"FileListColumn", {165, 100, 100, 100}};
 inline const Setting<QList<int>> DirListColumn{SettingsKey::Product, u"DirListColumn", {100, 150}};
 inline const Setting<bool> ShowToolBar{SettingsKey::Product, u"ShowToolBar", true};
-// "WindowX" holds the window's TOP edge and "WindowY" its LEFT edge: stored files rely on
-// that swap, so it stays. Absent: the platform's default placement and size.
-inline const Setting<std::optional<int>> WindowX{SettingsKey::Product, u"WindowX", std::nullopt};
-inline const Setting<std::optional<int>> WindowY{SettingsKey::Product, u"WindowY", std::nullopt};
-inline const Setting<std::optional<int>> WindowHeight{SettingsKey::Product, u"WindowHeight",
-                                                      std::nullopt};
-inline const Setting<std::optional<int>> WindowWidth{SettingsKey::Product, u"WindowWidth",
-                                                     std::nullopt};
-inline const Setting<bool> WindowState{SettingsKey::Product, u"WindowState", false}; // maximised
 inline const Setting<int> VSplitter{SettingsKey::Product, u"VSplitter", 256};
 inline const Setting<int> HSplitter{SettingsKey::Product, u"HSplitter", 132};
-// One byte per toolbar button (separators included): 1 shown, 0 hidden.
-inline const Setting<QByteArray> ToolBar{SettingsKey::Product, u"ToolBar",
-                                         QByteArray(kToolBarButtonCount, '\1')};
 
 // ---- the product key, other values ----
-inline const Setting<int> CodePage{SettingsKey::Product, u"CodePage", kCodePageShiftJis};
+// Any other number reads as the default.
+inline const Setting<int> CodePage{
+    SettingsKey::Product, u"CodePage", kCodePageShiftJis,
+    [](const int &v) { return v == kCodePageShiftJis || v == kCodePageUtf8; }};
 inline const Setting<QString> HomePage{SettingsKey::Product, u"HomePage",
                                        QStringLiteral("https://velmora.example.org/")};
-// The language of the windows: "auto" (the desktop's language), "ja" or "en".
-inline const Setting<QString> Language{SettingsKey::Product, u"Language", QStringLiteral("auto")};
+// The language of the windows: "auto" (the desktop's language), "ja" or "en"; any other text
+// reads as "auto".
+inline const Setting<QString> Language{
+    SettingsKey::Product, u"Language", QStringLiteral("auto"), [](const QString &v) {
+        return v == QLatin1String("auto") || v == QLatin1String("ja") || v == QLatin1String("en");
+    }};
 // The image-list HTML dialog: the index of each radio group's choice.
 inline const Setting<int> HTMLOutputType{SettingsKey::Product, u"HTMLOutputType", 0};
 inline const Setting<int> HTMLLinkPathType{SettingsKey::Product, u"HTMLLinkPathType", 0};
@@ -193,18 +190,18 @@ inline const Setting<QString> Separator{SettingsKey::NewsExtractor, u"Separater"
 inline const Setting<bool> DoubleQuote{SettingsKey::NewsExtractor, u"Dblquort", false};
 } // namespace newsExtractor
 
-// Every entry above, for code that walks the whole table.
+// Every entry above, for code that walks the whole table. The main window's own values
+// (placement, size, toolbar) are in main/mainwindowsettings.h.
 inline auto all() {
     return std::tie(
         DefaultDir, Flags, SameNameAction, AsNumericChar, DeleteAfterPerform, DeleteExtension,
         ConvertExtension, DeleteCharCount, SortType, FileListColumn, DirListColumn, ShowToolBar,
-        WindowX, WindowY, WindowHeight, WindowWidth, WindowState, VSplitter, HSplitter, ToolBar,
-        CodePage, HomePage, Language, HTMLOutputType, HTMLLinkPathType, HTMLPreviewSize,
-        HTMLLinkFile, ExtractLogColumn, ExtractLogTop, ExtractLogLeft, ExtractLogHeight,
-        ExtractLogWidth, SelectNextAfterMove, NumberKeyMove, PreviewFit, DeleteToTrash, ClassFolder,
-        ClassOrder, thumbnail::Title, thumbnail::TextAlign, thumbnail::ImageWidth,
-        thumbnail::ImageHeight, thumbnail::ImagePerLine, thumbnail::BGColor, thumbnail::FontFace,
-        thumbnail::FontSize, thumbnail::FontColor, thumbnail::FontStyleBold,
+        VSplitter, HSplitter, CodePage, HomePage, Language, HTMLOutputType, HTMLLinkPathType,
+        HTMLPreviewSize, HTMLLinkFile, ExtractLogColumn, ExtractLogTop, ExtractLogLeft,
+        ExtractLogHeight, ExtractLogWidth, SelectNextAfterMove, NumberKeyMove, PreviewFit,
+        DeleteToTrash, ClassFolder, ClassOrder, thumbnail::Title, thumbnail::TextAlign,
+        thumbnail::ImageWidth, thumbnail::ImageHeight, thumbnail::ImagePerLine, thumbnail::BGColor,
+        thumbnail::FontFace, thumbnail::FontSize, thumbnail::FontColor, thumbnail::FontStyleBold,
         thumbnail::FontStyleItalic, thumbnail::FontStyleUnderline, thumbnail::FontStyleStrikeOut,
         thumbnail::JPEGQuality, thumbnail::FilterIndex, newsExtractor::OutDir,
         newsExtractor::FromDir, newsExtractor::FileName, newsExtractor::Separator,

@@ -8,7 +8,7 @@
 #include "components/statusprogressbar.h"
 #include "components/textroom.h"
 #include "core/environment.h"
-#include "core/scopedkey.h"
+#include "core/settingstore.h"
 #include "haldex/ihaldexserver.h"
 #include "main/classpanel.h"
 #include "main/fileinfo.h"
@@ -400,9 +400,9 @@ void TFormMain::AcPreviewFitExecute() {
     applyPreviewFit();
     // The option dialog saves this switch with the other options; from the menu it is kept
     // at once, as the menu has no OK to wait for.
-    ScopedKey key(m_store, SettingsKey::Product, ScopedKey::Create);
-    key.write(settings::PreviewFit, m_settings.PreviewFit);
-    if (const Result<void> saved = key.status(); !saved.ok())
+    if (const Result<void> saved =
+            saveSetting(m_store, settings::PreviewFit, m_settings.PreviewFit);
+        !saved.ok())
         QMessageBox::critical(this, QStringLiteral("Velmora"), saved.error());
 }
 
@@ -502,19 +502,13 @@ void TFormMain::AcAboutExecute() {
 }
 
 void TFormMain::FormCreate() {
-    QString error = loadMainSettings(m_store, m_settings).error();
+    bool toolBarStored = false;
+    const QString error = loadMainWindowSettings(m_store, m_settings, &toolBarStored).error();
     m_settings.SortType = FileListController::knownSortType(m_settings.SortType);
     applySettingsToWindow();
-    if (error.isEmpty()) {
-        const Result<std::optional<QByteArray>> toolBar = loadToolBarState(m_store);
-        if (!toolBar.ok()) {
-            error = toolBar.error();
-        } else if (const std::optional<QByteArray> &bytes = toolBar.value()) {
-            m_settings.ToolBar = *bytes;
-            for (int i = 0; i < kToolBarButtonCount; ++i)
-                m_commands->toolBarItems.at(i)->setVisible(bytes->at(i) != 0);
-        }
-    }
+    if (toolBarStored)
+        for (int i = 0; i < kToolBarButtonCount; ++i)
+            m_commands->toolBarItems.at(i)->setVisible(m_settings.ToolBar.at(i) != 0);
     if (!error.isEmpty()) {
         // A value of the wrong type: the rest of loading waits for the next start.
         QMessageBox::critical(this, QStringLiteral("Velmora"), error);
@@ -537,7 +531,7 @@ void TFormMain::FormCreate() {
 }
 
 void TFormMain::applySettingsToWindow() {
-    const MainSettings &s = m_settings;
+    const MainWindowSettings &s = m_settings;
     QHeaderView *header = FileList->header();
     for (int i = 0; i < s.FileListColumn.size(); ++i)
         header->resizeSection(i, s.FileListColumn.at(i));
@@ -626,7 +620,7 @@ void TFormMain::finishFramePlacement(bool resized) {
 }
 
 void TFormMain::captureWindowIntoSettings() {
-    MainSettings &s = m_settings;
+    MainWindowSettings &s = m_settings;
     s.VSplitter = VSplitter->sizes().value(0, s.VSplitter);
     s.HSplitter = HSplitter->sizes().value(0, s.HSplitter);
     s.WindowState = isMaximized();
@@ -697,7 +691,7 @@ void TFormMain::FormDestroy() {
         return;
     m_destroyed = true;
     captureWindowIntoSettings();
-    if (const Result<void> saved = saveMainSettings(m_store, m_settings); !saved.ok())
+    if (const Result<void> saved = saveMainWindowSettings(m_store, m_settings); !saved.ok())
         QMessageBox::critical(nullptr, QStringLiteral("Velmora"), saved.error());
 }
 

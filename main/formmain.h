@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/mainsettings.h"
+#include "main/mainwindowsettings.h"
 #include "main/programdialogs.h"
 #include "platform/registry.h"
 
@@ -59,7 +59,7 @@ public:
     FileListController &fileList() const { return *m_fileList; }
     // Moving, deleting, renaming and undoing, with their prompts and seams.
     MoveController &moves() const { return *m_moves; }
-    MainSettings &settings() { return m_settings; }
+    MainWindowSettings &settings() { return m_settings; }
 
     // Enables the commands by the selection (each by its rule in the command table); false
     // while a batch runs.
@@ -198,7 +198,7 @@ private:
 
     Environment &m_env;
     haldex::IHaldexServer *m_server; // the environment's image component
-    MainSettings m_settings;
+    MainWindowSettings m_settings;
     QLabel *m_panel0 = nullptr;
     QLabel *m_panel1 = nullptr;
     // Panel 1's texts: the passing ones (hints, progress, the preview's size) and the message

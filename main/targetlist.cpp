@@ -1,6 +1,6 @@
 #include "main/targetlist.h"
 
-#include "core/scopedkey.h"
+#include "core/settingstore.h"
 #include "platform/codepage.h"
 #include "platform/registry.h"
 #include "platform/textlines.h"
@@ -20,9 +20,9 @@ namespace {
 // A name the store cannot hold (a line break) leaves no key to write under: nothing written.
 Result<void> writeClass(Registry &registry, const QString &name, const QString &folder,
                         std::optional<int> order = std::nullopt) {
-    ScopedKey key(registry, SettingsKey::DirList, name, ScopedKey::Create);
-    key.write(settings::ClassFolder, folder);
-    key.write(settings::ClassOrder, order);
+    SettingsWriter key(registry);
+    key.write(settings::ClassFolder, folder, name);
+    key.write(settings::ClassOrder, order, name);
     return key.status();
 }
 
@@ -93,17 +93,15 @@ QList<TargetClass> loadTargetList(Registry &registry) {
         TargetClass target;
     };
     std::vector<Placed> placed;
-    const QStringList names =
-        ScopedKey(registry, SettingsKey::DirList, ScopedKey::OpenExisting).subKeyNames();
+    const QStringList names = settingsSubKeys(registry, SettingsKey::DirList);
     for (const QString &name : names) {
-        ScopedKey key(registry, SettingsKey::DirList, name, ScopedKey::OpenExisting);
         QString folder;
         // No folder (a key nested by an old name with "\") or another type: not a class.
-        if (!key.readIfValid(settings::ClassFolder, folder))
+        if (!loadSettingIfValid(registry, settings::ClassFolder, folder, name))
             continue;
         // A place of another type counts as none: the class is kept all the same.
         std::optional<int> order;
-        key.readIfValid(settings::ClassOrder, order);
+        loadSettingIfValid(registry, settings::ClassOrder, order, name);
         placed.push_back({order, {name, folder}});
     }
     std::stable_sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) {

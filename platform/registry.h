@@ -1,34 +1,29 @@
 #pragma once
 
+#include "platform/registryfile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 namespace velmora {
 
 class FileOps;
 
-// Raised for a value that is missing when read or holds another type than asked for,
-// the way the Windows registry refuses such a read.
-class RegistryError : public std::runtime_error {
-public:
-    explicit RegistryError(const QString &message);
-    QString message() const;
-};
-
 // Per-user settings store with registry semantics, kept in one regedit-style text file
 // ($XDG_CONFIG_HOME/velmora/registry.reg). Holds HKEY_CURRENT_USER.
 //
-// Key paths use "\" as separator. A path that starts with "\" is absolute from the root;
-// otherwise it is relative to the open key. Key and value names compare without regard to
-// case. The empty value name "" is the key's default value.
+// Every call names its key: a path below HKEY_CURRENT_USER with "\" as separator
+// ("\Software\Drosk\Velmora"; the leading "\" may be left out, a trailing one is ignored).
+// Key and value names compare without regard to case. The empty value name "" is the key's
+// default value. Nothing is kept open between calls.
 //
 // Every write goes to the file at once, under a file lock, merged with what another
-// instance wrote since (read, change, write atomically).
+// instance wrote since (read, change, write atomically); a write that changes nothing leaves
+// the file alone. Writes throw RegistryError when the store file cannot be written.
 class Registry {
 public:
     Registry();                                       // the user's store file
@@ -40,34 +35,31 @@ public:
 
     static QString defaultStoreFile();
 
-    // Opens a key; with canCreate a missing key is created (and written). Returns false when
-    // the key does not exist and may not be created (or its name holds a line break); throws
-    // RegistryError when creating it cannot be written to the store file.
-    bool openKey(const QString &key, bool canCreate);
-    void closeKey();
-    QString currentPath() const; // "\Software\Drosk\Velmora", empty when no key is open
-
     bool keyExists(const QString &key) const;
-    bool valueExists(const QString &name) const;
-    QStringList getKeyNames() const; // sub-keys of the open key, case-insensitive order
-    QStringList getValueNames() const;
-    bool deleteKey(const QString &key); // with all its sub-keys
-    bool deleteValue(const QString &name);
+    // Creates the key with every missing one above it. False when its path is malformed or a
+    // name holds a line break; throws RegistryError when it cannot be written.
+    bool createKey(const QString &key);
+    QStringList subKeyNames(const QString &key) const; // case-insensitive order
+    QStringList valueNames(const QString &key) const;  // stored order
+    bool removeKey(const QString &key);                // with all its sub-keys
+    bool removeValue(const QString &key, const QString &name);
 
-    // Reads throw RegistryError when the value is missing or has another type.
-    int readInteger(const QString &name) const;
-    bool readBool(const QString &name) const;      // any non-zero integer is true
-    QString readString(const QString &name) const; // up to a zero inside it, as the registry reads
-    QByteArray readBinary(const QString &name) const;
+    bool valueExists(const QString &key, const QString &name) const;
     // Bytes as the registry counts them (text: UTF-16 with its terminating zero, integer: 4);
     // -1 when missing.
-    int getDataSize(const QString &name) const;
+    int dataSize(const QString &key, const QString &name) const;
 
-    // Writes throw RegistryError when the store file cannot be written.
-    void writeInteger(const QString &name, int value);
-    void writeBool(const QString &name, bool value);
-    void writeString(const QString &name, const QString &value);
-    void writeBinary(const QString &name, const QByteArray &value);
+    // The value as T: int (REG_DWORD), QString (REG_SZ and REG_EXPAND_SZ, up to a zero inside
+    // it, as the registry reads it) or QByteArray (REG_BINARY and any type the program has no
+    // reader for). nullopt when the key or value is missing; throws RegistryError when the
+    // value has another type.
+    template <typename T> std::optional<T> read(const QString &key, const QString &name) const;
+
+    // Creates or replaces the value (REG_DWORD, REG_SZ, REG_BINARY), creating the key too.
+    // Throws RegistryError when the name cannot be stored or the file cannot be written.
+    void write(const QString &key, const QString &name, int value);
+    void write(const QString &key, const QString &name, const QString &value);
+    void write(const QString &key, const QString &name, const QByteArray &value);
 
     // A store file that could not be parsed is moved aside once and the program goes on with
     // an empty store; one that exists but cannot be read (EACCES, EISDIR, EIO) is left where
@@ -82,8 +74,14 @@ public:
                                                         QString *error = nullptr);
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
+    void writeValue(const QString &key, const QString &name, int type, const QByteArray &data);
+
+    std::unique_ptr<RegistryFile> m_file;
 };
+
+template <> std::optional<int> Registry::read<int>(const QString &, const QString &) const;
+template <> std::optional<QString> Registry::read<QString>(const QString &, const QString &) const;
+template <>
+std::optional<QByteArray> Registry::read<QByteArray>(const QString &, const QString &) const;
 
 } // namespace velmora

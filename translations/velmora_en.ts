@@ -643,10 +643,6 @@ Please extract the articles again.</translation>
         <translation>Cannot set the value &apos;%1&apos;</translation>
     </message>
     <message>
-        <source>&apos;%1&apos; のデータを取得できません</source>
-        <translation>Cannot read the value &apos;%1&apos;</translation>
-    </message>
-    <message>
         <source>&apos;%1&apos; のデータ型が不正です</source>
         <translation>The value &apos;%1&apos; has the wrong type</translation>
     </message>

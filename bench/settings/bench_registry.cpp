@@ -102,7 +102,7 @@ void BM_Load_Registry(benchmark::State &state) {
         touch(file);
         state.ResumeTiming();
         Registry registry(file);
-        if (!registry.openKey(kProduct, false) || !registry.valueExists(QStringLiteral("Text0"))) {
+        if (!registry.valueExists(kProduct, QStringLiteral("Text0"))) {
             state.SkipWithError("store not read");
             return;
         }
@@ -130,13 +130,13 @@ void BM_Load_PythonConfigParser(benchmark::State &state) {
 void BM_Write_Registry(benchmark::State &state) {
     const QString file = storeWith(int(state.range(0)));
     Registry registry(file);
-    if (!registry.openKey(kProduct, false)) {
+    if (!registry.keyExists(kProduct)) {
         state.SkipWithError("store not read");
         return;
     }
     int round = 0;
     for (auto _ : state)
-        registry.writeInteger(QStringLiteral("Round"), ++round);
+        registry.write(kProduct, QStringLiteral("Round"), ++round);
 }
 
 void BM_Write_Cp(benchmark::State &state) {

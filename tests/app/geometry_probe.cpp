@@ -44,7 +44,7 @@ public:
             result = 1;
             return 0;
         }
-        const MainSettings &s = form->settings();
+        const MainWindowSettings &s = form->settings();
         if (s.WindowLeft && s.WindowTop && s.WindowWidth && s.WindowHeight)
             say(QStringLiteral("stored %1 %2 %3 %4")
                     .arg(*s.WindowLeft)

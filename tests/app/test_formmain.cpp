@@ -154,13 +154,11 @@ TEST(FormMain, AWrongTypedValueStillListsTheClassesAndSortsByTheTypeRead) {
     test::ScopedConfigHome home;
     {
         Registry registry;
-        registry.openKey(kProductKey, true);
-        registry.writeInteger(QStringLiteral("SortType"), 2);
-        registry.writeInteger(QStringLiteral("FileListColumn"), 80); // a text is expected
-        registry.closeKey();
-        registry.openKey(kProductKey + QStringLiteral("\\DirList\\Keep"), true);
-        registry.writeString(QString(), home.path());
-        registry.closeKey();
+        registry.createKey(kProductKey);
+        registry.write(kProductKey, QStringLiteral("SortType"), 2);
+        registry.write(kProductKey, QStringLiteral("FileListColumn"), 80); // a text is expected
+        registry.createKey(kProductKey + QStringLiteral("\\DirList\\Keep"));
+        registry.write((kProductKey + QStringLiteral("\\DirList\\Keep")), QString(), home.path());
     }
     auto shown = std::make_shared<QString>();
     test::answerNextModal<QMessageBox>([shown](QMessageBox *box) {

@@ -26,13 +26,12 @@ namespace {
 
 void storeGeometry(int top, int left, int width, int height) {
     Registry registry;
-    registry.openKey(kProductKey, true);
-    registry.writeInteger(QStringLiteral("WindowX"), top);
-    registry.writeInteger(QStringLiteral("WindowY"), left);
-    registry.writeInteger(QStringLiteral("WindowHeight"), height);
-    registry.writeInteger(QStringLiteral("WindowWidth"), width);
-    registry.writeBool(QStringLiteral("WindowState"), false);
-    registry.closeKey();
+    registry.createKey(kProductKey);
+    registry.write(kProductKey, QStringLiteral("WindowX"), top);
+    registry.write(kProductKey, QStringLiteral("WindowY"), left);
+    registry.write(kProductKey, QStringLiteral("WindowHeight"), height);
+    registry.write(kProductKey, QStringLiteral("WindowWidth"), width);
+    registry.write(kProductKey, QStringLiteral("WindowState"), false);
 }
 
 void showAndWait(TFormMain &form) {
@@ -97,9 +96,8 @@ TEST(MainWindowGeometry, AWindowThatStartsMaximisedComesBackToTheStoredOuterRect
     storeGeometry(80, 100, 700, 500);
     {
         Registry registry;
-        registry.openKey(kProductKey, true);
-        registry.writeBool(QStringLiteral("WindowState"), true);
-        registry.closeKey();
+        registry.createKey(kProductKey);
+        registry.write(kProductKey, QStringLiteral("WindowState"), true);
     }
     test::TestEnvironment env;
     TFormMain form(env);

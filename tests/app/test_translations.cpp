@@ -1,7 +1,7 @@
 #include "app/startup.h"
 #include "app/translations.h"
 #include "core/mainsettings.h"
-#include "core/scopedkey.h"
+#include "core/settingstore.h"
 #include "main/formmain.h"
 #include "platform/registry.h"
 #include "tests/support/testsupport.h"
@@ -139,8 +139,7 @@ TEST(Translations, TheLanguageSettingRoundTrips) {
         Registry again; // as the next start reads it
         EXPECT_EQ(storedLanguage(again), QString::fromLatin1(value));
     }
-    ScopedKey(store, SettingsKey::Product, ScopedKey::Create)
-        .write(settings::Language, QStringLiteral("klingon"));
+    ASSERT_TRUE(saveSetting(store, settings::Language, QStringLiteral("klingon")).ok());
     EXPECT_EQ(storedLanguage(store), QStringLiteral("auto"));
 }
 
@@ -208,8 +207,7 @@ TEST(Translations, TheStartUpSpeaksTheChosenLanguage) {
         test::ScopedMessagesLocale locale(c.locale);
         if (c.stored) {
             Registry store;
-            ScopedKey(store, SettingsKey::Product, ScopedKey::Create)
-                .write(settings::Language, QString::fromLatin1(c.stored));
+            ASSERT_TRUE(saveSetting(store, settings::Language, QString::fromLatin1(c.stored)).ok());
         }
         TitleHost host;
         EXPECT_EQ(runVelmora({}, host), 0);

@@ -1,6 +1,7 @@
 #include "core/mainsettings.h"
-#include "core/scopedkey.h"
 #include "core/settingstable.h"
+#include "core/settingstore.h"
+#include "main/mainwindowsettings.h"
 #include "platform/registry.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/unreadableops.h"
@@ -16,11 +17,21 @@ namespace velmora {
 namespace {
 
 template <typename Visit> void forEachSetting(Visit visit) {
-    std::apply([&](const auto &...setting) { (visit(setting), ...); }, settings::all());
+    std::apply([&](const auto &...setting) { (visit(setting), ...); },
+               std::tuple_cat(settings::all(), settings::mainWindowAll()));
 }
 
-// A value of every stored type that differs from each entry's default.
+// A value of every stored type that differs from each entry's default (and that the entry's
+// own check accepts).
 template <typename T> T otherValue(const Setting<T> &setting) {
+    if (setting.accept) {
+        if constexpr (std::is_same_v<T, int>)
+            return kCodePageUtf8;
+        else if constexpr (std::is_same_v<T, QString>)
+            return QStringLiteral("en");
+        else if constexpr (std::is_same_v<T, QByteArray>)
+            return QByteArray(setting.fallback.size(), '\0');
+    }
     if constexpr (std::is_same_v<T, bool>)
         return !setting.fallback;
     else if constexpr (std::is_same_v<T, std::optional<int>>)
@@ -64,7 +75,7 @@ TEST(SettingsTable, EveryNameIsUniqueWithinItsKey) {
 
 // The values the product key holds and their defaults, as stored files know them.
 TEST(SettingsTable, DefaultsOfTheMainWindow) {
-    const MainSettings s;
+    const MainWindowSettings s;
     EXPECT_EQ(s.DefaultDir, QString());
     EXPECT_EQ(s.Flags, 2);
     EXPECT_EQ(s.SameNameAction, SameNamePolicy::Ask);
@@ -114,9 +125,8 @@ TEST(SettingsTable, AnEmptyStoreGivesEveryDefaultAndStaysEmpty) {
     Registry registry;
     forEachSetting([&](const auto &setting) {
         SCOPED_TRACE(qPrintable(setting.valueName()));
-        const ScopedKey key(registry, setting.key, ScopedKey::OpenExisting);
-        EXPECT_FALSE(key.isOpen());
-        EXPECT_EQ(key.value(setting), setting.fallback);
+        EXPECT_FALSE(settingsKeyExists(registry, setting.key));
+        EXPECT_EQ(settingValue(registry, setting), setting.fallback);
     });
     EXPECT_FALSE(QFileInfo::exists(home.storeFile()));
 }
@@ -127,18 +137,15 @@ TEST(SettingsTable, EveryValueReadsBackWhatWasWritten) {
     forEachSetting([&](const auto &setting) {
         SCOPED_TRACE(qPrintable(setting.valueName()));
         const auto written = otherValue(setting);
-        {
-            ScopedKey key(registry, setting.key, ScopedKey::Create);
-            ASSERT_TRUE(key.isOpen());
-            EXPECT_TRUE(key.write(setting, written));
-            EXPECT_TRUE(key.status().ok());
-        }
+        EXPECT_TRUE(saveSetting(registry, setting, written).ok());
         Registry reread(home.storeFile());
-        ScopedKey key(reread, setting.key, ScopedKey::OpenExisting);
+        ASSERT_TRUE(settingsKeyExists(reread, setting.key));
         auto field = setting.fallback;
-        EXPECT_TRUE(key.read(setting, field));
+        const Result<bool> read = loadSetting(reread, setting, field);
+        ASSERT_TRUE(read.ok());
+        EXPECT_TRUE(read.value());
         EXPECT_EQ(field, written);
-        EXPECT_EQ(key.value(setting), written);
+        EXPECT_EQ(settingValue(reread, setting), written);
     });
 }
 
@@ -147,79 +154,70 @@ TEST(SettingsTable, StoredForms) {
     test::ScopedConfigHome home;
     Registry registry;
     {
-        ScopedKey key(registry, SettingsKey::Product, ScopedKey::Create);
-        ASSERT_TRUE(key.write(settings::Flags, 0x22));
-        ASSERT_TRUE(key.write(settings::DeleteAfterPerform, true));
-        ASSERT_TRUE(key.write(settings::SameNameAction, SameNamePolicy::CompareSize));
-        ASSERT_TRUE(
-            key.write(settings::DeleteExtension, {QStringLiteral(".a b"), QStringLiteral(".c")}));
-        ASSERT_TRUE(key.write(settings::FileListColumn, {80, 90}));
-        ASSERT_TRUE(key.write(settings::ToolBar, QByteArray("\x01\x00", 2)));
-        ASSERT_TRUE(key.write(settings::WindowX, std::optional<int>())); // writes nothing
+        SettingsWriter key(registry);
+        key.write(settings::Flags, 0x22);
+        key.write(settings::DeleteAfterPerform, true);
+        key.write(settings::SameNameAction, SameNamePolicy::CompareSize);
+        key.write(settings::DeleteExtension, {QStringLiteral(".a b"), QStringLiteral(".c")});
+        key.write(settings::FileListColumn, {80, 90});
+        key.write(settings::ToolBar, QByteArray("\x01\x00", 2));
+        key.write(settings::WindowX, std::optional<int>()); // writes nothing
+        ASSERT_TRUE(key.status().ok());
     }
-    ASSERT_TRUE(registry.openKey(kProductKey, false));
-    EXPECT_EQ(registry.readInteger(QStringLiteral("Flags")), 0x22);
-    EXPECT_EQ(registry.readInteger(QStringLiteral("DeleteAfterPerform")), 1);
-    EXPECT_EQ(registry.readInteger(QStringLiteral("SameNameAction")), 1);
-    EXPECT_EQ(registry.readString(QStringLiteral("DeleteExtension")),
+    ASSERT_TRUE(registry.keyExists(kProductKey));
+    EXPECT_EQ(registry.read<int>(kProductKey, QStringLiteral("Flags")), 0x22);
+    EXPECT_EQ(registry.read<int>(kProductKey, QStringLiteral("DeleteAfterPerform")), 1);
+    EXPECT_EQ(registry.read<int>(kProductKey, QStringLiteral("SameNameAction")), 1);
+    EXPECT_EQ(registry.read<QString>(kProductKey, QStringLiteral("DeleteExtension")),
               QStringLiteral("\".a b\",.c"));
-    EXPECT_EQ(registry.readString(QStringLiteral("FileListColumn")), QStringLiteral("80,90"));
-    EXPECT_EQ(registry.readBinary(QStringLiteral("ToolBar")), QByteArray("\x01\x00", 2));
-    EXPECT_FALSE(registry.valueExists(QStringLiteral("WindowX")));
-    registry.closeKey();
+    EXPECT_EQ(registry.read<QString>(kProductKey, QStringLiteral("FileListColumn")),
+              QStringLiteral("80,90"));
+    EXPECT_EQ(registry.read<QByteArray>(kProductKey, QStringLiteral("ToolBar")),
+              QByteArray("\x01\x00", 2));
+    EXPECT_FALSE(registry.valueExists(kProductKey, QStringLiteral("WindowX")));
 }
 
-TEST(ScopedKey, ClosesItsKeyAndReopensTheOneBefore) {
+// Nothing stays open between calls: reading one key never changes where another reads.
+TEST(SettingsStore, EveryCallNamesItsKey) {
     test::ScopedConfigHome home;
     Registry registry;
-    {
-        ScopedKey key(registry, SettingsKey::Product, ScopedKey::Create);
-        EXPECT_EQ(registry.currentPath(), kProductKey);
-    }
-    EXPECT_EQ(registry.currentPath(), QString());
-
-    ASSERT_TRUE(registry.openKey(kProductKey, false));
-    {
-        ScopedKey inner(registry, SettingsKey::Thumbnail, ScopedKey::Create);
-        EXPECT_EQ(registry.currentPath(), settingsKeyPath(SettingsKey::Thumbnail));
-    }
-    EXPECT_EQ(registry.currentPath(), kProductKey);
-    {
-        // A key that is not there leaves none open meanwhile, not the one before.
-        ScopedKey missing(registry, SettingsKey::NewsExtractor, ScopedKey::OpenExisting);
-        EXPECT_FALSE(missing.isOpen());
-        EXPECT_EQ(registry.currentPath(), QString());
-    }
-    EXPECT_EQ(registry.currentPath(), kProductKey);
-    registry.closeKey();
+    ASSERT_TRUE(saveSetting(registry, settings::thumbnail::Title, QStringLiteral("t")).ok());
+    ASSERT_TRUE(saveSetting(registry, settings::Flags, 0x22).ok());
+    EXPECT_EQ(settingValue(registry, settings::thumbnail::Title), QStringLiteral("t"));
+    EXPECT_EQ(settingValue(registry, settings::Flags), 0x22);
+    // A key that is not there reads as defaults, and is not made by reading.
+    EXPECT_FALSE(settingsKeyExists(registry, SettingsKey::NewsExtractor));
+    EXPECT_EQ(settingValue(registry, settings::newsExtractor::OutDir), QString());
+    EXPECT_FALSE(settingsKeyExists(registry, SettingsKey::NewsExtractor));
+    EXPECT_EQ(registry.subKeyNames(kProductKey), QStringList{QStringLiteral("Thumbnail")});
 }
 
-TEST(ScopedKey, AWrongTypeEndsStrictReadingButNotLenientReading) {
+TEST(SettingsStore, AWrongTypeEndsStrictReadingButNotLenientReading) {
     test::ScopedConfigHome home;
     Registry registry;
-    ASSERT_TRUE(registry.openKey(kProductKey, true));
-    registry.writeString(QStringLiteral("Flags"), QStringLiteral("2"));
-    registry.writeInteger(QStringLiteral("DeleteCharCount"), 9);
-    registry.closeKey();
+    registry.write(kProductKey, QStringLiteral("Flags"), QStringLiteral("2"));
+    registry.write(kProductKey, QStringLiteral("DeleteCharCount"), 9);
 
-    ScopedKey key(registry, SettingsKey::Product, ScopedKey::OpenExisting);
     int flags = 5;
-    EXPECT_TRUE(key.readIfValid(settings::DeleteCharCount, flags));
+    EXPECT_TRUE(loadSettingIfValid(registry, settings::DeleteCharCount, flags));
     EXPECT_EQ(flags, 9);
     flags = 5;
-    EXPECT_FALSE(key.readIfValid(settings::Flags, flags));
+    EXPECT_FALSE(loadSettingIfValid(registry, settings::Flags, flags));
     EXPECT_EQ(flags, 5);
-    EXPECT_TRUE(key.status().ok());
-    EXPECT_EQ(key.value(settings::Flags), 2); // the default
+    EXPECT_EQ(settingValue(registry, settings::Flags), 2); // the default
 
-    EXPECT_FALSE(key.read(settings::Flags, flags));
-    EXPECT_EQ(key.status().error(), QStringLiteral("'Flags' のデータ型が不正です"));
-    int count = 0;
-    EXPECT_FALSE(key.read(settings::DeleteCharCount, count)); // after the failure: nothing read
-    EXPECT_EQ(count, 0);
+    const Result<bool> strict = loadSetting(registry, settings::Flags, flags);
+    EXPECT_FALSE(strict.ok());
+    EXPECT_EQ(strict.error(), QStringLiteral("'Flags' のデータ型が不正です"));
+    EXPECT_EQ(flags, 5);
+    // Reading a struct's rows: after the failure nothing more is read.
+    MainSettings s;
+    const Result<void> loaded = loadMainSettings(registry, s);
+    EXPECT_EQ(loaded.error(), QStringLiteral("'Flags' のデータ型が不正です"));
+    EXPECT_EQ(s.DeleteCharCount, 3);
 }
 
-TEST(ScopedKey, AStoreThatCannotBeWrittenIsAFailureNotAnException) {
+TEST(SettingsStore, AStoreThatCannotBeWrittenIsAFailureNotAnException) {
     test::ScopedConfigHome home;
     test::writeFile(
         home.storeFile(),
@@ -229,12 +227,11 @@ TEST(ScopedKey, AStoreThatCannotBeWrittenIsAFailureNotAnException) {
     ops.refuse.insert(home.storeFile(), EIO);
     Registry registry(home.storeFile(), ops);
     const QByteArray before = test::readFile(home.storeFile());
-    {
-        ScopedKey key(registry, SettingsKey::Thumbnail, ScopedKey::Create);
-        EXPECT_FALSE(key.isOpen());
-        EXPECT_FALSE(key.status().ok());
-        EXPECT_FALSE(key.write(settings::thumbnail::Title, QStringLiteral("x")));
-    }
+    EXPECT_FALSE(createSettingsKey(registry, SettingsKey::Thumbnail).ok());
+    EXPECT_FALSE(saveSetting(registry, settings::thumbnail::Title, QStringLiteral("x")).ok());
+    SettingsWriter key(registry);
+    key.write(settings::thumbnail::Title, QStringLiteral("x"));
+    EXPECT_FALSE(key.status().ok());
     MainSettings s;
     s.DefaultDir = QStringLiteral("/data");
     const Result<void> saved = saveMainSettings(registry, s);
@@ -242,7 +239,6 @@ TEST(ScopedKey, AStoreThatCannotBeWrittenIsAFailureNotAnException) {
     EXPECT_TRUE(saved.error().contains(QStringLiteral("書き込みませんでした")))
         << qPrintable(saved.error());
     EXPECT_EQ(test::readFile(home.storeFile()), before);
-    EXPECT_EQ(registry.currentPath(), QString());
     Registry::takeDamageReport();
 }
 

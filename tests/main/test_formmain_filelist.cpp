@@ -1,5 +1,5 @@
-#include "core/scopedkey.h"
 #include "core/settingstable.h"
+#include "core/settingstore.h"
 #include "main/filelistmodel.h"
 #include "main/formmain.h"
 #include "platform/filename.h"
@@ -368,8 +368,8 @@ TEST_P(StoredSortType, MenuToolBarAndListAgree) {
     form.reset(); // writes its settings as it goes
     {
         Registry store;
-        ScopedKey key(store, SettingsKey::Product, ScopedKey::Create);
-        ASSERT_TRUE(key.write(settings::SortType, static_cast<SortKey>(GetParam().stored)));
+        ASSERT_TRUE(
+            saveSetting(store, settings::SortType, static_cast<SortKey>(GetParam().stored)).ok());
     }
     form = std::make_unique<TFormMain>(*environment); // reads the store
     // Each sort puts the three in another order, and the order they are added in is none

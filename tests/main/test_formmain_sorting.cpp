@@ -1,7 +1,7 @@
 // Sorting a folder of pictures with the main window: where the list goes on after a move or a
 // delete, the sorting switches of the option dialog, and the order of the classes.
-#include "core/scopedkey.h"
 #include "core/settingstable.h"
+#include "core/settingstore.h"
 #include "main/classpanel.h"
 #include "main/fileinfo.h"
 #include "main/filelistmodel.h"
@@ -50,8 +50,7 @@ template <class Base = ::testing::Test> struct SortingFixtureOf : test::MainWind
     }
     void storeSwitch(const Setting<bool> &setting, bool on) {
         Registry store;
-        ScopedKey key(store, SettingsKey::Product, ScopedKey::Create);
-        ASSERT_TRUE(key.write(setting, on));
+        ASSERT_TRUE(saveSetting(store, setting, on).ok());
     }
     QString path(const QString &relative) const {
         return this->dir.path() + QLatin1Char('/') + relative;
@@ -231,8 +230,8 @@ TEST_F(SortingFixture, OptionDialogNumbersTheClasses) {
     EXPECT_EQ(classNames().first(), QStringLiteral("a"));
     {
         Registry store;
-        ASSERT_TRUE(store.openKey(kProductKey, false));
-        EXPECT_EQ(store.readInteger(QStringLiteral("NumberKeyMove")), 1);
+        ASSERT_TRUE(store.keyExists(kProductKey));
+        EXPECT_EQ(*store.read<int>(kProductKey, QStringLiteral("NumberKeyMove")), 1);
     }
     restart(); // read back at start-up
     EXPECT_EQ(classPanel()->shownClassName(1), QStringLiteral("2: b"));
@@ -312,9 +311,9 @@ TEST_F(SortingFixture, CancelLeavesTheAskedFileCurrent) {
 TEST_F(SortingFixture, ClassOrderIsKeptAcrossARestart) {
     for (const char *name : {"zeta", "Alpha", "mid"}) {
         Registry store;
-        ASSERT_TRUE(store.openKey(classKeyPath(QString::fromLatin1(name)), true));
-        store.writeString(QString(), folder(QString::fromLatin1(name)));
-        store.closeKey();
+        ASSERT_TRUE(store.createKey(classKeyPath(QString::fromLatin1(name))));
+        store.write(classKeyPath(QString::fromLatin1(name)), QString(),
+                    folder(QString::fromLatin1(name)));
     }
     restart();
     ASSERT_EQ(classNames(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("mid"),
@@ -337,10 +336,11 @@ TEST_F(SortingFixture, ClassOrderIsKeptAcrossARestart) {
     // The stored keys keep their folders; each holds its place.
     {
         Registry store;
-        ASSERT_TRUE(store.openKey(classKeyPath(QStringLiteral("mid")), false));
-        EXPECT_EQ(store.readString(QString()), folder(QStringLiteral("mid")));
-        EXPECT_EQ(store.readInteger(QStringLiteral("Order")), 1);
-        store.closeKey();
+        ASSERT_TRUE(store.keyExists(classKeyPath(QStringLiteral("mid"))));
+        EXPECT_EQ(*store.read<QString>(classKeyPath(QStringLiteral("mid")), QString()),
+                  folder(QStringLiteral("mid")));
+        EXPECT_EQ(*store.read<int>(classKeyPath(QStringLiteral("mid")), QStringLiteral("Order")),
+                  1);
     }
     restart();
     EXPECT_EQ(classNames(), left);

@@ -317,8 +317,8 @@ TEST_F(PreviewFixture, TheViewMenuEntryFitsThePreviewAndIsStored) {
     expectWholePicture("from the menu");
     {
         Registry store;
-        ASSERT_TRUE(store.openKey(kProductKey, false));
-        EXPECT_EQ(store.readInteger(QStringLiteral("PreviewFit")), 1);
+        ASSERT_TRUE(store.keyExists(kProductKey));
+        EXPECT_EQ(*store.read<int>(kProductKey, QStringLiteral("PreviewFit")), 1);
     }
 
     form.reset();

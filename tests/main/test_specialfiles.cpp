@@ -178,8 +178,8 @@ TEST_P(SpecialPreview, IsListedCannotLoadAndTheWindowCloses) {
     form->close();
     form.reset(); // waits for every load, then writes the settings
     Registry store;
-    ASSERT_TRUE(store.openKey(kProductKey, false));
-    EXPECT_EQ(store.readInteger(u"WindowWidth"_s), width);
+    ASSERT_TRUE(store.keyExists(kProductKey));
+    EXPECT_EQ(*store.read<int>(kProductKey, u"WindowWidth"_s), width);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SpecialPreview,

@@ -39,10 +39,10 @@ TEST_F(TargetListFixture, SavedClassesComeBackInTheListsOrder) {
     {
         Registry registry;
         ASSERT_TRUE(saveTargetList(registry, list).ok());
-        ASSERT_TRUE(registry.openKey(classKeyPath(QStringLiteral("Alpha")), false));
-        EXPECT_EQ(registry.readString(QString()), c);
-        EXPECT_EQ(registry.readInteger(QStringLiteral("Order")), 2);
-        registry.closeKey();
+        ASSERT_TRUE(registry.keyExists(classKeyPath(QStringLiteral("Alpha"))));
+        EXPECT_EQ(*registry.read<QString>(classKeyPath(QStringLiteral("Alpha")), QString()), c);
+        EXPECT_EQ(
+            *registry.read<int>(classKeyPath(QStringLiteral("Alpha")), QStringLiteral("Order")), 2);
     }
     EXPECT_EQ(reload(), list);
 }
@@ -54,11 +54,11 @@ TEST_F(TargetListFixture, ClassesWithoutAPlaceFollowInTheStoresOrder) {
     const QString a = folder(QStringLiteral("a"));
     Registry registry;
     const auto store = [&](const char *name, const char *order) {
-        ASSERT_TRUE(registry.openKey(classKeyPath(QString::fromUtf8(name)), true));
-        registry.writeString(QString(), a);
+        ASSERT_TRUE(registry.createKey(classKeyPath(QString::fromUtf8(name))));
+        registry.write(classKeyPath(QString::fromUtf8(name)), QString(), a);
         if (order)
-            registry.writeString(QStringLiteral("Order"), QString::fromLatin1(order));
-        registry.closeKey();
+            registry.write(classKeyPath(QString::fromUtf8(name)), QStringLiteral("Order"),
+                           QString::fromLatin1(order));
     };
     store("zeta", nullptr);
     store(" 風景 ", nullptr);
@@ -68,12 +68,10 @@ TEST_F(TargetListFixture, ClassesWithoutAPlaceFollowInTheStoresOrder) {
                                             {QStringLiteral("Alpha"), a},
                                             {QStringLiteral("beta"), a},
                                             {QStringLiteral("zeta"), a}}));
-    ASSERT_TRUE(registry.openKey(classKeyPath(QStringLiteral("zeta")), false));
-    registry.writeInteger(QStringLiteral("Order"), 5);
-    registry.closeKey();
-    ASSERT_TRUE(registry.openKey(classKeyPath(QStringLiteral("Alpha")), false));
-    registry.writeInteger(QStringLiteral("Order"), 0);
-    registry.closeKey();
+    ASSERT_TRUE(registry.keyExists(classKeyPath(QStringLiteral("zeta"))));
+    registry.write(classKeyPath(QStringLiteral("zeta")), QStringLiteral("Order"), 5);
+    ASSERT_TRUE(registry.keyExists(classKeyPath(QStringLiteral("Alpha"))));
+    registry.write(classKeyPath(QStringLiteral("Alpha")), QStringLiteral("Order"), 0);
     EXPECT_EQ(reload(), (QList<TargetClass>{{QStringLiteral("Alpha"), a},
                                             {QStringLiteral("zeta"), a},
                                             {QStringLiteral(" 風景 "), a},
@@ -118,12 +116,10 @@ TEST_F(TargetListFixture, MissingFoldersAreKeptAndAnEmptyListDeletesTheKey) {
 TEST_F(TargetListFixture, KeysWithoutAFolderValueAreNoClasses) {
     const QString a = folder(QStringLiteral("a"));
     Registry registry;
-    ASSERT_TRUE(registry.openKey(kDirListKey + QStringLiteral("\\outer\\inner"), true));
-    registry.writeString(QString(), a);
-    registry.closeKey();
-    ASSERT_TRUE(registry.openKey(kDirListKey + QStringLiteral("\\number"), true));
-    registry.writeInteger(QString(), 5);
-    registry.closeKey();
+    ASSERT_TRUE(registry.createKey(kDirListKey + QStringLiteral("\\outer\\inner")));
+    registry.write((kDirListKey + QStringLiteral("\\outer\\inner")), QString(), a);
+    ASSERT_TRUE(registry.createKey(kDirListKey + QStringLiteral("\\number")));
+    registry.write((kDirListKey + QStringLiteral("\\number")), QString(), 5);
     EXPECT_TRUE(reload().isEmpty());
 }
 

@@ -592,20 +592,21 @@ TEST(OptionDialog, CancelStoresNothingAndOkStoresTheValues) {
     EXPECT_TRUE(fields.SelectNextAfterMove);
     EXPECT_FALSE(fields.NumberKeyMove);
     Registry reread(home.storeFile());
-    ASSERT_TRUE(reread.openKey(kProductKey, false));
-    EXPECT_EQ(reread.readInteger(QStringLiteral("Flags")), 0x22);
-    EXPECT_EQ(reread.readInteger(QStringLiteral("SameNameAction")), 4);
-    EXPECT_EQ(reread.readString(QStringLiteral("AsNumericChar")), QStringLiteral("_()~[]"));
-    EXPECT_EQ(reread.readString(QStringLiteral("DeleteExtension")),
+    ASSERT_TRUE(reread.keyExists(kProductKey));
+    EXPECT_EQ(*reread.read<int>(kProductKey, QStringLiteral("Flags")), 0x22);
+    EXPECT_EQ(*reread.read<int>(kProductKey, QStringLiteral("SameNameAction")), 4);
+    EXPECT_EQ(*reread.read<QString>(kProductKey, QStringLiteral("AsNumericChar")),
+              QStringLiteral("_()~[]"));
+    EXPECT_EQ(*reread.read<QString>(kProductKey, QStringLiteral("DeleteExtension")),
               QStringLiteral(".txt,.doc,.htm,.html,.mid,\".a,b\""));
-    EXPECT_EQ(reread.readString(QStringLiteral("ConvertExtension")),
+    EXPECT_EQ(*reread.read<QString>(kProductKey, QStringLiteral("ConvertExtension")),
               QStringLiteral(".jpeg=.jpg,.jpe=.jpg,.mpeg=.mpg,.htm=.html"));
-    EXPECT_EQ(reread.readInteger(QStringLiteral("DeleteCharCount")), 3);
-    EXPECT_EQ(reread.readInteger(QStringLiteral("CodePage")), 65001);
-    EXPECT_EQ(reread.readInteger(QStringLiteral("SelectNextAfterMove")), 1);
-    EXPECT_EQ(reread.readInteger(QStringLiteral("NumberKeyMove")), 0);
-    EXPECT_EQ(reread.readInteger(QStringLiteral("PreviewFit")), 0);
-    EXPECT_EQ(reread.readInteger(QStringLiteral("DeleteToTrash")), 1);
+    EXPECT_EQ(*reread.read<int>(kProductKey, QStringLiteral("DeleteCharCount")), 3);
+    EXPECT_EQ(*reread.read<int>(kProductKey, QStringLiteral("CodePage")), 65001);
+    EXPECT_EQ(*reread.read<int>(kProductKey, QStringLiteral("SelectNextAfterMove")), 1);
+    EXPECT_EQ(*reread.read<int>(kProductKey, QStringLiteral("NumberKeyMove")), 0);
+    EXPECT_EQ(*reread.read<int>(kProductKey, QStringLiteral("PreviewFit")), 0);
+    EXPECT_EQ(*reread.read<int>(kProductKey, QStringLiteral("DeleteToTrash")), 1);
 }
 
 } // namespace

@@ -63,7 +63,7 @@ protected:
     }
     void storeNewsExtractor(const std::function<void(Registry &)> &store) {
         Registry registry;
-        ASSERT_TRUE(registry.openKey(newsExtractorKeyPath(), true));
+        ASSERT_TRUE(registry.createKey(newsExtractorKeyPath()));
         store(registry);
     }
     static QStringList listedFiles(TFormToolNewsExtractor &form) {
@@ -124,15 +124,16 @@ TEST_F(FormToolNewsExtractorTest, ShowsItsControlsWithTheirCaptions) {
 TEST_F(FormToolNewsExtractorTest, ReadsItsSettingsAndWritesThemWhenDestroyed) {
     {
         Registry registry;
-        ASSERT_TRUE(registry.openKey(productKeyPath(), true));
-        registry.writeString(QStringLiteral("ExtractLogColumn"), QStringLiteral("300,abc"));
-        registry.writeInteger(QStringLiteral("ExtractLogWidth"), 500);
-        registry.writeInteger(QStringLiteral("ExtractLogHeight"), 400);
+        ASSERT_TRUE(registry.createKey(productKeyPath()));
+        registry.write(productKeyPath(), QStringLiteral("ExtractLogColumn"),
+                       QStringLiteral("300,abc"));
+        registry.write(productKeyPath(), QStringLiteral("ExtractLogWidth"), 500);
+        registry.write(productKeyPath(), QStringLiteral("ExtractLogHeight"), 400);
     }
     storeNewsExtractor([this](Registry &r) {
-        r.writeBool(QStringLiteral("From-Dir"), true);
-        r.writeInteger(QStringLiteral("File-Name"), 2);
-        r.writeString(QStringLiteral("OutDir"), dir.path());
+        r.write(newsExtractorKeyPath(), QStringLiteral("From-Dir"), 1);
+        r.write(newsExtractorKeyPath(), QStringLiteral("File-Name"), 2);
+        r.write(newsExtractorKeyPath(), QStringLiteral("OutDir"), dir.path());
     });
     {
         TFormToolNewsExtractor form(nullptr, m_store, QString(), &asker, &asker, FileOps::system());
@@ -153,13 +154,13 @@ TEST_F(FormToolNewsExtractorTest, ReadsItsSettingsAndWritesThemWhenDestroyed) {
         form.ExtractLog->header()->resizeSection(2, 123);
     }
     Registry registry;
-    ASSERT_TRUE(registry.openKey(productKeyPath(), false));
-    EXPECT_EQ(registry.readString(QStringLiteral("ExtractLogColumn")),
+    ASSERT_TRUE(registry.keyExists(productKeyPath()));
+    EXPECT_EQ(*registry.read<QString>(productKeyPath(), QStringLiteral("ExtractLogColumn")),
               QStringLiteral("300,50,123,40,50"));
-    EXPECT_EQ(registry.readInteger(QStringLiteral("ExtractLogWidth")), 500);
-    EXPECT_EQ(registry.readInteger(QStringLiteral("ExtractLogHeight")), 400);
-    EXPECT_TRUE(registry.valueExists(QStringLiteral("ExtractLogTop")));
-    EXPECT_TRUE(registry.valueExists(QStringLiteral("ExtractLogLeft")));
+    EXPECT_EQ(*registry.read<int>(productKeyPath(), QStringLiteral("ExtractLogWidth")), 500);
+    EXPECT_EQ(*registry.read<int>(productKeyPath(), QStringLiteral("ExtractLogHeight")), 400);
+    EXPECT_TRUE(registry.valueExists(productKeyPath(), QStringLiteral("ExtractLogTop")));
+    EXPECT_TRUE(registry.valueExists(productKeyPath(), QStringLiteral("ExtractLogLeft")));
 }
 
 TEST_F(FormToolNewsExtractorTest, AGivenLogIsJoinedAsSoonAsTheWindowIsShown) {
@@ -195,8 +196,9 @@ TEST_F(FormToolNewsExtractorTest, AGivenLogIsJoinedAsSoonAsTheWindowIsShown) {
 }
 
 TEST_F(FormToolNewsExtractorTest, ADeclinedSettingsCheckClosesTheWindowWithoutJoining) {
-    storeNewsExtractor(
-        [](Registry &r) { r.writeString(QStringLiteral("Separater"), QStringLiteral(",")); });
+    storeNewsExtractor([](Registry &r) {
+        r.write(newsExtractorKeyPath(), QStringLiteral("Separater"), QStringLiteral(","));
+    });
     const QString log =
         writeLog({QStringLiteral("pic [1/2]\tbob\tp1"), QStringLiteral("pic [2/2]\tbob\tp2")});
     asker.answerYesNo({false, false});

@@ -35,7 +35,7 @@ TEST_P(SettingsCheckTest, AsksAndWritesAsAnswered) {
     const CheckCase &c = GetParam();
     {
         Registry registry;
-        ASSERT_TRUE(registry.openKey(newsExtractorKeyPath(), true));
+        ASSERT_TRUE(registry.createKey(newsExtractorKeyPath()));
         c.store(registry);
     }
     Registry registry;
@@ -45,13 +45,13 @@ TEST_P(SettingsCheckTest, AsksAndWritesAsAnswered) {
     EXPECT_EQ(options.closeRequested, c.closeRequested);
 
     Registry after;
-    ASSERT_TRUE(after.openKey(newsExtractorKeyPath(), false));
-    EXPECT_EQ(after.valueExists(QStringLiteral("Separater"))
-                  ? after.readString(QStringLiteral("Separater"))
+    ASSERT_TRUE(after.keyExists(newsExtractorKeyPath()));
+    EXPECT_EQ(after.valueExists(newsExtractorKeyPath(), QStringLiteral("Separater"))
+                  ? *after.read<QString>(newsExtractorKeyPath(), QStringLiteral("Separater"))
                   : QString(),
               c.separatorAfter);
-    EXPECT_EQ(after.valueExists(QStringLiteral("Dblquort"))
-                  ? int(after.readBool(QStringLiteral("Dblquort")))
+    EXPECT_EQ(after.valueExists(newsExtractorKeyPath(), QStringLiteral("Dblquort"))
+                  ? int(*after.read<int>(newsExtractorKeyPath(), QStringLiteral("Dblquort")) != 0)
                   : -1,
               c.quoteAfter);
 }
@@ -63,10 +63,10 @@ const QString kQuoteFix = QStringLiteral("? ") + questionQuoteFix();
 const QString kChanged = QStringLiteral("! ") + noticeSettingsChanged();
 
 void separator(Registry &r, const char *value) {
-    r.writeString(QStringLiteral("Separater"), QString::fromUtf8(value));
+    r.write(newsExtractorKeyPath(), QStringLiteral("Separater"), QString::fromUtf8(value));
 }
 void quote(Registry &r, bool value) {
-    r.writeBool(QStringLiteral("Dblquort"), value);
+    r.write(newsExtractorKeyPath(), QStringLiteral("Dblquort"), value ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,20 +153,21 @@ TEST(NewsExtractorOptions, ReadsFolderAndNamingValues) {
     {
         Registry registry;
         EXPECT_EQ(ReadNewsExtractorOptions(registry, asker).outDir, QString()); // no key at all
-        ASSERT_TRUE(registry.openKey(newsExtractorKeyPath(), true));
-        registry.writeString(QStringLiteral("OutDir"), QStringLiteral("/news/out"));
-        registry.writeBool(QStringLiteral("From-Dir"), true);
-        registry.writeInteger(QStringLiteral("File-Name"), 2);
+        ASSERT_TRUE(registry.createKey(newsExtractorKeyPath()));
+        registry.write(newsExtractorKeyPath(), QStringLiteral("OutDir"),
+                       QStringLiteral("/news/out"));
+        registry.write(newsExtractorKeyPath(), QStringLiteral("From-Dir"), true);
+        registry.write(newsExtractorKeyPath(), QStringLiteral("File-Name"), 2);
     }
     Registry registry;
     NewsExtractorOptions options = ReadNewsExtractorOptions(registry, asker);
     EXPECT_EQ(options.outDir, QStringLiteral("/news/out"));
     EXPECT_TRUE(options.fromDir);
     EXPECT_TRUE(options.subjectNaming);
-    ASSERT_TRUE(registry.openKey(newsExtractorKeyPath(), false));
-    registry.writeInteger(QStringLiteral("File-Name"), 1);
-    registry.writeString(QStringLiteral("From-Dir"),
-                         QStringLiteral("wrong type")); // keeps its default
+    ASSERT_TRUE(registry.keyExists(newsExtractorKeyPath()));
+    registry.write(newsExtractorKeyPath(), QStringLiteral("File-Name"), 1);
+    registry.write(newsExtractorKeyPath(), QStringLiteral("From-Dir"),
+                   QStringLiteral("wrong type")); // keeps its default
     options = ReadNewsExtractorOptions(registry, asker);
     EXPECT_FALSE(options.subjectNaming);
     EXPECT_FALSE(options.fromDir);
@@ -188,10 +189,9 @@ TEST(ExtractLogWindowSettings, ColumnWidthsAndBoundsRoundTrip) {
     settings.height = 300;
     settings.width = 400;
     ASSERT_TRUE(WriteExtractLogWindowSettings(registry, settings).ok());
-    ASSERT_TRUE(registry.openKey(productKeyPath(), false));
-    EXPECT_EQ(registry.readString(QStringLiteral("ExtractLogColumn")),
+    ASSERT_TRUE(registry.keyExists(productKeyPath()));
+    EXPECT_EQ(*registry.read<QString>(productKeyPath(), QStringLiteral("ExtractLogColumn")),
               QStringLiteral("10,20,30,40,60"));
-    registry.closeKey();
     const ExtractLogWindowSettings read = ReadExtractLogWindowSettings(registry);
     EXPECT_EQ(read.columnWidths, settings.columnWidths);
     EXPECT_EQ(read.top, 5);

@@ -399,9 +399,10 @@ TEST(ThumbnailSettingsStore, DefaultsRoundTripAndWrongTypes) {
     {
         Registry registry;
         ASSERT_TRUE(settings.store(registry).ok());
-        ASSERT_TRUE(registry.openKey(thumbnailSettingsKey(), false));
-        EXPECT_EQ(registry.getValueNames().size(), 15);
-        registry.writeString(u"ImageHeight"_s, u"tall"_s); // wrong type: keeps the default
+        ASSERT_TRUE(registry.keyExists(thumbnailSettingsKey()));
+        EXPECT_EQ(registry.valueNames(thumbnailSettingsKey()).size(), 15);
+        registry.write(thumbnailSettingsKey(), u"ImageHeight"_s,
+                       u"tall"_s); // wrong type: keeps the default
     }
     ThumbnailSettings loaded;
     Registry registry;

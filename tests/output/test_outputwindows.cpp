@@ -44,9 +44,9 @@ const QString kProductKey = u"\\Software\\Drosk\\Velmora"_s;
 
 int storedInteger(const QString &key, const QString &name) {
     Registry registry;
-    if (!registry.openKey(key, false) || !registry.valueExists(name))
+    if (!registry.keyExists(key) || !registry.valueExists(key, name))
         return -999;
-    return registry.readInteger(name);
+    return *registry.read<int>(key, name);
 }
 
 TEST(FormExportHTML, VariantsAndOkButton) {
@@ -78,11 +78,12 @@ TEST(FormExportHTML, SettingsReadAndWrittenOnCancel) {
     Registry store;
     {
         Registry registry;
-        ASSERT_TRUE(registry.openKey(kProductKey, true));
-        registry.writeInteger(u"HTMLOutputType"_s, 2);
-        registry.writeInteger(u"HTMLLinkPathType"_s, 1);
-        registry.writeInteger(u"HTMLPreviewSize"_s, 9); // outside the group: the default stays
-        registry.writeInteger(u"HTMLLinkFile"_s, 1);
+        ASSERT_TRUE(registry.createKey(kProductKey));
+        registry.write(kProductKey, u"HTMLOutputType"_s, 2);
+        registry.write(kProductKey, u"HTMLLinkPathType"_s, 1);
+        registry.write(kProductKey, u"HTMLPreviewSize"_s,
+                       9); // outside the group: the default stays
+        registry.write(kProductKey, u"HTMLLinkFile"_s, 1);
     }
     {
         TFormExportHTML dialog(nullptr, store, false);
@@ -232,11 +233,11 @@ TEST_F(ThumbnailDialog, DefaultsAndOkButtonRule) {
 TEST_F(ThumbnailDialog, StoredValuesAreRead) {
     {
         Registry registry;
-        ASSERT_TRUE(registry.openKey(thumbnailSettingsKey(), true));
-        registry.writeString(u"Title"_s, u"Stored"_s);
-        registry.writeInteger(u"TextAlign"_s, 3);
-        registry.writeInteger(u"ImagePerLine"_s, 8);
-        registry.writeInteger(u"JPEGQuality"_s, 33);
+        ASSERT_TRUE(registry.createKey(thumbnailSettingsKey()));
+        registry.write(thumbnailSettingsKey(), u"Title"_s, u"Stored"_s);
+        registry.write(thumbnailSettingsKey(), u"TextAlign"_s, 3);
+        registry.write(thumbnailSettingsKey(), u"ImagePerLine"_s, 8);
+        registry.write(thumbnailSettingsKey(), u"JPEGQuality"_s, 33);
     }
     TFormGenerateThumbnail dialog(nullptr, m_store, *m_env, m_files, &m_prompts, &m_prompts);
     EXPECT_EQ(test::namedChild<QLineEdit>(&dialog, "EditTitle")->text(), u"Stored"_s);
@@ -257,7 +258,7 @@ TEST_F(ThumbnailDialog, RefusedPerLineKeepsDialogOpen) {
     EXPECT_EQ(m_prompts.errors, QStringList(3, perLineRefusedMessage()));
     EXPECT_TRUE(m_prompts.saveRequests.isEmpty());
     Registry registry;
-    EXPECT_FALSE(registry.openKey(thumbnailSettingsKey(), false));
+    EXPECT_FALSE(registry.keyExists(thumbnailSettingsKey()));
 }
 
 TEST_F(ThumbnailDialog, SavesCatalogAndStoresSettings) {
@@ -282,16 +283,16 @@ TEST_F(ThumbnailDialog, SavesCatalogAndStoresSettings) {
     EXPECT_EQ(saved.width(), 252); // (120 + 4) x 2 + 4
     EXPECT_EQ(QColor(saved.pixel(1, 1)), QColor(0x10, 0x20, 0x30));
     Registry registry;
-    ASSERT_TRUE(registry.openKey(thumbnailSettingsKey(), false));
-    EXPECT_EQ(registry.getValueNames().size(), 15);
-    EXPECT_EQ(registry.readInteger(u"ImagePerLine"_s), 2);
-    EXPECT_EQ(registry.readInteger(u"BGColor"_s), 0x302010);
-    EXPECT_EQ(registry.readInteger(u"FilterIndex"_s), 1);
-    EXPECT_EQ(registry.readString(u"FontFace"_s), u"DejaVu Sans"_s);
-    EXPECT_EQ(registry.readInteger(u"FontSize"_s), 14);
-    EXPECT_EQ(registry.readInteger(u"FontColor"_s), 0x0000FF);
-    EXPECT_TRUE(registry.readBool(u"FontStyleItalic"_s));
-    EXPECT_FALSE(registry.readBool(u"FontStyleBold"_s));
+    ASSERT_TRUE(registry.keyExists(thumbnailSettingsKey()));
+    EXPECT_EQ(registry.valueNames(thumbnailSettingsKey()).size(), 15);
+    EXPECT_EQ(*registry.read<int>(thumbnailSettingsKey(), u"ImagePerLine"_s), 2);
+    EXPECT_EQ(*registry.read<int>(thumbnailSettingsKey(), u"BGColor"_s), 0x302010);
+    EXPECT_EQ(*registry.read<int>(thumbnailSettingsKey(), u"FilterIndex"_s), 1);
+    EXPECT_EQ(*registry.read<QString>(thumbnailSettingsKey(), u"FontFace"_s), u"DejaVu Sans"_s);
+    EXPECT_EQ(*registry.read<int>(thumbnailSettingsKey(), u"FontSize"_s), 14);
+    EXPECT_EQ(*registry.read<int>(thumbnailSettingsKey(), u"FontColor"_s), 0x0000FF);
+    EXPECT_TRUE(*registry.read<int>(thumbnailSettingsKey(), u"FontStyleItalic"_s) != 0);
+    EXPECT_FALSE(*registry.read<int>(thumbnailSettingsKey(), u"FontStyleBold"_s) != 0);
 }
 
 TEST_F(ThumbnailDialog, FailedSaveIsReportedAndSettingsStored) {
@@ -373,7 +374,7 @@ TEST_F(ThumbnailDialog, DrawingStopsOnCancelWritingNothing) {
         EXPECT_FALSE(stop->isVisible());
         EXPECT_TRUE(test::namedChild<QPushButton>(&dialog, "BtnOK")->isEnabled());
         Registry registry;
-        EXPECT_FALSE(registry.openKey(thumbnailSettingsKey(), false));
+        EXPECT_FALSE(registry.keyExists(thumbnailSettingsKey()));
     }
 }
 
@@ -382,7 +383,7 @@ TEST_F(ThumbnailDialog, CancelledSaveStoresNothing) {
     test::namedChild<QPushButton>(&dialog, "BtnOK")->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     Registry registry;
-    EXPECT_FALSE(registry.openKey(thumbnailSettingsKey(), false));
+    EXPECT_FALSE(registry.keyExists(thumbnailSettingsKey()));
 }
 
 TEST(FormCopyTree, StartRuleAndRun) {

@@ -1,5 +1,6 @@
 #include "platform/fileops.h"
 #include "platform/registry.h"
+#include "platform/registryformat.h"
 #include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
@@ -53,26 +54,26 @@ TEST_F(RegistryTest, StoreFileFollowsXdgConfigHome) {
 
 TEST_F(RegistryTest, ReadingCreatesNothing) {
     Registry registry;
-    EXPECT_FALSE(registry.openKey(kProduct, false));
     EXPECT_FALSE(registry.keyExists(kProduct));
-    EXPECT_FALSE(registry.valueExists(QStringLiteral("Flags")));
-    EXPECT_EQ(registry.getDataSize(QStringLiteral("Flags")), -1);
-    EXPECT_TRUE(registry.getKeyNames().isEmpty());
-    EXPECT_FALSE(registry.deleteKey(kProduct));
+    EXPECT_FALSE(registry.valueExists(kProduct, QStringLiteral("Flags")));
+    EXPECT_EQ(registry.dataSize(kProduct, QStringLiteral("Flags")), -1);
+    EXPECT_TRUE(registry.subKeyNames(kProduct).isEmpty());
+    EXPECT_FALSE(registry.removeKey(kProduct));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(store()).absolutePath()));
 }
 
 TEST_F(RegistryTest, WritesRegeditTextWithCrLf) {
     Registry registry;
-    ASSERT_TRUE(registry.openKey(kProduct, true));
-    registry.writeString(QStringLiteral("DefaultDir"), s(u"/home/u/写真 \"new\"\\x"));
-    registry.writeInteger(QStringLiteral("Flags"), 10);
-    registry.writeInteger(QStringLiteral("WindowX"), -1);
-    registry.writeBool(QStringLiteral("ShowToolBar"), true);
-    registry.writeBinary(QStringLiteral("ToolBar"), QByteArray::fromHex("0100ff"));
-    ASSERT_TRUE(registry.openKey(QStringLiteral("DirList\\Class A"), true));
-    registry.writeString(QString(), QStringLiteral("/data/a"));
-    ASSERT_TRUE(registry.openKey(QStringLiteral("\\Software\\Drosk\\Velmora\\Thumbnail"), true));
+    ASSERT_TRUE(registry.createKey(kProduct));
+    registry.write(kProduct, QStringLiteral("DefaultDir"), s(u"/home/u/写真 \"new\"\\x"));
+    registry.write(kProduct, QStringLiteral("Flags"), 10);
+    registry.write(kProduct, QStringLiteral("WindowX"), -1);
+    registry.write(kProduct, QStringLiteral("ShowToolBar"), true);
+    registry.write(kProduct, QStringLiteral("ToolBar"), QByteArray::fromHex("0100ff"));
+    ASSERT_TRUE(registry.createKey(kProduct + QStringLiteral("\\DirList\\Class A")));
+    registry.write((kProduct + QStringLiteral("\\DirList\\Class A")), QString(),
+                   QStringLiteral("/data/a"));
+    ASSERT_TRUE(registry.createKey(QStringLiteral("\\Software\\Drosk\\Velmora\\Thumbnail")));
 
     const QByteArray expected =
         QStringLiteral("Windows Registry Editor Version 5.00\r\n"
@@ -105,15 +106,15 @@ TEST_F(RegistryTest, LongBinaryIsWrappedAndReadBack) {
         data.append(char(i));
     {
         Registry registry;
-        ASSERT_TRUE(registry.openKey(kProduct, true));
-        registry.writeBinary(QStringLiteral("Blob"), data);
+        ASSERT_TRUE(registry.createKey(kProduct));
+        registry.write(kProduct, QStringLiteral("Blob"), data);
     }
     for (const QByteArray &line : storeText().split('\n'))
         EXPECT_LE(line.size(), 81) << line.constData();
     Registry reread(freshCopy());
-    ASSERT_TRUE(reread.openKey(kProduct, false));
-    EXPECT_EQ(reread.readBinary(QStringLiteral("Blob")), data);
-    EXPECT_EQ(reread.getDataSize(QStringLiteral("Blob")), 200);
+    ASSERT_TRUE(reread.keyExists(kProduct));
+    EXPECT_EQ(*reread.read<QByteArray>(kProduct, QStringLiteral("Blob")), data);
+    EXPECT_EQ(reread.dataSize(kProduct, QStringLiteral("Blob")), 200);
 }
 
 // Text that the quoted form cannot carry must still come back exactly.
@@ -132,37 +133,43 @@ TEST_F(RegistryTest, AnyTextRoundTrips) {
                             lone};
     {
         Registry registry;
-        ASSERT_TRUE(registry.openKey(kProduct, true));
+        ASSERT_TRUE(registry.createKey(kProduct));
         for (int i = 0; i < texts.size(); ++i)
-            registry.writeString(QStringLiteral("T%1").arg(i), texts.at(i));
-        registry.writeString(QStringLiteral("Name with \"quotes\" and \\"), QStringLiteral("v"));
+            registry.write(kProduct, QStringLiteral("T%1").arg(i), texts.at(i));
+        registry.write(kProduct, QStringLiteral("Name with \"quotes\" and \\"),
+                       QStringLiteral("v"));
     }
     Registry reread(freshCopy());
-    ASSERT_TRUE(reread.openKey(kProduct, false));
+    ASSERT_TRUE(reread.keyExists(kProduct));
     for (int i = 0; i < texts.size(); ++i) {
         // As with the registry, a text reads up to a zero inside it; the data is kept whole.
         const QString expected = texts.at(i).section(QChar(u'\0'), 0, 0);
-        EXPECT_EQ(reread.readString(QStringLiteral("T%1").arg(i)), expected) << i;
-        EXPECT_EQ(reread.getDataSize(QStringLiteral("T%1").arg(i)), (texts.at(i).size() + 1) * 2)
+        EXPECT_EQ(*reread.read<QString>(kProduct, QStringLiteral("T%1").arg(i)), expected) << i;
+        EXPECT_EQ(reread.dataSize(kProduct, QStringLiteral("T%1").arg(i)),
+                  (texts.at(i).size() + 1) * 2)
             << i;
     }
-    EXPECT_EQ(reread.readString(QStringLiteral("Name with \"quotes\" and \\")),
+    EXPECT_EQ(*reread.read<QString>(kProduct, QStringLiteral("Name with \"quotes\" and \\")),
               QStringLiteral("v"));
 }
 
 TEST_F(RegistryTest, NamesCompareWithoutCaseAndKeepFirstSpelling) {
     Registry registry;
-    ASSERT_TRUE(registry.openKey(QStringLiteral("\\Software\\Drosk\\Velmora"), true));
-    registry.writeInteger(QStringLiteral("SortType"), 1);
-    registry.writeInteger(QStringLiteral("SORTTYPE"), 2);
-    EXPECT_EQ(registry.readInteger(QStringLiteral("sorttype")), 2);
-    EXPECT_EQ(registry.getValueNames(), QStringList{QStringLiteral("SortType")});
-    EXPECT_TRUE(registry.openKey(QStringLiteral("\\SOFTWARE\\drosk\\VELMORA"), false));
+    ASSERT_TRUE(registry.createKey(QStringLiteral("\\Software\\Drosk\\Velmora")));
+    registry.write(QStringLiteral("\\Software\\Drosk\\Velmora"), QStringLiteral("SortType"), 1);
+    registry.write(QStringLiteral("\\Software\\Drosk\\Velmora"), QStringLiteral("SORTTYPE"), 2);
+    EXPECT_EQ(*registry.read<int>(QStringLiteral("\\Software\\Drosk\\Velmora"),
+                                  QStringLiteral("sorttype")),
+              2);
+    EXPECT_EQ(registry.valueNames(QStringLiteral("\\Software\\Drosk\\Velmora")),
+              QStringList{QStringLiteral("SortType")});
+    EXPECT_TRUE(registry.keyExists(QStringLiteral("\\SOFTWARE\\drosk\\VELMORA")));
     EXPECT_TRUE(registry.keyExists(QStringLiteral("\\software\\DROSK")));
-    ASSERT_TRUE(registry.openKey(QStringLiteral("\\software\\drosk\\velmora\\dirlist\\Abc"), true));
-    ASSERT_TRUE(registry.openKey(QStringLiteral("\\Software\\Drosk\\Velmora\\DirList\\ABC"), true));
-    ASSERT_TRUE(registry.openKey(QStringLiteral("\\Software\\Drosk\\Velmora\\DirList"), false));
-    EXPECT_EQ(registry.getKeyNames(), QStringList{QStringLiteral("Abc")});
+    ASSERT_TRUE(registry.createKey(QStringLiteral("\\software\\drosk\\velmora\\dirlist\\Abc")));
+    ASSERT_TRUE(registry.createKey(QStringLiteral("\\Software\\Drosk\\Velmora\\DirList\\ABC")));
+    ASSERT_TRUE(registry.keyExists(QStringLiteral("\\Software\\Drosk\\Velmora\\DirList")));
+    EXPECT_EQ(registry.subKeyNames(QStringLiteral("\\Software\\Drosk\\Velmora\\DirList")),
+              QStringList{QStringLiteral("Abc")});
     EXPECT_TRUE(storeText().contains("[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\r\n"));
 }
 
@@ -173,8 +180,8 @@ TEST_F(RegistryTest, SubKeysEnumerateInCaseInsensitiveOrder) {
                               QStringLiteral("alpha2"), s(u"表"),
                               QStringLiteral("_x")};
     for (const QString &name : created)
-        ASSERT_TRUE(registry.openKey(kProduct + QStringLiteral("\\DirList\\") + name, true));
-    ASSERT_TRUE(registry.openKey(kProduct + QStringLiteral("\\DirList"), false));
+        ASSERT_TRUE(registry.createKey(kProduct + QStringLiteral("\\DirList\\") + name));
+    ASSERT_TRUE(registry.keyExists(kProduct + QStringLiteral("\\DirList")));
     const QStringList expected{QStringLiteral("_x"),
                                QStringLiteral("Alpha"),
                                QStringLiteral("alpha2"),
@@ -182,128 +189,144 @@ TEST_F(RegistryTest, SubKeysEnumerateInCaseInsensitiveOrder) {
                                QStringLiteral("Delta"),
                                QStringLiteral("gamma"),
                                s(u"表")};
-    EXPECT_EQ(registry.getKeyNames(), expected);
+    EXPECT_EQ(registry.subKeyNames((kProduct + QStringLiteral("\\DirList"))), expected);
     Registry reread(freshCopy());
-    ASSERT_TRUE(reread.openKey(kProduct + QStringLiteral("\\DirList"), false));
-    EXPECT_EQ(reread.getKeyNames(), expected);
+    ASSERT_TRUE(reread.keyExists(kProduct + QStringLiteral("\\DirList")));
+    EXPECT_EQ(reread.subKeyNames((kProduct + QStringLiteral("\\DirList"))), expected);
 }
 
-TEST_F(RegistryTest, PathsResolveAgainstTheOpenKey) {
+// Every call names its key from the root; the leading "\" may be left out and a trailing
+// one is ignored. Nothing is kept open between calls.
+TEST_F(RegistryTest, PathsAreAbsoluteAndNothingStaysOpen) {
     Registry registry;
-    EXPECT_EQ(registry.currentPath(), QString());
-    ASSERT_TRUE(registry.openKey(QStringLiteral("\\Software"), true));
-    EXPECT_EQ(registry.currentPath(), QStringLiteral("\\Software"));
-    ASSERT_TRUE(registry.openKey(QStringLiteral("Drosk\\Velmora"), true));
-    EXPECT_EQ(registry.currentPath(), kProduct);
+    ASSERT_TRUE(registry.createKey(QStringLiteral("\\Software")));
+    ASSERT_TRUE(registry.createKey(QStringLiteral("Software\\Drosk\\Velmora")));
+    EXPECT_TRUE(registry.keyExists(kProduct));
     EXPECT_TRUE(registry.keyExists(QStringLiteral("\\Software\\Drosk")));
     EXPECT_FALSE(registry.keyExists(QStringLiteral("Drosk")));
-    ASSERT_TRUE(registry.openKey(QStringLiteral("DirList\\"), true));
-    EXPECT_EQ(registry.currentPath(), kProduct + QStringLiteral("\\DirList"));
-    EXPECT_FALSE(registry.openKey(QStringLiteral("a\\\\b"), true));
-    EXPECT_EQ(registry.currentPath(), kProduct + QStringLiteral("\\DirList"));
-    registry.closeKey();
-    EXPECT_EQ(registry.currentPath(), QString());
-    EXPECT_EQ(registry.getKeyNames(), QStringList{QStringLiteral("Software")});
+    ASSERT_TRUE(registry.createKey(kProduct + QStringLiteral("\\DirList\\")));
+    EXPECT_TRUE(registry.keyExists(kProduct + QStringLiteral("\\DirList")));
+    EXPECT_FALSE(registry.createKey(kProduct + QStringLiteral("\\a\\\\b")));
+    EXPECT_FALSE(registry.keyExists(kProduct + QStringLiteral("\\a")));
+    EXPECT_THROW(registry.write(QStringLiteral("a\\\\b"), QStringLiteral("x"), 1), RegistryError);
+    EXPECT_EQ(registry.subKeyNames(QString()), QStringList{QStringLiteral("Software")});
+    EXPECT_EQ(registry.subKeyNames(QStringLiteral("\\")), QStringList{QStringLiteral("Software")});
 }
 
 TEST_F(RegistryTest, NamesWithLineBreaksAreRefused) {
     Registry registry;
-    EXPECT_FALSE(registry.openKey(kProduct + QStringLiteral("\\DirList\\a\nb"), true));
+    EXPECT_FALSE(registry.createKey(kProduct + QStringLiteral("\\DirList\\a\nb")));
     EXPECT_FALSE(QFileInfo::exists(store()));
-    ASSERT_TRUE(registry.openKey(kProduct, true));
-    EXPECT_THROW(registry.writeString(QStringLiteral("a\r\nb"), QStringLiteral("x")),
+    ASSERT_TRUE(registry.createKey(kProduct));
+    EXPECT_THROW(registry.write(kProduct, QStringLiteral("a\r\nb"), QStringLiteral("x")),
                  RegistryError);
-    EXPECT_TRUE(registry.getValueNames().isEmpty());
+    EXPECT_TRUE(registry.valueNames(kProduct).isEmpty());
 }
 
 TEST_F(RegistryTest, DefaultValueIsTheEmptyName) {
     Registry registry;
-    ASSERT_TRUE(registry.openKey(kProduct + QStringLiteral("\\DirList\\Cats"), true));
-    EXPECT_FALSE(registry.valueExists(QString()));
-    registry.writeString(QString(), QStringLiteral("/pics/cats"));
-    registry.writeString(QStringLiteral("@"), QStringLiteral("a value named @"));
-    EXPECT_EQ(registry.readString(QString()), QStringLiteral("/pics/cats"));
+    ASSERT_TRUE(registry.createKey(kProduct + QStringLiteral("\\DirList\\Cats")));
+    EXPECT_FALSE(registry.valueExists((kProduct + QStringLiteral("\\DirList\\Cats")), QString()));
+    registry.write((kProduct + QStringLiteral("\\DirList\\Cats")), QString(),
+                   QStringLiteral("/pics/cats"));
+    registry.write((kProduct + QStringLiteral("\\DirList\\Cats")), QStringLiteral("@"),
+                   QStringLiteral("a value named @"));
+    EXPECT_EQ(*registry.read<QString>((kProduct + QStringLiteral("\\DirList\\Cats")), QString()),
+              QStringLiteral("/pics/cats"));
     Registry reread(freshCopy());
-    ASSERT_TRUE(reread.openKey(kProduct + QStringLiteral("\\DirList\\Cats"), false));
-    EXPECT_EQ(reread.readString(QString()), QStringLiteral("/pics/cats"));
-    EXPECT_EQ(reread.readString(QStringLiteral("@")), QStringLiteral("a value named @"));
+    ASSERT_TRUE(reread.keyExists(kProduct + QStringLiteral("\\DirList\\Cats")));
+    EXPECT_EQ(*reread.read<QString>((kProduct + QStringLiteral("\\DirList\\Cats")), QString()),
+              QStringLiteral("/pics/cats"));
+    EXPECT_EQ(
+        *reread.read<QString>((kProduct + QStringLiteral("\\DirList\\Cats")), QStringLiteral("@")),
+        QStringLiteral("a value named @"));
 }
 
 TEST_F(RegistryTest, DeleteKeyTakesSubKeysAlong) {
     Registry registry;
-    ASSERT_TRUE(registry.openKey(kProduct + QStringLiteral("\\DirList\\A\\Deep"), true));
-    registry.writeInteger(QStringLiteral("x"), 1);
-    ASSERT_TRUE(registry.openKey(kProduct + QStringLiteral("\\DirList\\B"), true));
-    ASSERT_TRUE(registry.openKey(kProduct, false));
-    registry.writeInteger(QStringLiteral("Flags"), 2);
-    EXPECT_TRUE(registry.deleteKey(QStringLiteral("dirlist\\a")));
+    ASSERT_TRUE(registry.createKey(kProduct + QStringLiteral("\\DirList\\A\\Deep")));
+    registry.write((kProduct + QStringLiteral("\\DirList\\A\\Deep")), QStringLiteral("x"), 1);
+    ASSERT_TRUE(registry.createKey(kProduct + QStringLiteral("\\DirList\\B")));
+    ASSERT_TRUE(registry.keyExists(kProduct));
+    registry.write(kProduct, QStringLiteral("Flags"), 2);
+    EXPECT_TRUE(registry.removeKey(kProduct + QStringLiteral("\\dirlist\\a")));
     EXPECT_FALSE(registry.keyExists(kProduct + QStringLiteral("\\DirList\\A\\Deep")));
     EXPECT_FALSE(registry.keyExists(kProduct + QStringLiteral("\\DirList\\A")));
     EXPECT_TRUE(registry.keyExists(kProduct + QStringLiteral("\\DirList\\B")));
-    EXPECT_FALSE(registry.deleteKey(QStringLiteral("DirList\\A")));
-    EXPECT_TRUE(registry.deleteKey(kProduct + QStringLiteral("\\DirList")));
-    EXPECT_FALSE(registry.keyExists(QStringLiteral("DirList")));
-    EXPECT_EQ(registry.readInteger(QStringLiteral("Flags")), 2);
+    EXPECT_FALSE(registry.removeKey(kProduct + QStringLiteral("\\DirList\\A")));
+    EXPECT_TRUE(registry.removeKey(kProduct + QStringLiteral("\\DirList")));
+    EXPECT_FALSE(registry.keyExists(kProduct + QStringLiteral("\\DirList")));
+    EXPECT_EQ(*registry.read<int>(kProduct, QStringLiteral("Flags")), 2);
     EXPECT_FALSE(storeText().contains("DirList"));
-    EXPECT_TRUE(registry.deleteValue(QStringLiteral("FLAGS")));
-    EXPECT_FALSE(registry.deleteValue(QStringLiteral("Flags")));
-    EXPECT_FALSE(registry.valueExists(QStringLiteral("Flags")));
+    EXPECT_TRUE(registry.removeValue(kProduct, QStringLiteral("FLAGS")));
+    EXPECT_FALSE(registry.removeValue(kProduct, QStringLiteral("Flags")));
+    EXPECT_FALSE(registry.valueExists(kProduct, QStringLiteral("Flags")));
     EXPECT_TRUE(registry.keyExists(kProduct)); // an empty key stays
 }
 
-// Reading a value that is missing or of another type fails the way the registry does.
+// Reading a value of another type fails the way the registry does; a missing one reads as
+// nothing.
+enum class Read { Value, Throws, Nothing };
 struct ReadCase {
     const char *name;
     std::function<void(Registry &)> write;
-    std::function<void(const Registry &)> read;
-    bool throws;
+    std::function<bool(const Registry &)> read; // true when a value came back
+    Read expected;
 };
 
 class RegistryReadTest : public RegistryTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(RegistryReadTest, ThrowsOnMissingOrWrongType) {
     Registry registry;
-    ASSERT_TRUE(registry.openKey(kProduct, true));
+    ASSERT_TRUE(registry.createKey(kProduct));
     GetParam().write(registry);
-    if (GetParam().throws)
+    switch (GetParam().expected) {
+    case Read::Throws:
         EXPECT_THROW(GetParam().read(registry), RegistryError);
-    else
-        EXPECT_NO_THROW(GetParam().read(registry));
+        break;
+    case Read::Value:
+        EXPECT_TRUE(GetParam().read(registry));
+        break;
+    case Read::Nothing:
+        EXPECT_FALSE(GetParam().read(registry));
+        break;
+    }
 }
 
 const QString kV = QStringLiteral("V");
-auto writeInt = [](Registry &r) { r.writeInteger(kV, 7); };
-auto writeText = [](Registry &r) { r.writeString(kV, QStringLiteral("7")); };
-auto writeBlob = [](Registry &r) { r.writeBinary(kV, "\x07"); };
+auto writeInt = [](Registry &r) { r.write(kProduct, kV, 7); };
+auto writeText = [](Registry &r) { r.write(kProduct, kV, QStringLiteral("7")); };
+auto writeBlob = [](Registry &r) { r.write(kProduct, kV, QByteArray("\x07")); };
 auto writeNone = [](Registry &) {};
-auto readInt = [](const Registry &r) { r.readInteger(kV); };
-auto readBool = [](const Registry &r) { r.readBool(kV); };
-auto readText = [](const Registry &r) { r.readString(kV); };
-auto readBlob = [](const Registry &r) { r.readBinary(kV); };
+auto readInt = [](const Registry &r) { return r.read<int>(kProduct, kV).has_value(); };
+auto readBool = [](const Registry &r) { return r.read<int>(kProduct, kV).has_value(); };
+auto readText = [](const Registry &r) { return r.read<QString>(kProduct, kV).has_value(); };
+auto readBlob = [](const Registry &r) { return r.read<QByteArray>(kProduct, kV).has_value(); };
 
-INSTANTIATE_TEST_SUITE_P(Matrix, RegistryReadTest,
-                         ::testing::Values(ReadCase{"int_as_int", writeInt, readInt, false},
-                                           ReadCase{"int_as_bool", writeInt, readBool, false},
-                                           ReadCase{"int_as_text", writeInt, readText, true},
-                                           ReadCase{"int_as_binary", writeInt, readBlob, true},
-                                           ReadCase{"text_as_text", writeText, readText, false},
-                                           ReadCase{"text_as_int", writeText, readInt, true},
-                                           ReadCase{"text_as_bool", writeText, readBool, true},
-                                           ReadCase{"text_as_binary", writeText, readBlob, true},
-                                           ReadCase{"binary_as_binary", writeBlob, readBlob, false},
-                                           ReadCase{"binary_as_int", writeBlob, readInt, true},
-                                           ReadCase{"binary_as_text", writeBlob, readText, true},
-                                           ReadCase{"missing_int", writeNone, readInt, true},
-                                           ReadCase{"missing_text", writeNone, readText, true},
-                                           ReadCase{"missing_binary", writeNone, readBlob, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Matrix, RegistryReadTest,
+    ::testing::Values(ReadCase{"int_as_int", writeInt, readInt, Read::Value},
+                      ReadCase{"int_as_bool", writeInt, readBool, Read::Value},
+                      ReadCase{"int_as_text", writeInt, readText, Read::Throws},
+                      ReadCase{"int_as_binary", writeInt, readBlob, Read::Throws},
+                      ReadCase{"text_as_text", writeText, readText, Read::Value},
+                      ReadCase{"text_as_int", writeText, readInt, Read::Throws},
+                      ReadCase{"text_as_bool", writeText, readBool, Read::Throws},
+                      ReadCase{"text_as_binary", writeText, readBlob, Read::Throws},
+                      ReadCase{"binary_as_binary", writeBlob, readBlob, Read::Value},
+                      ReadCase{"binary_as_int", writeBlob, readInt, Read::Throws},
+                      ReadCase{"binary_as_text", writeBlob, readText, Read::Throws},
+                      ReadCase{"missing_int", writeNone, readInt, Read::Nothing},
+                      ReadCase{"missing_text", writeNone, readText, Read::Nothing},
+                      ReadCase{"missing_binary", writeNone, readBlob, Read::Nothing}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RegistryTest, ErrorNamesTheValue) {
     Registry registry;
-    ASSERT_TRUE(registry.openKey(kProduct, true));
-    registry.writeString(QStringLiteral("Flags"), QStringLiteral("2"));
+    ASSERT_TRUE(registry.createKey(kProduct));
+    registry.write(kProduct, QStringLiteral("Flags"), QStringLiteral("2"));
     try {
-        registry.readInteger(QStringLiteral("Flags"));
+        (void)registry.read<int>(kProduct, QStringLiteral("Flags"));
         FAIL() << "no error";
     } catch (const RegistryError &error) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("Flags"))) << error.what();
@@ -312,16 +335,16 @@ TEST_F(RegistryTest, ErrorNamesTheValue) {
 
 TEST_F(RegistryTest, IntegersAreSigned32BitAndBoolsAnyNonZero) {
     Registry registry;
-    ASSERT_TRUE(registry.openKey(kProduct, true));
-    registry.writeInteger(QStringLiteral("Min"), INT_MIN);
-    registry.writeInteger(QStringLiteral("Max"), INT_MAX);
-    registry.writeInteger(QStringLiteral("Five"), 5);
-    registry.writeBool(QStringLiteral("No"), false);
-    EXPECT_EQ(registry.readInteger(QStringLiteral("Min")), INT_MIN);
-    EXPECT_EQ(registry.readInteger(QStringLiteral("Max")), INT_MAX);
-    EXPECT_TRUE(registry.readBool(QStringLiteral("Five")));
-    EXPECT_FALSE(registry.readBool(QStringLiteral("No")));
-    EXPECT_EQ(registry.getDataSize(QStringLiteral("Five")), 4);
+    ASSERT_TRUE(registry.createKey(kProduct));
+    registry.write(kProduct, QStringLiteral("Min"), INT_MIN);
+    registry.write(kProduct, QStringLiteral("Max"), INT_MAX);
+    registry.write(kProduct, QStringLiteral("Five"), 5);
+    registry.write(kProduct, QStringLiteral("No"), false);
+    EXPECT_EQ(*registry.read<int>(kProduct, QStringLiteral("Min")), INT_MIN);
+    EXPECT_EQ(*registry.read<int>(kProduct, QStringLiteral("Max")), INT_MAX);
+    EXPECT_TRUE(*registry.read<int>(kProduct, QStringLiteral("Five")) != 0);
+    EXPECT_FALSE(*registry.read<int>(kProduct, QStringLiteral("No")) != 0);
+    EXPECT_EQ(registry.dataSize(kProduct, QStringLiteral("Five")), 4);
 }
 
 // Files a person wrote or edited: other line ends, spacing, regedit's own UTF-16 files,
@@ -337,7 +360,7 @@ class RegistryParseTest : public RegistryTest, public ::testing::WithParamInterf
 TEST_P(RegistryParseTest, ReadsHandWrittenFiles) {
     test::writeFile(store(), GetParam().text);
     Registry registry;
-    ASSERT_TRUE(registry.openKey(kProduct, false));
+    ASSERT_TRUE(registry.keyExists(kProduct));
     GetParam().check(registry);
     EXPECT_EQ(Registry::takeDamageReport(), QString());
     EXPECT_TRUE(damagedFiles().isEmpty());
@@ -356,8 +379,8 @@ const QString kBasic = QStringLiteral(
     "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\n"
     "\"Flags\"=dword:0000000A\n\"DefaultDir\"=\"C:\\\\表\"\n");
 auto checkBasic = [](Registry &r) {
-    EXPECT_EQ(r.readInteger(QStringLiteral("Flags")), 10);
-    EXPECT_EQ(r.readString(QStringLiteral("DefaultDir")), s(u"C:\\表"));
+    EXPECT_EQ(*r.read<int>(kProduct, QStringLiteral("Flags")), 10);
+    EXPECT_EQ(*r.read<QString>(kProduct, QStringLiteral("DefaultDir")), s(u"C:\\表"));
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -384,8 +407,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "USER\\SOFTWARE\\DROSK\\VELMORA]\n"
                   "\"a\"=dword:2\n",
                   [](Registry &r) {
-                      EXPECT_EQ(r.readInteger(QStringLiteral("A")), 2);
-                      EXPECT_EQ(r.getValueNames(), QStringList{QStringLiteral("A")});
+                      EXPECT_EQ(*r.read<int>(kProduct, QStringLiteral("A")), 2);
+                      EXPECT_EQ(r.valueNames(kProduct), QStringList{QStringLiteral("A")});
                   }},
         ParseCase{
             "deletions",
@@ -394,8 +417,8 @@ INSTANTIATE_TEST_SUITE_P(
             "[HKEY_CURRENT_USER\\Software\\Drosk\\Velmora]\n\"A\"=dword:1\n\"B\"=dword:2\n\"A\"=-\n"
             "[-HKEY_CURRENT_USER\\Software\\Drosk\\Velmora\\Sub]\n",
             [](Registry &r) {
-                EXPECT_EQ(r.getValueNames(), QStringList{QStringLiteral("B")});
-                EXPECT_TRUE(r.getKeyNames().isEmpty());
+                EXPECT_EQ(r.valueNames(kProduct), QStringList{QStringLiteral("B")});
+                EXPECT_TRUE(r.subKeyNames(kProduct).isEmpty());
             }},
         ParseCase{"other_types_and_wrapped_hex",
                   "Windows Registry Editor Version "
@@ -406,14 +429,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"Text1\"=hex(1):41,00,0a,00,42,00,00,00\r\n"
                   "\"Bin\"=HEX:\r\n",
                   [](Registry &r) {
-                      EXPECT_EQ(r.readString(QStringLiteral("Expand")), QStringLiteral("%A%"));
-                      EXPECT_EQ(r.readBinary(QStringLiteral("Multi")),
+                      EXPECT_EQ(*r.read<QString>(kProduct, QStringLiteral("Expand")),
+                                QStringLiteral("%A%"));
+                      EXPECT_EQ(*r.read<QByteArray>(kProduct, QStringLiteral("Multi")),
                                 QByteArray::fromHex("61000000620000000000"));
-                      EXPECT_EQ(r.getDataSize(QStringLiteral("Quad")), 8);
-                      EXPECT_THROW(r.readInteger(QStringLiteral("Quad")), RegistryError);
-                      EXPECT_EQ(r.readString(QStringLiteral("Text1")), QStringLiteral("A\nB"));
-                      EXPECT_EQ(r.readBinary(QStringLiteral("Bin")), QByteArray());
-                      EXPECT_EQ(r.getDataSize(QStringLiteral("Expand")), 8);
+                      EXPECT_EQ(r.dataSize(kProduct, QStringLiteral("Quad")), 8);
+                      EXPECT_THROW((void)r.read<int>(kProduct, QStringLiteral("Quad")),
+                                   RegistryError);
+                      EXPECT_EQ(*r.read<QString>(kProduct, QStringLiteral("Text1")),
+                                QStringLiteral("A\nB"));
+                      EXPECT_EQ(*r.read<QByteArray>(kProduct, QStringLiteral("Bin")), QByteArray());
+                      EXPECT_EQ(r.dataSize(kProduct, QStringLiteral("Expand")), 8);
                   }}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -426,8 +452,8 @@ TEST_F(RegistryTest, TypesTheProgramDoesNotWriteSurviveARewrite) {
                     "\"Quad\"=hex(b):01,00,00,00,00,00,00,00\r\n\r\n"
                     "[HKEY_LOCAL_MACHINE\\Software\\Kept]\r\n\"K\"=dword:00000001\r\n\r\n");
     Registry registry;
-    ASSERT_TRUE(registry.openKey(kProduct, false));
-    registry.writeInteger(QStringLiteral("Flags"), 2);
+    ASSERT_TRUE(registry.keyExists(kProduct));
+    registry.write(kProduct, QStringLiteral("Flags"), 2);
     const QByteArray text = storeText();
     EXPECT_TRUE(text.contains("[HKEY_CURRENT_USER]\r\n\"Root\"=\"r\"\r\n")) << text.constData();
     EXPECT_TRUE(text.contains("\"Expand\"=hex(2):25,00,41,00,25,00,00,00\r\n"));
@@ -438,33 +464,33 @@ TEST_F(RegistryTest, TypesTheProgramDoesNotWriteSurviveARewrite) {
 
 TEST_F(RegistryTest, SeesChangesMadeToTheFileBehindItsBack) {
     Registry registry;
-    ASSERT_TRUE(registry.openKey(kProduct, true));
-    registry.writeInteger(QStringLiteral("Flags"), 1);
-    EXPECT_EQ(registry.readInteger(QStringLiteral("Flags")), 1);
+    ASSERT_TRUE(registry.createKey(kProduct));
+    registry.write(kProduct, QStringLiteral("Flags"), 1);
+    EXPECT_EQ(*registry.read<int>(kProduct, QStringLiteral("Flags")), 1);
     QByteArray text = storeText();
     text.replace("dword:00000001", "dword:00000005");
     test::writeFile(store(), text + "; edited by hand\r\n"); // another size, whatever the clock
-    EXPECT_EQ(registry.readInteger(QStringLiteral("Flags")), 5);
+    EXPECT_EQ(*registry.read<int>(kProduct, QStringLiteral("Flags")), 5);
 }
 
 // Two instances with their own view of the file: neither loses the other's values.
 TEST_F(RegistryTest, TwoInstancesKeepEachOthersWrites) {
     Registry first;
     Registry second;
-    ASSERT_TRUE(first.openKey(kProduct, true));
-    ASSERT_TRUE(second.openKey(kProduct, false));
-    first.writeInteger(QStringLiteral("SortType"), 3);
-    second.writeString(QStringLiteral("DefaultDir"), QStringLiteral("/b"));
-    first.writeInteger(QStringLiteral("HSplitter"), 140);
-    ASSERT_TRUE(second.openKey(QStringLiteral("DirList\\X"), true));
-    EXPECT_TRUE(first.deleteValue(QStringLiteral("HSplitter")));
+    ASSERT_TRUE(first.createKey(kProduct));
+    ASSERT_TRUE(second.keyExists(kProduct));
+    first.write(kProduct, QStringLiteral("SortType"), 3);
+    second.write(kProduct, QStringLiteral("DefaultDir"), QStringLiteral("/b"));
+    first.write(kProduct, QStringLiteral("HSplitter"), 140);
+    ASSERT_TRUE(second.createKey(kProduct + QStringLiteral("\\DirList\\X")));
+    EXPECT_TRUE(first.removeValue(kProduct, QStringLiteral("HSplitter")));
 
     Registry reread(freshCopy());
-    ASSERT_TRUE(reread.openKey(kProduct, false));
-    EXPECT_EQ(reread.readInteger(QStringLiteral("SortType")), 3);
-    EXPECT_EQ(reread.readString(QStringLiteral("DefaultDir")), QStringLiteral("/b"));
-    EXPECT_FALSE(reread.valueExists(QStringLiteral("HSplitter")));
-    EXPECT_TRUE(reread.keyExists(QStringLiteral("DirList\\X")));
+    ASSERT_TRUE(reread.keyExists(kProduct));
+    EXPECT_EQ(*reread.read<int>(kProduct, QStringLiteral("SortType")), 3);
+    EXPECT_EQ(*reread.read<QString>(kProduct, QStringLiteral("DefaultDir")), QStringLiteral("/b"));
+    EXPECT_FALSE(reread.valueExists(kProduct, QStringLiteral("HSplitter")));
+    EXPECT_TRUE(reread.keyExists(kProduct + QStringLiteral("\\DirList\\X")));
 }
 
 // Run by ConcurrentProcessesKeepEveryWrite in child processes only.
@@ -473,9 +499,9 @@ TEST(RegistryChild, WritesItsValues) {
     if (prefix.isEmpty())
         GTEST_SKIP() << "helper of ConcurrentProcessesKeepEveryWrite";
     Registry registry(qEnvironmentVariable("VELMORA_TEST_REGISTRY_FILE"));
-    ASSERT_TRUE(registry.openKey(kProduct, true));
+    ASSERT_TRUE(registry.createKey(kProduct));
     for (int i = 0; i < 40; ++i)
-        registry.writeInteger(prefix + QString::number(i), i);
+        registry.write(kProduct, prefix + QString::number(i), i);
 }
 
 TEST_F(RegistryTest, ConcurrentProcessesKeepEveryWrite) {
@@ -492,9 +518,9 @@ TEST_F(RegistryTest, ConcurrentProcessesKeepEveryWrite) {
         children.append(child);
     }
     Registry registry;
-    ASSERT_TRUE(registry.openKey(kProduct, true));
+    ASSERT_TRUE(registry.createKey(kProduct));
     for (int i = 0; i < 40; ++i)
-        registry.writeInteger(QStringLiteral("Parent%1").arg(i), i);
+        registry.write(kProduct, QStringLiteral("Parent%1").arg(i), i);
     for (QProcess *child : children) {
         EXPECT_TRUE(child->waitForFinished(120000));
         EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
@@ -502,12 +528,12 @@ TEST_F(RegistryTest, ConcurrentProcessesKeepEveryWrite) {
         delete child;
     }
     Registry reread(freshCopy());
-    ASSERT_TRUE(reread.openKey(kProduct, false));
-    EXPECT_EQ(reread.getValueNames().size(), 120);
+    ASSERT_TRUE(reread.keyExists(kProduct));
+    EXPECT_EQ(reread.valueNames(kProduct).size(), 120);
     for (const QString &prefix :
          {QStringLiteral("ChildA"), QStringLiteral("ChildB"), QStringLiteral("Parent")})
         for (int i = 0; i < 40; ++i)
-            EXPECT_EQ(reread.readInteger(prefix + QString::number(i)), i)
+            EXPECT_EQ(*reread.read<int>(kProduct, prefix + QString::number(i)), i)
                 << prefix.toStdString() << i;
 }
 
@@ -523,7 +549,7 @@ class RegistryDamageTest : public RegistryTest, public ::testing::WithParamInter
 TEST_P(RegistryDamageTest, KeepsDamagedFileAsideAndGoesOn) {
     test::writeFile(store(), GetParam().text);
     Registry registry;
-    EXPECT_FALSE(registry.openKey(kProduct, false));
+    EXPECT_FALSE(registry.keyExists(kProduct));
     const QStringList damaged = damagedFiles();
     ASSERT_EQ(damaged.size(), 1);
     const QString aside = QFileInfo(store()).absolutePath() + u'/' + damaged.first();
@@ -534,9 +560,9 @@ TEST_P(RegistryDamageTest, KeepsDamagedFileAsideAndGoesOn) {
     EXPECT_TRUE(report.contains(aside)) << report.toStdString();
     EXPECT_EQ(Registry::takeDamageReport(), QString());
 
-    ASSERT_TRUE(registry.openKey(kProduct, true));
-    registry.writeInteger(QStringLiteral("Flags"), 2);
-    EXPECT_EQ(registry.readInteger(QStringLiteral("Flags")), 2);
+    ASSERT_TRUE(registry.createKey(kProduct));
+    registry.write(kProduct, QStringLiteral("Flags"), 2);
+    EXPECT_EQ(*registry.read<int>(kProduct, QStringLiteral("Flags")), 2);
 
     // A second damaged file in the same second gets a name of its own.
     test::writeFile(store(), GetParam().text + "x");
@@ -580,8 +606,8 @@ TEST_F(RegistryTest, DamageFoundByAWriteIsKeptToo) {
     test::writeFile(store(), "garbage\r\n");
     Registry registry(store());
     // Opening with canCreate reads first; either way the write must not replace the file.
-    ASSERT_TRUE(registry.openKey(kProduct, true));
-    registry.writeInteger(QStringLiteral("Flags"), 2);
+    ASSERT_TRUE(registry.createKey(kProduct));
+    registry.write(kProduct, QStringLiteral("Flags"), 2);
     ASSERT_EQ(damagedFiles().size(), 1);
     EXPECT_EQ(test::readFile(QFileInfo(store()).absolutePath() + u'/' + damagedFiles().first()),
               QByteArray("garbage\r\n"));
@@ -591,7 +617,7 @@ TEST_F(RegistryTest, DamageFoundByAWriteIsKeptToo) {
 TEST_F(RegistryTest, EmptyFileIsAnEmptyStore) {
     test::writeFile(store(), QByteArray());
     Registry registry;
-    EXPECT_FALSE(registry.openKey(kProduct, false));
+    EXPECT_FALSE(registry.keyExists(kProduct));
     EXPECT_TRUE(damagedFiles().isEmpty());
     EXPECT_EQ(Registry::takeDamageReport(), QString());
 }
@@ -600,8 +626,8 @@ TEST_F(RegistryTest, EmptyFileIsAnEmptyStore) {
 TEST_F(RegistryTest, UnreadableStoreIsNotOverwritten) {
     ASSERT_TRUE(QDir().mkpath(store())); // a folder where the file should be
     Registry registry;
-    EXPECT_FALSE(registry.openKey(kProduct, false));
-    EXPECT_THROW(registry.openKey(kProduct, true), RegistryError);
+    EXPECT_FALSE(registry.keyExists(kProduct));
+    EXPECT_THROW(registry.createKey(kProduct), RegistryError);
     EXPECT_TRUE(QFileInfo(store()).isDir());
 }
 
@@ -642,7 +668,7 @@ TEST_P(RegistryUnreadableTest, IsReportedOnceAndNeverWritten) {
     };
     const QString reason = FileOps::errorText(c.error);
 
-    EXPECT_FALSE(open()->openKey(kProduct, false));
+    EXPECT_FALSE(open()->keyExists(kProduct));
     const QString report = Registry::takeDamageReport();
     EXPECT_TRUE(report.contains(store())) << report.toStdString();
     EXPECT_TRUE(report.contains(reason)) << report.toStdString() << " / " << reason.toStdString();
@@ -651,8 +677,8 @@ TEST_P(RegistryUnreadableTest, IsReportedOnceAndNeverWritten) {
 
     auto registry = open();
     try {
-        registry->openKey(kProduct, true);
-        registry->writeInteger(QStringLiteral("CodePage"), 932);
+        registry->createKey(kProduct);
+        registry->write(kProduct, QStringLiteral("CodePage"), 932);
         ADD_FAILURE() << "the write went through";
     } catch (const RegistryError &e) {
         EXPECT_TRUE(e.message().contains(store())) << e.message().toStdString();
@@ -675,9 +701,9 @@ INSTANTIATE_TEST_SUITE_P(Errors, RegistryUnreadableTest,
 TEST_F(RegistryTest, WriteFailureThrows) {
     test::writeFile(m_home.path() + QStringLiteral("/blocker"), "a file, not a folder");
     Registry registry(m_home.path() + QStringLiteral("/blocker/registry.reg"));
-    EXPECT_FALSE(registry.openKey(kProduct, false));
-    EXPECT_THROW(registry.openKey(kProduct, true), RegistryError);
-    EXPECT_THROW(registry.writeInteger(QStringLiteral("Flags"), 1), RegistryError);
+    EXPECT_FALSE(registry.keyExists(kProduct));
+    EXPECT_THROW(registry.createKey(kProduct), RegistryError);
+    EXPECT_THROW(registry.write(kProduct, QStringLiteral("Flags"), 1), RegistryError);
 }
 
 // The regedit text of the product key holding `count` values of every kind the store writes,
@@ -717,8 +743,8 @@ TEST_F(RegistryTest, AQuarterMillionValuesRoundTripExactly) {
     test::writeFile(store(), text);
 
     Registry registry;
-    ASSERT_TRUE(registry.openKey(kProduct, false));
-    const QStringList names = registry.getValueNames();
+    ASSERT_TRUE(registry.keyExists(kProduct));
+    const QStringList names = registry.valueNames(kProduct);
     ASSERT_EQ(names.size(), kCount);
     EXPECT_EQ(names.at(0), QStringLiteral("Text0"));
     EXPECT_EQ(names.at(1), QString::fromUtf8("Ä1"));
@@ -726,31 +752,31 @@ TEST_F(RegistryTest, AQuarterMillionValuesRoundTripExactly) {
     for (int i = 0; i < kCount; i += 997) {
         switch (i % 3) {
         case 0:
-            EXPECT_EQ(registry.readString(QStringLiteral("TEXT%1").arg(i)),
+            EXPECT_EQ(*registry.read<QString>(kProduct, QStringLiteral("TEXT%1").arg(i)),
                       QString::fromUtf8("値 %1").arg(i))
                 << i;
             break;
         case 1:
-            EXPECT_EQ(registry.readInteger(QString::fromUtf8("ä%1").arg(i)), i) << i;
+            EXPECT_EQ(*registry.read<int>(kProduct, QString::fromUtf8("ä%1").arg(i)), i) << i;
             break;
         default:
-            EXPECT_EQ(registry.readBinary(QStringLiteral("BIN%1").arg(i)),
+            EXPECT_EQ(*registry.read<QByteArray>(kProduct, QStringLiteral("BIN%1").arg(i)),
                       QByteArray(1, char(i & 0xff)))
                 << i;
             break;
         }
     }
 
-    registry.writeInteger(QStringLiteral("text0"), 7); // replaces the first value in its place
-    registry.writeInteger(QStringLiteral("Added"), 1); // a new one goes last
+    registry.write(kProduct, QStringLiteral("text0"), 7); // replaces the first value in its place
+    registry.write(kProduct, QStringLiteral("Added"), 1); // a new one goes last
     QByteArray expected = text;
     expected.replace("\"Text0\"=\"" + QString::fromUtf8("値 0").toUtf8() + "\"\r\n",
                      "\"Text0\"=dword:00000007\r\n");
     expected.insert(expected.size() - 2, "\"Added\"=dword:00000001\r\n");
     EXPECT_EQ(storeText(), expected);
 
-    EXPECT_TRUE(registry.deleteValue(QStringLiteral("ADDED")));
-    EXPECT_TRUE(registry.deleteValue(QStringLiteral("TEXT0")));
+    EXPECT_TRUE(registry.removeValue(kProduct, QStringLiteral("ADDED")));
+    EXPECT_TRUE(registry.removeValue(kProduct, QStringLiteral("TEXT0")));
     EXPECT_EQ(storeText(), QByteArray(expected)
                                .replace("\"Text0\"=dword:00000007\r\n", "")
                                .replace("\"Added\"=dword:00000001\r\n", ""));
@@ -778,8 +804,8 @@ TEST(RegistryText, RemovalsKeepTheOrderOfTheRest) {
 // gives the system's reason and leaves the store as it was.
 TEST_F(RegistryTest, AFailedWriteGivesTheSystemsReason) {
     Registry registry;
-    ASSERT_TRUE(registry.openKey(kProduct, true));
-    registry.writeInteger(QStringLiteral("Flags"), 2);
+    ASSERT_TRUE(registry.createKey(kProduct));
+    registry.write(kProduct, QStringLiteral("Flags"), 2);
     const QByteArray before = storeText();
     rlimit previous{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
@@ -789,7 +815,7 @@ TEST_F(RegistryTest, AFailedWriteGivesTheSystemsReason) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     QString message;
     try {
-        registry.writeBinary(QStringLiteral("ToolBar"), QByteArray(10000, '\1'));
+        registry.write(kProduct, QStringLiteral("ToolBar"), QByteArray(10000, '\1'));
     } catch (const RegistryError &e) {
         message = e.message();
     }
@@ -816,6 +842,61 @@ TEST(RegistryText, NormalizeGivesTheCanonicalForm) {
         std::nullopt);
     EXPECT_TRUE(error.startsWith(QStringLiteral("3 行目"))) << error.toStdString();
 }
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The text form on its own: what a file parses to, written out again, or where it fails.
+struct FormatCase {
+    const char *name;
+    QByteArray text;
+    QByteArray written; // empty: does not parse
+    QString error;
+};
+
+class RegistryFormatTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(RegistryFormatTest, ParsesAndSerializes) {
+    const FormatCase &c = GetParam();
+    regformat::Key top;
+    regformat::ParseError error;
+    const bool parsed = regformat::parse(c.text, top, &error);
+    EXPECT_EQ(parsed, !c.written.isEmpty());
+    if (parsed)
+        EXPECT_EQ(regformat::serialize(top), c.written);
+    else
+        EXPECT_EQ(regformat::describe(error), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryFormatTest,
+    ::testing::Values(
+        FormatCase{"empty", "", "Windows Registry Editor Version 5.00\r\n\r\n", {}},
+        FormatCase{"values_keep_their_order",
+                   "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"b\"=dword:2\n\"a\"=\"x\"\n",
+                   "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n"
+                   "\"b\"=dword:00000002\r\n\"a\"=\"x\"\r\n\r\n",
+                   {}},
+        FormatCase{"keys_sort_without_case",
+                   "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\b]\n"
+                   "[HKEY_CURRENT_USER\\A]\n",
+                   "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\r\n"
+                   "[HKEY_CURRENT_USER\\b]\r\n\r\n",
+                   {}},
+        FormatCase{"no_header",
+                   "[HKEY_CURRENT_USER\\A]\n",
+                   {},
+                   QStringLiteral("1 行目: 見出し行 \"Windows Registry Editor Version 5.00\" "
+                                  "がありません")},
+        FormatCase{"bad_value",
+                   "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n"
+                   "\"a\"=dword:xyz\n",
+                   {},
+                   QStringLiteral("3 行目: 値の行を解釈できません")}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace velmora

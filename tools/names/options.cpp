@@ -1,11 +1,11 @@
 #include "tools/names/options.h"
 
-#include "core/scopedkey.h"
+#include "core/settingstore.h"
 
 namespace velmora {
 
 Result<void> saveOptions(Registry &registry, const Options &options) {
-    ScopedKey key(registry, SettingsKey::Product, ScopedKey::Create);
+    SettingsWriter key(registry);
     key.write(settings::Flags, options.Flags);
     key.write(settings::SameNameAction, options.SameNameAction);
     key.write(settings::AsNumericChar, options.AsNumericChar);

@@ -1,6 +1,6 @@
 #include "tools/newsextractor/newsextractorsettings.h"
 
-#include "core/scopedkey.h"
+#include "core/settingstore.h"
 #include "core/userprompt.h"
 
 namespace velmora {
@@ -23,18 +23,17 @@ bool confirm(UserPrompt &prompt, const QString &question) {
 ExtractLogWindowSettings ReadExtractLogWindowSettings(Registry &registry) {
     // A value of the wrong type keeps its default, as a missing one does.
     ExtractLogWindowSettings settings;
-    const ScopedKey key(registry, SettingsKey::Product, ScopedKey::OpenExisting);
-    key.readIfValid(settings::ExtractLogColumn, settings.columnWidths);
-    key.readIfValid(settings::ExtractLogTop, settings.top);
-    key.readIfValid(settings::ExtractLogLeft, settings.left);
-    key.readIfValid(settings::ExtractLogHeight, settings.height);
-    key.readIfValid(settings::ExtractLogWidth, settings.width);
+    loadSettingIfValid(registry, settings::ExtractLogColumn, settings.columnWidths);
+    loadSettingIfValid(registry, settings::ExtractLogTop, settings.top);
+    loadSettingIfValid(registry, settings::ExtractLogLeft, settings.left);
+    loadSettingIfValid(registry, settings::ExtractLogHeight, settings.height);
+    loadSettingIfValid(registry, settings::ExtractLogWidth, settings.width);
     return settings;
 }
 
 Result<void> WriteExtractLogWindowSettings(Registry &registry,
                                            const ExtractLogWindowSettings &settings) {
-    ScopedKey key(registry, SettingsKey::Product, ScopedKey::Create);
+    SettingsWriter key(registry);
     key.write(settings::ExtractLogColumn, settings.columnWidths);
     key.write(settings::ExtractLogTop, settings.top);
     key.write(settings::ExtractLogLeft, settings.left);
@@ -45,18 +44,19 @@ Result<void> WriteExtractLogWindowSettings(Registry &registry,
 
 NewsExtractorOptions ReadNewsExtractorOptions(Registry &registry, UserPrompt &prompt) {
     NewsExtractorOptions options;
-    ScopedKey key(registry, SettingsKey::NewsExtractor, ScopedKey::OpenExisting);
-    if (!key.isOpen())
+    if (!settingsKeyExists(registry, SettingsKey::NewsExtractor))
         return options;
     // Values of the wrong type count as absent.
-    options.outDir = key.value(settings::newsExtractor::OutDir);
-    options.fromDir = key.value(settings::newsExtractor::FromDir);
+    options.outDir = settingValue(registry, settings::newsExtractor::OutDir);
+    options.fromDir = settingValue(registry, settings::newsExtractor::FromDir);
     int naming = settings::newsExtractor::FileName.fallback;
     options.subjectNaming =
-        key.readIfValid(settings::newsExtractor::FileName, naming) && naming == 2;
+        loadSettingIfValid(registry, settings::newsExtractor::FileName, naming) && naming == 2;
 
+    // A write that fails leaves the next one undone (and its notice repeats the failure).
+    SettingsWriter key(registry);
     QString separator;
-    if (key.readIfValid(settings::newsExtractor::Separator, separator) &&
+    if (loadSettingIfValid(registry, settings::newsExtractor::Separator, separator) &&
         separator != QLatin1String("\t") && separator != QLatin1String("\\t")) {
         if (!confirm(prompt, questionSeparatorContinue()))
             options.closeRequested = true;
@@ -65,7 +65,7 @@ NewsExtractorOptions ReadNewsExtractorOptions(Registry &registry, UserPrompt &pr
             writeNewsExtractorValue(prompt, key.status());
         }
     }
-    if (!options.closeRequested && key.value(settings::newsExtractor::DoubleQuote)) {
+    if (!options.closeRequested && settingValue(registry, settings::newsExtractor::DoubleQuote)) {
         if (!confirm(prompt, questionQuoteContinue()))
             options.closeRequested = true;
         if (confirm(prompt, questionQuoteFix())) {

@@ -1,6 +1,6 @@
 #include "tools/output/catalog.h"
 
-#include "core/scopedkey.h"
+#include "core/settingstore.h"
 #include "platform/filename.h"
 #include "platform/registry.h"
 
@@ -67,29 +67,28 @@ QString thumbnailSettingsKey() {
 }
 
 bool ThumbnailSettings::load(Registry &registry) {
-    const ScopedKey key(registry, SettingsKey::Thumbnail, ScopedKey::OpenExisting);
-    if (!key.isOpen())
+    if (!settingsKeyExists(registry, SettingsKey::Thumbnail))
         return false;
-    key.readIfValid(settings::thumbnail::Title, title);
-    key.readIfValid(settings::thumbnail::TextAlign, textAlign);
-    key.readIfValid(settings::thumbnail::ImageWidth, imageWidth);
-    key.readIfValid(settings::thumbnail::ImageHeight, imageHeight);
-    key.readIfValid(settings::thumbnail::ImagePerLine, imagePerLine);
-    key.readIfValid(settings::thumbnail::BGColor, bgColor);
-    key.readIfValid(settings::thumbnail::FontFace, fontFace);
-    key.readIfValid(settings::thumbnail::FontSize, fontSize);
-    key.readIfValid(settings::thumbnail::FontColor, fontColor);
-    key.readIfValid(settings::thumbnail::FontStyleBold, fontBold);
-    key.readIfValid(settings::thumbnail::FontStyleItalic, fontItalic);
-    key.readIfValid(settings::thumbnail::FontStyleUnderline, fontUnderline);
-    key.readIfValid(settings::thumbnail::FontStyleStrikeOut, fontStrikeOut);
-    key.readIfValid(settings::thumbnail::JPEGQuality, jpegQuality);
-    key.readIfValid(settings::thumbnail::FilterIndex, filterIndex);
+    loadSettingIfValid(registry, settings::thumbnail::Title, title);
+    loadSettingIfValid(registry, settings::thumbnail::TextAlign, textAlign);
+    loadSettingIfValid(registry, settings::thumbnail::ImageWidth, imageWidth);
+    loadSettingIfValid(registry, settings::thumbnail::ImageHeight, imageHeight);
+    loadSettingIfValid(registry, settings::thumbnail::ImagePerLine, imagePerLine);
+    loadSettingIfValid(registry, settings::thumbnail::BGColor, bgColor);
+    loadSettingIfValid(registry, settings::thumbnail::FontFace, fontFace);
+    loadSettingIfValid(registry, settings::thumbnail::FontSize, fontSize);
+    loadSettingIfValid(registry, settings::thumbnail::FontColor, fontColor);
+    loadSettingIfValid(registry, settings::thumbnail::FontStyleBold, fontBold);
+    loadSettingIfValid(registry, settings::thumbnail::FontStyleItalic, fontItalic);
+    loadSettingIfValid(registry, settings::thumbnail::FontStyleUnderline, fontUnderline);
+    loadSettingIfValid(registry, settings::thumbnail::FontStyleStrikeOut, fontStrikeOut);
+    loadSettingIfValid(registry, settings::thumbnail::JPEGQuality, jpegQuality);
+    loadSettingIfValid(registry, settings::thumbnail::FilterIndex, filterIndex);
     return true;
 }
 
 Result<void> ThumbnailSettings::store(Registry &registry) const {
-    ScopedKey key(registry, SettingsKey::Thumbnail, ScopedKey::Create);
+    SettingsWriter key(registry);
     key.write(settings::thumbnail::Title, title);
     key.write(settings::thumbnail::TextAlign, textAlign);
     key.write(settings::thumbnail::ImageWidth, imageWidth);

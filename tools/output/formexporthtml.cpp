@@ -1,7 +1,7 @@
 #include "tools/output/formexporthtml.h"
 
 #include "components/shbrowseforfolderex.h"
-#include "core/scopedkey.h"
+#include "core/settingstore.h"
 #include "platform/registry.h"
 
 #include <QButtonGroup>
@@ -179,7 +179,6 @@ void TFormExportHTML::BtnBrowseClick() {
 }
 
 void TFormExportHTML::readSettings() {
-    const ScopedKey key(m_store, SettingsKey::Product, ScopedKey::OpenExisting);
     const std::pair<const Setting<int> &, QGroupBox *> values[] = {
         {settings::HTMLOutputType, RdOutputType},
         {settings::HTMLLinkPathType, RdLinkPathType},
@@ -188,14 +187,14 @@ void TFormExportHTML::readSettings() {
     for (const auto &[setting, group] : values) {
         // A value outside the group's choices, or of another type, keeps the default choice.
         int index = 0;
-        if (key.readIfValid(setting, index))
+        if (loadSettingIfValid(m_store, setting, index))
             setItemIndex(group, index);
     }
 }
 
 Result<void> TFormExportHTML::writeSettings() {
     m_settingsWritten = true;
-    ScopedKey key(m_store, SettingsKey::Product, ScopedKey::Create);
+    SettingsWriter key(m_store);
     key.write(settings::HTMLOutputType, itemIndex(RdOutputType));
     key.write(settings::HTMLLinkPathType, itemIndex(RdLinkPathType));
     key.write(settings::HTMLPreviewSize, itemIndex(RdPreviewSize));
