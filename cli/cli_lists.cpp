@@ -26,7 +26,7 @@ QString readFailure(const FileChecksum &sum) {
 int crc16Command(const QStringList &args, Context &context) {
     if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
         return context.usageError(QStringLiteral("crc16 FILE"));
-    const FileChecksum sum = fileCRC16(args.first());
+    const FileChecksum sum = fileCRC16(args.first(), FileOps::system());
     if (!sum.ok()) {
         context.err << args.first() << ": " << readFailure(sum) << '\n';
         return 2;
@@ -45,7 +45,7 @@ int crc32Command(const QStringList &args, Context &context) {
         return context.usageError(usage, QStringLiteral("no files given"));
     int status = 0;
     for (const QString &file : parsed.positional) {
-        const FileChecksum sum = GetFileCRC32(file);
+        const FileChecksum sum = GetFileCRC32(file, FileOps::system());
         if (!sum.ok()) {
             context.err << file << ": " << readFailure(sum) << '\n';
             status = 2;
@@ -103,7 +103,7 @@ int exportList(const QStringList &args, Context &context, bool crcList) {
         };
     }
     RowCollector sink(context.err);
-    const FillResult filled = fillFromFiles(files, sizer, sink, noProgress());
+    const FillResult filled = fillFromFiles(files, sizer, sink, noProgress(), FileOps::system());
     if (!filled.error.isEmpty()) {
         context.err << filled.error << '\n';
         return 2;
@@ -168,8 +168,8 @@ int verifyCommand(const QStringList &args, Context &context) {
     const QString list = absoluteFileName(parsed.positional.first());
     const bool crcList = list.endsWith(QLatin1String(".crc"), Qt::CaseInsensitive);
     VerifyPrinter printer(context.out, context.err);
-    const FillResult result =
-        fillFromList(list, crcList, TextCodec(context.codePage), printer, noProgress());
+    const FillResult result = fillFromList(list, crcList, TextCodec(context.codePage), printer,
+                                           noProgress(), FileOps::system());
     if (!result.error.isEmpty()) {
         context.err << parsed.positional.first() << ": " << result.error << '\n';
         return 2;

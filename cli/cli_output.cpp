@@ -101,7 +101,7 @@ int indexCommand(const QStringList &args, Context &context) {
     const QString folder = absoluteFileName(parsed.positional.at(0));
     const QString out = applyHtmlExtensionRule(absoluteFileName(parsed.positional.at(1)), true);
     const Result<FolderPictures> index =
-        MakeFolderIndex(out, folder, false, property, context.codePage);
+        MakeFolderIndex(out, folder, false, property, context.codePage, FileOps::system());
     if (!index) {
         context.err << index.error() << '\n';
         return 2;

@@ -78,7 +78,8 @@ private:
 
 } // namespace
 
-TClassPanel::TClassPanel(Registry &store, QWidget *parent) : QWidget(parent), m_store(store) {
+TClassPanel::TClassPanel(Registry &store, FileOps &ops, QWidget *parent)
+    : QWidget(parent), m_store(store), m_ops(ops) {
     setObjectName(QStringLiteral("PanelTargetList"));
     auto *targetColumn = new QVBoxLayout(this);
     targetColumn->setContentsMargins(0, 0, 0, 0);
@@ -132,7 +133,7 @@ void TClassPanel::addTargetRow(const QString &name, const QString &folder) {
 
 bool TClassPanel::refreshTargetRow(QTreeWidgetItem *item) {
     const QString folder = item->text(1);
-    const bool available = isClassFolderAvailable(folder);
+    const bool available = isClassFolderAvailable(folder, m_ops);
     // An unavailable class stays selectable, so that moving to it can say why nothing moves.
     const QVariant grey =
         available ? QVariant()
@@ -163,7 +164,7 @@ void TClassPanel::SaveTargetList() {
 
 void TClassPanel::LoadTargetList() {
     const Result<void> migrated = migrateLegacyDirList(
-        m_store, QDir::currentPath() + QStringLiteral("/DirList"), storedCodePage(m_store));
+        m_store, QDir::currentPath() + QStringLiteral("/DirList"), storedCodePage(m_store), m_ops);
     if (!migrated.ok()) {
         QMessageBox::critical(window(), QStringLiteral("Velmora"), migrated.error());
         return;
@@ -205,7 +206,7 @@ QString TClassPanel::shownClassName(int row) const {
 
 void TClassPanel::BtnAddTargetClick() {
     {
-        TFormEditClass dialog(window());
+        TFormEditClass dialog(m_ops, window());
         if (dialog.exec() == QDialog::Accepted)
             addTargetRow(dialog.EditClass->text(), dialog.EditFolder->text());
     }
@@ -218,7 +219,7 @@ void TClassPanel::BtnEditTargetClick() {
         return;
     QTreeWidgetItem *item = selected.first();
     {
-        TFormEditClass dialog(window());
+        TFormEditClass dialog(m_ops, window());
         dialog.EditClass->setText(item->text(0));
         dialog.EditFolder->setText(item->text(1));
         if (dialog.exec() == QDialog::Accepted) {

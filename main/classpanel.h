@@ -8,6 +8,7 @@ class QTreeWidgetItem;
 
 namespace velmora {
 
+class FileOps;
 class Registry;
 
 // The main window's classes: the list of names and their folders, with the buttons that add,
@@ -18,8 +19,9 @@ class TClassPanel final : public QWidget {
     Q_DISABLE_COPY_MOVE(TClassPanel)
 
 public:
-    // The classes are read from and written to `store`, which outlives the panel.
-    TClassPanel(Registry &store, QWidget *parent);
+    // The classes are read from and written to `store`; their folders (and the legacy class
+    // file) are asked through `ops`. Both outlive the panel.
+    TClassPanel(Registry &store, FileOps &ops, QWidget *parent);
 
     QTreeWidget *targetDirList() const { return TargetDirList; }
     // The chosen class, or null.
@@ -56,6 +58,7 @@ signals:
 
 private:
     Registry &m_store;
+    FileOps &m_ops;
     bool m_numbered = false;
     QTreeWidget *TargetDirList;
     QPushButton *BtnAddTarget;

@@ -100,8 +100,8 @@ QString TFileInfo::folder() const {
     return folderOfPath(FullPath);
 }
 
-void TFileInfo::ReadFromDisk() {
-    const FileStat st = FileOps::system().stat(FullPath);
+void TFileInfo::ReadFromDisk(FileOps &ops) {
+    const FileStat st = ops.stat(FullPath);
     if (st.exists && !st.isDir) {
         Size = st.size;
         Time = dosDateTimeFromMs(st.mtimeMs);

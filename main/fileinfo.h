@@ -10,6 +10,8 @@
 
 namespace velmora {
 
+class FileOps;
+
 // One listed file. Made only by FileListModel::Obtain; the model (through its PathList)
 // owns it until it is destroyed.
 class TFileInfo {
@@ -25,8 +27,8 @@ public:
     QString fileName() const; // after the last "/"
     QString folder() const;   // up to and including the last "/"
 
-    // Re-reads size and time from the file system (unknown when the path does not exist).
-    void ReadFromDisk();
+    // Re-reads size and time through ops (unknown when the path does not exist).
+    void ReadFromDisk(FileOps &ops);
 
     // Negative, 0 or positive by the sort type: 0 name, 1 size, 2 date, 3 folder (names and
     // folders by the locale's collation without regard to case). Unknown values (-1) first.

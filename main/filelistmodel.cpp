@@ -134,7 +134,7 @@ TFileInfo *FileListModel::Obtain(const QString &path, const FileStat *record) {
         entry->Size = record->size;
         entry->Time = dosDateTimeFromMs(record->mtimeMs);
     } else {
-        entry->ReadFromDisk();
+        entry->ReadFromDisk(ops());
     }
     appendRow(entry);
     return entry;

@@ -176,7 +176,7 @@ ScannedFolder::State FolderScan::read(ScannedFolder &folder,
             entry->Time =
                 dosDateTimeFromMs(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
         } else {
-            entry->ReadFromDisk();
+            entry->ReadFromDisk(m_ops);
         }
         // The first sort of the list needs these keys; made here they cost no time after.
         if (m_sortType == 0) {

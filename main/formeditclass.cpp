@@ -13,7 +13,7 @@
 
 namespace velmora {
 
-TFormEditClass::TFormEditClass(QWidget *parent) : QDialog(parent) {
+TFormEditClass::TFormEditClass(FileOps &ops, QWidget *parent) : QDialog(parent), m_ops(ops) {
     setObjectName(QStringLiteral("FormEditClass"));
     setProperty("helpTopic", 9);
     setWindowTitle(tr("分類フォルダの登録"));
@@ -74,7 +74,7 @@ void TFormEditClass::showEvent(QShowEvent *event) {
 }
 
 void TFormEditClass::EditFolderChange() {
-    BtnOK->setEnabled(isAcceptableClass(EditClass->text(), EditFolder->text()));
+    BtnOK->setEnabled(isAcceptableClass(EditClass->text(), EditFolder->text(), m_ops));
 }
 
 void TFormEditClass::BtnBrowseClick() {

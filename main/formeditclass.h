@@ -8,16 +8,18 @@ class QPushButton;
 
 namespace velmora {
 
+class FileOps;
 class TSHBrowseForFolderEx;
 
 // The registration dialog of a class: a name and an existing folder. OK is enabled exactly
-// when both are acceptable (isAcceptableClass); there is no message.
+// when both are acceptable (isAcceptableClass, the folder asked through the given file
+// operations, which outlive the dialog); there is no message.
 class TFormEditClass final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFormEditClass)
 
 public:
-    explicit TFormEditClass(QWidget *parent = nullptr);
+    explicit TFormEditClass(FileOps &ops, QWidget *parent = nullptr);
 
     QLabel *Label1 = nullptr;
     QLineEdit *EditClass = nullptr;
@@ -33,6 +35,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    FileOps &m_ops;
 };
 
 } // namespace velmora

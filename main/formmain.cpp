@@ -238,7 +238,7 @@ void TFormMain::createLayout() {
     VSplitter->setHandleWidth(3);
     VSplitter->setChildrenCollapsible(false);
 
-    m_classes = new TClassPanel(m_store, VSplitter);
+    m_classes = new TClassPanel(m_store, m_env.fileOps(), VSplitter);
     TargetDirList = m_classes->targetDirList();
 
     m_preview = new TPreviewPane(m_model, FileList->selectionModel(), m_env, VSplitter);

@@ -182,10 +182,10 @@ void TFormOverwritePrompt::FormShow() {
     // Shown readably; the files themselves are reached by their bytes.
     EditOldFileName->setText(displayFileName(fileNameOfPath(OldFile)));
     LbOldLocate->setText(displayFileName(folderOfPath(OldFile)));
-    LbOldFileSize->setText(FormatFileSize(OldFile));
+    LbOldFileSize->setText(FormatFileSize(OldFile, m_env.fileOps()));
     EditNewFileName->setText(displayFileName(fileNameOfPath(NewFile)));
     LbNewLocate->setText(displayFileName(folderOfPath(NewFile)));
-    LbNewFileSize->setText(FormatFileSize(NewFile));
+    LbNewFileSize->setText(FormatFileSize(NewFile, m_env.fileOps()));
 }
 
 void TFormOverwritePrompt::keyPressEvent(QKeyEvent *event) {

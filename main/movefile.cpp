@@ -291,8 +291,8 @@ void removeStaleMoveCopiesOnce(const QString &folder, FileOps &ops) {
     removeStaleMoveCopies(key, ops);
 }
 
-QString FormatFileSize(const QString &path) {
-    const FileStat info = FileOps::system().stat(path);
+QString FormatFileSize(const QString &path, FileOps &ops) {
+    const FileStat info = ops.stat(path);
     if (!info.exists || info.isDir)
         return QString();
     const qint64 size = info.size;

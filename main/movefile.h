@@ -52,7 +52,7 @@ bool DeleteFileWithPrompt(const QString &path, DeleteState &state, DeleteAsker &
                           int *error = nullptr, DeleteTarget target = DeleteTarget::Permanent);
 
 // "1536 Bytes (1.5 KB)" for a file of 1536 bytes; empty when there is no such file.
-QString FormatFileSize(const QString &path);
+QString FormatFileSize(const QString &path, FileOps &ops);
 
 // Whether two files hold the same bytes (read in blocks, not whole into memory). False when
 // either is not a regular file (a FIFO, a device), which is never read.

@@ -30,7 +30,7 @@ bool isValidClassName(const QString &name);
 // Whether the registration dialog may be confirmed: a valid name and a folder text naming an
 // existing directory (a relative text is taken from the current directory), asked through ops
 // by the path's bytes. Nothing trimmed.
-bool isAcceptableClass(const QString &name, const Path &folder, FileOps &ops = FileOps::system());
+bool isAcceptableClass(const QString &name, const Path &folder, FileOps &ops);
 
 // Rewrites the stored classes from the list: the key goes with all its sub-keys, then one
 // sub-key per row in list order, holding the folder and the row's place ("Order", 0 first);
@@ -44,7 +44,7 @@ Result<void> saveTargetList(Registry &registry, const QList<TargetClass> &classe
 // Does nothing when the file does not exist. A file that cannot be read (opened through ops)
 // stays, untouched; so does one whose classes cannot all be written.
 Result<void> migrateLegacyDirList(Registry &registry, const QString &legacyFile, int codePage,
-                                  FileOps &ops = FileOps::system());
+                                  FileOps &ops);
 
 // The stored classes in the order the list had when it was saved, whether or not their
 // folders exist now: a folder on a disk or share that is not mounted yet comes back when it
@@ -56,6 +56,6 @@ QList<TargetClass> loadTargetList(Registry &registry);
 
 // Whether files can be moved into the class's folder now: it names an existing directory
 // (links followed), asked through ops by the path's bytes.
-bool isClassFolderAvailable(const Path &folder, FileOps &ops = FileOps::system());
+bool isClassFolderAvailable(const Path &folder, FileOps &ops);
 
 } // namespace velmora

@@ -26,8 +26,11 @@ class FileOps;
 // the file alone. Writes throw RegistryError when the store file cannot be written.
 class Registry {
 public:
+    // The two without file operations read through the real file system: for start-up,
+    // velmora-cli and tests (and the main window made without a store, which only tests make);
+    // other code is handed its store or its file operations.
     Registry();                                       // the user's store file
-    explicit Registry(const QString &storeFile);      // a given store file (tests)
+    explicit Registry(const QString &storeFile);      // a given store file
     Registry(const QString &storeFile, FileOps &ops); // ... read through the given file operations
     ~Registry();
     Registry(const Registry &) = delete;

@@ -1,5 +1,6 @@
 // The folder index over trees of 10,000 to 100,000 pictures (files of a few bytes, spread
 // over 100 sub-folders): the time per entry should stay flat, since no picture is opened.
+#include "platform/fileops.h"
 #include "tools/output/folderindex.h"
 
 #include <QDir>
@@ -44,8 +45,8 @@ void BM_FolderIndexWholeTree(benchmark::State &state) {
     property.OutputType = 2;
     property.LinkFile = 2;
     for (auto _ : state) {
-        const auto result =
-            velmora::MakeFolderIndex(root + u"/index.html"_s, root, false, property, 65001);
+        const auto result = velmora::MakeFolderIndex(root + u"/index.html"_s, root, false, property,
+                                                     65001, velmora::FileOps::system());
         if (!result.ok())
             state.SkipWithError("index failed");
     }

@@ -137,11 +137,11 @@ TEST(CrcFile, ChecksumsOfFiles) {
     for (const FileCase &c : cases) {
         const QString path =
             test::writeFile(dir.filePath(QStringLiteral("f%1.bin").arg(i++)), c.content);
-        const FileChecksum c32 = GetFileCRC32(path);
+        const FileChecksum c32 = GetFileCRC32(path, FileOps::system());
         ASSERT_TRUE(c32.ok());
         EXPECT_EQ(c32.crc, c.crc32);
         EXPECT_EQ(c32.size, c.content.size());
-        const FileChecksum c16 = fileCRC16(path);
+        const FileChecksum c16 = fileCRC16(path, FileOps::system());
         ASSERT_TRUE(c16.ok());
         EXPECT_EQ(c16.crc, c.crc16);
     }
@@ -149,11 +149,12 @@ TEST(CrcFile, ChecksumsOfFiles) {
 
 TEST(CrcFile, MissingAndFolderAreMissing) {
     QTemporaryDir dir;
-    EXPECT_EQ(GetFileCRC32(dir.filePath(QStringLiteral("none"))).status, FileChecksum::Missing);
-    EXPECT_EQ(GetFileCRC32(dir.path()).status, FileChecksum::Missing);
-    EXPECT_EQ(GetFileCRC32(QString()).status, FileChecksum::Missing);
+    EXPECT_EQ(GetFileCRC32(dir.filePath(QStringLiteral("none")), FileOps::system()).status,
+              FileChecksum::Missing);
+    EXPECT_EQ(GetFileCRC32(dir.path(), FileOps::system()).status, FileChecksum::Missing);
+    EXPECT_EQ(GetFileCRC32(QString(), FileOps::system()).status, FileChecksum::Missing);
     const QString plain = test::writeFile(dir.filePath(QStringLiteral("plain")), "x");
-    const FileChecksum notDir = GetFileCRC32(plain + QStringLiteral("/below"));
+    const FileChecksum notDir = GetFileCRC32(plain + QStringLiteral("/below"), FileOps::system());
     EXPECT_EQ(notDir.status, FileChecksum::Missing);
 }
 
@@ -167,14 +168,14 @@ TEST_P(CrcUnreadable, ReportsTheReason) {
     const QString locked = test::writeFile(dir.filePath(QStringLiteral("locked")), "x");
     test::UnreadableOps ops;
     ops.refuse.insert(locked, error);
-    for (const FileChecksum &r : {GetFileCRC32(locked, {}, ops), fileCRC16(locked, {}, ops)}) {
+    for (const FileChecksum &r : {GetFileCRC32(locked, ops), fileCRC16(locked, ops)}) {
         EXPECT_EQ(r.status, FileChecksum::Unreadable);
         EXPECT_EQ(r.error, FileOps::errorText(error));
         EXPECT_FALSE(r.error.isEmpty());
     }
     EXPECT_EQ(ops.refused, 2);
     // The same file through the real system reads fine: only the injection made it fail.
-    EXPECT_TRUE(GetFileCRC32(locked, {}, FileOps::system()).ok());
+    EXPECT_TRUE(GetFileCRC32(locked, FileOps::system()).ok());
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, CrcUnreadable, ::testing::Values(EACCES, EIO, EPERM),
@@ -195,7 +196,7 @@ TEST(CrcFile, SizesBeyondTwoGibibytes) {
         ASSERT_TRUE(f.resize(size));
     }
     int polls = 0;
-    const FileChecksum r = GetFileCRC32(path, [&polls] {
+    const FileChecksum r = GetFileCRC32(path, FileOps::system(), [&polls] {
         ++polls;
         return true;
     });
@@ -213,5 +214,6 @@ TEST(CrcFile, SizesBeyondTwoGibibytes) {
     }
     EXPECT_EQ(r.crc, expected);
     // A poll that says stop ends the reading without a result.
-    EXPECT_EQ(GetFileCRC32(path, [] { return false; }).status, FileChecksum::Unreadable);
+    EXPECT_EQ(GetFileCRC32(path, FileOps::system(), [] { return false; }).status,
+              FileChecksum::Unreadable);
 }

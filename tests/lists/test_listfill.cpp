@@ -50,8 +50,8 @@ TEST_F(ListFill, ExportRowsSkipMissingFilesAndStopAtUnreadable) {
     const QString a = file(QStringLiteral("a.txt"), "123456789");
     const QString b = file(QStringLiteral("表紙.jpg"), "abc");
     Collect sink;
-    const FillResult r =
-        fillFromFiles({a, path(QStringLiteral("gone.jpg")), b}, {}, sink, noProgress());
+    const FillResult r = fillFromFiles({a, path(QStringLiteral("gone.jpg")), b}, {}, sink,
+                                       noProgress(), FileOps::system());
     EXPECT_TRUE(r.error.isEmpty());
     ASSERT_EQ(sink.rows.size(), 2);
     EXPECT_EQ(sink.rows[0].name, QStringLiteral("a.txt"));
@@ -65,7 +65,8 @@ TEST_F(ListFill, ExportRowsSkipMissingFilesAndStopAtUnreadable) {
     // With a picture sizer (a CRC list), each row carries its text.
     Collect sized;
     fillFromFiles(
-        {a}, [](const QString &) { return pictureSizeText(64, 48); }, sized, noProgress());
+        {a}, [](const QString &) { return pictureSizeText(64, 48); }, sized, noProgress(),
+        FileOps::system());
     EXPECT_EQ(sized.rows.value(0).pictureSize, QStringLiteral("  64 x   48"));
 
     // A file that cannot be read stops the export with the system's reason; the rows before it
@@ -119,7 +120,7 @@ TEST_F(ListFill, ExportListsLargeFilesWithTheirTrueSize) {
         ASSERT_TRUE(f.resize(size));
     }
     Collect sink;
-    fillFromFiles({big}, {}, sink, noProgress());
+    fillFromFiles({big}, {}, sink, noProgress(), FileOps::system());
     ASSERT_EQ(sink.rows.size(), 1);
     EXPECT_EQ(sink.rows[0].size, QStringLiteral("2147483655"));
     const QString csv = path(QStringLiteral("big.csv"));
@@ -131,7 +132,8 @@ TEST_F(ListFill, ExportListsLargeFilesWithTheirTrueSize) {
     // Both verify: the big file is status 0.
     for (const auto &[list, crcList] : {std::pair{csv, false}, std::pair{crc, true}}) {
         Collect check;
-        const FillResult r = fillFromList(list, crcList, kSjis, check, noProgress());
+        const FillResult r =
+            fillFromList(list, crcList, kSjis, check, noProgress(), FileOps::system());
         EXPECT_TRUE(r.error.isEmpty());
         ASSERT_EQ(check.rows.size(), 1);
         EXPECT_EQ(check.rows[0].status, 0);
@@ -148,7 +150,7 @@ TEST_F(ListFill, VerifiesEveryStatus) {
     for (const QString &n : names)
         paths << file(n, "0123456789");
     Collect exported;
-    fillFromFiles(paths, {}, exported, noProgress());
+    fillFromFiles(paths, {}, exported, noProgress(), FileOps::system());
     exported.rows[2].comment = QStringLiteral("a, comment");
     ASSERT_EQ(
         saveList(path(QStringLiteral("l.csv")), false, exported.rows, QString(), kSjis, kHomePage)
@@ -164,7 +166,8 @@ TEST_F(ListFill, VerifiesEveryStatus) {
     QFile::remove(paths[3]);
 
     Collect csv;
-    FillResult r = fillFromList(path(QStringLiteral("l.csv")), false, kSjis, csv, noProgress());
+    FillResult r = fillFromList(path(QStringLiteral("l.csv")), false, kSjis, csv, noProgress(),
+                                FileOps::system());
     EXPECT_TRUE(r.error.isEmpty());
     ASSERT_EQ(csv.rows.size(), 4);
     EXPECT_EQ(csv.rows[0].status, 0);
@@ -176,7 +179,8 @@ TEST_F(ListFill, VerifiesEveryStatus) {
     EXPECT_EQ(csv.matched, (QStringList{paths[0], QString(), QString(), QString()}));
 
     Collect crc;
-    r = fillFromList(path(QStringLiteral("l.crc")), true, kSjis, crc, noProgress());
+    r = fillFromList(path(QStringLiteral("l.crc")), true, kSjis, crc, noProgress(),
+                     FileOps::system());
     EXPECT_EQ(r.description, QStringLiteral("set"));
     ASSERT_EQ(crc.rows.size(), 4);
     EXPECT_EQ(crc.rows[1].status, 2);
@@ -200,7 +204,8 @@ TEST_F(ListFill, VerifiesShiftJisListsAgainstFilesOfThoseNames) {
                                      "なし.png,3,352441C2,\r\n"));
     file(QStringLiteral("win.csv"), list);
     Collect sink;
-    fillFromList(path(QStringLiteral("win.csv")), false, kSjis, sink, noProgress());
+    fillFromList(path(QStringLiteral("win.csv")), false, kSjis, sink, noProgress(),
+                 FileOps::system());
     ASSERT_EQ(sink.rows.size(), 3);
     EXPECT_EQ(sink.rows[0].status, 0);
     EXPECT_EQ(sink.rows[0].comment, QStringLiteral("表紙"));
@@ -216,8 +221,8 @@ TEST_F(ListFill, FaultsAreReportedPerLineAndReadingGoesOn) {
          "a.jpg,3,352441C2,\r\nno commas\r\n\r\na.jpg,-1,352441C2,\r\na.jpg,3,0x1,\r\n"
          "a.jpg,3,352441C2,last\r\n");
     Collect sink;
-    const FillResult r =
-        fillFromList(path(QStringLiteral("bad.csv")), false, kSjis, sink, noProgress());
+    const FillResult r = fillFromList(path(QStringLiteral("bad.csv")), false, kSjis, sink,
+                                      noProgress(), FileOps::system());
     EXPECT_TRUE(r.error.isEmpty());
     EXPECT_EQ(sink.rows.size(), 2);
     EXPECT_EQ(sink.faults, (QStringList{QStringLiteral("2 行目: 無効なCSVデータ"),
@@ -226,11 +231,12 @@ TEST_F(ListFill, FaultsAreReportedPerLineAndReadingGoesOn) {
                                         QStringLiteral("5 行目: 無効なCRC値")}));
     // A list file that is missing or a CRC list without a separator: one error, no rows.
     Collect none;
-    EXPECT_FALSE(fillFromList(path(QStringLiteral("none.csv")), false, kSjis, none, noProgress())
+    EXPECT_FALSE(fillFromList(path(QStringLiteral("none.csv")), false, kSjis, none, noProgress(),
+                              FileOps::system())
                      .error.isEmpty());
     file(QStringLiteral("nosep.crc"), "Generated for: x\r\nFilename\r\n");
-    const FillResult nosep =
-        fillFromList(path(QStringLiteral("nosep.crc")), true, kSjis, none, noProgress());
+    const FillResult nosep = fillFromList(path(QStringLiteral("nosep.crc")), true, kSjis, none,
+                                          noProgress(), FileOps::system());
     EXPECT_EQ(nosep.error, kNoSeparatorLine);
     EXPECT_TRUE(none.rows.isEmpty());
     EXPECT_TRUE(none.faults.isEmpty());
@@ -242,7 +248,7 @@ TEST_F(ListFill, StopsWhenTheWindowCloses) {
         files << file(QStringLiteral("f%1").arg(i), "x");
     Collect sink;
     sink.stopAfter = 2;
-    const FillResult r = fillFromFiles(files, {}, sink, noProgress());
+    const FillResult r = fillFromFiles(files, {}, sink, noProgress(), FileOps::system());
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(sink.rows.size(), 2);
 }

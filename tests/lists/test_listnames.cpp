@@ -53,11 +53,11 @@ protected:
 TEST_P(ListedNameFile, ChecksumsReadTheFile) {
     const QByteArray content("123456789");
     const QString path = test::writeRawFile(dir.path(), GetParam().bytes, content);
-    const FileChecksum crc32 = GetFileCRC32(path);
+    const FileChecksum crc32 = GetFileCRC32(path, FileOps::system());
     ASSERT_TRUE(crc32.ok()) << crc32.error.toStdString();
     EXPECT_EQ(crc32.crc, 0xCBF43926u); // the check value of CRC-32 for "123456789"
     EXPECT_EQ(crc32.size, 9);
-    const FileChecksum crc16 = fileCRC16(path);
+    const FileChecksum crc16 = fileCRC16(path, FileOps::system());
     ASSERT_TRUE(crc16.ok());
     EXPECT_EQ(crc16.crc, CalcCRC16(content.constData(), size_t(content.size())));
 }
@@ -69,7 +69,7 @@ TEST_P(ListedNameFile, ListExportWritesCp932BytesAndRefusesOthers) {
     const NameCase &c = GetParam();
     const QString path = test::writeRawFile(dir.path(), c.bytes, "abc");
     Rows sink;
-    const FillResult filled = fillFromFiles({path}, {}, sink, noProgress());
+    const FillResult filled = fillFromFiles({path}, {}, sink, noProgress(), FileOps::system());
     ASSERT_TRUE(filled.error.isEmpty());
     ASSERT_EQ(sink.rows.size(), 1);
     EXPECT_EQ(encodeFileName(sink.rows.first().name), c.bytes);
@@ -91,8 +91,8 @@ TEST_P(ListedNameFile, ListExportWritesCp932BytesAndRefusesOthers) {
         EXPECT_TRUE(data.contains(c.bytes + (crcList ? "  " : ",3,352441C2,")))
             << data.toHex().constData();
         Matches verified;
-        const FillResult read =
-            fillFromList(list, crcList, TextCodec(c.codePage), verified, noProgress());
+        const FillResult read = fillFromList(list, crcList, TextCodec(c.codePage), verified,
+                                             noProgress(), FileOps::system());
         ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
         ASSERT_EQ(verified.rows.size(), 1);
         EXPECT_EQ(verified.rows.first().status, 0);
@@ -159,8 +159,8 @@ TEST_P(ListFromWindows, FindsTheFileByTheNamesBytes) {
                                 : name + ",3,352441C2,\r\n";
     const QString list = test::writeRawFile(dir.path(), c.crcList ? "list.crc" : "list.csv", data);
     Matches verified;
-    const FillResult read =
-        fillFromList(list, c.crcList, TextCodec(c.codePage), verified, noProgress());
+    const FillResult read = fillFromList(list, c.crcList, TextCodec(c.codePage), verified,
+                                         noProgress(), FileOps::system());
     ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
     ASSERT_EQ(verified.rows.size(), 1);
     EXPECT_EQ(verified.rows.first().name, QString::fromUtf8("表紙.jpg"));

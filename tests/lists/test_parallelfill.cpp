@@ -50,7 +50,7 @@ FillResult referenceExport(const QStringList &files, Collect &sink, FileOps &ops
             result.stopped = true;
             break;
         }
-        const FileChecksum sum = GetFileCRC32(path, poll, ops);
+        const FileChecksum sum = GetFileCRC32(path, ops, poll);
         if (sum.status == FileChecksum::Missing) {
             result.missing << path;
             continue;
@@ -89,7 +89,7 @@ FillResult referenceImport(const QString &listFile, bool crcList, Collect &sink,
             sink.lineFault(lineReport(line.number, line.fault));
             continue;
         }
-        const FileChecksum sum = GetFileCRC32(line.record.path, poll, ops);
+        const FileChecksum sum = GetFileCRC32(line.record.path, ops, poll);
         if (sum.status == FileChecksum::Unreadable && sum.error.isEmpty()) {
             result.stopped = true;
             break;
@@ -186,7 +186,7 @@ TEST_P(ParallelFill, ImportGivesTheRowsOfReadingOneByOne) {
     const int threads = GetParam();
     QList<ListRow> rows;
     for (const QString &path : s_files) {
-        const FileChecksum sum = GetFileCRC32(path);
+        const FileChecksum sum = GetFileCRC32(path, FileOps::system());
         ASSERT_TRUE(sum.ok());
         rows << ListRow{path.mid(path.lastIndexOf(QLatin1Char('/')) + 1),
                         QString::number(sum.size),
@@ -265,7 +265,7 @@ TEST(ChecksumPool, TakesResultsByIndexAndStopsWhenDropped) {
                 EXPECT_EQ(sum.status, FileChecksum::Missing);
                 continue;
             }
-            const FileChecksum one = GetFileCRC32(paths[i]);
+            const FileChecksum one = GetFileCRC32(paths[i], FileOps::system());
             EXPECT_EQ(sum.status, one.status) << i;
             EXPECT_EQ(sum.crc, one.crc) << i;
             EXPECT_EQ(sum.size, one.size) << i;

@@ -81,14 +81,14 @@ TEST_F(SpecialFiles, ChecksumsReadOnlyRegularFiles) {
     for (const QString &name : {u"pipe.jpg"_s, u"socket.jpg"_s, zero, u"/dev/null"_s}) {
         SCOPED_TRACE(name.toStdString());
         const QString target = name.startsWith(u'/') ? name : path(name);
-        const FileChecksum crc32 = GetFileCRC32(target);
+        const FileChecksum crc32 = GetFileCRC32(target, FileOps::system());
         EXPECT_EQ(crc32.status, FileChecksum::Missing);
         EXPECT_EQ(crc32.error, kNotAFile);
-        const FileChecksum crc16 = fileCRC16(target);
+        const FileChecksum crc16 = fileCRC16(target, FileOps::system());
         EXPECT_EQ(crc16.status, FileChecksum::Missing);
         EXPECT_EQ(crc16.error, kNotAFile);
     }
-    EXPECT_TRUE(GetFileCRC32(path(u"a.txt"_s)).ok());
+    EXPECT_TRUE(GetFileCRC32(path(u"a.txt"_s), FileOps::system()).ok());
 }
 
 // Verifying a list that names them reports each as a row without its file (status 3) and goes
@@ -112,8 +112,8 @@ TEST_F(SpecialFiles, VerifyingAListReportsThemAsRowsAndEnds) {
         }
         const QString list = test::writeFile(path(crcList ? u"l.crc"_s : u"l.csv"_s), data);
         Collect sink;
-        const FillResult result =
-            fillFromList(list, crcList, TextCodec(TextCodec::Utf8), sink, noProgress());
+        const FillResult result = fillFromList(list, crcList, TextCodec(TextCodec::Utf8), sink,
+                                               noProgress(), FileOps::system());
         EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
         EXPECT_FALSE(result.stopped);
         EXPECT_EQ(sink.rows, (QStringList{u"3\tpipe.jpg"_s, u"3\tsocket.jpg"_s, u"3\t"_s + zero,
@@ -127,7 +127,7 @@ TEST_F(SpecialFiles, VerifyingAListReportsThemAsRowsAndEnds) {
 TEST_F(SpecialFiles, AnExportLeavesThemOut) {
     Collect sink;
     const QStringList files{path(u"pipe.jpg"_s), path(zero), path(u"a.txt"_s)};
-    const FillResult result = fillFromFiles(files, {}, sink, noProgress());
+    const FillResult result = fillFromFiles(files, {}, sink, noProgress(), FileOps::system());
     EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
     EXPECT_EQ(result.missing, files.mid(0, 2));
     EXPECT_EQ(sink.rows, QStringList{u"-1\ta.txt"_s});

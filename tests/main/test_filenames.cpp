@@ -59,9 +59,10 @@ TEST_P(ListedName, ScanKeepsTheBytesAndShowsTheNameReadably) {
     EXPECT_EQ(model.data(model.index(0, FileListModel::ColName), Qt::EditRole).toString(),
               QStringView(c.shown).toString());
 
-    entry->ReadFromDisk();
+    entry->ReadFromDisk(FileOps::system());
     EXPECT_EQ(entry->Size, 5);
-    EXPECT_EQ(FormatFileSize(entry->FullPath), QStringLiteral("5 Bytes (0.0 KB)"));
+    EXPECT_EQ(FormatFileSize(entry->FullPath, FileOps::system()),
+              QStringLiteral("5 Bytes (0.0 KB)"));
     EXPECT_EQ(FileOps::system().stat(entry->FullPath).size, 5);
 }
 

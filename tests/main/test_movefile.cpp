@@ -319,11 +319,11 @@ TEST_F(MoveFixture, DeleteAsksWhileTheStateIsZero) {
 }
 
 TEST_F(MoveFixture, FormatFileSize) {
-    EXPECT_EQ(FormatFileSize(file(QStringLiteral("a"), QByteArray(1536, 'x'))),
+    EXPECT_EQ(FormatFileSize(file(QStringLiteral("a"), QByteArray(1536, 'x')), FileOps::system()),
               QStringLiteral("1536 Bytes (1.5 KB)"));
-    EXPECT_EQ(FormatFileSize(file(QStringLiteral("e"), QByteArray())),
+    EXPECT_EQ(FormatFileSize(file(QStringLiteral("e"), QByteArray()), FileOps::system()),
               QStringLiteral("0 Bytes (0.0 KB)"));
-    EXPECT_EQ(FormatFileSize(path(QStringLiteral("missing"))), QString());
+    EXPECT_EQ(FormatFileSize(path(QStringLiteral("missing")), FileOps::system()), QString());
 }
 
 TEST_F(MoveFixture, ContentComparison) {

@@ -103,9 +103,9 @@ TEST_F(TargetListFixture, MissingFoldersAreKeptAndAnEmptyListDeletesTheKey) {
     const QList<TargetClass> classes = reload();
     EXPECT_EQ(classes,
               (QList<TargetClass>{{QStringLiteral("a"), a}, {QStringLiteral("gone"), gone}}));
-    EXPECT_TRUE(isClassFolderAvailable(a));
-    EXPECT_FALSE(isClassFolderAvailable(gone));
-    EXPECT_FALSE(isClassFolderAvailable(QString()));
+    EXPECT_TRUE(isClassFolderAvailable(a, FileOps::system()));
+    EXPECT_FALSE(isClassFolderAvailable(gone, FileOps::system()));
+    EXPECT_FALSE(isClassFolderAvailable(QString(), FileOps::system()));
     ASSERT_TRUE(saveTargetList(registry, classes).ok());
     EXPECT_EQ(test::readFile(home.storeFile()), stored);
     ASSERT_TRUE(saveTargetList(registry, {}).ok());
@@ -137,7 +137,8 @@ TEST_F(TargetListFixture, LegacyFileIsMigratedLineByLineAndDeleted) {
     test::writeFile(legacy, content);
     {
         Registry registry;
-        ASSERT_TRUE(migrateLegacyDirList(registry, legacy, TextCodec::Cp932).ok());
+        ASSERT_TRUE(
+            migrateLegacyDirList(registry, legacy, TextCodec::Cp932, FileOps::system()).ok());
     }
     EXPECT_FALSE(QFile::exists(legacy));
     EXPECT_EQ(reload(),
@@ -175,7 +176,7 @@ TEST_P(AcceptTest, DialogAcceptsOnlyStorableClasses) {
     const AcceptCase &c = GetParam();
     const QString f =
         c.folderExists ? folder(QStringLiteral("f")) : dir.path() + QStringLiteral("/none");
-    EXPECT_EQ(isAcceptableClass(c.className, f), c.accepted);
+    EXPECT_EQ(isAcceptableClass(c.className, f, FileOps::system()), c.accepted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -220,8 +221,8 @@ TEST_P(FolderKindTest, ClassFolderChecksSeeTheFolderUnderItsOwnBytes) {
         break;
     }
     EXPECT_EQ(test::rawNames(dir.path()).contains(c.bytes), c.kind != FolderCase::Missing);
-    EXPECT_EQ(isClassFolderAvailable(path), c.available);
-    EXPECT_EQ(isAcceptableClass(QStringLiteral("cats"), path), c.available);
+    EXPECT_EQ(isClassFolderAvailable(path, FileOps::system()), c.available);
+    EXPECT_EQ(isAcceptableClass(QStringLiteral("cats"), path, FileOps::system()), c.available);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -236,7 +237,7 @@ TEST_F(TargetListFixture, RelativeFolderIsTakenFromTheCurrentFolder) {
     folder(QStringLiteral("rel"));
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    EXPECT_TRUE(isAcceptableClass(QStringLiteral("r"), QStringLiteral("rel")));
-    EXPECT_FALSE(isAcceptableClass(QStringLiteral("r"), QString()));
+    EXPECT_TRUE(isAcceptableClass(QStringLiteral("r"), QStringLiteral("rel"), FileOps::system()));
+    EXPECT_FALSE(isAcceptableClass(QStringLiteral("r"), QString(), FileOps::system()));
     QDir::setCurrent(previous);
 }

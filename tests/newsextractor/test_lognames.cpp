@@ -1,6 +1,7 @@
 #include "core/progress.h"
 #include "platform/codepage.h"
 #include "platform/filename.h"
+#include "platform/fileops.h"
 #include "tools/newsextractor/extractlog.h"
 
 #include <QTemporaryDir>
@@ -26,8 +27,8 @@ TEST(ExtractLogNames, LogInAFolderNamedInCp932IsRead) {
     const QByteArray line("pictures [1/2]\tsender\ta.jpg\r\n");
     ASSERT_EQ(::write(fd, line.constData(), size_t(line.size())), ssize_t(line.size()));
     ::close(fd);
-    const auto entries =
-        LoadExtractLog(decodeFileName(log), TextCodec(TextCodec::Utf8), noProgress());
+    const auto entries = LoadExtractLog(decodeFileName(log), TextCodec(TextCodec::Utf8),
+                                        noProgress(), FileOps::system());
     std::filesystem::remove_all(folder.toStdString()); // QTemporaryDir cannot reach it
     ASSERT_TRUE(entries.ok());
     ASSERT_EQ(entries->size(), 1);

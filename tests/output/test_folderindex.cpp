@@ -1,6 +1,7 @@
 #include "tools/output/folderindex.h"
 
 #include "platform/codepage.h"
+#include "platform/fileops.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -49,7 +50,7 @@ protected:
     Result<FolderPictures> index(const QString &page, const QString &folder, int linkFile) {
         m_property.LinkFile = linkFile;
         m_property.OutputType = 2;
-        return MakeFolderIndex(page, folder, false, m_property, TextCodec::Utf8);
+        return MakeFolderIndex(page, folder, false, m_property, TextCodec::Utf8, FileOps::system());
     }
     QTemporaryDir m_dir;
     THTMLProperty m_property;
@@ -143,8 +144,9 @@ TEST_P(SubPageInPlace, IsLeftAloneAndReported) {
     THTMLProperty property;
     property.LinkFile = 2;
     property.OutputType = 2;
-    const Result<FolderPictures> result = MakeFolderIndex(path(u"top/index.html"_s), path(u"top"_s),
-                                                          false, property, TextCodec::Utf8);
+    const Result<FolderPictures> result =
+        MakeFolderIndex(path(u"top/index.html"_s), path(u"top"_s), false, property, TextCodec::Utf8,
+                        FileOps::system());
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.error().startsWith(subPage + u": "_s)) << qPrintable(result.error());
     EXPECT_EQ(test::readFile(outside), "precious");
@@ -226,8 +228,8 @@ TEST_F(FolderIndex, ScanOnlyWritesNothing) {
     file(u"top/b.jpg"_s);
     file(u"top/a.gif"_s);
     m_property.LinkFile = 2;
-    const Result<FolderPictures> result =
-        MakeFolderIndex(path(u"p.html"_s), path(u"top"_s), true, m_property, TextCodec::Utf8);
+    const Result<FolderPictures> result = MakeFolderIndex(
+        path(u"p.html"_s), path(u"top"_s), true, m_property, TextCodec::Utf8, FileOps::system());
     EXPECT_EQ(result->count, 2);
     EXPECT_EQ(result->firstPicture, path(u"top/"_s) + u"a.gif"_s);
     EXPECT_FALSE(QFile::exists(path(u"p.html"_s)));
@@ -250,7 +252,7 @@ TEST_F(FolderIndex, TrailByteFiveCNamesInCodePage932) {
     m_property.LinkFile = 2;
     m_property.OutputType = 2;
     ASSERT_TRUE(MakeFolderIndex(path(u"top/index.html"_s), path(u"top"_s), false, m_property,
-                                TextCodec::Cp932)
+                                TextCodec::Cp932, FileOps::system())
                     .ok());
     // 表 is 95 5C and ソ is 83 5C: the second bytes are no separators.
     EXPECT_TRUE(

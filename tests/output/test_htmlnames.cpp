@@ -1,5 +1,6 @@
 #include "platform/codepage.h"
 #include "platform/filename.h"
+#include "platform/fileops.h"
 #include "tests/support/testsupport.h"
 #include "tools/output/catalog.h"
 #include "tools/output/copytree.h"
@@ -101,10 +102,10 @@ TEST(FolderIndexNames, APictureNamedInCp932IsLinkedByItsBytes) {
         property.LinkFile = 2;
         const QString page = dir.path() + QStringLiteral("/index.html");
         const Result<FolderPictures> scan =
-            MakeFolderIndex(QString(), dir.path(), true, property, codePage);
+            MakeFolderIndex(QString(), dir.path(), true, property, codePage, FileOps::system());
         EXPECT_EQ(scan->count, 2); // directly in the folder
         const Result<FolderPictures> result =
-            MakeFolderIndex(page, dir.path(), false, property, codePage);
+            MakeFolderIndex(page, dir.path(), false, property, codePage, FileOps::system());
         if (codePage == TextCodec::Cp932) {
             ASSERT_TRUE(result.ok()) << result.error().toStdString();
             const QByteArray top = test::readFile(page);

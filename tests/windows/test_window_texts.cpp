@@ -478,7 +478,7 @@ TEST_P(WindowsIn, DeletePrompt) {
 }
 
 TEST_P(WindowsIn, EditClass) {
-    TFormEditClass form;
+    TFormEditClass form(environment.ops);
     form.EditClass->setText(QStringLiteral("風景"));
     form.EditFolder->setText(path(QStringLiteral("分類済み/風景")));
     form.show();

@@ -93,7 +93,7 @@ void ChecksumPool::readFiles() {
             return go;
         };
         const QString &path = s.paths.at(index);
-        FileChecksum result = path.isEmpty() ? FileChecksum() : GetFileCRC32(path, poll, s.ops);
+        FileChecksum result = path.isEmpty() ? FileChecksum() : GetFileCRC32(path, s.ops, poll);
         {
             const std::lock_guard lock(s.mutex);
             slot.result = std::move(result);

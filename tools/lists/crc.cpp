@@ -358,7 +358,7 @@ FileChecksum checksumFile(const QString &path, const ReadPoll &poll, FileOps &op
 
 } // namespace
 
-FileChecksum GetFileCRC32(const QString &path, const ReadPoll &poll, FileOps &ops) {
+FileChecksum GetFileCRC32(const QString &path, FileOps &ops, const ReadPoll &poll) {
     quint32 crc = 0;
     FileChecksum result = checksumFile(
         path, poll, ops, [&crc](const unsigned char *p, std::size_t n) { crc = crc32(crc, p, n); });
@@ -367,7 +367,7 @@ FileChecksum GetFileCRC32(const QString &path, const ReadPoll &poll, FileOps &op
     return result;
 }
 
-FileChecksum fileCRC16(const QString &path, const ReadPoll &poll, FileOps &ops) {
+FileChecksum fileCRC16(const QString &path, FileOps &ops, const ReadPoll &poll) {
     quint16 crc = kCrc16Initial;
     FileChecksum result =
         checksumFile(path, poll, ops, [&crc](const unsigned char *p, std::size_t n) {

@@ -67,12 +67,10 @@ using ReadPoll = std::function<bool()>;
 // a FIFO or a device is no file, and is never read); Unreadable with the system's text when it
 // exists but cannot be read.
 // The file is opened through ops (the seam tests use to make a file unreadable).
-FileChecksum GetFileCRC32(const QString &path, const ReadPoll &poll = {},
-                          FileOps &ops = FileOps::system());
+FileChecksum GetFileCRC32(const QString &path, FileOps &ops, const ReadPoll &poll = {});
 
 // CRC-16 (in crc) and size of a whole file, with the same statuses.
-FileChecksum fileCRC16(const QString &path, const ReadPoll &poll = {},
-                       FileOps &ops = FileOps::system());
+FileChecksum fileCRC16(const QString &path, FileOps &ops, const ReadPoll &poll = {});
 
 // The text forms: "0A3F" and "0000BEEF".
 QString crc16Text(quint16 crc);

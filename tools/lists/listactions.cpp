@@ -67,8 +67,7 @@ void ShowCRC16(const ToolContext &context) {
         return;
     WindowPrompt boxes(context.parent);
     UserPrompt &show = context.prompt ? *context.prompt : boxes;
-    const FileChecksum sum =
-        fileCRC16(context.selection.first(), {}, context.environment.fileOps());
+    const FileChecksum sum = fileCRC16(context.selection.first(), context.environment.fileOps());
     if (sum.ok())
         show.showInformation(crc16Text(quint16(sum.crc)));
     else

@@ -64,13 +64,11 @@ struct FillResult {
 // calling thread only, in the files' order, exactly as a reading of one file after the other
 // would call them.
 FillResult fillFromFiles(const QStringList &files, const PictureSizer &pictureSizer,
-                         ListFillSink &sink, ProgressSink &progress,
-                         FileOps &ops = FileOps::system(), int threads = 0);
+                         ListFillSink &sink, ProgressSink &progress, FileOps &ops, int threads = 0);
 
 // Import: reads the list (a CRC list when crcList) and verifies every record at once.
 FillResult fillFromList(const QString &listFile, bool crcList, const TextCodec &codec,
-                        ListFillSink &sink, ProgressSink &progress,
-                        FileOps &ops = FileOps::system(), int threads = 0);
+                        ListFillSink &sink, ProgressSink &progress, FileOps &ops, int threads = 0);
 
 // The address after "Find it at: ": the "HomePage" value of the product key, else the
 // program's own default.

@@ -167,10 +167,11 @@ QList<ExtractLogEntry> ParseExtractLog(const QByteArray &data, const TextCodec &
 }
 
 Result<QList<ExtractLogEntry>> LoadExtractLog(const QString &path, const TextCodec &codec,
-                                              ProgressSink &progress, QStringList *faults) {
+                                              ProgressSink &progress, FileOps &ops,
+                                              QStringList *faults) {
     // Opened by the path's bytes: the log's name or folder need not be UTF-8. Read by
     // descriptor so that a failure keeps the system's reason (a folder: EISDIR).
-    const Result<QByteArray> data = FileOps::system().readAll(path);
+    const Result<QByteArray> data = ops.readAll(path);
     if (!data)
         return data.failure();
     return ParseExtractLog(*data, codec, progress, faults);

@@ -16,6 +16,7 @@
 
 namespace velmora {
 
+class FileOps;
 class ProgressSink;
 class TextCodec;
 
@@ -49,10 +50,10 @@ quint32 SubjectDataWord(const QString &subject);
 QList<ExtractLogEntry> ParseExtractLog(const QByteArray &data, const TextCodec &codec,
                                        ProgressSink &progress, QStringList *faults = nullptr);
 
-// Reads and parses a log file. Fails with the system's reason when the file does not exist or
-// cannot be read.
+// Reads (through ops) and parses a log file. Fails with the system's reason when the file does
+// not exist or cannot be read.
 Result<QList<ExtractLogEntry>> LoadExtractLog(const QString &path, const TextCodec &codec,
-                                              ProgressSink &progress,
+                                              ProgressSink &progress, FileOps &ops,
                                               QStringList *faults = nullptr);
 
 // List order: subject (locale order, case counts), sender (same), total compared as text

@@ -28,7 +28,8 @@ NewsExtractorSession::NewsExtractorSession(FileOps &ops) : m_ops(ops) {}
 Result<void> NewsExtractorSession::LoadExtractLog(const QString &path, const TextCodec &codec,
                                                   ProgressSink &progress) {
     QStringList faults;
-    Result<QList<ExtractLogEntry>> rows = velmora::LoadExtractLog(path, codec, progress, &faults);
+    Result<QList<ExtractLogEntry>> rows =
+        velmora::LoadExtractLog(path, codec, progress, m_ops, &faults);
     if (!rows)
         return rows.failure();
     m_rows = std::move(rows).value();

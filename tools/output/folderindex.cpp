@@ -33,8 +33,8 @@ struct Listing {
 
 using FolderId = std::pair<quint64, quint64>; // device, inode
 
-bool isFile(const QString &path) {
-    const FileStat st = FileOps::system().stat(path);
+bool isFile(FileOps &ops, const QString &path) {
+    const FileStat st = ops.stat(path);
     return st.exists && !st.isDir;
 }
 
@@ -90,8 +90,8 @@ QByteArray realPath(const QString &folder) {
 
 class Indexer {
 public:
-    Indexer(THTMLProperty &property, int codePage, ProgressSink *progress)
-        : m_property(property), m_codePage(codePage), m_progress(progress) {}
+    Indexer(THTMLProperty &property, int codePage, FileOps &ops, ProgressSink *progress)
+        : m_property(property), m_codePage(codePage), m_ops(ops), m_progress(progress) {}
 
     // subPage: a page in a folder below the chosen one, whose name the program makes up.
     Result<FolderPictures> run(const QString &page, QString folder, bool scanOnly,
@@ -109,7 +109,7 @@ public:
 
         if (m_root.isEmpty())
             m_root = realPath(folder);
-        const FileStat self = FileOps::system().stat(folder);
+        const FileStat self = m_ops.stat(folder);
         const FolderId id{self.device, self.inode};
         m_ancestors.insert(id);
 
@@ -121,7 +121,7 @@ public:
             FolderPictures sub;
             bool loop = false;
             if (m_property.LinkFile == 2) {
-                const FileStat st = FileOps::system().stat(path);
+                const FileStat st = m_ops.stat(path);
                 // A link back up is not entered again, and a link to a folder outside the
                 // chosen tree is listed but never written into: its index.html is not ours.
                 loop = m_ancestors.contains(FolderId{st.device, st.inode}) || !insideTree(path);
@@ -138,7 +138,8 @@ public:
                 // A link back to a folder above is shown but not entered again: its page is
                 // (being) written further up.
                 sub = run(QString(), path, true).valueOr({});
-                if ((m_property.LinkFile == 1 || m_property.LinkFile == 2) && isFile(subIndex))
+                if ((m_property.LinkFile == 1 || m_property.LinkFile == 2) &&
+                    isFile(m_ops, subIndex))
                     target = subIndex;
             }
             targets.append(target);
@@ -192,6 +193,7 @@ private:
     QByteArray m_root; // the chosen folder's real path
     THTMLProperty &m_property;
     int m_codePage;
+    FileOps &m_ops;
     ProgressSink *m_progress;
     QSet<FolderId> m_ancestors;
 };
@@ -209,7 +211,7 @@ bool isIndexPicture(const QString &fileName) {
 }
 
 Result<FolderPictures> MakeFolderIndex(const QString &page, const QString &folder, bool scanOnly,
-                                       THTMLProperty &property, int codePage,
+                                       THTMLProperty &property, int codePage, FileOps &ops,
                                        ProgressSink *progress) {
     // Opened once here only to learn why it cannot be, in the system's words.
     if (DIR *dir = ::opendir(encodeFileName(folder).constData())) {
@@ -219,7 +221,7 @@ Result<FolderPictures> MakeFolderIndex(const QString &page, const QString &folde
         return Failure(QCoreApplication::translate("FolderIndex", "フォルダを開けません: ") +
                        displayFileName(folder) + u": "_s + FileOps::errorText(error));
     }
-    Indexer indexer(property, codePage, progress);
+    Indexer indexer(property, codePage, ops, progress);
     return indexer.run(page, folder, scanOnly);
 }
 

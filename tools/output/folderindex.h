@@ -10,6 +10,8 @@
 
 namespace velmora {
 
+class FileOps;
+
 // What a folder's page shows of it on its parent's page.
 struct FolderPictures {
     QString firstPicture; // full path of the folder's first picture by name, empty when none
@@ -28,9 +30,9 @@ bool isIndexPicture(const QString &fileName);
 // folders outside the chosen tree. The pages below `page` are written only as regular files
 // inside the tree: an "index.html" there that is a symbolic link (or a FIFO, a device, a
 // folder) is left as it is and stops the run with a message naming it. A failure stops the run
-// where it happened, with the message to show.
+// where it happened, with the message to show. Files and folders are asked about through ops.
 Result<FolderPictures> MakeFolderIndex(const QString &page, const QString &folder, bool scanOnly,
-                                       THTMLProperty &property, int codePage,
+                                       THTMLProperty &property, int codePage, FileOps &ops,
                                        ProgressSink *progress = nullptr);
 
 } // namespace velmora

@@ -90,7 +90,8 @@ bool MakeIndexHTML(const ToolContext &context, int codePage) {
     if (!answer.accepted)
         return false;
     const Result<FolderPictures> index =
-        MakeFolderIndex(answer.path, folder, false, property, codePage, &context.progress);
+        MakeFolderIndex(answer.path, folder, false, property, codePage,
+                        context.environment.fileOps(), &context.progress);
     if (!index) {
         ask.showError(index.error());
         return false;
