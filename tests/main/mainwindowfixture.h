@@ -37,6 +37,8 @@ protected:
         form = std::make_unique<TFormMain>(*environment);
     }
     void TearDown() override {
+        // A test's own file operations are gone by now: the window closes on the real ones.
+        environment->ops.use(nullptr);
         form.reset();
         environment.reset();
         server.reset();
