@@ -21,10 +21,11 @@ mapfile -t files < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$build/compil
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 # Each file's findings go to a log of its own so that parallel runs do not mix their lines.
+# sh -c gets: $0 the log folder, $1 clang-tidy, $2 the build, $3 the header filter, $4 the file.
 printf '%s\0' "${files[@]}" | xargs -0 -P "$jobs" -n 1 sh -c '
-  log="$0/$(printf "%s" "$3" | tr / _).log"
-  "$1" -p "$2" --quiet --header-filter="^$4/($5)/" "$3" >"$log" 2>&1 && rm -f "$log"
-  exit 0' "$logs" "$tidy" "$build" "$root" "$folders"
+  log="$0/$(printf "%s" "$4" | tr / _).log"
+  "$1" -p "$2" --quiet --header-filter="$3" "$4" >"$log" 2>&1 && rm -f "$log"
+  exit 0' "$logs" "$tidy" "$build" "^$root/($folders)/"
 
 failed=("$logs"/*.log)
 if [[ -e "${failed[0]}" ]]; then
