@@ -623,6 +623,7 @@ TEST_F(HaldexTest, LoadsFromEightThreadsAtOnce) {
     }
     std::vector<int> failures(8, 0);
     std::vector<std::thread> threads;
+    threads.reserve(8);
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 6; ++round) {
@@ -881,7 +882,7 @@ QByteArray buildBmp(int width, int height, int bitCount, bool bottomUp, std::uin
             if (bitCount == 8) {
                 row[x] = std::uint8_t(qRed(c) / 80);
             } else {
-                std::uint8_t *p = row + x * (bitCount / 8);
+                std::uint8_t *p = row + std::ptrdiff_t{x} * (bitCount / 8);
                 p[0] = std::uint8_t(qBlue(c));
                 p[1] = std::uint8_t(qGreen(c));
                 p[2] = std::uint8_t(qRed(c));
@@ -1326,6 +1327,7 @@ TEST_F(HaldexTest, DecodesInFlightKeepToOneMemoryBudget) {
         if (!loadImageViaComponent(server.get(), small, 0, 0, false).ok)
             faults |= 1;
         std::vector<std::thread> threads;
+        threads.reserve(6);
         std::atomic<int> loaded{0};
         for (int t = 0; t < 6; ++t)
             threads.emplace_back([&] {

@@ -885,6 +885,7 @@ TEST_F(FormatsTest, SeveralThreadsAndLongPathsLoad) {
     for (const QString &f : files)
         first.push_back(load(f, 60, 60, true).image);
     std::vector<std::thread> threads;
+    threads.reserve(8);
     std::vector<int> wrong(8, 0);
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
@@ -989,6 +990,7 @@ TEST_P(DecodeBudgetTest, DecodesWaitForRoomOrAreRefused) {
     haldex::DecodeBudget budget(one + one / 2);
     std::atomic<int> decoded{0};
     std::vector<std::thread> threads;
+    threads.reserve(3);
     for (int t = 0; t < 3; ++t)
         threads.emplace_back([&] {
             haldex::DecodeRequest request;
