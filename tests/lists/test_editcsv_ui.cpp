@@ -81,7 +81,7 @@ void waitFilled(TFormEditCSV &dialog) {
 }
 
 // Clicks BtnOK (or Cancel) of the modal editor once it has filled.
-void whenFilled(std::function<void(TFormEditCSV *)> action) {
+void whenFilled(const std::function<void(TFormEditCSV *)> &action) {
     auto *timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
         auto *dialog = qobject_cast<TFormEditCSV *>(QApplication::activeModalWidget());
