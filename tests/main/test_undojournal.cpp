@@ -231,8 +231,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Damage{"a changed digit", [](QByteArray t) { return t.replace(" 2 1002 ", " 3 1002 "); }},
         Damage{"another program's file",
+               // NOLINTNEXTLINE(performance-unnecessary-value-param): as the table's type
                [](QByteArray) { return QByteArray("<html>\nnot a journal\n"); }},
         Damage{"a lost line break", [](QByteArray t) { return t.remove(t.indexOf("\nM "), 1); }},
+        // NOLINTNEXTLINE(performance-unnecessary-value-param): the table's type takes it by value
         Damage{"an unknown record", [](QByteArray t) { return t + "Z 1 #0000\n"; }}),
     [](const ::testing::TestParamInfo<Damage> &info) {
         QByteArray name = info.param.what;
