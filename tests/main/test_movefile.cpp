@@ -189,7 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
         PolicyCase{"askCancel", 4, "new", "old", {{false, -1}}, MoveResult::Skipped, -1},
         PolicyCase{
             "unknownValueAsks", 7, "new", "old", {{false, INT_MIN}}, MoveResult::Skipped, 7}),
-    [](const ::testing::TestParamInfo<PolicyCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PolicyCase> &paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 TEST_F(MoveFixture, AcrossFileSystemsCopiesThenDeletesTheSource) {
     ops.refuseRename = true;
@@ -390,4 +392,6 @@ INSTANTIATE_TEST_SUITE_P(
         LeftCopy{"another_ending",
                  [](pid_t dead) { return QStringLiteral(".velmora-move-%1-3.jpg").arg(dead); },
                  false}),
-    [](const ::testing::TestParamInfo<LeftCopy> &info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<LeftCopy> &paramInfo) {
+        return std::string(paramInfo.param.what);
+    });

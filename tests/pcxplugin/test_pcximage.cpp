@@ -88,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                 16,
                 {0x01, 0x01, 0x01, 0x02, 0x03, 0x03}},
         RleCase{"NoRoom", {0x01}, 0, {}}),
-    [](const testing::TestParamInfo<RleCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RleCase> &paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 // The expansion word for word as the format describes it, one byte at a time: the decoder's
 // faster loops must give exactly these bytes.
@@ -258,7 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LayoutCase{"ThreePlanesOfOneBit", 1, 3, false, 0, 0, 0, 0, 0},
                     LayoutCase{"ThirtyTwoBit", 8, 4, false, 0, 0, 0, 0, 0},
                     LayoutCase{"NoPlanes", 8, 0, false, 0, 0, 0, 0, 0}),
-    [](const testing::TestParamInfo<LayoutCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LayoutCase> &paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 struct WindowCase {
     const char *name;
@@ -292,8 +296,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowTest,
                                          WindowCase{"RightBeforeLeft", 5, 0, 4, 0, 0, 0},
                                          WindowCase{"BottomBeforeTop", 0, 9, 7, 8, 0, 0},
                                          WindowCase{"LargestWindow", 0, 0, 65535, 0, 65536, 1}),
-                         [](const testing::TestParamInfo<WindowCase> &info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<WindowCase> &paramInfo) {
+                             return std::string(paramInfo.param.name);
                          });
 
 TEST(DecodeTest, OffsetWindowIsNotShifted) {

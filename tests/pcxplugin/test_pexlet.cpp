@@ -398,6 +398,6 @@ TEST_P(IndependentEncoderTest, DecodesToThePixelsTheEncoderReadsBack) {
 INSTANTIATE_TEST_SUITE_P(Formats, IndependentEncoderTest,
                          testing::Values(EncoderCase{"TrueColour", "-type TrueColor", 24},
                                          EncoderCase{"Palette", "-colors 200 -type Palette", 8}),
-                         [](const testing::TestParamInfo<EncoderCase> &info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<EncoderCase> &paramInfo) {
+                             return std::string(paramInfo.param.name);
                          });

@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Matrix, RegistryReadTest,
                                            ReadCase{"missing_int", writeNone, readInt, true},
                                            ReadCase{"missing_text", writeNone, readText, true},
                                            ReadCase{"missing_binary", writeNone, readBlob, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RegistryTest, ErrorNamesTheValue) {
     Registry registry;
@@ -415,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(r.readBinary(QStringLiteral("Bin")), QByteArray());
                       EXPECT_EQ(r.getDataSize(QStringLiteral("Expand")), 8);
                   }}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RegistryTest, TypesTheProgramDoesNotWriteSurviveARewrite) {
     test::writeFile(store(),
@@ -574,7 +574,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{
             "stray_line",
             "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\nFlags=2\r\n"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RegistryTest, DamageFoundByAWriteIsKeptToo) {
     test::writeFile(store(), "garbage\r\n");
@@ -670,7 +670,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, RegistryUnreadableTest,
                          ::testing::Values(UnreadableCase{"folder_in_place", EISDIR, true},
                                            UnreadableCase{"permission_denied", EACCES, false},
                                            UnreadableCase{"input_output_error", EIO, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RegistryTest, WriteFailureThrows) {
     test::writeFile(m_home.path() + QStringLiteral("/blocker"), "a file, not a folder");
