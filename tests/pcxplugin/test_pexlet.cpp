@@ -269,6 +269,7 @@ TEST_F(PexletTest, GetPictureFailureLeavesHandlesAndLeaksNothing) {
 
 TEST_F(PexletTest, MemoryInputIsCopiedAndNeverWritten) {
     const Bytes file = fixtures().at("pal16.pcx");
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the bytes before the call
     const Bytes copy = file;
     pexlet::PictureInfo info = sentinelRecord();
     EXPECT_EQ(pictureInfo(file, info), 0);
@@ -381,7 +382,7 @@ TEST_P(IndependentEncoderTest, DecodesToThePixelsTheEncoderReadsBack) {
                 std::memcpy(bgr, pixels + (static_cast<std::size_t>(y) * 64 + x) * 3, 3);
             } else {
                 const std::uint8_t index = pixels[static_cast<std::size_t>(y) * 64 + x];
-                std::memcpy(bgr, header + 40 + 4 * index, 3);
+                std::memcpy(bgr, header + 40 + 4 * std::size_t{index}, 3);
             }
             const std::uint8_t *want = &expected.rgb[(static_cast<std::size_t>(y) * 61 + x) * 3];
             if (bgr[2] != want[0] || bgr[1] != want[1] || bgr[0] != want[2])

@@ -77,7 +77,7 @@ TEST(WriteFileAtomically, FailureKeepsOldFileAndSaysWhy) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     const Result<void> result = writeFileAtomically(path, QByteArray(100000, 'x'));
     const bool written = result.ok();
-    const QString error = result.error();
+    const QString &error = result.error();
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_FALSE(written);
