@@ -22,11 +22,13 @@
 
 set(VELMORA_STRICT_DEFS
     QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_CAST_FROM_BYTEARRAY
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_DISABLE_DEPRECATED_UP_TO=0x060000)
 
 add_library(velmora_toolchain INTERFACE)
-target_compile_options(velmora_toolchain INTERFACE -Wall -Wextra)
+target_compile_options(velmora_toolchain INTERFACE -Wall -Wextra -Wshadow)
 if(VELMORA_SANITIZE)
   target_compile_options(velmora_toolchain INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -42,8 +44,9 @@ add_library(velmora_settings INTERFACE)
 target_link_libraries(velmora_settings INTERFACE velmora_toolchain)
 target_compile_features(velmora_settings INTERFACE cxx_std_20)
 target_include_directories(velmora_settings INTERFACE ${PROJECT_SOURCE_DIR})
-# Qt's strictness on every target: no implicit conversion of 8-bit text (each text says
-# whether it is UTF-8, Latin-1 or a file name), no narrowing in connections, no deprecated calls.
+# Qt's strictness on every target: no implicit conversion of 8-bit text either way (each text
+# says whether it is UTF-8, Latin-1 or a file name; a QByteArray hands out its bytes only through
+# constData()), no narrowing in connections, no deprecated calls.
 target_compile_definitions(velmora_settings INTERFACE ${VELMORA_STRICT_DEFS})
 
 function(velmora_core_library name)

@@ -250,7 +250,7 @@ inline std::optional<View> parse(const std::uint8_t *file, std::size_t length,
             return std::nullopt;
         v.palette.resize(256, qRgb(0, 0, 0));
         for (std::uint32_t i = 0; i < used; ++i) {
-            const std::uint8_t *p = file + paletteStart + 4 * i;
+            const std::uint8_t *p = file + paletteStart + std::size_t{4} * i;
             v.palette[i] = qRgb(p[2], p[1], p[0]);
         }
     }

@@ -357,7 +357,7 @@ std::optional<QSize> heifLargestDeclaredSize(const std::uint8_t *data, std::size
         if (bytes->size() < 2)
             return std::nullopt;
         const unsigned field = ((*bytes)[1] & 1) ? 4 : 2;
-        if (bytes->size() < at + 2 * field)
+        if (bytes->size() < at + std::size_t{2} * field)
             return std::nullopt;
         BoxReader r(bytes->data(), at, bytes->size());
         const std::uint64_t w = r.read(field), h = r.read(field);

@@ -666,7 +666,7 @@ void TFormMain::FormShow() {
         return;
     const QStringList args = m_commandLine;
     m_commandLine.clear();
-    const QString first = args.first();
+    const QString &first = args.first();
     if (first.compare(QLatin1String("/CSV"), Qt::CaseInsensitive) == 0) {
         if (args.size() > 1 && isExistingFile(m_env.fileOps(), args.at(1)))
             ImportCSVList(args.at(1));

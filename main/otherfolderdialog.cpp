@@ -47,7 +47,7 @@ void OtherFolderDialog::accept() {
     const QStringList files = selectedFiles();
     if (files.isEmpty())
         return;
-    const QString folder = files.first();
+    const QString &folder = files.first();
     if (typedNewName()) {
         if (QMessageBox::question(this, tr("確認"),
                                   tr("フォルダ %1 は存在しません。作成しますか？").arg(folder)) !=

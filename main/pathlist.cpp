@@ -24,7 +24,7 @@ void PathList::rekey(const QString &oldPath, const QString &newPath) {
         return;
     std::shared_ptr<TFileInfo> entry = *it;
     m_entries.erase(it);
-    m_entries.insert(newPath, std::move(entry));
+    m_entries.insert(newPath, entry);
 }
 
 } // namespace velmora

@@ -3,6 +3,7 @@
 #include "memblock.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -490,7 +491,7 @@ namespace {
 // The expansion is read a band of file lines at a time into a work buffer of about this many
 // bytes (at least one line), small enough to stay in the processor's cache while each band is
 // spread into the pixel block.
-constexpr std::int64_t BandBytes = 128 * 1024;
+constexpr std::int64_t BandBytes = std::int64_t{128} * 1024;
 
 std::int32_t bandLines(std::int64_t lineBytes, std::int32_t height) {
     const std::int64_t lines =
@@ -528,7 +529,8 @@ void TPCXImage::decode16(const std::uint8_t *data, std::int32_t size, const Layo
             const std::uint8_t *line = work.get() + static_cast<std::size_t>(lineBytes) * i;
             const std::int32_t y = y0 + i;
             // One row at a time; row y of the file is row height - 1 - y of the block.
-            mergeRow(line, line + bpl, line + 2 * bpl, line + 3 * bpl, keep,
+            mergeRow(line, line + bpl, line + std::ptrdiff_t{2} * bpl,
+                     line + std::ptrdiff_t{3} * bpl, keep,
                      pixels +
                          static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(w));
         }

@@ -2,9 +2,10 @@
 # Installs the Debian packages the build needs when any is missing, then configures and builds
 # build/. Idempotent, and quiet when everything is there.
 #   scripts/setup.sh           program build
-#   scripts/setup.sh --tests   also what the tests need (clang for fuzzing, clang-format for the
-#                              formatting check, ImageMagick, the HEIF/AVIF/JPEG XL encoders the
-#                              image component's tests make pictures with,
+#   scripts/setup.sh --tests   also what the tests need (clang for fuzzing, clang-format and
+#                              clang-tidy for the formatting and static checks, ImageMagick,
+#                              the HEIF/AVIF/JPEG XL encoders the image component's tests make
+#                              pictures with,
 #                              mingw-w64 and wine64 for the plug-in's Windows builds, openbox
 #                              and xprop for the main window under a real window manager,
 #                              Chromium and Python to open the HTML pages in a browser;
@@ -18,8 +19,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-formats-plugin
           qt6-translations-l10n libheif-dev libjxl-dev librsvg2-bin
           qt6-tools-dev qt6-l10n-tools)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(clang clang-format libclang-rt-14-dev imagemagick mingw-w64 wine64 openbox x11-utils
-             chromium python3 libheif-examples libavif-bin libjxl-tools desktop-file-utils
+  packages+=(clang clang-format clang-tidy libclang-rt-14-dev imagemagick mingw-w64 wine64 openbox
+             x11-utils chromium python3 libheif-examples libavif-bin libjxl-tools desktop-file-utils
              appstream groff-base dpkg-dev file debootstrap)
 fi
 

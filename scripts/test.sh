@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test (after checking that clang-format would change no C++ file):
+# Sets up, builds and runs every test (after checking that clang-format would change no C++ file,
+# and, once the build is there, that clang-tidy finds nothing: .clang-tidy, scripts/check-tidy.sh):
 #   1. the whole suite (logic and window tests, offscreen) in build/;
 #   2. the logic and window tests again under AddressSanitizer + UndefinedBehaviorSanitizer in
 #      build-asan/ (only the test programs and what they run are built there);
@@ -11,6 +12,9 @@ jobs=$(nproc)
 
 echo "== format"
 "$root/scripts/check-format.sh"
+
+echo "== clang-tidy"
+"$root/scripts/check-tidy.sh" "$root/build"
 
 echo "== tests"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"

@@ -77,7 +77,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: bench_heicpreview FILE [--runs N]\n");
         return 2;
     }
-    const QString file = args.at(1);
+    const QString &file = args.at(1);
     int runs = 7;
     for (int i = 2; i + 1 < args.size(); ++i)
         if (args[i] == QStringLiteral("--runs"))

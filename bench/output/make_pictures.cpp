@@ -18,7 +18,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: bench_output_pictures OUTDIR COUNT WIDTH HEIGHT\n");
         return 2;
     }
-    const QString dir = args.at(1);
+    const QString &dir = args.at(1);
     const int count = args.at(2).toInt(), width = args.at(3).toInt(), height = args.at(4).toInt();
     QDir().mkpath(dir);
     QRandomGenerator random(1234);

@@ -76,8 +76,8 @@ TEST(MainWindowGeometry, AFirstStartTakesTwoThirdsOfTheScreenCentredWithARoomier
     showAndWait(form);
     const QRect frame = form.frameGeometry();
     EXPECT_EQ(frame, firstStartFrame(QRect(0, 0, 1600, 1000), QSize(589, 443)));
-    EXPECT_NEAR(frame.width(), 1600 * 2 / 3, 1);
-    EXPECT_NEAR(frame.height(), 1000 * 2 / 3, 1);
+    EXPECT_NEAR(frame.width(), 1600 * 2 / 3, 1);  // NOLINT(bugprone-integer-division): whole pixels
+    EXPECT_NEAR(frame.height(), 1000 * 2 / 3, 1); // NOLINT(bugprone-integer-division): whole pixels
     EXPECT_NEAR(frame.center().x(), 800, 1);
     EXPECT_NEAR(frame.center().y(), 500, 1);
     // The file list grows with the window instead of staying at its designed six rows.

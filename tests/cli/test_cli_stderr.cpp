@@ -63,6 +63,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {QStringLiteral("export-csv"), QStringLiteral("out"), QStringLiteral("a.png")}},
         QuietCase{"crc32", {QStringLiteral("crc32"), QStringLiteral("a.png")}},
         QuietCase{"version", {QStringLiteral("version")}}),
-    [](const ::testing::TestParamInfo<QuietCase> &info) {
-        return QString::fromLatin1(info.param.name).remove(QLatin1Char('-')).toStdString();
+    [](const ::testing::TestParamInfo<QuietCase> &paramInfo) {
+        return QString::fromLatin1(paramInfo.param.name).remove(QLatin1Char('-')).toStdString();
     });

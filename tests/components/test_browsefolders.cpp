@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/testsupport.h"
-
 namespace velmora {
 namespace {
 

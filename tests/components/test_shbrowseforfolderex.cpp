@@ -16,9 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/modalanswer.h"
-#include "tests/support/testsupport.h"
-
 namespace velmora {
 namespace {
 

@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
                                  "\"CodePage\"=dword:0000fde9\r\n",
                                  932}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace
 } // namespace velmora

@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ModuleCase{"notAModule", VELMORA_TEST_SOURCE_FILE, false, 0, 0},
                       ModuleCase{"noFactory", VELMORA_FAKE_HALDEX_NO_FACTORY, false, 0, 0},
                       ModuleCase{"factoryFails", VELMORA_FAKE_HALDEX_FAILING, false, 0, 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(HaldexModule, WithoutVariableLoadsFromTheProgramFolder) {
     // The test program does not live beside libhaldex.so: the lookup fails and says where it
@@ -433,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"bmpFit", "BMP", 200, 200, true, 200, 100, 0},
                       LoadCase{"gifFull", "GIF", 0, 0, false, 400, 200, 0},
                       LoadCase{"gifFit", "GIF", 40, 40, true, 40, 20, 8}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 namespace {
 
@@ -617,6 +617,7 @@ TEST_F(HaldexTest, LoadsFromEightThreadsAtOnce) {
     }
     std::vector<int> failures(8, 0);
     std::vector<std::thread> threads;
+    threads.reserve(8);
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 6; ++round) {
@@ -742,8 +743,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"whole.gif", [] { return makeGif(drawPicture(40, 20)); }, true, false},
         DamageCase{"whole.webp", [] { return encoded(detailedPicture(64, 32), "WEBP"); }, true,
                    false}),
-    [](const auto &info) {
-        std::string name = info.param.name;
+    [](const auto &paramInfo) {
+        std::string name = paramInfo.param.name;
         std::replace(name.begin(), name.end(), '.', '_');
         return name;
     });
@@ -875,7 +876,7 @@ QByteArray buildBmp(int width, int height, int bitCount, bool bottomUp, std::uin
             if (bitCount == 8) {
                 row[x] = std::uint8_t(qRed(c) / 80);
             } else {
-                std::uint8_t *p = row + x * (bitCount / 8);
+                std::uint8_t *p = row + std::ptrdiff_t{x} * (bitCount / 8);
                 p[0] = std::uint8_t(qBlue(c));
                 p[1] = std::uint8_t(qGreen(c));
                 p[2] = std::uint8_t(qRed(c));
@@ -929,7 +930,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ForeignBmpTest,
                                            ForeignCase{"rgb24TopDown", 24, false, 56},
                                            ForeignCase{"indexed8", 8, true, 70},
                                            ForeignCase{"indexed8TopDown", 8, false, 72}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(ForeignBmp, DamagedFilesAreRefused) {
     const QByteArray good = buildBmp(4, 4, 32, true, 54, [](int, int) { return qRgb(1, 2, 3); });
@@ -983,7 +984,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, EncodeBmpTest,
                                            EncodeCase{"indexed8", QImage::Format_Indexed8, 8},
                                            EncodeCase{"grayscale8", QImage::Format_Grayscale8, 8},
                                            EncodeCase{"mono", QImage::Format_Mono, 8}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(EncodeBmp, NullImageGivesNothing) {
     EXPECT_TRUE(encodeBmpFile(QImage()).isEmpty());
@@ -1192,7 +1193,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "png", 1, 3, true},
         ReducedCase{"gif", 16, "", "gif", 0, 0, false},
         ReducedCase{"webpLossless", 16, "-define webp:lossless=true", "webp", 0, 0, false}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---- pictures larger than the component decodes ----
 
@@ -1255,7 +1256,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0},
         BombCase{"webpWithinTheLimit", [] { return test::webpLosslessHeader(64, 64); }, "webp",
                  false, 0, 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 // The size of a picture for a list is read from its header: the 38-byte WebP that declares
 // 16383 x 16383 (which no load decodes) is measured as such, and ordinary pictures measure as
@@ -1320,6 +1321,7 @@ TEST_F(HaldexTest, DecodesInFlightKeepToOneMemoryBudget) {
         if (!loadImageViaComponent(server.get(), small, 0, 0, false).ok)
             faults |= 1;
         std::vector<std::thread> threads;
+        threads.reserve(6);
         std::atomic<int> loaded{0};
         for (int t = 0; t < 6; ++t)
             threads.emplace_back([&] {

@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {QStringLiteral("-d"), QStringLiteral("0")},
                    0,
                    0.0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 // A large picture reduced a lot: JPEG XL answers from its 1:8 pass, HEIF from its picture.
 TEST_F(FormatsTest, StrongReductionShowsThePicture) {
@@ -458,8 +458,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Encoder::Jxl,
                     {QStringLiteral("-d"), QStringLiteral("0")},
                     0}),
-    [](const auto &info) {
-        std::string name = info.param.name;
+    [](const auto &paramInfo) {
+        std::string name = paramInfo.param.name;
         std::replace(name.begin(), name.end(), '.', '_');
         return name;
     });
@@ -641,7 +641,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{"tiffAdobeRgb", "TIFF", Profile::AdobeRgb, QImage::Format_RGB32, 1},
         ProfileCase{"tiffDisplayP3", "TIFF", Profile::DisplayP3, QImage::Format_RGB32, 1},
         ProfileCase{"tiffNone", "TIFF", Profile::None, QImage::Format_RGB32, 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---- orientation ----
 
@@ -885,6 +885,7 @@ TEST_F(FormatsTest, SeveralThreadsAndLongPathsLoad) {
     for (const QString &f : files)
         first.push_back(load(f, 60, 60, true).image);
     std::vector<std::thread> threads;
+    threads.reserve(8);
     std::vector<int> wrong(8, 0);
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
@@ -989,6 +990,7 @@ TEST_P(DecodeBudgetTest, DecodesWaitForRoomOrAreRefused) {
     haldex::DecodeBudget budget(one + one / 2);
     std::atomic<int> decoded{0};
     std::vector<std::thread> threads;
+    threads.reserve(3);
     for (int t = 0; t < 3; ++t)
         threads.emplace_back([&] {
             haldex::DecodeRequest request;
@@ -1024,7 +1026,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BudgetCase{"heic", Encoder::Heif, haldex::kHeifBytesPerPixel},
                       BudgetCase{"avif", Encoder::Avif, haldex::kHeifBytesPerPixel},
                       BudgetCase{"jxl", Encoder::Jxl, haldex::kJxlBytesPerPixel}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(FormatsTest, ExtensionsNameTheNewFormats) {
     const QStringList exts = componentExtensions(m_server.get());

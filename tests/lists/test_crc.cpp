@@ -179,10 +179,10 @@ TEST_P(CrcUnreadable, ReportsTheReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, CrcUnreadable, ::testing::Values(EACCES, EIO, EPERM),
-                         [](const ::testing::TestParamInfo<int> &info) {
-                             return std::string(info.param == EACCES ? "EACCES"
-                                                : info.param == EIO  ? "EIO"
-                                                                     : "EPERM");
+                         [](const ::testing::TestParamInfo<int> &paramInfo) {
+                             return std::string(paramInfo.param == EACCES ? "EACCES"
+                                                : paramInfo.param == EIO  ? "EIO"
+                                                                          : "EPERM");
                          });
 
 // A file of 2 GiB and more (sparse, so it costs no disk) has its true 64-bit size.

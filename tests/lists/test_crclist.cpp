@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineBreakCase{"description_cr", u"", u"a\rb", u"", false, u"a\\rb"},
                       LineBreakCase{"home_page_lf", u"", u"", u"https://example.org/\nx", false,
                                     u"https://example.org/\\nx"}),
-    [](const auto &info) { return std::string(info.param.what); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.what); });
 
 // A list written for names with commas reads back to the same rows.
 TEST(CsvList, NamesWithCommasReadBack) {

@@ -83,7 +83,7 @@ void waitFilled(TFormEditCSV &dialog) {
 }
 
 // Clicks BtnOK (or Cancel) of the modal editor once it has filled.
-void whenFilled(std::function<void(TFormEditCSV *)> action) {
+void whenFilled(const std::function<void(TFormEditCSV *)> &action) {
     auto *timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
         auto *dialog = qobject_cast<TFormEditCSV *>(QApplication::activeModalWidget());
@@ -436,7 +436,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineBreakCase{"description_separator", u"", u"set\n--------",
                                     u"set\\n--------"},
                       LineBreakCase{"description_crlf", u"", u"a\r\nb", u"a\\r\\nb"}),
-    [](const auto &info) { return std::string(info.param.what); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.what); });
 
 // A list that names a FIFO and a file whose name is the list's CP932 bytes (unpacked from a
 // Windows archive): the FIFO is a row without its file and the filling ends; the other file

@@ -111,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                                u"\\x80\\xFF\\x81.jpg", TextCodec::Cp932, false},
                       NameCase{"neither_in_utf8", QByteArray("\x80\xff\x81.jpg"),
                                u"\\x80\\xFF\\x81.jpg", TextCodec::Utf8, false}),
-    [](const ::testing::TestParamInfo<NameCase> &info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<NameCase> &paramInfo) {
+        return std::string(paramInfo.param.what);
+    });
 
 namespace {
 
@@ -180,4 +182,4 @@ INSTANTIATE_TEST_SUITE_P(
         WindowsListCase{"crc_both_on_disk", TextCodec::Cp932, true, true, true, 0, "utf8"},
         WindowsListCase{"csv_neither_on_disk", TextCodec::Cp932, false, false, false, 3, ""},
         WindowsListCase{"utf8_list_bytes_on_disk", TextCodec::Utf8, false, true, false, 3, ""}),
-    [](const auto &info) { return std::string(info.param.what); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.what); });

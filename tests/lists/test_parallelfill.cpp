@@ -242,9 +242,9 @@ TEST_P(ParallelFill, StopPartWayLeavesTheFirstRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ParallelFill, ::testing::Values(1, 2, 7, 0),
-                         [](const ::testing::TestParamInfo<int> &info) {
-                             return info.param == 0 ? std::string("default")
-                                                    : std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<int> &paramInfo) {
+                             return paramInfo.param == 0 ? std::string("default")
+                                                         : std::to_string(paramInfo.param);
                          });
 
 // The pool on its own: results in any order of finishing come back by index, an empty path is

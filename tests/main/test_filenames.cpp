@@ -96,7 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NameCase{"utf8", QByteArray("\xe8\xa1\xa8\xe7\xb4\x99.jpg"), u"表紙.jpg"},
                       NameCase{"cp932", kCp932Name, u"表紙.jpg"},
                       NameCase{"neither", kOddName, u"\\x80\\xFF\\x81.jpg"}),
-    [](const ::testing::TestParamInfo<NameCase> &info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<NameCase> &paramInfo) {
+        return std::string(paramInfo.param.what);
+    });
 
 // A sub-folder whose name is not UTF-8 is entered by a recursive scan; the folder column
 // shows it readably and the files inside keep the folder's bytes.

@@ -145,7 +145,7 @@ public:
 // Asks to stop after a given number of folders.
 class StopAfter final : public Recorder {
 public:
-    explicit StopAfter(int folders) : m_limit(folders) {}
+    explicit StopAfter(int limit) : m_limit(limit) {}
     bool stopRequested() override { return folders >= m_limit; }
 
 private:
@@ -285,8 +285,8 @@ INSTANTIATE_TEST_SUITE_P(Trees, ScanEqualsOneThread,
                                            ScanCase{"notRecursive", 4, false, true, false},
                                            ScanCase{"twoPathsInOneBatch", 4, true, false, true},
                                            ScanCase{"twoPathsNotRecursive", 4, false, false, true}),
-                         [](const ::testing::TestParamInfo<ScanCase> &info) {
-                             return std::string(info.param.what);
+                         [](const ::testing::TestParamInfo<ScanCase> &paramInfo) {
+                             return std::string(paramInfo.param.what);
                          });
 
 // Stopped after a few folders, the list holds the files of exactly the folders taken so far,

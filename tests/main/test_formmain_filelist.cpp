@@ -495,6 +495,6 @@ TEST_P(ExtensionIcons, AFileWithoutAnIconLeavesTheOthersOfItsTypeTheirs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, ExtensionIcons, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool> &info) {
-                             return info.param ? "PlatformFileIcon" : "WindowsOwn";
+                         [](const ::testing::TestParamInfo<bool> &paramInfo) {
+                             return paramInfo.param ? "PlatformFileIcon" : "WindowsOwn";
                          });

@@ -461,7 +461,7 @@ TEST_F(MoveWindowFixture, OtherFolderDialogMakesATypedNewFolderAfterAsking) {
         bool stillOpen;                     // the dialog is still open afterwards
     };
     // Types into the dialog's name box, presses Enter, answers the question if one comes.
-    auto drive = [](const QList<Step> &steps, std::shared_ptr<QStringList> questions) {
+    auto drive = [](const QList<Step> &steps, const std::shared_ptr<QStringList> &questions) {
         test::answerNextModal([steps, questions](QWidget *w) {
             auto *dialog = qobject_cast<QFileDialog *>(w);
             ASSERT_NE(dialog, nullptr) << "no folder dialog";

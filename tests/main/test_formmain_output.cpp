@@ -52,12 +52,12 @@ TEST_P(ExportHtmlSelection, ACancelledExportKeepsTheSelection) {
             return;
         }
         test::answerNextModal<QDialog>(
-            [dialogsSeen, cancelled, page](QDialog *dialog) { // the save dialog comes next
+            [dialogsSeen, cancelled, page](QDialog *next) { // the save dialog comes next
                 if ((*dialogsSeen)++ == cancelled) {
-                    dialog->reject();
+                    next->reject();
                     return;
                 }
-                auto *save = qobject_cast<QFileDialog *>(dialog);
+                auto *save = qobject_cast<QFileDialog *>(next);
                 ASSERT_NE(save, nullptr);
                 save->selectFile(page);
                 static_cast<QDialog *>(save)->accept();

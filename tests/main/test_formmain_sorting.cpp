@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FocusAfterBatch,
                                            FocusCase{"delete_middle", true, {1}, "c.png"},
                                            FocusCase{"delete_last", true, {3}, "c.png"},
                                            FocusCase{"delete_two_middle", true, {1, 2}, "d.png"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 // A Cancel stops the batch at the file it was asked about: that file is the current row, and
 // the files not yet handled stay selected.

@@ -107,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {u"01.jpg=02.jpg"_s, u"02.jpg=01.jpg"_s, u"03.jpg=03.jpg"_s}},
         RenumberCase{
             "NoOverlap", {u"a.jpg"_s, u"b.gif"_s}, 5, -1, {u"05.jpg=a.jpg"_s, u"06.gif=b.gif"_s}}),
-    [](const ::testing::TestParamInfo<RenumberCase> &info) {
-        return std::string(info.param.label);
+    [](const ::testing::TestParamInfo<RenumberCase> &paramInfo) {
+        return std::string(paramInfo.param.label);
     });
 
 } // namespace

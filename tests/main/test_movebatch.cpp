@@ -164,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    {QStringLiteral("a.png"), QStringLiteral("b.png")},
                    {QStringLiteral("b.png")}}),
-    [](const ::testing::TestParamInfo<AnswerCase> &info) {
-        return QString::fromLatin1(info.param.label)
+    [](const ::testing::TestParamInfo<AnswerCase> &paramInfo) {
+        return QString::fromLatin1(paramInfo.param.label)
             .replace(QLatin1Char(' '), QLatin1Char('_'))
             .toStdString();
     });

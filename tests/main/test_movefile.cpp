@@ -245,8 +245,8 @@ INSTANTIATE_TEST_SUITE_P(SameName, PolicyTest,
                                                       {{false, INT_MIN}},
                                                       MoveResult::Skipped,
                                                       static_cast<SameNamePolicy>(7)}),
-                         [](const ::testing::TestParamInfo<PolicyCase> &info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<PolicyCase> &paramInfo) {
+                             return std::string(paramInfo.param.name);
                          });
 
 TEST_F(MoveFixture, AcrossFileSystemsCopiesThenDeletesTheSource) {
@@ -453,4 +453,6 @@ INSTANTIATE_TEST_SUITE_P(
         LeftCopy{"another_ending",
                  [](pid_t dead) { return QStringLiteral(".velmora-move-%1-3.jpg").arg(dead); },
                  false}),
-    [](const ::testing::TestParamInfo<LeftCopy> &info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<LeftCopy> &paramInfo) {
+        return std::string(paramInfo.param.what);
+    });

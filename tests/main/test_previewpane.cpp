@@ -393,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedPreviewFixture,
                                            DamageCase{"wholeFitted", false, true},
                                            DamageCase{"cut", true, false},
                                            DamageCase{"cutFitted", true, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---- pictures that cannot be had ----
 
@@ -442,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   [] { return test::heifGrid(25455, 27762); },
                                   "  画像が大きすぎます (H:27762 W:25455)"},
                       RefusedCase{"notAPicture", "junk.jpg", notAPicture, ""}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 struct NullPictureFixture : test::MainWindowFixtureOf<> {};
 

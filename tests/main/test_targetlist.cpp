@@ -188,7 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
                       AcceptCase{"backslash", QStringLiteral("a\\b"), true, false},
                       AcceptCase{"slash", QStringLiteral("a/b"), true, false},
                       AcceptCase{"noFolder", QStringLiteral("cats"), false, false}),
-    [](const ::testing::TestParamInfo<AcceptCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<AcceptCase> &paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 // A folder named in bytes that are not UTF-8 (CP932 from a Windows archive) is a folder like
 // any other: both checks see what is there under the path's own bytes.
@@ -231,7 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"cp932Folder", FolderCase::Folder, "\x95\x5c\x8e\x86", true},
                       FolderCase{"missingFolder", FolderCase::Missing, "\x95\x5c\x8e\x86", false},
                       FolderCase{"fileNotFolder", FolderCase::File, "\x95\x5c\x8e\x86", false}),
-    [](const ::testing::TestParamInfo<FolderCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FolderCase> &paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 TEST_F(TargetListFixture, RelativeFolderIsTakenFromTheCurrentFolder) {
     folder(QStringLiteral("rel"));

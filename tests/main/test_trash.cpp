@@ -237,7 +237,7 @@ TEST_P(TopTrashTest, PlantedLinksAndForeignFoldersAreNeverUsed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Trash, TopTrashTest, ::testing::ValuesIn(kTopTrashCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 // The same through FileOps on a disk of its own (a tmpfs mounted for the test, as root): a
 // file there goes to the trash at that disk's top, never through a planted link.
@@ -269,7 +269,7 @@ TEST_F(TrashTest, OnAnotherDiskAPlantedTrashLinkLeavesTheFileWhereItIs) {
     EXPECT_EQ(test::readFile(file), QByteArray("photo"));
     EXPECT_TRUE(QDir(top + QStringLiteral("/theirs")).isEmpty());
 
-    ::unlink(encodeFileName(top + QStringLiteral("/.Trash-")) + uidText());
+    ::unlink((encodeFileName(top + QStringLiteral("/.Trash-")) + uidText()).constData());
     EXPECT_EQ(trashFolderOf(file), top + QStringLiteral("/.Trash-") + QString::number(::getuid()));
     EXPECT_EQ(moveToTrash(file), 0);
     EXPECT_EQ(test::readFile(top + QStringLiteral("/.Trash-") + QString::number(::getuid()) +

@@ -230,13 +230,15 @@ TEST_P(DamagedJournal, IsKeptAsideReportedAndNeverTrusted) {
 INSTANTIATE_TEST_SUITE_P(
     Damages, DamagedJournal,
     ::testing::Values(
-        Damage{"a changed digit", [](QByteArray t) { return t.replace(" 2 1002 ", " 3 1002 "); }},
+        Damage{"a changed digit", [](QByteArray b) { return b.replace(" 2 1002 ", " 3 1002 "); }},
         Damage{"another program's file",
+               // NOLINTNEXTLINE(performance-unnecessary-value-param): as the table's type
                [](QByteArray) { return QByteArray("<html>\nnot a journal\n"); }},
-        Damage{"a lost line break", [](QByteArray t) { return t.remove(t.indexOf("\nM "), 1); }},
-        Damage{"an unknown record", [](QByteArray t) { return t + "Z 1 #0000\n"; }}),
-    [](const ::testing::TestParamInfo<Damage> &info) {
-        QByteArray name = info.param.what;
+        Damage{"a lost line break", [](QByteArray b) { return b.remove(b.indexOf("\nM "), 1); }},
+        // NOLINTNEXTLINE(performance-unnecessary-value-param): the table's type takes it by value
+        Damage{"an unknown record", [](QByteArray b) { return b + "Z 1 #0000\n"; }}),
+    [](const ::testing::TestParamInfo<Damage> &paramInfo) {
+        QByteArray name = paramInfo.param.what;
         return name.replace(' ', '_').replace('\'', '_').toStdString();
     });
 
@@ -386,8 +388,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](FileStat &st) { st.mtimeMs += 2000; }, false, false},
                       StateChange{"gone and never recorded as done",
                                   [](FileStat &st) { st = FileStat(); }, false, false}),
-    [](const ::testing::TestParamInfo<StateChange> &info) {
-        return QByteArray(info.param.what).replace(' ', '_').toStdString();
+    [](const ::testing::TestParamInfo<StateChange> &paramInfo) {
+        return QByteArray(paramInfo.param.what).replace(' ', '_').toStdString();
     });
 
 TEST(UndoJournalPlace, FollowsXdgStateHome) {
@@ -631,7 +633,9 @@ INSTANTIATE_TEST_SUITE_P(
         KillPoint{"after_the_copy_took_its_name", true, KillPoint::Rename, KillPoint::After},
         KillPoint{"before_the_source_was_deleted", true, KillPoint::Remove, KillPoint::Before},
         KillPoint{"after_the_source_was_deleted", true, KillPoint::Remove, KillPoint::After}),
-    [](const ::testing::TestParamInfo<KillPoint> &info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<KillPoint> &paramInfo) {
+        return std::string(paramInfo.param.what);
+    });
 
 TEST_F(UndoMovesTest, CopiesLeftByADeadProcessGoBeforeTheNextMoveIntoTheFolder) {
     const pid_t dead = test::exitedProcessId();

@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   FileOutcome::DeleteFailed,
                                   EROFS,
                                   QStringLiteral("b.txt")}),
-    [](const testing::TestParamInfo<RefusedChange> &info) { return info.param.label; });
+    [](const testing::TestParamInfo<RefusedChange> &paramInfo) { return paramInfo.param.label; });
 
 } // namespace
 

@@ -53,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
                  FlagForceLowerCase,
                  QByteArray("\xff\x80"
                             "abc.jpg")}),
-    [](const ::testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<RuleCase> &paramInfo) {
+        return std::string(paramInfo.param.what);
+    });
 
 // ダ is 83 5F in CP932: its trail byte is "_", which counts as a numbering character. Read as
 // the text it shows, "ダ01" is the series ダ, not a lead byte alone.

@@ -530,7 +530,7 @@ INSTANTIATE_TEST_SUITE_P(
                          QString::fromUtf8("次のファイルは元の名前に戻せませんでした:"),
                          QStringLiteral("/vm00000ABC1.tmp") +
                              QString::fromUtf8(" … 元の名前「pic01.jpg」（")}}),
-    [](const testing::TestParamInfo<RenumberFailure> &info) { return info.param.label; });
+    [](const testing::TestParamInfo<RenumberFailure> &paramInfo) { return paramInfo.param.label; });
 
 TEST(AutoClassTool, FolderCancelChangesNothingAndOkMoves) {
     QTemporaryDir dir;

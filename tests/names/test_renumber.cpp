@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedName{"TooLong", QString(252, QLatin1Char('x')) + QStringLiteral(".jpg"),
                                 NameFault::TooLong},
                     RefusedName{"Empty", QString(), NameFault::Empty}),
-    [](const testing::TestParamInfo<RefusedName> &info) { return info.param.label; });
+    [](const testing::TestParamInfo<RefusedName> &paramInfo) { return paramInfo.param.label; });
 
 // A rename of the second phase that fails sends every file back to its old name; a file that
 // cannot go back either is named with the name that holds it. Failures come from the
@@ -259,6 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
             EACCES,
             {QStringLiteral("a.jpg"), QStringLiteral("c.jpg"), QStringLiteral("vm000010011.tmp")},
             {QStringLiteral("vm000010011.tmp=b.jpg")}}),
-    [](const testing::TestParamInfo<SecondPhaseFailure> &info) { return info.param.label; });
+    [](const testing::TestParamInfo<SecondPhaseFailure> &paramInfo) {
+        return paramInfo.param.label;
+    });
 
 } // namespace

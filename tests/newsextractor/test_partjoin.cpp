@@ -166,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                         QFile::link(parts[0], parts[2]);
                     },
                     kJoinFailed}),
-    [](const ::testing::TestParamInfo<FailureCase> &info) {
-        QString name = QString::fromUtf8(info.param.name);
+    [](const ::testing::TestParamInfo<FailureCase> &paramInfo) {
+        QString name = QString::fromUtf8(paramInfo.param.name);
         name.replace(u' ', u'_');
         return name.toStdString();
     });

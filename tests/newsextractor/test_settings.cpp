@@ -145,7 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 false,
                                 QStringLiteral(";"),
                                 0}),
-    [](const ::testing::TestParamInfo<CheckCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CheckCase> &paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 TEST(NewsExtractorOptions, ReadsFolderAndNamingValues) {
     test::ScopedConfigHome home;

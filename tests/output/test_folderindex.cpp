@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Places, SubPageInPlace,
                                            SubPageInPlaceCase{"link_inside", "link_inside"},
                                            SubPageInPlaceCase{"dangling_link", "dangling_link"},
                                            SubPageInPlaceCase{"fifo", "fifo"}),
-                         [](const auto &info) { return std::string(info.param.what); });
+                         [](const auto &paramInfo) { return std::string(paramInfo.param.what); });
 
 TEST_F(FolderIndex, SubFoldersOnlyInListingOrder) {
     file(u"top/one/p.jpg"_s);

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "<A HREF=\"/p/q/s/a.jpg\">cap</A><BR>"},
         EntryCase{"UnknownKindNoLine", 3, 0, 0, "a.jpg", nullptr, ""},
         EntryCase{"EmptyTargetIsRule", 2, 0, 0, "", nullptr, "<HR>"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(ImageListHtml, ProgressCountsDown) {
     THTMLProperty property;

@@ -84,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
                                u"表紙.jpg", TextCodec::Utf8, 1, false},
                       PageCase{"neither_relative", QByteArray("\x80\xff.jpg"), u"\\x80\\xFF.jpg",
                                TextCodec::Cp932, 0, false}),
-    [](const ::testing::TestParamInfo<PageCase> &info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<PageCase> &paramInfo) {
+        return std::string(paramInfo.param.what);
+    });
 
 // The folder index finds a picture named in CP932 by its bytes. A CP932 page links it under
 // those bytes, so one such picture no longer costs the whole index; a UTF-8 page cannot hold

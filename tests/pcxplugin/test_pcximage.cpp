@@ -88,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                 16,
                 {0x01, 0x01, 0x01, 0x02, 0x03, 0x03}},
         RleCase{"NoRoom", {0x01}, 0, {}}),
-    [](const testing::TestParamInfo<RleCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RleCase> &paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 // The expansion word for word as the format describes it, one byte at a time: the decoder's
 // faster loops must give exactly these bytes.
@@ -258,7 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LayoutCase{"ThreePlanesOfOneBit", 1, 3, false, 0, 0, 0, 0, 0},
                     LayoutCase{"ThirtyTwoBit", 8, 4, false, 0, 0, 0, 0, 0},
                     LayoutCase{"NoPlanes", 8, 0, false, 0, 0, 0, 0, 0}),
-    [](const testing::TestParamInfo<LayoutCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LayoutCase> &paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 struct WindowCase {
     const char *name;
@@ -292,8 +296,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowTest,
                                          WindowCase{"RightBeforeLeft", 5, 0, 4, 0, 0, 0},
                                          WindowCase{"BottomBeforeTop", 0, 9, 7, 8, 0, 0},
                                          WindowCase{"LargestWindow", 0, 0, 65535, 0, 65536, 1}),
-                         [](const testing::TestParamInfo<WindowCase> &info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<WindowCase> &paramInfo) {
+                             return std::string(paramInfo.param.name);
                          });
 
 TEST(DecodeTest, OffsetWindowIsNotShifted) {
@@ -365,7 +369,7 @@ TEST(Decode16Test, PlaneBitsMakeTheIndexAndTheFirstLineGoesToTheBottom) {
     h.xMax = 7;
     h.yMax = 1;
     h.bytesPerLine = 1;
-    for (int k = 0; k < 16; ++k) {
+    for (std::size_t k = 0; k < 16; ++k) {
         h.palette16[3 * k] = static_cast<std::uint8_t>(k);          // red
         h.palette16[3 * k + 1] = static_cast<std::uint8_t>(16 + k); // green
         h.palette16[3 * k + 2] = static_cast<std::uint8_t>(32 + k); // blue
@@ -434,7 +438,7 @@ TEST(Decode16Test, HeaderOnlyFileDecodesToZeroPixels) {
     h.bytesPerLine = 2;
     const Decoded d = decode(pcxtest::headerBytes(h));
     ASSERT_TRUE(d.ok);
-    EXPECT_EQ(d.bits, Bytes(16 * 5, 0));
+    EXPECT_EQ(d.bits, Bytes(std::size_t{16} * 5, 0));
 }
 
 // --- the 256-colour layout -------------------------------------------------------------
@@ -592,7 +596,7 @@ TEST(Decode24Test, LinesLongerThanTheRowKeepEveryLine) {
     const Decoded d = decode(pcxtest::pcxFile(h, pcxtest::encodeRle(data)));
     ASSERT_TRUE(d.ok);
     // Last row, column 7: blue from plane 2, green plane 1, red plane 0 of line 2.
-    const std::size_t at = (2 * 8 + 7) * 3;
+    const std::size_t at = std::size_t{2 * 8 + 7} * 3;
     EXPECT_EQ(d.bits[at + 0], 2 * 40 + 24 + 7);
     EXPECT_EQ(d.bits[at + 1], 2 * 40 + 12 + 7);
     EXPECT_EQ(d.bits[at + 2], 2 * 40 + 7);
@@ -650,7 +654,8 @@ Decoded referenceDecode(const Bytes &file) {
                         const std::size_t at = static_cast<std::size_t>(4 * y + p) * bpl + j;
                         index |= (at < stream.size() ? (stream[at] >> k) & 1 : 0) << p;
                     }
-                    d.bits[static_cast<std::size_t>(height - 1 - y) * w + 8 * j + 7 - k] =
+                    d.bits[static_cast<std::size_t>(height - 1 - y) * w +
+                           8 * static_cast<std::size_t>(j) + 7 - k] =
                         static_cast<std::uint8_t>(index);
                 }
         entries = 16;
@@ -684,7 +689,8 @@ Decoded referenceDecode(const Bytes &file) {
     d.info.assign(40 + 4 * static_cast<std::size_t>(entries), 0);
     std::memcpy(d.info.data(), &d.header, 40);
     for (int k = 0; k < entries; ++k) {
-        const std::size_t from = entries == 16 ? 16 + 3 * k : file.size() - 768 + 3 * k;
+        const std::size_t k3 = 3 * static_cast<std::size_t>(k);
+        const std::size_t from = entries == 16 ? 16 + k3 : file.size() - 768 + k3;
         for (int c = 0; c < 3; ++c)
             d.info[40 + 4 * k + c] = file[from + 2 - c];
     }

@@ -269,6 +269,7 @@ TEST_F(PexletTest, GetPictureFailureLeavesHandlesAndLeaksNothing) {
 
 TEST_F(PexletTest, MemoryInputIsCopiedAndNeverWritten) {
     const Bytes file = fixtures().at("pal16.pcx");
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the bytes before the call
     const Bytes copy = file;
     pexlet::PictureInfo info = sentinelRecord();
     EXPECT_EQ(pictureInfo(file, info), 0);
@@ -381,7 +382,7 @@ TEST_P(IndependentEncoderTest, DecodesToThePixelsTheEncoderReadsBack) {
                 std::memcpy(bgr, pixels + (static_cast<std::size_t>(y) * 64 + x) * 3, 3);
             } else {
                 const std::uint8_t index = pixels[static_cast<std::size_t>(y) * 64 + x];
-                std::memcpy(bgr, header + 40 + 4 * index, 3);
+                std::memcpy(bgr, header + 40 + 4 * std::size_t{index}, 3);
             }
             const std::uint8_t *want = &expected.rgb[(static_cast<std::size_t>(y) * 61 + x) * 3];
             if (bgr[2] != want[0] || bgr[1] != want[1] || bgr[0] != want[2])
@@ -398,6 +399,6 @@ TEST_P(IndependentEncoderTest, DecodesToThePixelsTheEncoderReadsBack) {
 INSTANTIATE_TEST_SUITE_P(Formats, IndependentEncoderTest,
                          testing::Values(EncoderCase{"TrueColour", "-type TrueColor", 24},
                                          EncoderCase{"Palette", "-colors 200 -type Palette", 8}),
-                         [](const testing::TestParamInfo<EncoderCase> &info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<EncoderCase> &paramInfo) {
+                             return std::string(paramInfo.param.name);
                          });

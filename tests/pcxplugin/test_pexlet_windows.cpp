@@ -161,7 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
     Builds, WindowsDllTest,
     testing::Values(DllCase{"Spi32", PEXLET_SPI_PATH, PEXLET_OBJDUMP32, "pei-i386", "(PE32)"},
                     DllCase{"Sph64", PEXLET_SPH_PATH, PEXLET_OBJDUMP64, "pei-x86-64", "(PE32+)"}),
-    [](const testing::TestParamInfo<DllCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<DllCase> &paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 std::string windowsPath(const std::string &unixPath) {
     std::string p = "Z:" + unixPath;

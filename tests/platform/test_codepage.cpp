@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"user_defined_area", u"\uE000\uE757", "f040f9fc"},
         MappingCase{"control_characters_unchanged", u"\u001a\u001c\u007f\t", "1a1c7f09"},
         MappingCase{"mixed_path", u"C:\\画像\\ﾃｽﾄ.jpg", "433a5c89e6919c5cc3bdc42e6a7067"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 struct RefusedCase {
     const char *name;
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"cent_sign", u"¢", u"¢"}, RefusedCase{"not_sign_latin1", u"¬", u"¬"},
         RefusedCase{"overline", u"‾", u"‾"}, RefusedCase{"byte_order_mark", u"\uFEFFa", u"\uFEFF"},
         RefusedCase{"outside_bmp", u"x😀y", u"😀"}, RefusedCase{"first_of_several", u"表é〜", u"é"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 struct UndecodableCase {
     const char *name;
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Cp932UndecodableTest,
                                            UndecodableCase{"bad_trail_control", "950a"},
                                            UndecodableCase{"unassigned_pair", "85a0"},
                                            UndecodableCase{"unassigned_row_eb", "eb40"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 // Every character the codec maps round-trips, and every byte pair that decodes reads back
 // after encoding as the same text (the duplicate rows encode to their preferred twin).
@@ -299,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
         EscapedNameCase{"lead_byte_cut_off", "%1.jpg", QByteArray("x\x95"), nullptr, u"\xDC95"},
         EscapedNameCase{"good_name_beside_a_bad_one", "%1", QByteArray("\x95\x5c\x8e\x86/\x80"),
                         nullptr, u"\xDC80"}),
-    [](const auto &info) { return std::string(info.param.what); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.what); });
 
 } // namespace
 } // namespace velmora

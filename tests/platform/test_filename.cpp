@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"surrogate_in_utf8", "2feda080", u"/\\xED\\xA0\\x80"},
         NameCase{"cut_lead_byte", "2f8141e8", u"/\\x81A\\xE8"},
         NameCase{"emoji", "2ff09f93b7", u"/\U0001F4F7"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(FileName, EscapedBytesAreTheOnlyOnesThatNeedTheSlowPath) {
     EXPECT_FALSE(hasEscapedBytes(QStringLiteral("/a/表.jpg")));

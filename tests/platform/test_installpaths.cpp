@@ -116,7 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "bin/readme.txt",
                    "bin/en/help",
                    "bin/en/readme.txt"}),
-    [](const ::testing::TestParamInfo<LayoutCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LayoutCase> &paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 } // namespace
 } // namespace velmora

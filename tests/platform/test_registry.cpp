@@ -319,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"missing_int", writeNone, readInt, Read::Nothing},
                       ReadCase{"missing_text", writeNone, readText, Read::Nothing},
                       ReadCase{"missing_binary", writeNone, readBlob, Read::Nothing}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RegistryTest, ErrorNamesTheValue) {
     Registry registry;
@@ -441,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(*r.read<QByteArray>(kProduct, QStringLiteral("Bin")), QByteArray());
                       EXPECT_EQ(r.dataSize(kProduct, QStringLiteral("Expand")), 8);
                   }}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RegistryTest, TypesTheProgramDoesNotWriteSurviveARewrite) {
     test::writeFile(store(),
@@ -600,7 +600,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{
             "stray_line",
             "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\nFlags=2\r\n"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RegistryTest, DamageFoundByAWriteIsKeptToo) {
     test::writeFile(store(), "garbage\r\n");
@@ -696,7 +696,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, RegistryUnreadableTest,
                          ::testing::Values(UnreadableCase{"folder_in_place", EISDIR, true},
                                            UnreadableCase{"permission_denied", EACCES, false},
                                            UnreadableCase{"input_output_error", EIO, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RegistryTest, WriteFailureThrows) {
     test::writeFile(m_home.path() + QStringLiteral("/blocker"), "a file, not a folder");

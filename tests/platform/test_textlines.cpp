@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"only_end", "\n", {""}},
         SplitCase{"cp932_trail_bytes_untouched", "\x95\x5c\r\n\x83\x5c", {"\x95\x5c", "\x83\x5c"}},
         SplitCase{"zero_byte_inside", QByteArray("a\0b\n", 4), {QByteArray("a\0b", 3)}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(JoinLinesCrlf, EveryLineEndsWithCrLf) {
     EXPECT_EQ(joinLinesCrlf({}), QByteArray());
@@ -77,7 +77,7 @@ TEST(WriteFileAtomically, FailureKeepsOldFileAndSaysWhy) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     const Result<void> result = writeFileAtomically(path, QByteArray(100000, 'x'));
     const bool written = result.ok();
-    const QString error = result.error();
+    const QString &error = result.error();
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_FALSE(written);
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteErrorCase{"file_as_folder", "old.txt/out.txt", ENOTDIR, false},
                       WriteErrorCase{"past_size_limit", "old.txt", EFBIG, true},
                       WriteErrorCase{"new_file_past_size_limit", "new.txt", EFBIG, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(WriteFileAtomically, KeepsTheModeAndWritesThroughALink) {
     QTemporaryDir dir;

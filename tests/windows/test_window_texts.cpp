@@ -226,9 +226,9 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowsIn,
                          ::testing::Values(UiLanguage::Japanese, UiLanguage::English),
-                         [](const auto &info) {
-                             return std::string(info.param == UiLanguage::English ? "English"
-                                                                                  : "Japanese");
+                         [](const auto &paramInfo) {
+                             return std::string(
+                                 paramInfo.param == UiLanguage::English ? "English" : "Japanese");
                          });
 
 TEST_F(Windows, JapaneseTextIsDrawnWithNotoCJK) {

@@ -416,8 +416,8 @@ QStringList textFitFaults(QWidget *window, const QStringList &mayElide) {
             collector.label(l);
         else if (auto *b = qobject_cast<QPushButton *>(w))
             collector.pushButton(b);
-        else if (auto *b = qobject_cast<QAbstractButton *>(w))
-            collector.button(b);
+        else if (auto *ab = qobject_cast<QAbstractButton *>(w))
+            collector.button(ab);
         else if (auto *e = qobject_cast<QLineEdit *>(w)) {
             if (!qobject_cast<QAbstractSpinBox *>(w->parentWidget()) &&
                 !qobject_cast<QComboBox *>(w->parentWidget()))
@@ -436,8 +436,8 @@ QStringList textFitFaults(QWidget *window, const QStringList &mayElide) {
             collector.treeView(v);
             if (v->model())
                 collector.rowHeights(v);
-        } else if (auto *v = qobject_cast<QListView *>(w))
-            collector.listView(v);
+        } else if (auto *lv = qobject_cast<QListView *>(w))
+            collector.listView(lv);
     }
     return collector.faults;
 }

@@ -279,7 +279,7 @@ namespace {
 
 // Blocks of 256 KiB: large enough that the system calls cost nothing, small enough that the
 // block read is still in the processor's cache when the CRC runs over it.
-constexpr std::size_t kBlockSize = 256 * 1024;
+constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
 constexpr int kBlocksPerPoll = 32;
 
 template <typename Update>

@@ -241,7 +241,7 @@ public:
     Prefetcher(const QStringList &files, const CatalogPictureLoader &loader, int boxWidth,
                int boxHeight, int threads)
         : m_files(files), m_loader(loader), m_boxWidth(boxWidth), m_boxHeight(boxHeight),
-          m_window(threads * 2) {
+          m_window(qsizetype{threads} * 2) {
         for (int t = 0; t < threads; ++t)
             m_workers.emplace_back([this] { work(); });
     }
