@@ -61,14 +61,20 @@ TEST_P(WindowPromptNotice, ShowsTheTextCaptionedVelmoraWithOkOnly) {
     EXPECT_EQ(shown->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WindowPromptNotice,
-    ::testing::Values(NoticeCase{"Information",
-                                 [](WindowPrompt &p, const QString &t) { p.showInformation(t); },
-                                 QMessageBox::Information},
-                      NoticeCase{"Error", [](WindowPrompt &p, const QString &t) { p.showError(t); },
-                                 QMessageBox::Critical}),
-    [](const ::testing::TestParamInfo<NoticeCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WindowPromptNotice,
+                         ::testing::Values(NoticeCase{"Information",
+                                                      [](WindowPrompt &p, const QString &text) {
+                                                          p.showInformation(text);
+                                                      },
+                                                      QMessageBox::Information},
+                                           NoticeCase{"Error",
+                                                      [](WindowPrompt &p, const QString &text) {
+                                                          p.showError(text);
+                                                      },
+                                                      QMessageBox::Critical}),
+                         [](const ::testing::TestParamInfo<NoticeCase> &paramInfo) {
+                             return std::string(paramInfo.param.name);
+                         });
 
 struct AskCase {
     const char *name;
@@ -121,7 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
                               QMessageBox::Cancel, Answer::Cancel},
                       AskCase{"EscapeWithCancel", kAll, std::nullopt, kAllButtons,
                               QMessageBox::NoButton, QMessageBox::NoButton, Answer::Cancel}),
-    [](const ::testing::TestParamInfo<AskCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<AskCase> &paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 // The file and folder dialogs: caption, start folder and filters as asked; a cancel answers
 // nothing, an accepted dialog its file and filter.

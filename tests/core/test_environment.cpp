@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FoldersCase{"relative_is_ignored", QByteArray("c"), QByteArray("s"),
                                   QByteArray("d"), "/home/u/.config/velmora",
                                   "/home/u/.local/state/velmora", "/home/u/.local/share"}),
-    [](const ::testing::TestParamInfo<FoldersCase> &info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<FoldersCase> &paramInfo) { return paramInfo.param.label; });
 
 // The environment hands out what it was made with, and names the trash and the journal's
 // folder from its state folders.

@@ -29,23 +29,23 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RepaintThrottleTest,
     ::testing::Values(ThrottleCase{"NeverStartedIsDue", kDay, [](RepaintThrottle &) {}, true},
                       ThrottleCase{"RestartedWaitsTheInterval", kDay,
-                                   [](RepaintThrottle &t) { t.restart(); }, false},
+                                   [](RepaintThrottle &throttle) { throttle.restart(); }, false},
                       ThrottleCase{"ResetIsDueAgain", kDay,
-                                   [](RepaintThrottle &t) {
-                                       t.restart();
-                                       t.reset();
+                                   [](RepaintThrottle &throttle) {
+                                       throttle.restart();
+                                       throttle.reset();
                                    },
                                    true},
                       ThrottleCase{"NoIntervalIsAlwaysDue", 0,
-                                   [](RepaintThrottle &t) { t.restart(); }, true},
+                                   [](RepaintThrottle &throttle) { throttle.restart(); }, true},
                       ThrottleCase{"DueStaysUntilRestarted", 0,
-                                   [](RepaintThrottle &t) {
-                                       t.restart();
-                                       (void)t.due();
+                                   [](RepaintThrottle &throttle) {
+                                       throttle.restart();
+                                       (void)throttle.due();
                                    },
                                    true}),
-    [](const ::testing::TestParamInfo<ThrottleCase> &info) {
-        return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<ThrottleCase> &paramInfo) {
+        return std::string(paramInfo.param.name);
     });
 
 TEST(RepaintThrottle, DefaultRepaints25TimesASecond) {

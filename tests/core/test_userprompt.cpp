@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScriptedPromptTest,
                                                    Answer::No,
                                                    {Answer::YesToAll, Answer::NoToAll, Answer::Yes},
                                                    {false, false, true}}),
-                         [](const ::testing::TestParamInfo<AskCase> &info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<AskCase> &paramInfo) {
+                             return std::string(paramInfo.param.name);
                          });
 
 TEST(ScriptedPrompt, RecordsNoticesAndAnswersDialogsInOrder) {

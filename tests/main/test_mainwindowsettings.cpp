@@ -298,4 +298,4 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{"bytes_22",
                    "hex:00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00", 932,
                    "auto", false}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });

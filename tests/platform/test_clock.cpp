@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         TimerCase{"repeating", 400, Clock::Repeat::EachInterval, {}, 1300, {400, 800, 1200}},
         TimerCase{
             "repeating_restarted", 400, Clock::Repeat::EachInterval, {300}, 1200, {700, 1100}}),
-    [](const ::testing::TestParamInfo<TimerCase> &info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<TimerCase> &paramInfo) { return paramInfo.param.label; });
 
 TEST(FakeClock, AStoppedTimerNeverFires) {
     test::FakeClock clock;

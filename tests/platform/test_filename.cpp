@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return FileOps::system().openFolder(f + QStringLiteral("/gone")).error();
                     },
                     ENOENT}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(FileOpsRefusal, ASpecialFileIsOurOwnCode) {
     QTemporaryDir dir;

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"doubled_slash", "612f2f62", false, u"a//b"},       // not normalised
                       PathCase{"relative", "2e2f61", false, u"./a"},
                       PathCase{"emoji", "2ff09f93b7", false, u"/\U0001F4F7"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(Path, DefaultIsEmpty) {
     EXPECT_TRUE(Path().isEmpty());

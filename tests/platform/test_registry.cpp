@@ -896,7 +896,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"a\"=dword:xyz\n",
                    {},
                    QStringLiteral("3 行目: 値の行を解釈できません")}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace
 } // namespace velmora

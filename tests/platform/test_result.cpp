@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{"own_code",
                                Failure(FailureCode::NotRegularFile, QStringLiteral("not a file")),
                                0x10000, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(ResultTest, OkHasNoCode) {
     EXPECT_EQ(Result<void>().errorCode(), 0);
