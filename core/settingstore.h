@@ -128,6 +128,7 @@ SettingRow<S> bindSetting(const Setting<T> &setting, T Base::*member, int loadRa
 template <typename S>
 Result<void> loadRows(const Registry &registry, const std::vector<SettingRow<S>> &rows, S &s) {
     std::vector<const SettingRow<S> *> order;
+    order.reserve(rows.size());
     for (const SettingRow<S> &row : rows)
         order.push_back(&row);
     std::stable_sort(order.begin(), order.end(),
@@ -224,9 +225,7 @@ Result<void> saveSetting(Registry &registry, const Setting<T> &setting,
         return value ? settingstore::write(registry, key, setting.name, *value) : Result<void>();
     else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>)
         return settingstore::write(registry, key, setting.name, static_cast<int>(value));
-    else if constexpr (std::is_same_v<T, QByteArray>)
-        return settingstore::write(registry, key, setting.name, value);
-    else if constexpr (std::is_same_v<T, QString>)
+    else if constexpr (std::is_same_v<T, QByteArray> || std::is_same_v<T, QString>)
         return settingstore::write(registry, key, setting.name, value);
     else if constexpr (std::is_same_v<T, QStringList>)
         return settingstore::write(registry, key, setting.name, formatCommaList(value));

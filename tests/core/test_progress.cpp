@@ -23,7 +23,7 @@ TEST_P(RepaintThrottleTest, AnswersByTheCallsMade) {
     EXPECT_EQ(throttle.due(), GetParam().due);
 }
 
-constexpr qint64 kDay = 24 * 60 * 60 * 1000;
+constexpr qint64 kDay = qint64{24} * 60 * 60 * 1000;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RepaintThrottleTest,
