@@ -32,6 +32,12 @@ mkdir -p "$dir/home" "$dir/config" "$dir/state" "$dir/data"
 start_openbox() {
     command -v openbox >/dev/null || fail "openbox is not installed (Debian package openbox; scripts/setup.sh --tests)"
     command -v xprop >/dev/null || fail "xprop is not installed (Debian package x11-utils; scripts/setup.sh --tests)"
+    # Xvfb names its display a moment before it takes connections on a busy machine: openbox,
+    # started too soon, gives up on the display instead of waiting for it.
+    for _ in $(seq 100); do
+        xprop -root >/dev/null 2>&1 && break
+        sleep 0.1
+    done
     HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" openbox --sm-disable >"$dir/openbox.log" 2>&1 &
     wm_pid=$!
     for _ in $(seq 100); do
