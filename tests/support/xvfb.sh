@@ -15,8 +15,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-# Xvfb picks a free display number itself and writes it to the descriptor it is given.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+# Xvfb picks a free display number itself and writes it to the descriptor it is given. It must
+# not reset when its last client leaves: a client connecting meanwhile (openbox after the xprop
+# that waits for it, the probe after a check) would be refused.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$dir/display" ] && break
@@ -32,12 +34,6 @@ mkdir -p "$dir/home" "$dir/config" "$dir/state" "$dir/data"
 start_openbox() {
     command -v openbox >/dev/null || fail "openbox is not installed (Debian package openbox; scripts/setup.sh --tests)"
     command -v xprop >/dev/null || fail "xprop is not installed (Debian package x11-utils; scripts/setup.sh --tests)"
-    # Xvfb names its display a moment before it takes connections on a busy machine: openbox,
-    # started too soon, gives up on the display instead of waiting for it.
-    for _ in $(seq 100); do
-        xprop -root >/dev/null 2>&1 && break
-        sleep 0.1
-    done
     HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" openbox --sm-disable >"$dir/openbox.log" 2>&1 &
     wm_pid=$!
     for _ in $(seq 100); do
