@@ -13,10 +13,18 @@ source "$(dirname "$0")/../support/xvfb.sh"
 start_openbox
 
 # The windows speak Japanese whatever the machine's locale: the captions compared are those.
-env QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 LANG=C.UTF-8 HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" \
-    XDG_STATE_HOME="$dir/state" XDG_DATA_HOME="$dir/data" VELMORA_HALDEX="$component" \
-    timeout -k 5 120 "$probe" >"$dir/out" 2>"$dir/err"
-rc=$?
+# On a machine loaded to its last core (the sanitizer build on two cores) openbox can take
+# longer than the probe waits to frame a window; a run that failed only on that waiting is run
+# once more, while a wrong title fails at once.
+for attempt in 1 2; do
+    env QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 LANG=C.UTF-8 HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" \
+        XDG_STATE_HOME="$dir/state" XDG_DATA_HOME="$dir/data" VELMORA_HALDEX="$component" \
+        timeout -k 5 120 "$probe" >"$dir/out" 2>"$dir/err"
+    rc=$?
+    [ $rc -eq 0 ] && break
+    grep '^FAIL ' "$dir/out" | grep -qv -e ': never framed by the window manager$' -e ': never exposed$' && break
+    [ $attempt -eq 1 ] && { cat "$dir/out"; echo "(the window manager was slow: once more)"; }
+done
 cat "$dir/out"
 [ $rc -eq 0 ] || fail "the probe ended with $rc: $(cat "$dir/err")"
 [ "$(grep -c '^PASS ' "$dir/out")" -eq 4 ] || fail "not every window was checked"
