@@ -111,7 +111,7 @@ int openFolderNoFollow(int parent, const char *name) {
 // With `create` a missing one is made (0700); without, a missing one counts as usable when
 // `parent` would let us make it, and `out` stays closed. A closed `parent` is a folder that is
 // still to be made, so everything below it could be made too. 0 or an errno value.
-int trashStep(int parent, const char *name, bool create, Fd &out) {
+int trashStep(int parent, const char *name, bool create, Fd &out, uid_t user) {
     out.reset();
     if (parent < 0)
         return 0;
@@ -128,7 +128,7 @@ int trashStep(int parent, const char *name, bool create, Fd &out) {
     struct ::stat st {};
     if (::fstat(out.get(), &st) != 0)
         return lastError();
-    if (st.st_uid != ::getuid()) {
+    if (st.st_uid != user) {
         out.reset();
         return EPERM;
     }
@@ -142,35 +142,35 @@ struct OpenTrash {
 };
 
 // Opens files/ and info/ of the trash folder `trash` (closed: still to be made).
-int openTrashParts(int trash, bool create, OpenTrash &out) {
-    if (const int error = trashStep(trash, "files", create, out.files); error != 0)
+int openTrashParts(int trash, bool create, OpenTrash &out, uid_t user) {
+    if (const int error = trashStep(trash, "files", create, out.files, user); error != 0)
         return error;
-    return trashStep(trash, "info", create, out.info);
+    return trashStep(trash, "info", create, out.info, user);
 }
 
 // The trash at the top of a file system, as the freedesktop.org trash specification orders it:
 // $top/.Trash/$uid when $top/.Trash is a real folder with the sticky bit (made by the
 // administrator, so not ours), else $top/.Trash-$uid. 0 or an errno value (ENOTSUP: none).
-int openTopTrash(const QByteArray &top, bool create, OpenTrash &out) {
+int openTopTrash(const QByteArray &top, bool create, OpenTrash &out, uid_t user) {
     const Fd topFd(::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (topFd.get() < 0)
         return ENOTSUP;
     const QByteArray base = top == "/" ? QByteArray() : top;
-    const QByteArray uid = QByteArray::number(::getuid());
+    const QByteArray uid = QByteArray::number(user);
     const Fd shared(openFolderNoFollow(topFd.get(), ".Trash"));
     struct ::stat st {};
     if (shared.get() >= 0 && ::fstat(shared.get(), &st) == 0 && (st.st_mode & S_ISVTX)) {
         Fd mine;
-        if (trashStep(shared.get(), uid.constData(), create, mine) == 0 &&
-            openTrashParts(mine.get(), create, out) == 0 && (mine.get() >= 0 || !create)) {
+        if (trashStep(shared.get(), uid.constData(), create, mine, user) == 0 &&
+            openTrashParts(mine.get(), create, out, user) == 0 && (mine.get() >= 0 || !create)) {
             out.folder = base + "/.Trash/" + uid;
             return 0;
         }
     }
     Fd own;
     const QByteArray ownName = ".Trash-" + uid;
-    if (trashStep(topFd.get(), ownName.constData(), create, own) == 0 &&
-        openTrashParts(own.get(), create, out) == 0 && (own.get() >= 0 || !create)) {
+    if (trashStep(topFd.get(), ownName.constData(), create, own, user) == 0 &&
+        openTrashParts(own.get(), create, out, user) == 0 && (own.get() >= 0 || !create)) {
         out.folder = base + '/' + ownName;
         return 0;
     }
@@ -189,7 +189,7 @@ int openHomeTrash(const QByteArray &home, bool create, OpenTrash &out) {
     }
     if (trash.get() < 0)
         return lastError();
-    if (const int error = openTrashParts(trash.get(), create, out); error != 0)
+    if (const int error = openTrashParts(trash.get(), create, out, ::getuid()); error != 0)
         return error;
     out.folder = home;
     return 0;
@@ -208,7 +208,7 @@ int openTrashFor(const QByteArray &file, bool create, OpenTrash &out, QByteArray
         return openHomeTrash(home, create, out);
     }
     top = topOf(parentOf(file), st.st_dev);
-    return openTopTrash(top, create, out);
+    return openTopTrash(top, create, out, ::getuid());
 }
 
 // The path of an entry inside an opened folder that the kernel resolves through the descriptor
@@ -266,16 +266,16 @@ int moveInto(FileOps &ops, const QString &path, const QByteArray &file, const QB
 
 } // namespace
 
-QString topTrashFolder(const QString &top) {
+QString topTrashFolder(const QString &top, uid_t user) {
     OpenTrash trash;
-    return openTopTrash(encodeFileName(top), false, trash) == 0 ? decodeFileName(trash.folder)
-                                                                : QString();
+    return openTopTrash(encodeFileName(top), false, trash, user) == 0 ? decodeFileName(trash.folder)
+                                                                      : QString();
 }
 
-int moveToTopTrash(FileOps &ops, const QString &path, const QString &top) {
+int moveToTopTrash(FileOps &ops, const QString &path, const QString &top, uid_t user) {
     const QByteArray file = encodeFileName(absoluteFileName(path));
     OpenTrash trash;
-    if (const int error = openTopTrash(encodeFileName(top), true, trash); error != 0)
+    if (const int error = openTopTrash(encodeFileName(top), true, trash, user); error != 0)
         return error;
     return moveInto(ops, path, file, encodeFileName(top), trash);
 }

@@ -119,7 +119,7 @@ struct TopTrashCase {
     std::function<void(const QByteArray &top, const QByteArray &theirs)> plant;
     QByteArray expectedTrash; // relative to top; empty: no usable trash
     bool plantAfterLookUp;    // planted between the look-up and the move
-    bool needsRoot;           // the case hands a folder to another user
+    bool asOtherUser;         // the trash is looked up for another user than the folder's owner
 };
 
 void symlinkTo(const QByteArray &target, const QByteArray &link) {
@@ -180,8 +180,8 @@ const TopTrashCase kTopTrashCases[] = {
      false},
     {"OwnTrashBelongsToAnotherUser",
      [](const QByteArray &top, const QByteArray &) {
-         makeFolder(top + "/.Trash-" + uidText(), 0700);
-         ASSERT_EQ(::chown((top + "/.Trash-" + uidText()).constData(), kOtherUser, kOtherUser), 0);
+         // Made by us, so not the folder of the user the trash is looked up for.
+         makeFolder(top + "/.Trash-" + QByteArray::number(kOtherUser), 0700);
      },
      {},
      false,
@@ -197,8 +197,7 @@ class TopTrashTest : public TrashTest, public ::testing::WithParamInterface<TopT
 // and the move, never takes the file into their folder.
 TEST_P(TopTrashTest, PlantedLinksAndForeignFoldersAreNeverUsed) {
     const TopTrashCase &c = GetParam();
-    if (c.needsRoot && ::geteuid() != 0)
-        GTEST_SKIP() << "handing a folder to another user needs root";
+    const uid_t user = c.asOtherUser ? kOtherUser : ::getuid();
     const QString top = path(QStringLiteral("top"));
     const QString file = test::writeFile(top + QStringLiteral("/pics/a.jpg"), "photo");
     QDir().mkpath(path(QStringLiteral("theirs")));
@@ -212,13 +211,13 @@ TEST_P(TopTrashTest, PlantedLinksAndForeignFoldersAreNeverUsed) {
     const QString expected = c.expectedTrash.isEmpty()
                                  ? QString()
                                  : top + QLatin1Char('/') + decodeFileName(c.expectedTrash);
-    EXPECT_EQ(topTrashFolder(top),
+    EXPECT_EQ(topTrashFolder(top, user),
               c.plantAfterLookUp ? top + QStringLiteral("/.Trash-") + QString::number(::getuid())
                                  : expected);
     if (c.plantAfterLookUp)
         c.plant(topBytes, theirs);
 
-    const int error = moveToTopTrash(FileOps::system(), file, top);
+    const int error = moveToTopTrash(FileOps::system(), file, top, user);
     EXPECT_TRUE(QDir(path(QStringLiteral("theirs"))).isEmpty()) << "a file went into their folder";
     if (expected.isEmpty()) {
         EXPECT_EQ(error, ENOTSUP);
