@@ -8,7 +8,7 @@ namespace velmora {
 // text. A view with uniform row heights takes every row's height from its first row; when that
 // row is Latin text alone, the rows below lose the bottom of their Japanese letters, which are
 // drawn with a taller fallback font.
-class JapaneseRowDelegate final : public QStyledItemDelegate {
+class JapaneseRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(JapaneseRowDelegate)
 

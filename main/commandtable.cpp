@@ -88,6 +88,25 @@ CommandTable::CommandTable(TFormMain *window) {
     createToolBar(window);
 }
 
+QString CommandTable::shownCaption(const QString &caption) {
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        const QChar c = caption.at(i);
+        // "ファイル(&F)": the key in brackets after a caption of other letters goes whole.
+        if (c == u'(' && i + 3 < caption.size() && caption.at(i + 1) == u'&' &&
+            caption.at(i + 2) != u'&' && caption.at(i + 3) == u')') {
+            i += 3;
+            continue;
+        }
+        // "&File": the mark goes; "&&" is a shown "&".
+        if (c == u'&' && i + 1 < caption.size())
+            ++i;
+        shown += caption.at(i);
+    }
+    return shown;
+}
+
 bool CommandTable::allows(EnableRule rule, const CommandState &state) {
     switch (rule) {
     case EnableRule::Always:
@@ -122,7 +141,7 @@ void CommandTable::createActions(TFormMain *window) {
     static const ActionDef kActions[] = {
         {&CommandTable::AcSelectFile,
          "AcSelectFile",
-         QT_TRANSLATE_NOOP("CommandTable", "ファイルの選択"),
+         QT_TRANSLATE_NOOP("CommandTable", "ファイルの選択(&F)"),
          QT_TRANSLATE_NOOP("CommandTable", "ファイルを選択してリストに加えます"),
          {},
          0,
@@ -130,34 +149,32 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::Idle},
         {&CommandTable::AcSelectFolder,
          "AcSelectFolder",
-         QT_TRANSLATE_NOOP("CommandTable", "フォルダの選択"),
+         QT_TRANSLATE_NOOP("CommandTable", "フォルダの選択(&O)"),
          "",
          {},
          1,
          [](TFormMain &w) { w.fileList().chooseFolder(); },
          EnableRule::Idle},
-        {&CommandTable::AcDelete, "AcDelete", QT_TRANSLATE_NOOP("CommandTable", "リストから削除"),
+        {&CommandTable::AcDelete, "AcDelete",
+         QT_TRANSLATE_NOOP("CommandTable", "リストから削除(&R)"),
          QT_TRANSLATE_NOOP("CommandTable", "リストからファイルを削除します"),
          QKeySequence(Qt::SHIFT | Qt::Key_Delete), 2,
          [](TFormMain &w) { w.fileList().removeSelected(); }, EnableRule::NeedsSelection},
-        {&CommandTable::AcSelectAll, "AcSelectAll", QT_TRANSLATE_NOOP("CommandTable", "すべて選択"),
+        {&CommandTable::AcSelectAll, "AcSelectAll",
+         QT_TRANSLATE_NOOP("CommandTable", "すべて選択(&A)"),
          QT_TRANSLATE_NOOP("CommandTable", "リストにあるファイルをすべて選択します"),
          QKeySequence(Qt::CTRL | Qt::Key_A), -1, [](TFormMain &w) { w.fileList().selectAll(); },
          EnableRule::NeedsItems},
-        {&CommandTable::AcRename, "AcRename", QT_TRANSLATE_NOOP("CommandTable", "名前の変更"),
+        {&CommandTable::AcRename, "AcRename", QT_TRANSLATE_NOOP("CommandTable", "名前の変更(&N)"),
          QT_TRANSLATE_NOOP("CommandTable", "ファイル名を変更します"), QKeySequence(Qt::Key_F2), -1,
          [](TFormMain &w) { w.moves().startRename(); }, EnableRule::NeedsSelection},
-        {&CommandTable::AcDeleteFile,
-         "AcDeleteFile",
-         QT_TRANSLATE_NOOP("CommandTable", "ファイルを削除"),
-         QT_TRANSLATE_NOOP("CommandTable", "ファイルを削除します"),
-         {},
-         -1,
-         [](TFormMain &w) { w.moves().deleteFiles(); },
-         EnableRule::NeedsSelection},
+        {&CommandTable::AcDeleteFile, "AcDeleteFile",
+         QT_TRANSLATE_NOOP("CommandTable", "ファイルを削除(&D)"),
+         QT_TRANSLATE_NOOP("CommandTable", "ファイルを削除します"), QKeySequence(Qt::Key_Delete),
+         -1, [](TFormMain &w) { w.moves().deleteFiles(); }, EnableRule::NeedsSelection},
         {&CommandTable::AcCRC,
          "AcCRC",
-         QT_TRANSLATE_NOOP("CommandTable", "CRC計算"),
+         QT_TRANSLATE_NOOP("CommandTable", "CRC計算(&C)"),
          QT_TRANSLATE_NOOP("CommandTable", "16bitのCRCを表示します"),
          {},
          -1,
@@ -165,7 +182,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::NeedsSelection},
         {&CommandTable::AcImportCSV,
          "AcImportCSV",
-         QT_TRANSLATE_NOOP("CommandTable", "CSVリスト"),
+         QT_TRANSLATE_NOOP("CommandTable", "CSVリスト(&C)"),
          QT_TRANSLATE_NOOP("CommandTable", "CSVファイルからリストをインポートします"),
          {},
          -1,
@@ -173,7 +190,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::Idle},
         {&CommandTable::AcImportCRC,
          "AcImportCRC",
-         QT_TRANSLATE_NOOP("CommandTable", "CRCリスト"),
+         QT_TRANSLATE_NOOP("CommandTable", "CRCリスト(&R)"),
          QT_TRANSLATE_NOOP("CommandTable", "CRCファイルからリストをインポートします"),
          {},
          -1,
@@ -181,7 +198,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::Idle},
         {&CommandTable::AcExportCSV,
          "AcExportCSV",
-         QT_TRANSLATE_NOOP("CommandTable", "CSVリスト"),
+         QT_TRANSLATE_NOOP("CommandTable", "CSVリスト(&C)"),
          QT_TRANSLATE_NOOP("CommandTable", "CSVファイルを作成します"),
          {},
          -1,
@@ -189,7 +206,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::NeedsSelection},
         {&CommandTable::AcExportCRC,
          "AcExportCRC",
-         QT_TRANSLATE_NOOP("CommandTable", "CRCリスト"),
+         QT_TRANSLATE_NOOP("CommandTable", "CRCリスト(&R)"),
          QT_TRANSLATE_NOOP("CommandTable", "CRCファイルを作成します"),
          {},
          -1,
@@ -197,7 +214,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::NeedsSelection},
         {&CommandTable::AcExit,
          "AcExit",
-         QT_TRANSLATE_NOOP("CommandTable", "終了"),
+         QT_TRANSLATE_NOOP("CommandTable", "終了(&X)"),
          QT_TRANSLATE_NOOP("CommandTable", "Velmoraを終了します"),
          {},
          -1,
@@ -205,7 +222,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::Always},
         {&CommandTable::AcSortName,
          "AcSortName",
-         QT_TRANSLATE_NOOP("CommandTable", "ファイル名順"),
+         QT_TRANSLATE_NOOP("CommandTable", "ファイル名順(&N)"),
          QT_TRANSLATE_NOOP("CommandTable", "ファイル名順に並べ替えます"),
          {},
          9,
@@ -213,7 +230,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::Always},
         {&CommandTable::AcSortSize,
          "AcSortSize",
-         QT_TRANSLATE_NOOP("CommandTable", "サイズ順"),
+         QT_TRANSLATE_NOOP("CommandTable", "サイズ順(&S)"),
          QT_TRANSLATE_NOOP("CommandTable", "ファイルのサイズ順に並べ替えます"),
          {},
          10,
@@ -221,7 +238,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::Always},
         {&CommandTable::AcSortDate,
          "AcSortDate",
-         QT_TRANSLATE_NOOP("CommandTable", "日付順"),
+         QT_TRANSLATE_NOOP("CommandTable", "日付順(&D)"),
          QT_TRANSLATE_NOOP("CommandTable", "ファイルの日付順に表示します"),
          {},
          11,
@@ -229,7 +246,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::Always},
         {&CommandTable::AcSortFolder,
          "AcSortFolder",
-         QT_TRANSLATE_NOOP("CommandTable", "フォルダ順"),
+         QT_TRANSLATE_NOOP("CommandTable", "フォルダ順(&F)"),
          QT_TRANSLATE_NOOP("CommandTable", "ファイルのフォルダ順に表示します"),
          {},
          12,
@@ -237,7 +254,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::Always},
         {&CommandTable::AcToolBar,
          "AcToolBar",
-         QT_TRANSLATE_NOOP("CommandTable", "ツールバー"),
+         QT_TRANSLATE_NOOP("CommandTable", "ツールバー(&T)"),
          "",
          {},
          -1,
@@ -245,7 +262,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::Always},
         {&CommandTable::AcToolBarCustomize,
          "AcToolBarCustomize",
-         QT_TRANSLATE_NOOP("CommandTable", "ツールバーのカスタマイズ"),
+         QT_TRANSLATE_NOOP("CommandTable", "ツールバーのカスタマイズ(&C)"),
          QT_TRANSLATE_NOOP("CommandTable", "ツールバーに表示するボタンを選択できます"),
          {},
          -1,
@@ -253,7 +270,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::Always},
         {&CommandTable::AcToolFileName,
          "AcToolFileName",
-         QT_TRANSLATE_NOOP("CommandTable", "ファイル名の一括処理"),
+         QT_TRANSLATE_NOOP("CommandTable", "ファイル名の一括処理(&T)"),
          QT_TRANSLATE_NOOP("CommandTable", "ファイル名に一括処理を施します"),
          {},
          3,
@@ -261,7 +278,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::NeedsSelection},
         {&CommandTable::AcToolAutoClass,
          "AcToolAutoClass",
-         QT_TRANSLATE_NOOP("CommandTable", "ファイル名による自動分類"),
+         QT_TRANSLATE_NOOP("CommandTable", "ファイル名による自動分類(&S)"),
          QT_TRANSLATE_NOOP("CommandTable", "ファイル名により、自動的にファイルを分離します"),
          {},
          4,
@@ -269,7 +286,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::NeedsSelection},
         {&CommandTable::AcRenumber,
          "AcRenumber",
-         QT_TRANSLATE_NOOP("CommandTable", "ファイル名のリナンバリング"),
+         QT_TRANSLATE_NOOP("CommandTable", "ファイル名のリナンバリング(&R)"),
          QT_TRANSLATE_NOOP("CommandTable", "ファイル名のリナンバリングを行います"),
          {},
          5,
@@ -277,7 +294,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::NeedsSelection},
         {&CommandTable::AcGenerateThumbnail,
          "AcGenerateThumbnail",
-         QT_TRANSLATE_NOOP("CommandTable", "サムネイル画像の生成"),
+         QT_TRANSLATE_NOOP("CommandTable", "サムネイル画像の生成(&B)"),
          QT_TRANSLATE_NOOP("CommandTable", "選択した画像の縮小して一覧画像を作成します"),
          {},
          16,
@@ -285,7 +302,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::NeedsSelection},
         {&CommandTable::AcExportHTML,
          "AcExportHTML",
-         QT_TRANSLATE_NOOP("CommandTable", "イメージリストのHTML出力"),
+         QT_TRANSLATE_NOOP("CommandTable", "イメージリストのHTML出力(&P)"),
          QT_TRANSLATE_NOOP("CommandTable", "選択した画像を表示するためのHTMLを生成します"),
          {},
          -1,
@@ -293,7 +310,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::NeedsSelection},
         {&CommandTable::AcCopyTree,
          "AcCopyTree",
-         QT_TRANSLATE_NOOP("CommandTable", "フォルダ構造のコピー"),
+         QT_TRANSLATE_NOOP("CommandTable", "フォルダ構造のコピー(&C)"),
          QT_TRANSLATE_NOOP("CommandTable", "ファイルをコピーせず、フォルダ構造のみをコピーします"),
          {},
          6,
@@ -301,7 +318,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::Idle},
         {&CommandTable::AcIndexHTML,
          "AcIndexHTML",
-         QT_TRANSLATE_NOOP("CommandTable", "フォルダのインデックスHTML作成"),
+         QT_TRANSLATE_NOOP("CommandTable", "フォルダのインデックスHTML作成(&I)"),
          QT_TRANSLATE_NOOP("CommandTable", "フォルダ内の画像を一覧表示するHTMLを生成します"),
          {},
          7,
@@ -309,7 +326,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::Idle},
         {&CommandTable::AcNewsExtractor,
          "AcNewsExtractor",
-         QT_TRANSLATE_NOOP("CommandTable", "News Extractor支援"),
+         QT_TRANSLATE_NOOP("CommandTable", "News Extractor支援(&N)"),
          QT_TRANSLATE_NOOP("CommandTable", "News Extractorの分割UUEncodeファイル復元を支援します"),
          {},
          8,
@@ -317,7 +334,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::Idle},
         {&CommandTable::AcDeleteAfterPerform,
          "AcDeleteAfterPerform",
-         QT_TRANSLATE_NOOP("CommandTable", "一括処理後、リストから削除"),
+         QT_TRANSLATE_NOOP("CommandTable", "一括処理後、リストから削除(&A)"),
          QT_TRANSLATE_NOOP("CommandTable", "一括処理を行ったファイルをリストから削除します"),
          {},
          -1,
@@ -325,7 +342,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::Idle},
         {&CommandTable::AcCOMOption,
          "AcCOMOption",
-         QT_TRANSLATE_NOOP("CommandTable", "シェル拡張の設定"),
+         QT_TRANSLATE_NOOP("CommandTable", "シェル拡張の設定(&H)"),
          QT_TRANSLATE_NOOP("CommandTable", "シェル拡張機能の設定を行います"),
          {},
          14,
@@ -333,7 +350,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::Idle},
         {&CommandTable::AcOption,
          "AcOption",
-         QT_TRANSLATE_NOOP("CommandTable", "オプション"),
+         QT_TRANSLATE_NOOP("CommandTable", "オプション(&O)"),
          QT_TRANSLATE_NOOP("CommandTable", "Velmoraの動作に関する設定を行います"),
          {},
          13,
@@ -341,7 +358,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::Idle},
         {&CommandTable::AcContents,
          "AcContents",
-         QT_TRANSLATE_NOOP("CommandTable", "目次"),
+         QT_TRANSLATE_NOOP("CommandTable", "目次(&C)"),
          QT_TRANSLATE_NOOP("CommandTable", "ヘルプファイルを表示します"),
          {},
          15,
@@ -349,7 +366,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::Always},
         {&CommandTable::AcKeyword,
          "AcKeyword",
-         QT_TRANSLATE_NOOP("CommandTable", "キーワード"),
+         QT_TRANSLATE_NOOP("CommandTable", "キーワード(&K)"),
          QT_TRANSLATE_NOOP("CommandTable", "ヘルプからキーワードを検索します"),
          {},
          -1,
@@ -357,7 +374,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::Always},
         {&CommandTable::AcHomePage,
          "AcHomePage",
-         QT_TRANSLATE_NOOP("CommandTable", "ホームページ"),
+         QT_TRANSLATE_NOOP("CommandTable", "ホームページ(&H)"),
          QT_TRANSLATE_NOOP("CommandTable", "このプログラムの最新版を入手できます"),
          {},
          -1,
@@ -365,7 +382,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::Always},
         {&CommandTable::AcReadme,
          "AcReadme",
-         "Readme.txt",
+         "&Readme.txt",
          QT_TRANSLATE_NOOP("CommandTable", "はじめにお読みください"),
          {},
          -1,
@@ -373,7 +390,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::Always},
         {&CommandTable::AcAbout,
          "AcAbout",
-         "About...",
+         "&About...",
          QT_TRANSLATE_NOOP("CommandTable", "Velmoraについて"),
          {},
          -1,
@@ -381,7 +398,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::Always},
         {&CommandTable::AcPreviewFit,
          "AcPreviewFit",
-         QT_TRANSLATE_NOOP("CommandTable", "ウィンドウに合わせて表示"),
+         QT_TRANSLATE_NOOP("CommandTable", "ウィンドウに合わせて表示(&W)"),
          QT_TRANSLATE_NOOP("CommandTable", "画像全体がプレビューに収まるように縮小して表示します"),
          {},
          -1,
@@ -389,7 +406,7 @@ void CommandTable::createActions(TFormMain *window) {
          EnableRule::Always},
         // No toolbar image: the stored toolbar layout has one byte per button, and a button
         // more would make every stored layout unreadable.
-        {&CommandTable::AcUndo, "AcUndo", QT_TRANSLATE_NOOP("CommandTable", "元に戻す"),
+        {&CommandTable::AcUndo, "AcUndo", QT_TRANSLATE_NOOP("CommandTable", "元に戻す(&U)"),
          QT_TRANSLATE_NOOP("CommandTable", "直前の移動を元に戻します"),
          QKeySequence(Qt::CTRL | Qt::Key_Z), -1, [](TFormMain &w) { w.moves().undoLastBatch(); },
          EnableRule::Idle},
@@ -400,7 +417,7 @@ void CommandTable::createActions(TFormMain *window) {
         // Every hint has two parts, "short|long": the caption is the tool tip, the long part
         // goes to status panel 1 through ShowHint.
         const QString longHint = translated(def.hint);
-        action->setToolTip(action->text());
+        action->setToolTip(shownCaption(action->text()));
         action->setStatusTip(longHint);
         action->setProperty("hint", action->text() + QLatin1Char('|') + longHint);
         if (!def.shortcut.isEmpty())
@@ -431,7 +448,7 @@ void CommandTable::createActions(TFormMain *window) {
 void CommandTable::createMenus(QMainWindow *window) {
     QMenuBar *bar = window->menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu *file = bar->addMenu(QCoreApplication::translate("CommandTable", "ファイル"));
+    QMenu *file = bar->addMenu(QCoreApplication::translate("CommandTable", "ファイル(&F)"));
     file->setObjectName(QStringLiteral("MnFile"));
     file->addActions({AcSelectFile, AcSelectFolder});
     file->addSeparator();
@@ -441,16 +458,16 @@ void CommandTable::createMenus(QMainWindow *window) {
     file->addSeparator();
     file->addActions({AcRename, AcDeleteFile, AcCRC});
     file->addSeparator();
-    MnImport = file->addMenu(QCoreApplication::translate("CommandTable", "インポート"));
+    MnImport = file->addMenu(QCoreApplication::translate("CommandTable", "インポート(&I)"));
     MnImport->setObjectName(QStringLiteral("MnImport"));
     MnImport->addActions({AcImportCSV, AcImportCRC});
-    MnExport = file->addMenu(QCoreApplication::translate("CommandTable", "エクスポート"));
+    MnExport = file->addMenu(QCoreApplication::translate("CommandTable", "エクスポート(&E)"));
     MnExport->setObjectName(QStringLiteral("MnExport"));
     MnExport->addActions({AcExportCSV, AcExportCRC});
     file->addSeparator();
     file->addAction(AcExit);
 
-    QMenu *tools = bar->addMenu(QCoreApplication::translate("CommandTable", "ツール"));
+    QMenu *tools = bar->addMenu(QCoreApplication::translate("CommandTable", "ツール(&T)"));
     tools->setObjectName(QStringLiteral("MnTool"));
     tools->addActions(
         {AcToolFileName, AcToolAutoClass, AcRenumber, AcGenerateThumbnail, AcExportHTML});
@@ -459,7 +476,7 @@ void CommandTable::createMenus(QMainWindow *window) {
     tools->addSeparator();
     tools->addActions({AcDeleteAfterPerform, AcCOMOption, AcOption});
 
-    QMenu *view = bar->addMenu(QCoreApplication::translate("CommandTable", "表示"));
+    QMenu *view = bar->addMenu(QCoreApplication::translate("CommandTable", "表示(&V)"));
     view->setObjectName(QStringLiteral("MnView"));
     view->addActions({AcSortName, AcSortSize, AcSortDate, AcSortFolder});
     view->addSeparator();
@@ -467,7 +484,7 @@ void CommandTable::createMenus(QMainWindow *window) {
     view->addSeparator();
     view->addActions({AcToolBar, AcToolBarCustomize});
 
-    QMenu *help = bar->addMenu(QCoreApplication::translate("CommandTable", "ヘルプ"));
+    QMenu *help = bar->addMenu(QCoreApplication::translate("CommandTable", "ヘルプ(&H)"));
     help->setObjectName(QStringLiteral("MnHelp"));
     help->addActions({AcContents, AcKeyword});
     help->addSeparator();
@@ -479,7 +496,7 @@ void CommandTable::createMenus(QMainWindow *window) {
     PmFileList->setObjectName(QStringLiteral("PmFileList"));
     PmFileList->addAction(AcDelete);
     PmFileList->addSeparator();
-    PmMove = PmFileList->addMenu(QCoreApplication::translate("CommandTable", "移動"));
+    PmMove = PmFileList->addMenu(QCoreApplication::translate("CommandTable", "移動(&M)"));
     PmMove->setObjectName(QStringLiteral("PmMove"));
     PmFileList->addActions({AcDeleteFile, AcRename, AcCRC});
     PmFileList->addSeparator();

@@ -58,6 +58,9 @@ public:
     QList<QAction *> buttonItems;        // toolbar items of the buttons, separators left out
 
     static bool allows(EnableRule rule, const CommandState &state);
+    // A caption as a button or a tool tip shows it: without its access key's mark, and
+    // without the brackets of a key added after the text ("ファイル(&F)" -> "ファイル").
+    static QString shownCaption(const QString &caption);
     // Enables each command (and the import and export menus) by its rule.
     void applyEnableRules(const CommandState &state);
     // Sets the mark of the sort command of this type (SortKey).

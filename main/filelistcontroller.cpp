@@ -44,7 +44,23 @@ private:
     const bool &m_closing;
 };
 
+// The keys that move the current row without a modifier.
+bool isNavigationKey(int key) {
+    switch (key) {
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Space, Left, Right (and the digits) reach the key handler before the file list sees them.
+// The navigation keys then select the row they land on, as a click does.
 class FileListKeys final : public QObject {
 public:
     FileListKeys(QObject *parent, QTreeView *list, const std::function<bool(int)> &handler)
@@ -61,14 +77,35 @@ protected:
         const QWidget *focus = QApplication::focusWidget();
         const bool editing = focus && focus != m_list && m_list->isAncestorOf(focus);
         if (event->type() == QEvent::KeyPress && watched == m_list && !editing) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier)
-                return m_handler && m_handler(key->key());
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+                if (m_handler && m_handler(key->key()))
+                    return true;
+                if (isNavigationKey(key->key()))
+                    return navigate(key);
+                return false;
+            }
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // The list moves its current row as always; a key that leaves it where it was (Home on
+    // the first row, Down on the last) would select nothing, and a row that is current but
+    // not selected is neither previewed nor moved: the row reached becomes the selection.
+    bool navigate(QKeyEvent *key) {
+        static_cast<QObject *>(m_list)->event(key); // past this filter, to the list itself
+        QItemSelectionModel *selection = m_list->selectionModel();
+        const QModelIndex current = m_list->currentIndex();
+        if (!selection || !current.isValid())
+            return true;
+        const QModelIndexList rows = selection->selectedRows();
+        if (rows.size() != 1 || rows.first().row() != current.row())
+            selection->select(current,
+                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return true;
+    }
+
     QTreeView *m_list;
     const std::function<bool(int)> &m_handler; // the controller's, set after the filter
 };
@@ -147,6 +184,18 @@ void FileListController::AddFiles(const QStringList &paths) {
     m_model->AddFiles(paths, (m_settings.Flags & FlagSearchSubFolder) != 0, observer);
     m_view->setUpdatesEnabled(true);
     endBatch();
+    selectFirstIfNone();
+}
+
+void FileListController::selectFirstIfNone() {
+    // A list that was filled with nothing selected starts at its first row, selected and so
+    // previewed: the first key then acts on a file the user can see.
+    // A batch that adds its results to the list (a tool's) keeps the selection its own.
+    QItemSelectionModel *selection = m_view->selectionModel();
+    if (batchRunning() || selection->hasSelection() || m_model->rowCount() == 0)
+        return;
+    selection->setCurrentIndex(m_model->index(0, 0),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void FileListController::dropFiles(const QStringList &files) {

@@ -96,6 +96,7 @@ signals:
 
 private:
     void selectionChanged();
+    void selectFirstIfNone();
 
     QTreeView *m_view;
     FileListModel *m_model;

@@ -3,7 +3,6 @@
 #include "main/commandtable.h"
 
 #include "components/dropdst.h"
-#include "components/japaneserowdelegate.h"
 #include "components/shbrowseforfolderex.h"
 #include "components/statusprogressbar.h"
 #include "components/textroom.h"
@@ -14,6 +13,7 @@
 #include "main/fileinfo.h"
 #include "main/filelistcontroller.h"
 #include "main/filelistmodel.h"
+#include "main/filenamedelegate.h"
 #include "main/loadimage.h"
 #include "main/movecontroller.h"
 #include "main/picturefiledialog.h"
@@ -193,11 +193,15 @@ void TFormMain::createLayout() {
     FileList->setObjectName(QStringLiteral("FileList"));
     FileList->setRootIsDecorated(false);
     FileList->setUniformRowHeights(true);
-    FileList->setItemDelegate(new JapaneseRowDelegate(FileList));
+    FileList->setItemDelegate(new FileNameDelegate(FileList));
     FileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FileList->setContextMenuPolicy(Qt::CustomContextMenu);
     FileList->setAllColumnsShowFocus(true);
     FileList->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    // Delete deletes the selected files while the list has the focus; in the rename editor
+    // (and any other control) it stays the key that deletes a character.
+    m_commands->AcDeleteFile->setShortcutContext(Qt::WidgetShortcut);
+    FileList->addAction(m_commands->AcDeleteFile);
     m_fileList = new FileListController(FileList, m_settings, m_env, this);
     m_model = m_fileList->model();
     connect(m_fileList, &FileListController::controlsChanged, this, &TFormMain::UpdateControls);
@@ -220,7 +224,8 @@ void TFormMain::createLayout() {
     BtnMove = new QPushButton(tr("移動"), panel2);
     BtnMove->setObjectName(QStringLiteral("BtnMove"));
     BtnMove->setEnabled(false);
-    BtnDeleteFile = new QPushButton(m_commands->AcDeleteFile->text(), panel2);
+    BtnDeleteFile =
+        new QPushButton(CommandTable::shownCaption(m_commands->AcDeleteFile->text()), panel2);
     BtnDeleteFile->setObjectName(QStringLiteral("BtnDeleteFile"));
     connect(BtnDeleteFile, &QPushButton::clicked, m_commands->AcDeleteFile, &QAction::trigger);
     connect(m_commands->AcDeleteFile, &QAction::changed, BtnDeleteFile,
@@ -379,8 +384,8 @@ void TFormMain::AcToolBarCustomizeExecute() {
     for (QToolButton *button : m_commands->toolBarButtons) {
         QAction *action = button->defaultAction();
         const QString hint = action->property("hint").toString();
-        rows.append({hint.section(QLatin1Char('|'), 0, 0), action->icon(),
-                     m_commands->buttonItems.at(rows.size())->isVisible()});
+        rows.append({CommandTable::shownCaption(hint.section(QLatin1Char('|'), 0, 0)),
+                     action->icon(), m_commands->buttonItems.at(rows.size())->isVisible()});
     }
     const std::optional<QList<bool>> chosen = m_programDialogs.chooseToolBarButtons(this, rows);
     if (!chosen)

@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMap>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
@@ -59,8 +61,9 @@ TEST(FormMain, CommandsMenusAndToolbar) {
     QStringList menus;
     for (QAction *a : form.menuBar()->actions())
         menus << a->text();
-    EXPECT_EQ(menus, (QStringList{QString::fromUtf8("ファイル"), QString::fromUtf8("ツール"),
-                                  QString::fromUtf8("表示"), QString::fromUtf8("ヘルプ")}));
+    EXPECT_EQ(menus,
+              (QStringList{QString::fromUtf8("ファイル(&F)"), QString::fromUtf8("ツール(&T)"),
+                           QString::fromUtf8("表示(&V)"), QString::fromUtf8("ヘルプ(&H)")}));
 
     EXPECT_EQ(ui.toolBarItems().size(), kToolBarButtonCount);
     EXPECT_EQ(ui.toolBarButtons().size(), 17);
@@ -68,6 +71,51 @@ TEST(FormMain, CommandsMenusAndToolbar) {
     EXPECT_EQ(ui.toolBarButtons().last()->defaultAction(), ui.action("AcContents"));
     EXPECT_TRUE(ui.action("AcSortName")->isChecked());
 }
+
+// Every menu reaches each of its items by a key of its own, in both languages: the menu bar's
+// titles with Alt, the items once their menu is open.
+class MenuAccessKeys : public ::testing::TestWithParam<std::tuple<const char *, bool>> {};
+
+TEST_P(MenuAccessKeys, EveryItemHasOneAndNoneIsTakenTwice) {
+    const auto &[menuName, english] = GetParam();
+    struct JapaneseAfterwards {
+        ~JapaneseAfterwards() { installTranslations(UiLanguage::Japanese); }
+    } restore;
+    ASSERT_TRUE(installTranslations(english ? UiLanguage::English : UiLanguage::Japanese));
+    test::ScopedConfigHome home;
+    test::TestEnvironment env;
+    TFormMain form(env);
+    const test::MainWindowControls ui(&form);
+    const QString name = QString::fromLatin1(menuName);
+    const QList<QAction *> items = name == QLatin1String("MainMenu1")
+                                       ? form.menuBar()->actions()
+                                       : ui.menu(menuName)->actions();
+    ASSERT_FALSE(items.isEmpty());
+    QMap<QKeySequence, QString> taken;
+    for (QAction *item : items) {
+        if (item->isSeparator())
+            continue;
+        const QString text = item->menu() ? item->menu()->title() : item->text();
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        EXPECT_FALSE(key.isEmpty()) << text.toStdString() << " has no access key";
+        if (key.isEmpty())
+            continue;
+        EXPECT_FALSE(taken.contains(key))
+            << text.toStdString() << " takes " << key.toString().toStdString() << " of "
+            << taken.value(key).toStdString();
+        taken.insert(key, text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menus, MenuAccessKeys,
+    ::testing::Combine(::testing::Values("MainMenu1", "MnFile", "MnImport", "MnExport", "MnTool",
+                                         "MnView", "MnHelp", "PmFileList", "PmToolBar"),
+                       ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<const char *, bool>> &paramInfo) {
+        return std::string(std::get<0>(paramInfo.param)) +
+               (std::get<1>(paramInfo.param) ? "English" : "Japanese");
+    });
 
 TEST(FormMain, UpdateControlsFollowsTheSelection) {
     test::ScopedConfigHome home;

@@ -116,12 +116,12 @@ TEST(Translations, EnglishReplacesTheJapaneseCatalogues) {
     JapaneseAfterwards restore;
     ASSERT_TRUE(installTranslations(UiLanguage::English)) << "the English catalogue is missing";
     EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
-    EXPECT_EQ(QCoreApplication::translate("CommandTable", "オプション"),
-              QStringLiteral("Options…"));
+    EXPECT_EQ(QCoreApplication::translate("CommandTable", "オプション(&O)"),
+              QStringLiteral("&Options…"));
     ASSERT_TRUE(installTranslations(UiLanguage::Japanese));
     EXPECT_EQ(cancelText(), QStringLiteral("キャンセル"));
-    EXPECT_EQ(QCoreApplication::translate("CommandTable", "オプション"),
-              QStringLiteral("オプション"));
+    EXPECT_EQ(QCoreApplication::translate("CommandTable", "オプション(&O)"),
+              QStringLiteral("オプション(&O)"));
 }
 
 // "Language" is written with the other options and read back; anything else reads as "auto".

@@ -136,6 +136,8 @@ TEST_P(CommandsFollowTheirRules, InEveryState) {
         ui().TargetDirList()->clearSelection();
     if (s.selection)
         form->fileList().selectAll();
+    else // a filled list starts with its first row selected
+        ui().FileList()->clearSelection();
     ASSERT_EQ(model()->rowCount() > 0, s.items);
     form->UpdateControls(s.idle);
     const CommandState state{s.idle, s.items, s.selection, s.classChosen};
@@ -170,5 +172,28 @@ TEST(CommandTable, EveryActionHasItsRule) {
         }
     EXPECT_EQ(actions, listed);
 }
+
+// ---- captions as buttons and tool tips show them ----
+
+struct CaptionCase {
+    const char *caption;
+    const char *shown;
+};
+
+class ShownCaptions : public ::testing::TestWithParam<CaptionCase> {};
+
+TEST_P(ShownCaptions, LoseTheirAccessKeysMark) {
+    const CaptionCase &c = GetParam();
+    EXPECT_EQ(CommandTable::shownCaption(QString::fromUtf8(c.caption)), QString::fromUtf8(c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShownCaptions,
+                         ::testing::Values(CaptionCase{"ファイルを削除(&D)", "ファイルを削除"},
+                                           CaptionCase{"&Delete File", "Delete File"},
+                                           CaptionCase{"Add F&older…", "Add Folder…"},
+                                           CaptionCase{"ファイル", "ファイル"},
+                                           CaptionCase{"Drag && Drop", "Drag & Drop"},
+                                           CaptionCase{"(&&)", "(&)"}, CaptionCase{"a(b)", "a(b)"},
+                                           CaptionCase{"end&", "end&"}, CaptionCase{"", ""}));
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/mainsettings.h"
 #include "main/fileinfo.h"
 #include "main/filelistmodel.h"
+#include "main/filenamedelegate.h"
 #include "main/statuspaneltext.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testsupport.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -44,6 +46,18 @@ protected:
         for (int row = 0; row < files.model()->rowCount(); ++row)
             names << files.model()->entryAt(row)->FullPath.section(QLatin1Char('/'), -1);
         return names;
+    }
+    QList<int> selectedRows() const {
+        QList<int> rows;
+        for (int row = 0; row < files.model()->rowCount(); ++row)
+            if (view.selectionModel()->isRowSelected(row, QModelIndex()))
+                rows << row;
+        return rows;
+    }
+    // Four files, a.jpg to d.jpg, listed.
+    void listFour() {
+        files.AddFiles({file(QStringLiteral("a.jpg")), file(QStringLiteral("b.jpg")),
+                        file(QStringLiteral("c.jpg")), file(QStringLiteral("d.jpg"))});
     }
 };
 
@@ -138,5 +152,128 @@ INSTANTIATE_TEST_SUITE_P(Types, FileListSorting,
                                            SortCase{SortByFolder, SortByFolder},
                                            SortCase{7, settings::SortType.fallback},
                                            SortCase{-1, settings::SortType.fallback}));
+
+// ---- filling the list selects its first row ----
+
+struct FillCase {
+    const char *what;
+    int selectedBefore; // -1: none
+    bool inBatch;       // added by a batch that runs around the scan (a tool's)
+    QList<int> selected;
+    int current;
+};
+
+class FileListFilling : public FileListControllerTest,
+                        public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(FileListFilling, SelectsTheFirstRowWhenNothingWasSelected) {
+    const FillCase &c = GetParam();
+    files.AddFiles({file(QStringLiteral("b.jpg")), file(QStringLiteral("d.jpg"))});
+    view.selectionModel()->clear();
+    if (c.selectedBefore >= 0)
+        view.selectionModel()->setCurrentIndex(files.model()->index(c.selectedBefore, 0),
+                                               QItemSelectionModel::ClearAndSelect |
+                                                   QItemSelectionModel::Rows);
+    QSignalSpy moved(&files, &FileListController::selectionMoved);
+    if (c.inBatch)
+        files.beginBatch();
+    files.AddFiles({file(QStringLiteral("a.jpg")), file(QStringLiteral("c.jpg"))});
+    if (c.inBatch)
+        files.endBatch();
+    EXPECT_EQ(selectedRows(), c.selected);
+    EXPECT_EQ(view.currentIndex().row(), c.current);
+    if (!c.selected.isEmpty() && c.selectedBefore < 0) {
+        EXPECT_GE(moved.size(), 1); // and so previewed
+    }
+}
+
+// The list a.jpg b.jpg c.jpg d.jpg after the add.
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileListFilling,
+    ::testing::Values(FillCase{"nothing selected", -1, false, {0}, 0},
+                      FillCase{"a row selected", 1, false, {3}, 3}, // d.jpg stays selected
+                      FillCase{"a batch's own add", -1, true, {}, -1}),
+    [](const ::testing::TestParamInfo<FillCase> &paramInfo) {
+        return std::to_string(paramInfo.index);
+    });
+
+TEST_F(FileListControllerTest, AFreshListStartsWithItsFirstRowSelected) {
+    files.AddFiles({file(QStringLiteral("b.jpg")), file(QStringLiteral("a.jpg"))});
+    EXPECT_EQ(selectedRows(), QList<int>{0});
+    EXPECT_EQ(view.currentIndex().row(), 0);
+}
+
+// ---- the navigation keys select the row they land on ----
+
+struct NavigationCase {
+    const char *what;
+    int current; // the current row before the key, not selected unless listed
+    QList<int> selectedBefore;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QList<int> selected; // after the key
+    int currentAfter;
+};
+
+class FileListNavigation : public FileListControllerTest,
+                           public ::testing::WithParamInterface<NavigationCase> {};
+
+TEST_P(FileListNavigation, SelectsTheRowReached) {
+    const NavigationCase &c = GetParam();
+    listFour();
+    view.resize(300, 400);
+    QItemSelectionModel *selection = view.selectionModel();
+    selection->clear();
+    selection->setCurrentIndex(files.model()->index(c.current, 0), QItemSelectionModel::NoUpdate);
+    for (int row : c.selectedBefore)
+        selection->select(files.model()->index(row, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keyClick(&view, Qt::Key(c.key), c.modifiers);
+    EXPECT_EQ(selectedRows(), c.selected) << c.what;
+    EXPECT_EQ(view.currentIndex().row(), c.currentAfter) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileListNavigation,
+    ::testing::Values(
+        // The row reached was already current: before, nothing was selected.
+        NavigationCase{"Home on the first row", 0, {}, Qt::Key_Home, Qt::NoModifier, {0}, 0},
+        NavigationCase{"End on the last row", 3, {}, Qt::Key_End, Qt::NoModifier, {3}, 3},
+        NavigationCase{"Up on the first row", 0, {}, Qt::Key_Up, Qt::NoModifier, {0}, 0},
+        NavigationCase{"Down on the last row", 3, {}, Qt::Key_Down, Qt::NoModifier, {3}, 3},
+        NavigationCase{"PageUp on the first row", 0, {}, Qt::Key_PageUp, Qt::NoModifier, {0}, 0},
+        NavigationCase{"PageDown on the last row", 3, {}, Qt::Key_PageDown, Qt::NoModifier, {3}, 3},
+        NavigationCase{"Home from the keypad", 0, {}, Qt::Key_Home, Qt::KeypadModifier, {0}, 0},
+        // As a click: the row reached alone.
+        NavigationCase{"Home with more selected", 0, {0, 2}, Qt::Key_Home, Qt::NoModifier, {0}, 0},
+        // Moving on selects as it always did.
+        NavigationCase{"Down", 1, {}, Qt::Key_Down, Qt::NoModifier, {2}, 2},
+        NavigationCase{"Home", 2, {2}, Qt::Key_Home, Qt::NoModifier, {0}, 0},
+        NavigationCase{"End", 0, {}, Qt::Key_End, Qt::NoModifier, {3}, 3},
+        // With Ctrl the current row moves without selecting, as the list has always done.
+        NavigationCase{"Ctrl+Down", 0, {0}, Qt::Key_Down, Qt::ControlModifier, {0}, 1}),
+    [](const ::testing::TestParamInfo<NavigationCase> &paramInfo) {
+        return std::to_string(paramInfo.index);
+    });
+
+// ---- the rename editor's first selection ----
+
+struct StemCase {
+    const char *name;
+    qsizetype stem;
+};
+
+class FileNameStem : public ::testing::TestWithParam<StemCase> {};
+
+TEST_P(FileNameStem, IsTheTextBeforeTheLastDot) {
+    const StemCase &c = GetParam();
+    EXPECT_EQ(FileNameDelegate::stemLength(QString::fromUtf8(c.name)), c.stem) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FileNameStem,
+                         ::testing::Values(StemCase{"photo.jpg", 5}, StemCase{"archive.tar.gz", 11},
+                                           StemCase{"README", 6}, StemCase{".hidden", 7},
+                                           StemCase{".hidden.png", 7}, StemCase{"name.", 4},
+                                           StemCase{"表紙.jpeg", 2}, StemCase{"", 0}));
 
 } // namespace

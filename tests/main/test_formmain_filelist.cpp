@@ -7,6 +7,7 @@
 #include "platform/registry.h"
 #include "tests/main/mainwindowfixture.h"
 #include "tests/support/modalanswer.h"
+#include "tests/support/scriptedaskers.h"
 #include "tests/support/testsupport.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QIconEngine>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -497,4 +499,154 @@ TEST_P(ExtensionIcons, AFileWithoutAnIconLeavesTheOthersOfItsTypeTheirs) {
 INSTANTIATE_TEST_SUITE_P(Providers, ExtensionIcons, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &paramInfo) {
                              return paramInfo.param ? "PlatformFileIcon" : "WindowsOwn";
+                         });
+
+// ---- keys of the list ----
+
+namespace {
+
+struct KeysFixture : MainWindowFixture {
+    test::ScriptedAskers askers;
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(MainWindowFixture::SetUp());
+        form->moves().setMoveAskers(&askers, &askers);
+    }
+    // Shortcuts work only in a window on screen and active, the list holding the focus.
+    void showActive() {
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ui().FileList()->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ui().FileList()->hasFocus(); }, 5000));
+    }
+    QList<int> selectedRows() const {
+        QList<int> rows;
+        for (int row = 0; row < model()->rowCount(); ++row)
+            if (ui().FileList()->selectionModel()->isRowSelected(row, QModelIndex()))
+                rows << row;
+        return rows;
+    }
+    QLineEdit *renameEditor(int row) const {
+        return qobject_cast<QLineEdit *>(ui().FileList()->indexWidget(model()->index(row, 0)));
+    }
+};
+
+} // namespace
+
+// A folder listed with nothing selected: its first row is selected and previewed at once, and
+// Home and Down select the row they reach even where it was current already.
+TEST_F(KeysFixture, HomeAndDownSelectAndPreviewTheRowTheyReach) {
+    form->fileList().AddFiles({picture(QStringLiteral("a.png"), 31, 20),
+                               picture(QStringLiteral("b.png"), 32, 20),
+                               picture(QStringLiteral("c.png"), 33, 20)});
+    EXPECT_EQ(selectedRows(), QList<int>{0});
+    letPreviewRest();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ui().statusPanel(1)->text() == QStringLiteral("H:20 W:31"); }, 5000))
+        << ui().statusPanel(1)->text().toStdString();
+
+    showActive();
+    // The first row current but no longer selected (as a Ctrl+click leaves it).
+    ui().FileList()->selectionModel()->clearSelection();
+    ASSERT_EQ(ui().FileList()->currentIndex().row(), 0);
+    QTest::keyClick(ui().FileList(), Qt::Key_Home);
+    EXPECT_EQ(selectedRows(), QList<int>{0});
+    EXPECT_TRUE(ui().action("AcDeleteFile")->isEnabled()); // the commands follow
+
+    QTest::keyClick(ui().FileList(), Qt::Key_Down);
+    EXPECT_EQ(selectedRows(), QList<int>{1});
+    letPreviewRest();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ui().statusPanel(1)->text() == QStringLiteral("H:20 W:32"); }, 5000))
+        << ui().statusPanel(1)->text().toStdString();
+
+    QTest::keyClick(ui().FileList(), Qt::Key_End);
+    QTest::keyClick(ui().FileList(), Qt::Key_Down); // already on the last row
+    EXPECT_EQ(selectedRows(), QList<int>{2});
+}
+
+struct DeleteKeyCase {
+    const char *what;
+    Qt::KeyboardModifiers modifiers;
+    bool inEditor; // pressed while the name is edited
+    QStringList asked;
+    int rowsLeft;
+    const char *editorText; // after the key, when in the editor
+};
+
+class DeleteKey : public KeysFixture, public ::testing::WithParamInterface<DeleteKeyCase> {};
+
+// Delete in the list asks as ファイルを削除 does (answered no here: the file stays); with Shift
+// the rows leave the list and the files stay; in the rename editor it deletes a character.
+TEST_P(DeleteKey, ReachesTheCommandOfItsPlace) {
+    const DeleteKeyCase &c = GetParam();
+    const QString a = picture(QStringLiteral("a.png"), 4, 4);
+    const QString b = picture(QStringLiteral("b.png"), 4, 4);
+    form->fileList().AddFiles({a, b});
+    ASSERT_NO_FATAL_FAILURE(showActive());
+    if (!c.asked.isEmpty())
+        askers.answers.emplace_back(false, INT_MIN);
+    QWidget *target = ui().FileList();
+    if (c.inEditor) {
+        ui().action("AcRename")->trigger();
+        QLineEdit *editor = renameEditor(0);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 5000));
+        editor->setCursorPosition(0);
+        target = editor;
+    }
+    QTest::keyClick(target, Qt::Key_Delete, c.modifiers);
+    EXPECT_EQ(askers.asked, c.asked);
+    EXPECT_EQ(model()->rowCount(), c.rowsLeft);
+    EXPECT_TRUE(QFile::exists(a));
+    EXPECT_TRUE(QFile::exists(b));
+    if (c.inEditor) {
+        QLineEdit *editor = renameEditor(0);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), QString::fromLatin1(c.editorText));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeleteKey,
+    ::testing::Values(
+        DeleteKeyCase{"Delete", Qt::NoModifier, false, {QStringLiteral("a.png")}, 2, ""},
+        DeleteKeyCase{"Shift+Delete", Qt::ShiftModifier, false, {}, 1, ""},
+        DeleteKeyCase{"Delete in the editor", Qt::NoModifier, true, {}, 2, ".png"}),
+    [](const ::testing::TestParamInfo<DeleteKeyCase> &paramInfo) {
+        return std::to_string(paramInfo.index);
+    });
+
+struct StemSelectionCase {
+    const char *name;
+    const char *selected;
+};
+
+class RenameSelection : public KeysFixture,
+                        public ::testing::WithParamInterface<StemSelectionCase> {};
+
+// F2 starts with the stem selected, so that typing keeps the extension.
+TEST_P(RenameSelection, F2SelectsTheStem) {
+    const StemSelectionCase &c = GetParam();
+    test::writeFile(dir.path() + QLatin1Char('/') + QString::fromUtf8(c.name), "x");
+    form->fileList().AddFiles({dir.path() + QLatin1Char('/') + QString::fromUtf8(c.name)});
+    ASSERT_NO_FATAL_FAILURE(showActive());
+    QTest::keyClick(ui().FileList(), Qt::Key_F2);
+    QLineEdit *editor = renameEditor(0);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QString::fromUtf8(c.name));
+    EXPECT_EQ(editor->selectedText(), QString::fromUtf8(c.selected));
+    EXPECT_EQ(editor->selectionStart(), 0);
+    QTest::keyClick(editor, Qt::Key_Escape);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RenameSelection,
+                         ::testing::Values(StemSelectionCase{"photo.jpg", "photo"},
+                                           StemSelectionCase{"archive.tar.gz", "archive.tar"},
+                                           StemSelectionCase{"README", "README"},
+                                           StemSelectionCase{".hidden", ".hidden"},
+                                           StemSelectionCase{"表紙.png", "表紙"}),
+                         [](const ::testing::TestParamInfo<StemSelectionCase> &paramInfo) {
+                             return std::to_string(paramInfo.index);
                          });
