@@ -31,68 +31,68 @@
 <context>
     <name>CommandTable</name>
     <message>
-        <source>ファイルの選択</source>
-        <translation>Add Files…</translation>
+        <source>ファイルの選択(&amp;F)</source>
+        <translation>Add &amp;Files…</translation>
     </message>
     <message>
         <source>ファイルを選択してリストに加えます</source>
         <translation>Chooses files and adds them to the list</translation>
     </message>
     <message>
-        <source>フォルダの選択</source>
-        <translation>Add Folder…</translation>
+        <source>フォルダの選択(&amp;O)</source>
+        <translation>Add F&amp;older…</translation>
     </message>
     <message>
-        <source>リストから削除</source>
-        <translation>Remove from List</translation>
+        <source>リストから削除(&amp;R)</source>
+        <translation>&amp;Remove from List</translation>
     </message>
     <message>
         <source>リストからファイルを削除します</source>
         <translation>Removes the selected files from the list</translation>
     </message>
     <message>
-        <source>すべて選択</source>
-        <translation>Select All</translation>
+        <source>すべて選択(&amp;A)</source>
+        <translation>Select &amp;All</translation>
     </message>
     <message>
         <source>リストにあるファイルをすべて選択します</source>
         <translation>Selects every file in the list</translation>
     </message>
     <message>
-        <source>名前の変更</source>
-        <translation>Rename</translation>
+        <source>名前の変更(&amp;N)</source>
+        <translation>Re&amp;name</translation>
     </message>
     <message>
         <source>ファイル名を変更します</source>
         <translation>Renames the file</translation>
     </message>
     <message>
-        <source>ファイルを削除</source>
-        <translation>Delete File</translation>
+        <source>ファイルを削除(&amp;D)</source>
+        <translation>&amp;Delete File</translation>
     </message>
     <message>
         <source>ファイルを削除します</source>
         <translation>Deletes the selected files</translation>
     </message>
     <message>
-        <source>CRC計算</source>
-        <translation>Calculate CRC</translation>
+        <source>CRC計算(&amp;C)</source>
+        <translation>Calculate &amp;CRC</translation>
     </message>
     <message>
         <source>16bitのCRCを表示します</source>
         <translation>Shows the 16-bit CRC of the file</translation>
     </message>
     <message>
-        <source>CSVリスト</source>
-        <translation>CSV List…</translation>
+        <source>CSVリスト(&amp;C)</source>
+        <translation>&amp;CSV List…</translation>
     </message>
     <message>
         <source>CSVファイルからリストをインポートします</source>
         <translation>Imports a list from a CSV file</translation>
     </message>
     <message>
-        <source>CRCリスト</source>
-        <translation>CRC List…</translation>
+        <source>CRCリスト(&amp;R)</source>
+        <translation>C&amp;RC List…</translation>
     </message>
     <message>
         <source>CRCファイルからリストをインポートします</source>
@@ -107,164 +107,164 @@
         <translation>Creates a CRC file of the selected files</translation>
     </message>
     <message>
-        <source>終了</source>
-        <translation>Exit</translation>
+        <source>終了(&amp;X)</source>
+        <translation>E&amp;xit</translation>
     </message>
     <message>
         <source>Velmoraを終了します</source>
         <translation>Quits Velmora</translation>
     </message>
     <message>
-        <source>ファイル名順</source>
-        <translation>By Name</translation>
+        <source>ファイル名順(&amp;N)</source>
+        <translation>By &amp;Name</translation>
     </message>
     <message>
         <source>ファイル名順に並べ替えます</source>
         <translation>Sorts the list by file name</translation>
     </message>
     <message>
-        <source>サイズ順</source>
-        <translation>By Size</translation>
+        <source>サイズ順(&amp;S)</source>
+        <translation>By &amp;Size</translation>
     </message>
     <message>
         <source>ファイルのサイズ順に並べ替えます</source>
         <translation>Sorts the list by file size</translation>
     </message>
     <message>
-        <source>日付順</source>
-        <translation>By Date</translation>
+        <source>日付順(&amp;D)</source>
+        <translation>By &amp;Date</translation>
     </message>
     <message>
         <source>ファイルの日付順に表示します</source>
         <translation>Sorts the list by date</translation>
     </message>
     <message>
-        <source>フォルダ順</source>
-        <translation>By Folder</translation>
+        <source>フォルダ順(&amp;F)</source>
+        <translation>By &amp;Folder</translation>
     </message>
     <message>
         <source>ファイルのフォルダ順に表示します</source>
         <translation>Sorts the list by folder</translation>
     </message>
     <message>
-        <source>ツールバー</source>
-        <translation>Toolbar</translation>
+        <source>ツールバー(&amp;T)</source>
+        <translation>&amp;Toolbar</translation>
     </message>
     <message>
-        <source>ツールバーのカスタマイズ</source>
-        <translation>Customize Toolbar…</translation>
+        <source>ツールバーのカスタマイズ(&amp;C)</source>
+        <translation>&amp;Customize Toolbar…</translation>
     </message>
     <message>
         <source>ツールバーに表示するボタンを選択できます</source>
         <translation>Chooses the buttons shown on the toolbar</translation>
     </message>
     <message>
-        <source>ファイル名の一括処理</source>
-        <translation>Tidy File Names</translation>
+        <source>ファイル名の一括処理(&amp;T)</source>
+        <translation>&amp;Tidy File Names</translation>
     </message>
     <message>
         <source>ファイル名に一括処理を施します</source>
         <translation>Tidies the names of the selected files in one go</translation>
     </message>
     <message>
-        <source>ファイル名による自動分類</source>
-        <translation>Sort into Folders by Name…</translation>
+        <source>ファイル名による自動分類(&amp;S)</source>
+        <translation>&amp;Sort into Folders by Name…</translation>
     </message>
     <message>
         <source>ファイル名により、自動的にファイルを分離します</source>
         <translation>Sorts the files into folders by their names</translation>
     </message>
     <message>
-        <source>ファイル名のリナンバリング</source>
-        <translation>Renumber Files…</translation>
+        <source>ファイル名のリナンバリング(&amp;R)</source>
+        <translation>&amp;Renumber Files…</translation>
     </message>
     <message>
         <source>ファイル名のリナンバリングを行います</source>
         <translation>Gives the selected files numbered names</translation>
     </message>
     <message>
-        <source>サムネイル画像の生成</source>
-        <translation>Create Thumbnail Catalog…</translation>
+        <source>サムネイル画像の生成(&amp;B)</source>
+        <translation>Create Thum&amp;bnail Catalog…</translation>
     </message>
     <message>
         <source>選択した画像の縮小して一覧画像を作成します</source>
         <translation>Creates one picture of thumbnails of the selected pictures</translation>
     </message>
     <message>
-        <source>イメージリストのHTML出力</source>
-        <translation>Export Picture List as HTML…</translation>
+        <source>イメージリストのHTML出力(&amp;P)</source>
+        <translation>Export &amp;Picture List as HTML…</translation>
     </message>
     <message>
         <source>選択した画像を表示するためのHTMLを生成します</source>
         <translation>Creates an HTML page that shows the selected pictures</translation>
     </message>
     <message>
-        <source>フォルダ構造のコピー</source>
-        <translation>Copy Folder Structure…</translation>
+        <source>フォルダ構造のコピー(&amp;C)</source>
+        <translation>&amp;Copy Folder Structure…</translation>
     </message>
     <message>
         <source>ファイルをコピーせず、フォルダ構造のみをコピーします</source>
         <translation>Copies the folders only, without their files</translation>
     </message>
     <message>
-        <source>フォルダのインデックスHTML作成</source>
-        <translation>Create Folder Index HTML…</translation>
+        <source>フォルダのインデックスHTML作成(&amp;I)</source>
+        <translation>Create Folder &amp;Index HTML…</translation>
     </message>
     <message>
         <source>フォルダ内の画像を一覧表示するHTMLを生成します</source>
         <translation>Creates HTML pages that list the pictures in a folder</translation>
     </message>
     <message>
-        <source>News Extractor支援</source>
-        <translation>News Extractor Support…</translation>
+        <source>News Extractor支援(&amp;N)</source>
+        <translation>&amp;News Extractor Support…</translation>
     </message>
     <message>
         <source>News Extractorの分割UUEncodeファイル復元を支援します</source>
         <translation>Helps join the UUEncoded parts that News Extractor saved</translation>
     </message>
     <message>
-        <source>一括処理後、リストから削除</source>
-        <translation>Remove from List after Processing</translation>
+        <source>一括処理後、リストから削除(&amp;A)</source>
+        <translation>Remove from List &amp;after Processing</translation>
     </message>
     <message>
         <source>一括処理を行ったファイルをリストから削除します</source>
         <translation>Removes the processed files from the list</translation>
     </message>
     <message>
-        <source>シェル拡張の設定</source>
-        <translation>Shell Extension Settings…</translation>
+        <source>シェル拡張の設定(&amp;H)</source>
+        <translation>S&amp;hell Extension Settings…</translation>
     </message>
     <message>
         <source>シェル拡張機能の設定を行います</source>
         <translation>Sets up the shell extension</translation>
     </message>
     <message>
-        <source>オプション</source>
-        <translation>Options…</translation>
+        <source>オプション(&amp;O)</source>
+        <translation>&amp;Options…</translation>
     </message>
     <message>
         <source>Velmoraの動作に関する設定を行います</source>
         <translation>Sets how Velmora works</translation>
     </message>
     <message>
-        <source>目次</source>
-        <translation>Contents</translation>
+        <source>目次(&amp;C)</source>
+        <translation>&amp;Contents</translation>
     </message>
     <message>
         <source>ヘルプファイルを表示します</source>
         <translation>Shows the help</translation>
     </message>
     <message>
-        <source>キーワード</source>
-        <translation>Keyword Index</translation>
+        <source>キーワード(&amp;K)</source>
+        <translation>&amp;Keyword Index</translation>
     </message>
     <message>
         <source>ヘルプからキーワードを検索します</source>
         <translation>Looks up a keyword in the help</translation>
     </message>
     <message>
-        <source>ホームページ</source>
-        <translation>Home Page</translation>
+        <source>ホームページ(&amp;H)</source>
+        <translation>&amp;Home Page</translation>
     </message>
     <message>
         <source>このプログラムの最新版を入手できます</source>
@@ -279,44 +279,44 @@
         <translation>About Velmora</translation>
     </message>
     <message>
-        <source>ファイル</source>
+        <source>ファイル(&amp;F)</source>
         <translation>&amp;File</translation>
     </message>
     <message>
-        <source>インポート</source>
+        <source>インポート(&amp;I)</source>
         <translation>&amp;Import</translation>
     </message>
     <message>
-        <source>エクスポート</source>
+        <source>エクスポート(&amp;E)</source>
         <translation>&amp;Export</translation>
     </message>
     <message>
-        <source>ツール</source>
+        <source>ツール(&amp;T)</source>
         <translation>&amp;Tools</translation>
     </message>
     <message>
-        <source>表示</source>
+        <source>表示(&amp;V)</source>
         <translation>&amp;View</translation>
     </message>
     <message>
-        <source>ヘルプ</source>
+        <source>ヘルプ(&amp;H)</source>
         <translation>&amp;Help</translation>
     </message>
     <message>
-        <source>移動</source>
+        <source>移動(&amp;M)</source>
         <translation>&amp;Move To</translation>
     </message>
     <message>
-        <source>ウィンドウに合わせて表示</source>
-        <translation>Fit to Window</translation>
+        <source>ウィンドウに合わせて表示(&amp;W)</source>
+        <translation>Fit to &amp;Window</translation>
     </message>
     <message>
         <source>画像全体がプレビューに収まるように縮小して表示します</source>
         <translation>Shrinks the picture to fit the preview</translation>
     </message>
     <message>
-        <source>元に戻す</source>
-        <translation>Undo Move</translation>
+        <source>元に戻す(&amp;U)</source>
+        <translation>&amp;Undo Move</translation>
     </message>
     <message>
         <source>直前の移動を元に戻します</source>
