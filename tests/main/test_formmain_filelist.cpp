@@ -585,6 +585,7 @@ TEST_P(DeleteKey, ReachesTheCommandOfItsPlace) {
     const QString b = picture(QStringLiteral("b.png"), 4, 4);
     form->fileList().AddFiles({a, b});
     ASSERT_NO_FATAL_FAILURE(showActive());
+    selectRow(0);
     if (!c.asked.isEmpty())
         askers.answers.emplace_back(false, INT_MIN);
     QWidget *target = ui().FileList();
@@ -632,6 +633,7 @@ TEST_P(RenameSelection, F2SelectsTheStem) {
     test::writeFile(dir.path() + QLatin1Char('/') + QString::fromUtf8(c.name), "x");
     form->fileList().AddFiles({dir.path() + QLatin1Char('/') + QString::fromUtf8(c.name)});
     ASSERT_NO_FATAL_FAILURE(showActive());
+    selectRow(0);
     QTest::keyClick(ui().FileList(), Qt::Key_F2);
     QLineEdit *editor = renameEditor(0);
     ASSERT_NE(editor, nullptr);

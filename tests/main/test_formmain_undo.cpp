@@ -109,7 +109,7 @@ struct UndoWindowTest : test::MainWindowFixtureOf<> {
 TEST_F(UndoWindowTest, IsInTheFileMenuAndThePopUpButNotOnTheToolbar) {
     QAction *undo = ui().action("AcUndo");
     ASSERT_NE(undo, nullptr);
-    EXPECT_EQ(undo->text(), QString::fromUtf8("元に戻す"));
+    EXPECT_EQ(undo->text(), QString::fromUtf8("元に戻す(&U)"));
     EXPECT_EQ(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_TRUE(ui().menu("MnFile")->actions().contains(undo));
     EXPECT_TRUE(ui().menu("PmFileList")->actions().contains(undo));

@@ -300,7 +300,7 @@ TEST_F(PreviewFixture, ClosingWhileDecodingAheadLeavesNoLoadRunning) {
 // is stored at once as "PreviewFit", so the next window starts fitted.
 TEST_F(PreviewFixture, TheViewMenuEntryFitsThePreviewAndIsStored) {
     QAction *fit = ui().action("AcPreviewFit");
-    EXPECT_EQ(fit->text(), QString::fromUtf8("ウィンドウに合わせて表示"));
+    EXPECT_EQ(fit->text(), QString::fromUtf8("ウィンドウに合わせて表示(&W)"));
     EXPECT_TRUE(ui().menu("MnView")->actions().contains(fit));
     EXPECT_TRUE(fit->isCheckable());
     EXPECT_FALSE(fit->isChecked());
