@@ -258,7 +258,7 @@ namespace {
 // A file system without a trash.
 struct NoTrashOps final : FileOps {
     QString trashFolder(const Path &) override { return {}; }
-    Result<void> moveToTrash(const Path &) override { return failure(ENOTSUP); }
+    Result<QString> moveToTrash(const Path &) override { return failure(ENOTSUP); }
 };
 
 } // namespace
