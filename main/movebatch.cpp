@@ -140,24 +140,56 @@ void MoveBatch::moveTo(const QString &folder, SameNamePolicy sameNameAction,
 }
 
 void MoveBatch::deleteFiles(OverwriteAsker &overwrite, DeleteAsker &deleteAsker, FileOps &ops,
-                            bool toTrash) {
+                            bool toTrash, bool selectNext, UndoJournal *journal) {
     DeleteState state = DeleteState::Ask;
     FlushingAskers askers(overwrite, deleteAsker, [this] { flushDoneEntries(); });
     BatchFailures failures;
-    m_selectNext = false;
+    m_selectNext = selectNext;
+    int journalError = 0;
+    QString journalAside;
     run([&](TFileInfo *entry, bool &stop) {
         int error = 0;
-        const bool deleted =
-            DeleteFileWithPrompt(entry->FullPath, state, askers, ops, &error,
-                                 toTrash ? DeleteTarget::Trash : DeleteTarget::Permanent);
+        const QString path = entry->FullPath;
+        // A file deleted for good is recorded as it was: the journal can only say it is gone.
+        const FileStat before = journal ? ops.stat(path) : FileStat();
+        QString trashedAs;
+        const bool deleted = DeleteFileWithPrompt(
+            path, state, askers, ops, &error,
+            toTrash ? DeleteTarget::Trash : DeleteTarget::Permanent, &trashedAs);
         failures.add(error);
         if (error != 0)
             m_failed.append(entry);
         stop = !deleted && state == DeleteState::Cancel;
+        // Recorded once done: where the trash put the file is known only then.
+        if (deleted && journal && journalError == 0) {
+            if (!journal->recording())
+                journalError = journal->beginBatch(&journalAside, true);
+            UndoMove gone{path,          QString(),    before.size, before.mtimeMs,
+                          before.device, before.inode, true,        UndoKind::Deleted};
+            if (!trashedAs.isEmpty()) {
+                const FileStat now = ops.stat(trashedAs);
+                gone = {path,       trashedAs, now.size, now.mtimeMs,
+                        now.device, now.inode, true,     UndoKind::Trashed};
+            }
+            if (journalError == 0)
+                journalError = journal->record(gone);
+        }
         return deleted;
     });
+    if (journal && journal->recording()) {
+        if (const int error = journal->endBatch(); journalError == 0)
+            journalError = error;
+    }
     reportFailures(failures, m_view,
                    QT_TRANSLATE_NOOP("MoveBatch", "%1 件のファイルを削除できませんでした"));
+    if (!journalAside.isEmpty())
+        m_view.report(QCoreApplication::translate(
+                          "MoveBatch", "元に戻す履歴が壊れていたため、使わずに %1 として残しました")
+                          .arg(displayFileName(journalAside)));
+    if (journalError != 0)
+        m_view.report(QCoreApplication::translate("MoveBatch",
+                                                  "削除を元に戻すための記録を残せませんでした: ") +
+                      FileOps::errorText(journalError));
 }
 
 void MoveBatch::flushDoneEntries() {

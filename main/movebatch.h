@@ -66,9 +66,12 @@ public:
                 DeleteAsker &deleteAsker, FileOps &ops, bool selectNext = false,
                 UndoJournal *journal = nullptr);
     // Deletes the selected files, asking first until the user answers for all of them; with
-    // `toTrash` they go to the desktop trash where their file system has one.
+    // `toTrash` they go to the desktop trash where their file system has one. selectNext and
+    // the journal as for moveTo: a file in the trash can be taken back from there, and one
+    // deleted for good is recorded as such, so that an undo says so instead of taking back
+    // the batch before.
     void deleteFiles(OverwriteAsker &overwrite, DeleteAsker &deleteAsker, FileOps &ops,
-                     bool toTrash = false);
+                     bool toTrash = false, bool selectNext = false, UndoJournal *journal = nullptr);
 
 private:
     // Walks the selected rows first to last, clearing each row's selection before `handle`

@@ -383,7 +383,8 @@ void MoveController::deleteFiles() {
     if (m_parts.files->batchRunning())
         return;
     m_moveBatch->deleteFiles(overwriteAsker(), deleteAsker(), fileOps(),
-                             m_parts.settings->DeleteToTrash);
+                             m_parts.settings->DeleteToTrash, m_parts.settings->SelectNextAfterMove,
+                             m_undoJournal.get());
 }
 
 // ---- renaming ----

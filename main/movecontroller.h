@@ -68,7 +68,7 @@ public:
     void fillMoveMenu();
     // "ファイルを削除": the selected files to the trash (or gone, as the settings say).
     void deleteFiles();
-    // "元に戻す": takes back the last move batch, then the one before.
+    // "元に戻す": takes back the last move or delete batch, then the one before.
     void undoLastBatch();
     // "名前の変更": edits the name of the first selected row in place.
     void startRename();
@@ -105,7 +105,7 @@ private:
     Parts m_parts;
     QTreeWidget *m_targetList; // the classes' list
     std::unique_ptr<MoveBatch> m_moveBatch;
-    std::unique_ptr<UndoJournal> m_undoJournal; // the move batches "元に戻す" takes back
+    std::unique_ptr<UndoJournal> m_undoJournal; // the batches "元に戻す" takes back
     std::unique_ptr<UndoMoves> m_undoMoves;
     QObject *m_windowAskers = nullptr; // the prompt windows as askers
     OverwriteAsker *m_overwriteAsker = nullptr;

@@ -203,7 +203,7 @@ bool MoveFileWithPolicy(const QString &source, const QString &destination, SameN
 }
 
 bool DeleteFileWithPrompt(const QString &path, DeleteState &state, DeleteAsker &asker, FileOps &ops,
-                          int *error, DeleteTarget target) {
+                          int *error, DeleteTarget target, QString *trashedAs) {
     int failure = 0; // stays 0 when the user keeps the file
     bool deleted = false;
     const FileStat file = ops.stat(path);
@@ -227,10 +227,15 @@ bool DeleteFileWithPrompt(const QString &path, DeleteState &state, DeleteAsker &
         else if (answer != DeleteState::Ask)
             state = answer;
     }
-    if (yes) {
-        failure = (toTrash ? ops.moveToTrash(path) : ops.removeFile(path)).errorCode();
-        deleted = failure == 0;
+    if (yes && toTrash) {
+        const Result<QString> placed = ops.moveToTrash(path);
+        failure = placed.errorCode();
+        if (placed && trashedAs)
+            *trashedAs = *placed;
+    } else if (yes) {
+        failure = ops.removeFile(path).errorCode();
     }
+    deleted = yes && failure == 0;
     if (error)
         *error = failure;
     return deleted;

@@ -48,8 +48,10 @@ enum class DeleteTarget {
 // deleted leaves its errno value there (ENOENT when it is gone), a declined one 0.
 // With DeleteTarget::Trash a file that has no trash is asked about again even after "すべてはい"
 // (which was given for the trash), unless that answer was itself given for such a file.
+// `trashedAs` gets the file's path in the trash when it went there (else it stays as it was).
 bool DeleteFileWithPrompt(const QString &path, DeleteState &state, DeleteAsker &asker, FileOps &ops,
-                          int *error = nullptr, DeleteTarget target = DeleteTarget::Permanent);
+                          int *error = nullptr, DeleteTarget target = DeleteTarget::Permanent,
+                          QString *trashedAs = nullptr);
 
 // "1536 Bytes (1.5 KB)" for a file of 1536 bytes; empty when there is no such file.
 QString FormatFileSize(const QString &path, FileOps &ops);

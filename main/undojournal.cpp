@@ -23,7 +23,8 @@ namespace velmora {
 namespace {
 
 // The journal is text, one record a line, so that a person can read it:
-//   VelmoraUndo 2                                     the first line (1: no I and X records)
+//   VelmoraUndo 2                                     the first line (1: no I and X records;
+//                                                     3: a delete batch, T and G records)
 //   B <id> #<crc>                                     a batch begins
 //   I <id> <size> <mtime ms> <dev> <inode> <old> <new> #<crc>   a file is about to move
 //   M <id> <size> <mtime ms> <dev> <inode> <old> <new> #<crc>   one file moved
@@ -32,14 +33,22 @@ namespace {
 //   X <id> #<crc>                                     the move just intended was not made
 //   E <id> #<crc>                                     the batch ended (and was synced)
 //   W <id> <keep> #<crc>                              all but the first <keep> moves taken back
+//   T <id> <size> <mtime ms> <dev> <inode> <old> <trashed> #<crc>   a file went to the trash
+//   G <id> <size> <mtime ms> <dev> <inode> <old> #<crc>   a file was deleted for good
 // Paths are their file-system bytes, percent-encoded (so a name that is not UTF-8 or holds a
 // space survives); <crc> is the CRC-16 of the text before " #", in four hex digits. An I
 // record holds the file as it lay at its old path; the D record that follows it marks it done,
-// or an M record (same paths) replaces it with the file as it lies at the new one. Each batch has a
+// or an M record (same paths) replaces it with the file as it lies at the new one. Moves that
+// an undo left where they were (their old name was taken) follow the W record that withdrew
+// the rest, as M, I or T records again, in the batch's order. A T record holds the file as it
+// lies in the trash (<trashed>: its files/ entry); a G record the file as it was before it
+// went. Only delete batches hold T and G records, and their files begin with version 3, so
+// that a version that knows no such records never mistakes them for moves. Each batch has a
 // file of its own, named <sequence>-<id>.undo, in the order the batches began; earlier versions
 // kept all batches in one file, undo.journal, with their lines interleaved.
 constexpr char kHeader[] = "VelmoraUndo 2";
 constexpr char kHeaderV1[] = "VelmoraUndo 1";
+constexpr char kHeaderDeletes[] = "VelmoraUndo 3";
 constexpr char kFileName[] = "/undo.journal";
 constexpr char kLockName[] = "/undo.journal.lock";
 constexpr char kSegmentFolder[] = "/undo.journal.d";
@@ -56,10 +65,16 @@ QByteArray encodedPath(const QString &path) {
 }
 
 QByteArray moveLine(const QByteArray &id, const UndoMove &m, bool done) {
-    return (done ? "M " : "I ") + id + ' ' + QByteArray::number(m.size) + ' ' +
-           QByteArray::number(m.mtimeMs) + ' ' + QByteArray::number(m.device) + ' ' +
-           QByteArray::number(m.inode) + ' ' + encodedPath(m.oldPath) + ' ' +
-           encodedPath(m.newPath);
+    const char *kind = m.kind == UndoKind::Trashed   ? "T "
+                       : m.kind == UndoKind::Deleted ? "G "
+                       : done                        ? "M "
+                                                     : "I ";
+    QByteArray line = kind + id + ' ' + QByteArray::number(m.size) + ' ' +
+                      QByteArray::number(m.mtimeMs) + ' ' + QByteArray::number(m.device) + ' ' +
+                      QByteArray::number(m.inode) + ' ' + encodedPath(m.oldPath);
+    if (m.kind != UndoKind::Deleted)
+        line += ' ' + encodedPath(m.newPath);
+    return line;
 }
 
 int lastError() {
@@ -196,7 +211,7 @@ bool parseLines(const QByteArray &data, Parsed &parsed) {
         const QByteArray line = data.mid(from, end - from);
         from = end + 1;
         if (first) {
-            if (line != kHeader && line != kHeaderV1)
+            if (line != kHeader && line != kHeaderV1 && line != kHeaderDeletes)
                 return false;
             continue;
         }
@@ -208,7 +223,8 @@ bool parseLines(const QByteArray &data, Parsed &parsed) {
         const QByteArray id = f.value(1);
         if (id.isEmpty())
             return false;
-        const bool isMove = (kind == "M" || kind == "I") && f.size() == 8;
+        const bool isMove = ((kind == "M" || kind == "I" || kind == "T") && f.size() == 8) ||
+                            (kind == "G" && f.size() == 7);
         if ((kind == "B" && f.size() == 2) || (isMove && !index.contains(id))) {
             if (kind == "B" && index.contains(id))
                 return false;
@@ -228,13 +244,17 @@ bool parseLines(const QByteArray &data, Parsed &parsed) {
             move.device = f.at(4).toULongLong(&ok[2]);
             move.inode = f.at(5).toULongLong(&ok[3]);
             move.oldPath = decodeFileName(QByteArray::fromPercentEncoding(f.at(6)));
-            move.newPath = decodeFileName(QByteArray::fromPercentEncoding(f.at(7)));
-            move.done = kind == "M";
+            move.kind = kind == "T"   ? UndoKind::Trashed
+                        : kind == "G" ? UndoKind::Deleted
+                                      : UndoKind::Moved;
+            if (move.kind != UndoKind::Deleted)
+                move.newPath = decodeFileName(QByteArray::fromPercentEncoding(f.at(7)));
+            move.done = kind != "I";
             if (!(ok[0] && ok[1] && ok[2] && ok[3]) || move.oldPath.isEmpty() ||
-                move.newPath.isEmpty())
+                (move.newPath.isEmpty() && move.kind != UndoKind::Deleted))
                 return false;
             QList<UndoMove> &moves = parsed.batches[at].moves;
-            const bool completes = move.done && intended.at(at) && !moves.isEmpty() &&
+            const bool completes = kind == "M" && intended.at(at) && !moves.isEmpty() &&
                                    moves.last().oldPath == move.oldPath &&
                                    moves.last().newPath == move.newPath;
             if (completes)
@@ -464,7 +484,7 @@ UndoJournal::Loaded UndoJournal::load(int newest) {
     return loaded;
 }
 
-int UndoJournal::beginBatch(QString *keptAside) {
+int UndoJournal::beginBatch(QString *keptAside, bool deletes) {
     if (recording())
         endBatch();
     m_failed = false;
@@ -500,7 +520,8 @@ int UndoJournal::beginBatch(QString *keptAside) {
     if (error == 0)
         error = opened;
     if (error == 0)
-        error = writeAll(m_fd, QByteArray(kHeader) + '\n' + checked("B " + m_batchId));
+        error = writeAll(m_fd, QByteArray(deletes ? kHeaderDeletes : kHeader) + '\n' +
+                                   checked("B " + m_batchId));
     m_failed = error != 0;
     return error;
 }
@@ -576,7 +597,7 @@ int UndoJournal::endBatch() {
     return error;
 }
 
-int UndoJournal::withdraw(const QByteArray &id, int keep) {
+int UndoJournal::withdraw(const QByteArray &id, int keep, const QList<UndoMove> &stay) {
     int error = openLocked();
     if (error != 0)
         return error;
@@ -591,7 +612,7 @@ int UndoJournal::withdraw(const QByteArray &id, int keep) {
     if (fd >= 0) {
         if (!lockedElsewhere(fd)) {
             // Nobody writes to it: a whole withdrawal takes the file, a torn line goes first.
-            if (keep <= 0) {
+            if (keep <= 0 && stay.isEmpty()) {
                 if (::unlink(path.constData()) != 0)
                     error = lastError();
                 ::close(fd);
@@ -600,8 +621,12 @@ int UndoJournal::withdraw(const QByteArray &id, int keep) {
             }
             error = cutTornLine(fd);
         }
+        // The moves that stay are written again after the withdrawal, in one write with it.
+        QByteArray lines = checked("W " + id + ' ' + QByteArray::number(qMax(0, keep)));
+        for (const UndoMove &move : stay)
+            lines += checked(moveLine(id, move, move.done));
         if (error == 0)
-            error = writeAll(fd, checked("W " + id + ' ' + QByteArray::number(qMax(0, keep))));
+            error = writeAll(fd, lines);
         if (error == 0 && ::fsync(fd) != 0)
             error = lastError();
         ::close(fd);

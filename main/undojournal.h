@@ -11,10 +11,18 @@ class FileOps;
 
 struct FileStat;
 
-// One file a move batch moved: where it was, where it went, and what it was like once there,
-// so that a file that has been changed or replaced since is recognised and left alone.
-// A move whose end was never recorded (the program was killed while making it) holds the
-// file as it was before the move, and `done` is false: the file may lie at either path.
+// What became of a file a batch handled.
+enum class UndoKind {
+    Moved,   // moved or renamed to newPath
+    Trashed, // deleted into the desktop trash; newPath is its place in the trash's files/
+    Deleted, // deleted for good (newPath empty): nothing can bring it back
+};
+
+// One file a move batch moved (or a delete batch deleted): where it was, where it went, and
+// what it was like once there, so that a file that has been changed or replaced since is
+// recognised and left alone. A move whose end was never recorded (the program was killed while
+// making it) holds the file as it was before the move, and `done` is false: the file may lie
+// at either path. A file deleted for good holds the file as it was before.
 struct UndoMove {
     QString oldPath;
     QString newPath;
@@ -23,6 +31,7 @@ struct UndoMove {
     quint64 device = 0;
     quint64 inode = 0;
     bool done = true;
+    UndoKind kind = UndoKind::Moved;
 
     bool operator==(const UndoMove &) const = default;
 };
@@ -84,15 +93,18 @@ public:
     // or an errno value; a journal that cannot be written never stops the moves themselves.
     // begin also reads an earlier version's journal once (a damaged one is set aside, its new
     // name in `keptAside`) and drops the oldest batches beyond the limit.
-    int beginBatch(QString *keptAside = nullptr);
+    // A delete batch (`deletes`) records each file once it is gone (record with its kind
+    // Trashed or Deleted), without an intent: where the trash puts it is known only then.
+    int beginBatch(QString *keptAside = nullptr, bool deletes = false);
     int intend(const UndoMove &move); // the file as it is at its old path, before the move
     int record(const UndoMove &move); // the file as it is at its new path, after the move
     int notMoved();                   // the move last intended was not made
     int endBatch();                   // marks the batch's end and syncs its file to disk
     bool recording() const { return !m_batchId.isEmpty(); }
 
-    // Everything of batch `id` but its first `keep` moves has been taken back (0: all of it).
-    int withdraw(const QByteArray &id, int keep);
+    // Everything of batch `id` but its first `keep` moves and the moves in `stay` (of that
+    // batch, in its order; a taken old name kept them where they are) has been taken back.
+    int withdraw(const QByteArray &id, int keep, const QList<UndoMove> &stay = {});
 
 private:
     int openLocked(); // opens the folders and the lock; takes the lock

@@ -9,10 +9,12 @@
 #include "main/undojournal.h"
 #include "platform/filename.h"
 #include "platform/fileops.h"
+#include "platform/trash.h"
 
 #include <QCoreApplication>
 #include <QItemSelectionModel>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace velmora {
@@ -65,6 +67,24 @@ bool UndoMoves::undoLast(UndoJournal &journal, OverwriteAsker &asker, FileOps &o
         return false;
     }
     const UndoBatch batch = loaded.batches.last();
+    const qsizetype finalCount =
+        std::count_if(batch.moves.cbegin(), batch.moves.cend(),
+                      [](const UndoMove &m) { return m.kind == UndoKind::Deleted; });
+    const QString finalNote =
+        QCoreApplication::translate("UndoMoves",
+                                    "%1 件のファイルは完全に削除したため、元に戻せません")
+            .arg(count(int(finalCount)));
+    if (finalCount == batch.moves.size()) {
+        // Nothing of it can come back, and nothing is touched: the list and its selection stay.
+        // Said once; the next undo takes back the batch before.
+        if (const int error = journal.withdraw(batch.id, 0); error != 0)
+            notes << QCoreApplication::translate("UndoMoves",
+                                                 "元に戻す履歴を更新できませんでした: ") +
+                         FileOps::errorText(error);
+        notes.prepend(finalNote);
+        m_view.report(notes.join(QStringLiteral("  ")));
+        return true;
+    }
 
     m_view.batchStarted();
     m_selection.clearSelection();
@@ -73,7 +93,8 @@ bool UndoMoves::undoLast(UndoJournal &journal, OverwriteAsker &asker, FileOps &o
     SameNamePolicy action = SameNamePolicy::Ask;
     int restoredCount = 0, movedOn = 0, kept = 0;
     BatchFailures failed;
-    qsizetype keep = 0; // the batch's first moves that stay in the journal
+    qsizetype keep = 0;   // the batch's first moves that stay in the journal
+    QList<UndoMove> stay; // and those after them whose old name was taken
     QStringList restored;
     QList<TFileInfo *> gone;
     const qsizetype total = batch.moves.size();
@@ -87,6 +108,8 @@ bool UndoMoves::undoLast(UndoJournal &journal, OverwriteAsker &asker, FileOps &o
             break;
         }
         const UndoMove &move = batch.moves.at(i);
+        if (move.kind == UndoKind::Deleted)
+            continue; // gone for good: said below
         const FileStat now = ops.stat(move.newPath);
         if (!move.done) {
             // The program was killed while making this move. When the file still lies at its
@@ -122,6 +145,10 @@ bool UndoMoves::undoLast(UndoJournal &journal, OverwriteAsker &asker, FileOps &o
         if (result == MoveResult::Moved) {
             ++restoredCount;
             restored << move.oldPath;
+            // Out of the trash, its record goes too, or the desktop's trash would list a file
+            // that is not there. A record left behind loses nothing.
+            if (move.kind == UndoKind::Trashed)
+                (void)ops.removeFile(trashInfoFile(move.newPath));
             if (TFileInfo *entry = m_model.find(move.newPath))
                 gone << entry; // listed where it went: that path is empty now
         } else if (result == MoveResult::Skipped || error == 0) {
@@ -130,13 +157,14 @@ bool UndoMoves::undoLast(UndoJournal &journal, OverwriteAsker &asker, FileOps &o
                 break;
             }
             ++kept;
+            stay.prepend(move); // to be taken back once its old name is free
         } else {
             failed.add(error);
         }
     }
     progress.setPosition(int(total));
     progress.end();
-    if (const int error = journal.withdraw(batch.id, int(keep)); error != 0)
+    if (const int error = journal.withdraw(batch.id, int(keep), stay); error != 0)
         notes << QCoreApplication::translate("UndoMoves", "元に戻す履歴を更新できませんでした: ") +
                      FileOps::errorText(error);
 
@@ -173,14 +201,16 @@ bool UndoMoves::undoLast(UndoJournal &journal, OverwriteAsker &asker, FileOps &o
                      "UndoMoves",
                      "%1 件のファイルは元の名前が使われていたため、元に戻しませんでした")
                      .arg(count(kept));
+    if (finalCount > 0)
+        notes << finalNote;
     if (failed.count() > 0)
         notes << QCoreApplication::translate("UndoMoves", "%1 件のファイルを元に戻せませんでした: ")
                          .arg(count(failed.count())) +
                      failed.reasons();
-    if (keep > 0)
+    if (keep + stay.size() > 0)
         notes << QCoreApplication::translate("UndoMoves",
                                              "残りの %1 件はもう一度「元に戻す」で戻せます")
-                     .arg(count(int(keep)));
+                     .arg(count(int(keep + stay.size())));
     m_view.report(notes.join(QStringLiteral("  ")));
     m_view.batchEnded();
     return true;

@@ -54,8 +54,9 @@ public:
     // (the file would then be gone for good). Creates nothing.
     virtual QString trashFolder(const Path &path);
     // Moves the file into that trash (files/ and its info/*.trashinfo record), where the
-    // desktop's trash can restore it; ENOTSUP when there is no usable trash for it.
-    virtual Result<void> moveToTrash(const Path &path);
+    // desktop's trash can restore it: the file's path in the trash (in its files/ folder; its
+    // record is trashInfoFile() of it). ENOTSUP when there is no usable trash for it.
+    virtual Result<QString> moveToTrash(const Path &path);
     virtual Result<void> makeDir(const Path &path);
     // Opens a file for reading: a descriptor (the caller closes it). Readers of
     // listed files (checksums, lists) come through here so a test can make a file unreadable

@@ -218,9 +218,9 @@ QString pathInFolder(int folder, const QByteArray &name) {
 }
 
 // Moves `file` into the opened trash; `top` is the file system's top for a trash there, empty
-// for the home trash.
+// for the home trash. `placed` gets the file's path in the trash (in its files/ folder).
 int moveInto(FileOps &ops, const QString &path, const QByteArray &file, const QByteArray &top,
-             const OpenTrash &trash) {
+             const OpenTrash &trash, QByteArray &placed) {
     // Path= is the file's place, percent-encoded; relative to the top of its file system for a
     // trash there, so that the disk can move to another mount point.
     QByteArray original = file;
@@ -255,8 +255,10 @@ int moveInto(FileOps &ops, const QString &path, const QByteArray &file, const QB
         if (error == 0)
             error =
                 ops.renameNoReplace(path, pathInFolder(trash.files.get(), trashName)).errorCode();
-        if (error == 0)
+        if (error == 0) {
+            placed = trash.folder + "/files/" + trashName;
             return 0;
+        }
         ::unlinkat(trash.info.get(), infoName.constData(), 0);
         if (error != EEXIST)
             return error;
@@ -272,12 +274,29 @@ QString topTrashFolder(const QString &top, uid_t user) {
                                                                       : QString();
 }
 
-int moveToTopTrash(FileOps &ops, const QString &path, const QString &top, uid_t user) {
+int moveToTopTrash(FileOps &ops, const QString &path, const QString &top, uid_t user,
+                   QString *trashedAs) {
     const QByteArray file = encodeFileName(absoluteFileName(path));
     OpenTrash trash;
     if (const int error = openTopTrash(encodeFileName(top), true, trash, user); error != 0)
         return error;
-    return moveInto(ops, path, file, encodeFileName(top), trash);
+    QByteArray placed;
+    const int error = moveInto(ops, path, file, encodeFileName(top), trash, placed);
+    if (error == 0 && trashedAs)
+        *trashedAs = decodeFileName(placed);
+    return error;
+}
+
+QString trashInfoFile(const QString &trashedFile) {
+    // <trash>/files/<name> has its record in <trash>/info/<name>.trashinfo.
+    const qsizetype slash = trashedFile.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0 || slash + 1 == trashedFile.size())
+        return {};
+    const QString folder = trashedFile.left(slash);
+    if (!folder.endsWith(QLatin1String("/files")))
+        return {};
+    return folder.left(folder.size() - 5) + QStringLiteral("info/") + trashedFile.mid(slash + 1) +
+           QStringLiteral(".trashinfo");
 }
 
 QString FileOps::trashFolder(const Path &path) {
@@ -288,16 +307,17 @@ QString FileOps::trashFolder(const Path &path) {
     return decodeFileName(trash.folder);
 }
 
-Result<void> FileOps::moveToTrash(const Path &path) {
+Result<QString> FileOps::moveToTrash(const Path &path) {
     const QByteArray file = encodeFileName(absoluteFileName(path.text()));
     OpenTrash trash;
     QByteArray top;
+    QByteArray placed;
     int error = openTrashFor(file, true, trash, top);
     if (error == 0)
-        error = moveInto(*this, path.text(), file, top, trash);
+        error = moveInto(*this, path.text(), file, top, trash, placed);
     if (error != 0)
         return failure(error);
-    return {};
+    return decodeFileName(placed);
 }
 
 } // namespace velmora

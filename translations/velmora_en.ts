@@ -479,6 +479,10 @@
         <source>（ほか %1 件は別の理由）</source>
         <translation> (%1 of them for other reasons)</translation>
     </message>
+    <message>
+        <source>削除を元に戻すための記録を残せませんでした: </source>
+        <translation>Could not record the delete for undoing: </translation>
+    </message>
 </context>
 <context>
     <name>NameActions</name>
@@ -734,6 +738,10 @@ Velmora cannot run without it.</translation>
     <message>
         <source>残りの %1 件はもう一度「元に戻す」で戻せます</source>
         <translation>Undo again to move back the remaining %1</translation>
+    </message>
+    <message>
+        <source>%1 件のファイルは完全に削除したため、元に戻せません</source>
+        <translation>%1 file(s) were deleted for good and cannot be brought back</translation>
     </message>
 </context>
 <context>

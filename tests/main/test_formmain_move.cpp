@@ -367,6 +367,30 @@ TEST_F(MoveWindowFixture, DeletingThreeWithYesToAllAsksOnce) {
     EXPECT_TRUE(files(QString()).isEmpty());
 }
 
+// With "SelectNextAfterMove" a delete goes on to the next file as a move does: the row after
+// the deleted ones is selected, and so previewed; without it that row is only the current one.
+TEST_F(MoveWindowFixture, ADeleteSelectsTheNextRowAsAMoveDoes) {
+    for (const bool selectNext : {true, false}) {
+        SCOPED_TRACE(selectNext ? "SelectNextAfterMove" : "without SelectNextAfterMove");
+        startWindow();
+        form->settings().SelectNextAfterMove = selectNext;
+        form->fileList().AddFiles(
+            {picture(QStringLiteral("a.png")), picture(QStringLiteral("b.png")),
+             picture(QStringLiteral("c.png")), picture(QStringLiteral("d.png"))});
+        selectRows({1, 2});
+        askers.answers = {{true, 1}}; // すべてはい
+        ui().action("AcDeleteFile")->trigger();
+        EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("a.png"), QStringLiteral("d.png")}));
+        EXPECT_EQ(ui().FileList()->currentIndex().row(), 1);
+        EXPECT_EQ(selectedRows(), selectNext ? QList<int>{1} : QList<int>{});
+        letPreviewRest();
+        if (selectNext)
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return ui().statusPanel(1)->text() == QStringLiteral("H:3 W:4"); }, 5000))
+                << ui().statusPanel(1)->text().toStdString();
+    }
+}
+
 TEST_F(MoveWindowFixture, ClosingTheDeletePromptDeletesNothingAndEndsTheBatch) {
     startWindow(false);
     form->moves().PromptPreviewFlags = 4;

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -165,6 +166,14 @@ TEST_F(UndoWindowTest, AnUndoOntoATakenNameAsksWithTheOverwritePrompt) {
     EXPECT_EQ(QImage(path(QStringLiteral("cats/a.png"))).pixelColor(0, 0), QColor(Qt::red));
     EXPECT_TRUE(ui().statusPanel(1)->text().contains(QString::fromUtf8("元の名前が使われていた")))
         << ui().statusPanel(1)->text().toStdString();
+
+    // The file kept is still to be taken back: once its old name is free, it comes back.
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("in/a.png"))));
+    showActive(); // the prompt has been the active window
+    pressCtrlZ();
+    EXPECT_EQ(QImage(path(QStringLiteral("in/a.png"))).pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(files(QStringLiteral("cats")), QStringList());
+    EXPECT_EQ(selectedNames(), QStringList{QStringLiteral("a.png")});
 }
 
 // What an undo did stays said while the preview shows the files that came back, until the
@@ -258,7 +267,7 @@ namespace {
 // A file system without a trash.
 struct NoTrashOps final : FileOps {
     QString trashFolder(const Path &) override { return {}; }
-    Result<void> moveToTrash(const Path &) override { return failure(ENOTSUP); }
+    Result<QString> moveToTrash(const Path &) override { return failure(ENOTSUP); }
 };
 
 } // namespace
@@ -296,4 +305,68 @@ TEST_F(UndoWindowTest, WhereThereIsNoTrashThePromptSaysTheFileIsGoneForGood) {
                                            "完全に削除してよろしいですか？"));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("in/a.png"))));
     EXPECT_FALSE(QFileInfo::exists(home.dataHome() + QStringLiteral("/Trash")));
+}
+
+// The way back from a delete: Delete, the prompt answered はい, the file in the trash and the
+// next one selected; Ctrl+Z brings it back from the trash under its old name, selected.
+TEST_F(UndoWindowTest, ADeleteToTheTrashIsTakenBackByCtrlZ) {
+    form->settings().DeleteToTrash = true;
+    form->settings().SelectNextAfterMove = true;
+    form->fileList().AddFiles({picture(QStringLiteral("in/a.png")),
+                               picture(QStringLiteral("in/b.png"), Qt::red),
+                               picture(QStringLiteral("in/c.png"))});
+    ui().FileList()->setFocus();
+    ui().FileList()->setCurrentIndex(model()->index(rowOf(QStringLiteral("b.png")), 0));
+    ASSERT_EQ(selectedNames(), QStringList{QStringLiteral("b.png")});
+    auto asked = std::make_shared<QString>();
+    test::answerNextModal<TFormDeletePrompt>([asked](TFormDeletePrompt *prompt) {
+        *asked = prompt->EditFileName->text();
+        prompt->BtnYes->click();
+    });
+    ui().action("AcDeleteFile")->trigger();
+    EXPECT_EQ(*asked, QStringLiteral("b.png"));
+    const QString trashed = home.dataHome() + QStringLiteral("/Trash/files/b.png");
+    const QString record = home.dataHome() + QStringLiteral("/Trash/info/b.png.trashinfo");
+    EXPECT_TRUE(QFileInfo::exists(trashed));
+    EXPECT_TRUE(QFileInfo::exists(record));
+    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("a.png"), QStringLiteral("c.png")}));
+    EXPECT_EQ(selectedNames(), QStringList{QStringLiteral("c.png")}); // and so previewed
+
+    showActive(); // the prompt has been the active window
+    pressCtrlZ();
+    EXPECT_EQ(QImage(path(QStringLiteral("in/b.png"))).pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_FALSE(QFileInfo::exists(trashed));
+    EXPECT_FALSE(QFileInfo::exists(record));
+    EXPECT_TRUE(listedNames().contains(QStringLiteral("b.png")));
+    EXPECT_EQ(selectedNames(), QStringList{QStringLiteral("b.png")});
+    EXPECT_EQ(model()->entryAt(ui().FileList()->currentIndex().row())->fileName(),
+              QStringLiteral("b.png"));
+    EXPECT_EQ(ui().statusPanel(1)->text(), QString::fromUtf8("1 件のファイルを元に戻しました"));
+}
+
+// A file deleted for good cannot come back: Ctrl+Z says so and takes nothing else back; the
+// next Ctrl+Z takes back the move before it.
+TEST_F(UndoWindowTest, CtrlZAfterAPermanentDeleteSaysSoThenTakesBackTheMoveBefore) {
+    form->settings().DeleteToTrash = false;
+    addClasses();
+    form->fileList().AddFiles(
+        {picture(QStringLiteral("in/a.png")), picture(QStringLiteral("in/b.png"))});
+    moveWithSpace({QStringLiteral("a.png")}, 0);
+    ASSERT_EQ(files(QStringLiteral("cats")), QStringList{QStringLiteral("a.png")});
+    ui().action("AcSelectAll")->trigger();
+    test::answerNextModal<TFormDeletePrompt>(
+        [](TFormDeletePrompt *prompt) { prompt->BtnYes->click(); });
+    ui().action("AcDeleteFile")->trigger();
+    ASSERT_EQ(files(QStringLiteral("in")), QStringList());
+
+    showActive(); // the prompt has been the active window
+    pressCtrlZ();
+    EXPECT_EQ(ui().statusPanel(1)->text(),
+              QString::fromUtf8("1 件のファイルは完全に削除したため、元に戻せません"));
+    EXPECT_EQ(files(QStringLiteral("cats")), QStringList{QStringLiteral("a.png")});
+    EXPECT_EQ(files(QStringLiteral("in")), QStringList());
+
+    pressCtrlZ();
+    EXPECT_EQ(files(QStringLiteral("in")), QStringList{QStringLiteral("a.png")});
+    EXPECT_EQ(selectedNames(), QStringList{QStringLiteral("a.png")});
 }

@@ -73,6 +73,42 @@ TEST_F(TrashTest, ATakenNameInTheTrashGetsANumberAndANameThatIsNotUtf8Survives) 
     EXPECT_EQ(test::rawNames(trash(QStringLiteral("files"))).count("\x95\x5c.png"), 1);
 }
 
+// Where the file went is what an undo brings it back from: its files/ entry, and the record
+// beside it in info/.
+TEST_F(TrashTest, TheMoveSaysWhereInTheTrashTheFileWent) {
+    const QString first = test::writeFile(path(QStringLiteral("1/a.png")), "first");
+    const QString second = test::writeFile(path(QStringLiteral("2/a.png")), "second");
+    const Result<QString> firstPlace = FileOps::system().moveToTrash(first);
+    const Result<QString> secondPlace = FileOps::system().moveToTrash(second);
+    ASSERT_TRUE(firstPlace.ok());
+    ASSERT_TRUE(secondPlace.ok());
+    EXPECT_EQ(*firstPlace, trash(QStringLiteral("files/a.png")));
+    EXPECT_EQ(*secondPlace, trash(QStringLiteral("files/a.2.png")));
+    EXPECT_EQ(test::readFile(*secondPlace), QByteArray("second"));
+    EXPECT_TRUE(QFileInfo::exists(trashInfoFile(*secondPlace)));
+}
+
+TEST(TrashInfoFile, IsTheRecordBesideTheFilesEntry) {
+    struct Case {
+        const char *trashed;
+        const char *info;
+    };
+    for (const Case &c : {
+             Case{"/home/u/.local/share/Trash/files/a.png",
+                  "/home/u/.local/share/Trash/info/a.png.trashinfo"},
+             Case{"/disk/.Trash-1000/files/a.2.png", "/disk/.Trash-1000/info/a.2.png.trashinfo"},
+             Case{"/disk/.Trash/1000/files/.hidden", "/disk/.Trash/1000/info/.hidden.trashinfo"},
+             Case{"/files/a b.jpg", "/info/a b.jpg.trashinfo"},
+             Case{"/disk/pics/a.png", ""},    // not in a trash
+             Case{"/disk/myfiles/a.png", ""}, // a folder that only ends like one
+             Case{"/disk/.Trash-1000/files/", ""},
+             Case{"a.png", ""},
+         }) {
+        SCOPED_TRACE(c.trashed);
+        EXPECT_EQ(trashInfoFile(QString::fromUtf8(c.trashed)), QString::fromUtf8(c.info));
+    }
+}
+
 TEST_F(TrashTest, YesToAllForTheTrashDoesNotCoverAFileThatWouldBeGoneForGood) {
     const QString a = test::writeFile(path(QStringLiteral("in/a.png")), "a");
     const QString b = test::writeFile(path(QStringLiteral("in/b.png")), "b");
@@ -217,7 +253,8 @@ TEST_P(TopTrashTest, PlantedLinksAndForeignFoldersAreNeverUsed) {
     if (c.plantAfterLookUp)
         c.plant(topBytes, theirs);
 
-    const int error = moveToTopTrash(FileOps::system(), file, top, user);
+    QString trashedAs;
+    const int error = moveToTopTrash(FileOps::system(), file, top, user, &trashedAs);
     EXPECT_TRUE(QDir(path(QStringLiteral("theirs"))).isEmpty()) << "a file went into their folder";
     if (expected.isEmpty()) {
         EXPECT_EQ(error, ENOTSUP);
@@ -227,6 +264,7 @@ TEST_P(TopTrashTest, PlantedLinksAndForeignFoldersAreNeverUsed) {
     ASSERT_EQ(error, 0);
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_EQ(test::readFile(expected + QStringLiteral("/files/a.jpg")), QByteArray("photo"));
+    EXPECT_EQ(trashedAs, expected + QStringLiteral("/files/a.jpg"));
     const QByteArray info = test::readFile(expected + QStringLiteral("/info/a.jpg.trashinfo"));
     EXPECT_TRUE(info.contains("\nPath=pics/a.jpg\n")) << info.constData();
     struct ::stat st {};

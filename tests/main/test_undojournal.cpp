@@ -10,12 +10,15 @@
 #include "main/undomoves.h"
 #include "platform/filename.h"
 #include "platform/fileops.h"
+#include "tests/support/refusingops.h"
 #include "tests/support/scriptedaskers.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -164,6 +167,75 @@ TEST_F(UndoJournalTest, WithdrawnMovesAreNotOfferedAgain) {
     EXPECT_EQ(loaded.batches.last().moves, QList<UndoMove>{moveOf(2)});
     ASSERT_EQ(journal.withdraw(loaded.batches.last().id, 0), 0);
     loaded = journal.load();
+    ASSERT_EQ(loaded.batches.size(), 1);
+    EXPECT_EQ(loaded.batches.last().moves, QList<UndoMove>{moveOf(1)});
+}
+
+// A move batch is stored as it always was; a delete batch holds records of its own, in a file
+// whose first line says so.
+TEST_F(UndoJournalTest, DeleteBatchesReadBackAndMoveBatchesKeepTheirFormat) {
+    const UndoMove trashed{QStringLiteral("/in/a.jpg"),
+                           QStringLiteral("/home/u/.local/share/Trash/files/a.jpg"),
+                           5,
+                           1005,
+                           7,
+                           105,
+                           true,
+                           UndoKind::Trashed};
+    const UndoMove gone{
+        QStringLiteral("/in/b c.jpg"), QString(), 6, 1006, 7, 106, true, UndoKind::Deleted};
+    {
+        UndoJournal journal(folder(), FileOps::system());
+        recordBatch(journal, {moveOf(1)});
+        ASSERT_EQ(journal.beginBatch(nullptr, true), 0);
+        ASSERT_EQ(journal.record(trashed), 0);
+        ASSERT_EQ(journal.record(gone), 0);
+        ASSERT_EQ(journal.endBatch(), 0);
+    }
+    UndoJournal reopened(folder(), FileOps::system());
+    const UndoJournal::Loaded loaded = reopened.load();
+    ASSERT_EQ(loaded.batches.size(), 2);
+    EXPECT_EQ(loaded.batches.first().moves, QList<UndoMove>{moveOf(1)});
+    EXPECT_EQ(loaded.batches.last().moves, (QList<UndoMove>{trashed, gone}));
+    const QStringList files = batchFiles();
+    ASSERT_EQ(files.size(), 2);
+    const QByteArray moves = loaded.batches.first().id, deletes = loaded.batches.last().id;
+    EXPECT_EQ(test::readFile(files.at(0)), "VelmoraUndo 2\n" + line("B " + moves) +
+                                               line(moveText("M", moves, moveOf(1))) +
+                                               line("E " + moves));
+    EXPECT_EQ(test::readFile(files.at(1)),
+              "VelmoraUndo 3\n" + line("B " + deletes) + line(moveText("T", deletes, trashed)) +
+                  line("G " + deletes + " 6 1006 7 106 /in/b%20c.jpg") + line("E " + deletes));
+
+    // A file in the trash whose old name was taken stays to be taken back later.
+    ASSERT_EQ(reopened.withdraw(deletes, 0, {trashed}), 0);
+    EXPECT_EQ(reopened.load().batches.last().moves, QList<UndoMove>{trashed});
+}
+
+// An undo that met a taken old name leaves that move in the journal, wherever it was in its
+// batch; the moves it took back are gone from it.
+TEST_F(UndoJournalTest, MovesLeftWhereTheyWereStayForTheNextUndo) {
+    UndoJournal journal(folder(), FileOps::system());
+    recordBatch(journal, {moveOf(1)});
+    recordBatch(journal, {moveOf(2), moveOf(3), moveOf(4), moveOf(5)});
+    const QByteArray id = journal.load().batches.last().id;
+    struct Step {
+        int keep;
+        QList<UndoMove> stay;
+        QList<UndoMove> left; // what the last batch holds afterwards
+    };
+    for (const Step &step :
+         {Step{1, {moveOf(4)}, {moveOf(2), moveOf(4)}}, Step{0, {moveOf(4)}, {moveOf(4)}}}) {
+        ASSERT_EQ(journal.withdraw(id, step.keep, step.stay), 0);
+        UndoJournal reopened(folder(), FileOps::system());
+        const UndoJournal::Loaded loaded = reopened.load();
+        ASSERT_EQ(loaded.batches.size(), 2);
+        EXPECT_EQ(loaded.batches.last().moves, step.left);
+        EXPECT_EQ(loaded.batches.last().id, id);
+        EXPECT_TRUE(loaded.keptAside.isEmpty());
+    }
+    ASSERT_EQ(journal.withdraw(id, 0), 0);
+    const UndoJournal::Loaded loaded = journal.load();
     ASSERT_EQ(loaded.batches.size(), 1);
     EXPECT_EQ(loaded.batches.last().moves, QList<UndoMove>{moveOf(1)});
 }
@@ -467,6 +539,12 @@ struct UndoMovesTest : ::testing::Test {
     QStringList files(const QString &relative) const {
         return QDir(path(relative)).entryList(QDir::Files, QDir::Name);
     }
+    void clearList() {
+        QList<TFileInfo *> entries;
+        for (int row = 0; row < model.rowCount(); ++row)
+            entries << model.entryAt(row);
+        model.destroyEntries(entries);
+    }
 };
 
 } // namespace
@@ -524,6 +602,156 @@ TEST_F(UndoMovesTest, ATakenOldNameAsksAndCancelKeepsTheFileForLater) {
     EXPECT_EQ(test::readFile(path(QStringLiteral("in/b.jpg"))), QByteArray("b.jpg"));
     EXPECT_EQ(files(QStringLiteral("in")),
               (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+}
+
+// Answering 上書きしない (or すべて上書きしない) leaves the file where the batch put it, and in
+// the journal: once its old name is free, the next undo brings it back.
+TEST_F(UndoMovesTest, AFileKeptForATakenNameComesBackOnceTheNameIsFree) {
+    struct Case {
+        const char *label;
+        ScriptedAskers::Answer answer;
+    };
+    for (const Case &c : {Case{"上書きしない", {false, INT_MIN}},
+                          Case{"すべて上書きしない", {false, SameNamePolicy::Skip}}}) {
+        SCOPED_TRACE(c.label);
+        listAndMove({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")},
+                    QStringLiteral("cats"));
+        test::writeFile(path(QStringLiteral("in/b.jpg")), "a new b");
+        askers.asked.clear();
+        askers.answers = {c.answer};
+        ASSERT_TRUE(undo.undoLast(journal, askers, FileOps::system(), progress));
+        EXPECT_EQ(askers.asked, QStringList{QStringLiteral("b.jpg")});
+        EXPECT_EQ(files(QStringLiteral("cats")), QStringList{QStringLiteral("b.jpg")});
+        EXPECT_EQ(test::readFile(path(QStringLiteral("in/b.jpg"))), QByteArray("a new b"));
+        ASSERT_FALSE(view.reports.isEmpty());
+        EXPECT_TRUE(view.reports.last().contains(
+            QString::fromUtf8("残りの 1 件はもう一度「元に戻す」で戻せます")))
+            << view.reports.last().toStdString();
+
+        ASSERT_TRUE(QFile::remove(path(QStringLiteral("in/b.jpg"))));
+        ASSERT_TRUE(undo.undoLast(journal, askers, FileOps::system(), progress));
+        EXPECT_EQ(files(QStringLiteral("cats")), QStringList());
+        EXPECT_EQ(test::readFile(path(QStringLiteral("in/b.jpg"))), QByteArray("b.jpg"));
+        EXPECT_EQ(selectedNames(), QStringList{QStringLiteral("b.jpg")});
+        EXPECT_EQ(askers.asked.size(), 1);
+        EXPECT_FALSE(undo.undoLast(journal, askers, FileOps::system(), progress));
+        clearList();
+    }
+}
+
+// ---- taking back deletes ----
+
+namespace {
+
+struct UndoDeletesTest : UndoMovesTest {
+    test::ScopedConfigHome home; // $XDG_DATA_HOME/Trash is the home trash
+    QString trash(const QString &relative) const {
+        return home.dataHome() + QStringLiteral("/Trash/") + relative;
+    }
+    // Lists the files and deletes those named in `chosen`, answering すべてはい.
+    void listAndDelete(const QStringList &names, const QStringList &chosen, bool toTrash,
+                       FileOps &ops = FileOps::system()) {
+        listFiles(names);
+        selection.clearSelection();
+        for (int row = 0; row < model.rowCount(); ++row)
+            if (chosen.contains(model.entryAt(row)->fileName()))
+                selection.select(model.index(row, 0),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        askers.answers = {{true, DeleteState::YesToAll}};
+        batch.deleteFiles(askers, askers, ops, toTrash, true, &journal);
+    }
+    QStringList trashed(const QString &folder) const {
+        return QDir(trash(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+};
+
+// The file system has no trash for the named files.
+struct PartlyTrashlessOps final : FileOps {
+    QSet<QString> noTrash;
+    QString trashFolder(const Path &path) override {
+        return noTrash.contains(path.text()) ? QString() : FileOps::trashFolder(path);
+    }
+};
+
+} // namespace
+
+TEST_F(UndoDeletesTest, FilesDeletedToTheTrashComeBackFromItSelected) {
+    listAndDelete({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")},
+                  {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}, true);
+    ASSERT_EQ(files(QStringLiteral("in")), QStringList{QStringLiteral("c.jpg")});
+    ASSERT_EQ(trashed(QStringLiteral("files")),
+              (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+    EXPECT_EQ(selectedNames(), QStringList{QStringLiteral("c.jpg")}); // the next one, as a move
+
+    ASSERT_TRUE(undo.undoLast(journal, askers, FileOps::system(), progress));
+    EXPECT_EQ(
+        files(QStringLiteral("in")),
+        (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
+    EXPECT_EQ(test::readFile(path(QStringLiteral("in/a.jpg"))), QByteArray("a.jpg"));
+    EXPECT_EQ(trashed(QStringLiteral("files")), QStringList());
+    EXPECT_EQ(trashed(QStringLiteral("info")), QStringList()); // the records went with them
+    EXPECT_EQ(selectedNames(), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+    EXPECT_EQ(view.reports.last(), QString::fromUtf8("2 件のファイルを元に戻しました"));
+    EXPECT_EQ(askers.asked, QStringList{QStringLiteral("a.jpg")}); // the delete's one question
+    EXPECT_FALSE(undo.undoLast(journal, askers, FileOps::system(), progress));
+}
+
+// What undo says about a delete batch, and what it leaves: a file deleted for good stays gone,
+// said so; one whose trash refuses to give it back stays there with its record.
+TEST_F(UndoDeletesTest, WhatCannotComeBackIsSaidAndLeftAsItIs) {
+    const QString back = QString::fromUtf8("%1 件のファイルを元に戻しました");
+    const QString gone = QString::fromUtf8("%1 件のファイルは完全に削除したため、元に戻せません");
+    const QString failed = QString::fromUtf8("%1 件のファイルを元に戻せませんでした: ");
+    struct Case {
+        const char *label;
+        bool toTrash;
+        QStringList noTrash;  // files whose file system has none: gone for good
+        QStringList refused;  // files the trash will not give back
+        QStringList cameBack; // in list order
+        QString said;
+    };
+    const QString twoSpaces = QStringLiteral("  ");
+    for (const Case &c :
+         {Case{"trash off", false, {}, {}, {}, gone.arg(2)},
+          Case{"no trash for one",
+               true,
+               {QStringLiteral("a.jpg")},
+               {},
+               {QStringLiteral("b.jpg")},
+               back.arg(1) + twoSpaces + gone.arg(1)},
+          Case{"trash refuses",
+               true,
+               {},
+               {QStringLiteral("b.jpg")},
+               {QStringLiteral("a.jpg")},
+               back.arg(1) + twoSpaces + failed.arg(1) + FileOps::errorText(EROFS)}}) {
+        SCOPED_TRACE(c.label);
+        PartlyTrashlessOps deleting;
+        for (const QString &name : c.noTrash)
+            deleting.noTrash << path(QStringLiteral("in/") + name);
+        listAndDelete({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")},
+                      {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}, c.toTrash, deleting);
+        ASSERT_EQ(files(QStringLiteral("in")), QStringList());
+        test::RefusingOps undoing;
+        for (const QString &name : c.refused)
+            undoing.refused << trash(QStringLiteral("files/") + name);
+        const int started = view.started;
+        ASSERT_TRUE(undo.undoLast(journal, askers, undoing, progress));
+        EXPECT_EQ(files(QStringLiteral("in")), c.cameBack);
+        EXPECT_EQ(selectedNames(), c.cameBack);
+        EXPECT_EQ(view.reports.last(), c.said);
+        // Nothing of a batch of files gone for good is touched: no batch runs.
+        EXPECT_EQ(view.started, started + (c.cameBack.isEmpty() ? 0 : 1));
+        for (const QString &name : c.refused) {
+            EXPECT_TRUE(QFileInfo::exists(trash(QStringLiteral("files/") + name)));
+            EXPECT_TRUE(QFileInfo::exists(
+                trash(QStringLiteral("info/") + name + QStringLiteral(".trashinfo"))));
+        }
+        // Said once: the next undo has nothing of it left.
+        EXPECT_FALSE(undo.undoLast(journal, askers, FileOps::system(), progress));
+        QDir(trash(QString())).removeRecursively();
+        clearList();
+    }
 }
 
 // ---- a move batch killed part-way ----

@@ -25,7 +25,7 @@ public:
     }
     Result<void> removeFile(const Path &path) override { return target().removeFile(path); }
     QString trashFolder(const Path &path) override { return target().trashFolder(path); }
-    Result<void> moveToTrash(const Path &path) override { return target().moveToTrash(path); }
+    Result<QString> moveToTrash(const Path &path) override { return target().moveToTrash(path); }
     Result<void> makeDir(const Path &path) override { return target().makeDir(path); }
     Result<int> openRead(const Path &path) override { return target().openRead(path); }
     Result<int> openFolder(const Path &path) override { return target().openFolder(path); }
