@@ -307,8 +307,8 @@ TEST_F(UndoWindowTest, WhereThereIsNoTrashThePromptSaysTheFileIsGoneForGood) {
     EXPECT_FALSE(QFileInfo::exists(home.dataHome() + QStringLiteral("/Trash")));
 }
 
-// The way back from a delete: Delete, the prompt answered はい, the file in the trash and the
-// next one selected; Ctrl+Z brings it back from the trash under its old name, selected.
+// The way back from a delete: the Delete key, the prompt answered はい, the file in the trash and
+// the next one selected; Ctrl+Z brings it back from the trash under its old name, selected.
 TEST_F(UndoWindowTest, ADeleteToTheTrashIsTakenBackByCtrlZ) {
     form->settings().DeleteToTrash = true;
     form->settings().SelectNextAfterMove = true;
@@ -316,14 +316,16 @@ TEST_F(UndoWindowTest, ADeleteToTheTrashIsTakenBackByCtrlZ) {
                                picture(QStringLiteral("in/b.png"), Qt::red),
                                picture(QStringLiteral("in/c.png"))});
     ui().FileList()->setFocus();
-    ui().FileList()->setCurrentIndex(model()->index(rowOf(QStringLiteral("b.png")), 0));
+    ui().FileList()->selectionModel()->setCurrentIndex(
+        model()->index(rowOf(QStringLiteral("b.png")), 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ASSERT_EQ(selectedNames(), QStringList{QStringLiteral("b.png")});
     auto asked = std::make_shared<QString>();
     test::answerNextModal<TFormDeletePrompt>([asked](TFormDeletePrompt *prompt) {
         *asked = prompt->EditFileName->text();
         prompt->BtnYes->click();
     });
-    ui().action("AcDeleteFile")->trigger();
+    QTest::keyClick(ui().FileList(), Qt::Key_Delete);
     EXPECT_EQ(*asked, QStringLiteral("b.png"));
     const QString trashed = home.dataHome() + QStringLiteral("/Trash/files/b.png");
     const QString record = home.dataHome() + QStringLiteral("/Trash/info/b.png.trashinfo");
