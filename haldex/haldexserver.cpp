@@ -1,5 +1,6 @@
-// The image component: reads pictures with Qt's image plug-ins and hands them out as
-// bitmap files in task-allocator blocks, writes BMP and JPEG files, and names what it reads.
+// The image component: reads pictures with Qt's image plug-ins (a JPEG fitted into a box with
+// libjpeg's DCT scaling, see jpegdecoder.h) and hands them out as bitmap files in task-allocator
+// blocks, writes BMP and JPEG files, and names what it reads.
 //
 // Every call works on its own objects (one QImageReader per load), so the server may be used
 // from several threads at once. No C++ exception leaves a method: each maps to an HRESULT.

@@ -233,7 +233,8 @@ JpegDecode decodeJpegReduced(int fd, const DecodeRequest &request) {
     const bool turned = orientation >= 5;
     const QSize own = turned ? stored.transposed() : stored;
     result.declared = own;
-    if (!withinPictureLimit(std::uint64_t(stored.width()), std::uint64_t(stored.height()))) {
+    if (!withinPictureLimit(std::uint64_t(stored.width()), std::uint64_t(stored.height())) ||
+        std::uint64_t(stored.width()) * std::uint64_t(stored.height()) > request.maxPixels) {
         result.outcome = JpegDecode::Outcome::TooLarge;
         return result;
     }
