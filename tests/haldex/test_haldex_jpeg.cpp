@@ -424,22 +424,43 @@ INSTANTIATE_TEST_SUITE_P(
                    Pixels::Any}),
     [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
-// A decode that needs more than the whole budget is refused with the picture's size, before
-// anything is allocated.
-TEST(JpegDecode, MoreThanTheWholeBudgetIsRefused) {
+namespace {
+
+struct LimitCase {
+    const char *name;
+    std::uint64_t budget;    // bytes
+    std::uint64_t maxPixels; // the most a declared picture may have
+};
+
+class JpegLimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+} // namespace
+
+// A picture past the pixel limit, or a decode that needs more than the whole budget, is refused
+// with the picture's size before anything is allocated.
+TEST_P(JpegLimitTest, IsRefusedWithTheDeclaredSize) {
+    const LimitCase &c = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = test::writeFile(dir.filePath(QStringLiteral("p.jpg")), quadrantJpeg());
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    haldex::DecodeBudget budget(1000);
+    haldex::DecodeBudget budget(c.budget);
     haldex::DecodeRequest request;
     request.box = QSize(200, 150);
     request.fit = true;
     request.budget = &budget;
+    request.maxPixels = c.maxPixels;
     const JpegDecode decoded = haldex::decodeJpegReduced(fd, request);
     ::close(fd);
     EXPECT_EQ(decoded.outcome, Outcome::TooLarge);
     EXPECT_EQ(decoded.declared, QSize(800, 600));
+    EXPECT_TRUE(decoded.picture.image.isNull());
     EXPECT_EQ(budget.peak(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, JpegLimitTest,
+    ::testing::Values(LimitCase{"budgetTooSmall", 1000, haldex::kMaxPicturePixels},
+                      LimitCase{"onePixelPastTheLimit", std::uint64_t(1) << 30, 800 * 600 - 1}),
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
