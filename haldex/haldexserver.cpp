@@ -1,5 +1,6 @@
-// The image component: reads pictures with Qt's image plug-ins and hands them out as
-// bitmap files in task-allocator blocks, writes BMP and JPEG files, and names what it reads.
+// The image component: reads pictures with Qt's image plug-ins (a JPEG fitted into a box with
+// libjpeg's DCT scaling, see jpegdecoder.h) and hands them out as bitmap files in task-allocator
+// blocks, writes BMP and JPEG files, and names what it reads.
 //
 // Every call works on its own objects (one QImageReader per load), so the server may be used
 // from several threads at once. No C++ exception leaves a method: each maps to an HRESULT.
@@ -7,6 +8,7 @@
 #include "haldex/bmpfile.h"
 #include "haldex/decodebudget.h"
 #include "haldex/ihaldexserver.h"
+#include "haldex/jpegdecoder.h"
 #include "haldex/modernformats.h"
 #include "haldex/taskalloc.h"
 
@@ -314,6 +316,38 @@ HRESULT loadModern(QFile &file, haldex::ModernKind kind, std::int32_t *height, s
     return haldex::S_OK;
 }
 
+// Not a result the component hands out: the JPEG is left to Qt's reader.
+constexpr HRESULT S_LEFT_TO_QT = 1;
+
+// A JPEG reduced into the box by libjpeg's DCT scaling: a fraction of a full decode. What the
+// reduced decoder leaves (a picture wanted whole, CMYK, a file libjpeg gives up on) goes on
+// to Qt's reader, so such files load, fail or show as damaged as they always did.
+HRESULT loadJpegReduced(PictureFile &file, std::int32_t *height, std::int32_t *width,
+                        std::uint8_t **out, LoadOutcome &outcome) {
+    haldex::DecodeRequest request;
+    request.box = QSize(*width, *height);
+    request.fit = true;
+    request.budget = &haldex::DecodeBudget::process();
+    haldex::JpegDecode jpeg = haldex::decodeJpegReduced(file.handle(), request);
+    switch (jpeg.outcome) {
+    case haldex::JpegDecode::Outcome::LeftToQt:
+        return S_LEFT_TO_QT;
+    case haldex::JpegDecode::Outcome::TooLarge:
+        outcome.refused = jpeg.declared.isValid() ? jpeg.declared : QSize(0, 0);
+        return haldex::E_OUTOFMEMORY;
+    case haldex::JpegDecode::Outcome::Decoded:
+        break;
+    }
+    std::uint8_t *packed = packImage(jpeg.picture.image);
+    if (!packed)
+        return haldex::E_FAIL;
+    *height = jpeg.picture.own.height();
+    *width = jpeg.picture.own.width();
+    *out = packed;
+    outcome.state = jpeg.ranOut ? haldex::kLoadDamaged : 0;
+    return haldex::S_OK;
+}
+
 // The size a picture of Qt's readers is decoded at, and what its decode reserves: a reader
 // that cannot tell the size before decoding takes as much as the largest picture would.
 std::uint64_t qtDecodeCost(const QSize &decodedSize) {
@@ -336,6 +370,12 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
         reinterpret_cast<const std::uint8_t *>(head.constData()), std::size_t(head.size()));
     if (kind != haldex::ModernKind::None)
         return loadModern(file, kind, height, width, fit, out, outcome);
+    if (fit && haldex::looksLikeJpeg(reinterpret_cast<const std::uint8_t *>(head.constData()),
+                                     std::size_t(head.size()))) {
+        const HRESULT hr = loadJpegReduced(file, height, width, out, outcome);
+        if (hr != S_LEFT_TO_QT)
+            return hr;
+    }
     QImageReader reader(&file);
     reader.setAutoTransform(true); // camera pictures stand the way they were taken
     const QSize box(*width, *height);

@@ -18,6 +18,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-formats-plugin
           libgl-dev fonts-noto-cjk libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
           qt6-translations-l10n libheif-dev libjxl-dev librsvg2-bin
           qt6-tools-dev qt6-l10n-tools)
+# libjpeg-turbo's own interface: the image component decodes reduced JPEGs with it.
+packages+=(libjpeg62-turbo-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(clang clang-format clang-tidy libclang-rt-14-dev imagemagick mingw-w64 wine64 openbox
              x11-utils chromium python3 libheif-examples libavif-bin libjxl-tools desktop-file-utils

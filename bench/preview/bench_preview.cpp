@@ -1,15 +1,19 @@
-// The preview end to end in the real main window, on a 6000 x 4000 JPEG.
+// The preview end to end in the real main window, on 24-megapixel JPEGs fitted to the pane.
 //
-// 1. Timer to screen: the picture is listed and focused, the debounce timer fires, and the
-//    clock stops when the picture is in the preview (the status panel shows its size). run.sh
-//    compares this median with djpeg on the same file.
-// 2. Sorting a queue: copies of the picture are listed with one class chosen, the window
-//    moving on to the next file after each move. From the Space key to the next picture on
-//    screen, and from the debounce timer firing to it, with the neighbouring rows decoded
-//    ahead and without, at the picture's own size and fitted to the pane.
+// 1. Cold: a picture nobody decoded ahead (decoding ahead off) is selected and the preview's
+//    timer fires; the clock runs from the timer to the picture on screen. The timer itself is
+//    the wait that keeps held keys from starting a decode per row, so it is not counted.
+// 2. Sorting: the pictures are listed with one class chosen and "SelectNextAfterMove" on, the
+//    neighbouring rows decoded ahead; each picture is looked at until the next one is decoded
+//    ahead (at most 1.5 s), then Space moves it into the class. The clock runs from the key
+//    press to the next row's picture on screen.
 //
-// Prints "timer-to-screen MS" and one line per case, then the ratios (medians, milliseconds).
-//   bench_preview FILE.jpg [rounds]
+// "On screen" is what the window shows: the preview holds a new picture and the status panel
+// shows that row's size. The pictures differ in width, so the size names the row.
+//
+// Prints "figure-cold MEDIAN WORST" and "figure-sorting MEDIAN WORST" (milliseconds), then the same
+// in words.
+//   bench_preview FOLDER [cold rounds]     (FOLDER: the JPEGs, sorted by name; left as it is)
 #include "core/environment.h"
 #include "main/filelistcontroller.h"
 #include "main/filelistmodel.h"
@@ -24,47 +28,34 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 using namespace velmora;
 
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Notes when the debounce timer fires: before the timer's own handler runs.
-// The real clock, noting when the preview's timer (the only one the window runs on it) first
-// fires after `clock` was started.
-class TimerWatch final : public Clock {
-public:
-    QElapsedTimer *clock = nullptr;
-    qint64 firedNs = -1;
-
-    qint64 elapsedMs() const override { return m_system.elapsedMs(); }
-    std::unique_ptr<ClockTimer> createTimer(int intervalMs, Repeat repeat,
-                                            std::function<void()> fire) override {
-        return m_system.createTimer(intervalMs, repeat, [this, fire = std::move(fire)] {
-            if (clock && firedNs < 0)
-                firedNs = clock->nsecsElapsed();
-            fire();
-        });
+struct Figures {
+    std::vector<double> ms;
+    double median() const {
+        std::vector<double> v = ms;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
     }
-
-private:
-    SystemClock m_system;
+    double worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 };
 
 void waitUntil(const std::function<bool()> &done) {
@@ -86,61 +77,97 @@ struct Controls {
     TPreviewPane *pane;
 };
 
-// Time until the picture is on screen: the preview holds a new picture, and it is painted.
-void waitForNewPicture(const Controls &c, qint64 previousKey) {
+// What the status panel shows for each picture: its own size.
+QHash<QString, QString> sizeTexts;
+
+QString sizeText(const QString &path) {
+    auto it = sizeTexts.find(path);
+    if (it == sizeTexts.end()) {
+        const QSize size = QImageReader(path).size();
+        it = sizeTexts.insert(path,
+                              QStringLiteral("H:%1 W:%2").arg(size.height()).arg(size.width()));
+    }
+    return *it;
+}
+
+// Waits until the pane shows the picture of `path` (a picture other than `previousKey`, and the
+// panel showing its size), then paints it.
+void waitForPicture(const Controls &c, const QString &path, qint64 previousKey) {
+    const QString text = sizeText(path);
     waitUntil([&] {
         return !c.image1->pixmap().isNull() && c.image1->pixmap().cacheKey() != previousKey &&
-               c.panel1->text().startsWith(QLatin1String("H:"));
+               c.panel1->text() == text;
     });
     c.image1->repaint();
 }
 
-double timerToScreen(TFormMain &form, const Controls &c, const QString &picture, int rounds) {
-    std::vector<double> times;
-    form.fileList().AddFiles({picture});
+QString pathAt(TFormMain &form, int row) {
+    return form.fileList().model()->entryAt(row)->FullPath;
+}
+
+// Timer fired to screen for rows nobody decoded ahead.
+Figures cold(TFormMain &form, const Controls &c, const QString &queue, int rounds) {
+    Figures out;
+    c.pane->setPrefetch(false);
+    form.fileList().AddFiles({queue});
+    const int rows = form.fileList().model()->rowCount();
     for (int i = 0; i < rounds; ++i) {
-        c.fileList->selectionModel()->clearSelection();
-        c.panel1->clear();
-        c.fileList->setCurrentIndex(form.fileList().model()->index(0, 0));
+        const int row = i % rows;
+        const qint64 before = c.image1->pixmap().cacheKey();
+        c.fileList->setCurrentIndex(form.fileList().model()->index(row, 0));
         c.pane->stopTimer();
         QElapsedTimer t;
         t.start();
         form.Timer1Timer(); // what the timer does when it fires
-        waitUntil([&] { return c.panel1->text().startsWith(QLatin1String("H:")); });
-        c.image1->repaint(); // on screen
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        waitForPicture(c, pathAt(form, row), before);
+        out.ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     form.fileList().selectAll();
     form.fileList().removeSelected(); // off the list again
-    return median(times);
+    c.pane->setPrefetch(true);
+    return out;
 }
 
-struct Advance {
-    std::vector<double> spaceToScreen, timerToScreen;
-    int selectedHere = 0; // times the window did not select the next file itself
-};
-
-// One Space on the shown file: it moves into the class, the next one comes up.
-void advanceOnce(TFormMain &form, const Controls &c, TimerWatch &watch, Advance &out) {
-    const qint64 before = c.image1->pixmap().cacheKey();
-    QElapsedTimer clock;
-    watch.clock = &clock;
-    watch.firedNs = -1;
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    clock.start();
-    QCoreApplication::sendEvent(c.fileList, &press);
-    QCoreApplication::sendEvent(c.fileList, &release);
-    // The window selects the next file itself with "SelectNextAfterMove"; a window without
-    // it gets the selection here, as the user's next key would give it.
-    if (!c.fileList->selectionModel()->hasSelection()) {
+// Space on each picture in turn, the next one decoded ahead while the user looks.
+Figures sorting(TFormMain &form, const Controls &c, const QString &queue, const QString &sorted,
+                int *selectedHere) {
+    Figures out;
+    form.settings().SelectNextAfterMove = true;
+    form.moves().addTargetRow(QStringLiteral("sorted"), sorted);
+    auto *classes = form.findChild<QTreeWidget *>(QStringLiteral("TargetDirList"));
+    classes->setCurrentItem(classes->topLevelItem(0));
+    form.fileList().AddFiles({queue});
+    c.fileList->setFocus();
+    {
+        const qint64 before = c.image1->pixmap().cacheKey();
         c.fileList->setCurrentIndex(form.fileList().model()->index(0, 0));
-        ++out.selectedHere;
+        c.pane->stopTimer();
+        form.Timer1Timer();
+        waitForPicture(c, pathAt(form, 0), before);
     }
-    waitForNewPicture(c, before);
-    const double end = double(clock.nsecsElapsed()) / 1e6;
-    out.spaceToScreen.push_back(end);
-    out.timerToScreen.push_back(end - double(watch.firedNs) / 1e6);
+    while (form.fileList().model()->rowCount() > 1) {
+        const int row = c.fileList->currentIndex().row();
+        const QString next = pathAt(form, row + 1);
+        QElapsedTimer look;
+        look.start();
+        waitUntil([&] { return c.pane->isPrefetched(next) || look.elapsed() > 1500; });
+        const qint64 before = c.image1->pixmap().cacheKey();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QElapsedTimer clock;
+        clock.start();
+        QCoreApplication::sendEvent(c.fileList, &press);
+        QCoreApplication::sendEvent(c.fileList, &release);
+        // A window that does not select the next file itself gets the selection here, as the
+        // user's next key would give it.
+        if (!c.fileList->selectionModel()->hasSelection()) {
+            c.fileList->setCurrentIndex(form.fileList().model()->index(row, 0));
+            ++*selectedHere;
+        }
+        waitForPicture(c, next, before);
+        out.ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    return out;
 }
 
 } // namespace
@@ -148,37 +175,42 @@ void advanceOnce(TFormMain &form, const Controls &c, TimerWatch &watch, Advance 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_preview FILE.jpg [rounds]\n");
+        std::fprintf(stderr, "usage: bench_preview FOLDER [cold rounds]\n");
         return 2;
     }
-    const QString picture = QString::fromLocal8Bit(argv[1]);
-    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 7;
+    const QDir source(QString::fromLocal8Bit(argv[1]));
+    const int coldRounds = argc > 2 ? std::max(1, atoi(argv[2])) : 15;
+    const QStringList pictures =
+        source.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    if (pictures.size() < 2) {
+        std::fprintf(stderr, "no pictures in %s\n", argv[1]);
+        return 2;
+    }
     HaldexServerPtr server = createHaldexServer().valueOr(nullptr);
     if (!server) {
         std::fprintf(stderr, "no image component\n");
         return 2;
     }
-    TimerWatch watch;
-    Environment env(FileOps::system(), watch, server.get(), StateFolders::fromXdg());
-    QTemporaryDir work;
+    SystemClock clock;
+    Environment env(FileOps::system(), clock, server.get(), StateFolders::fromXdg());
+    QTemporaryDir work(source.absoluteFilePath(QStringLiteral(".bench-XXXXXX")));
     const QString queue = work.path() + QStringLiteral("/queue");
     const QString sorted = work.path() + QStringLiteral("/sorted");
     QDir().mkpath(queue);
     QDir().mkpath(sorted);
-    // Cases: own size / fitted, each with and without decoding ahead.
-    struct Case {
-        const char *name;
-        bool fit, prefetch;
-        Advance result;
-    } cases[] = {{"own size, decoded ahead", false, true, {}},
-                 {"own size, not decoded ahead", false, false, {}},
-                 {"fitted, decoded ahead", true, true, {}},
-                 {"fitted, not decoded ahead", true, false, {}}};
-    const int files = rounds * int(std::size(cases)) + 2;
-    for (int i = 0; i < files; ++i)
-        QFile::copy(picture, queue + QStringLiteral("/p%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+    // Linked, not copied: a hundred pictures of 8 MB each; moving one moves only its link.
+    for (const QString &name : pictures) {
+        const QByteArray from = QFile::encodeName(source.absoluteFilePath(name));
+        const QByteArray to = QFile::encodeName(queue + QLatin1Char('/') + name);
+        if (::link(from.constData(), to.constData()) != 0 &&
+            !QFile::copy(source.absoluteFilePath(name), queue + QLatin1Char('/') + name)) {
+            std::fprintf(stderr, "cannot link or copy %s\n", qPrintable(name));
+            return 2;
+        }
+    }
 
-    double first = 0;
+    Figures coldFigures, sortingFigures;
+    int selectedHere = 0;
     {
         TFormMain form(env);
         form.resize(1280, 900);
@@ -187,48 +219,21 @@ int main(int argc, char **argv) {
                          form.findChild<QLabel *>(QStringLiteral("StatusPanel1")),
                          form.findChild<QLabel *>(QStringLiteral("Image1")),
                          form.findChild<TPreviewPane *>(QStringLiteral("ScrollBox1"))};
-        first = timerToScreen(form, c, picture, rounds);
-
-        form.settings().SelectNextAfterMove = true;
-        form.moves().addTargetRow(QStringLiteral("sorted"), sorted);
-        auto *classes = form.findChild<QTreeWidget *>(QStringLiteral("TargetDirList"));
-        classes->setCurrentItem(classes->topLevelItem(0));
-        form.fileList().AddFiles({queue});
-        c.fileList->setFocus();
-        // Rounds of the cases in turn, so that a slower moment of the machine hits all alike.
-        for (int round = 0; round < rounds; ++round) {
-            for (Case &k : cases) {
-                c.pane->setFit(k.fit);
-                c.pane->setPrefetch(k.prefetch);
-                // The picture in front of the user, looked at until the next one is decoded
-                // ahead (or as long as that takes, without).
-                const qint64 before = c.image1->pixmap().cacheKey();
-                c.fileList->setCurrentIndex(form.fileList().model()->index(0, 0));
-                form.Timer1Timer();
-                waitForNewPicture(c, before);
-                const QString next = form.fileList().model()->entryAt(1)->FullPath;
-                QElapsedTimer look;
-                look.start();
-                waitUntil([&] { return c.pane->isPrefetched(next) || look.elapsed() > 1500; });
-                advanceOnce(form, c, watch, k.result);
-            }
-        }
+        c.pane->setFit(true);
+        coldFigures = cold(form, c, queue, coldRounds);
+        sortingFigures = sorting(form, c, queue, sorted, &selectedHere);
+        std::printf("pane %dx%d\n", c.pane->viewport()->width(), c.pane->viewport()->height());
     }
     server.reset();
-    std::printf("timer-to-screen %.1f\n", first);
-    for (const Case &k : cases)
-        std::printf("%-28s Space to screen %6.1f ms, timer fired to screen %6.1f ms\n", k.name,
-                    median(k.result.spaceToScreen), median(k.result.timerToScreen));
-    int selectedHere = 0;
-    for (const Case &k : cases)
-        selectedHere += k.result.selectedHere;
+    std::printf("figure-cold %.1f %.1f\n", coldFigures.median(), coldFigures.worst());
+    std::printf("figure-sorting %.1f %.1f\n", sortingFigures.median(), sortingFigures.worst());
+    std::printf("cold, fitted, not decoded ahead (%zu rounds): timer fired to screen median "
+                "%.1f ms, worst %.1f ms (goal: median <= 150 ms)\n",
+                coldFigures.ms.size(), coldFigures.median(), coldFigures.worst());
+    std::printf("sorting %zu pictures, fitted, decoded ahead: Space to the next picture on "
+                "screen median %.1f ms, worst %.1f ms (goal: median <= 50 ms)\n",
+                sortingFigures.ms.size(), sortingFigures.median(), sortingFigures.worst());
     std::printf("next file selected by the window (SelectNextAfterMove): %s\n",
                 selectedHere == 0 ? "yes" : "no, by the benchmark");
-    for (int i = 0; i < 4; i += 2)
-        std::printf("%s: timer fired to screen without / with decoding ahead: %.1fx "
-                    "(goal: with it within 30 ms)\n",
-                    cases[i].fit ? "fitted" : "own size",
-                    median(cases[i + 1].result.timerToScreen) /
-                        std::max(0.1, median(cases[i].result.timerToScreen)));
     return 0;
 }

@@ -1192,6 +1192,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "-colors 2 -interlace PNG -define png:bit-depth=1 -define png:color-type=3",
                     "png", 1, 3, true},
         ReducedCase{"gif", 16, "", "gif", 0, 0, false},
+        // JPEGs reduced by libjpeg's DCT scaling, then scaled smoothly.
+        ReducedCase{"jpeg", 16, "-quality 95", "jpg", 0, 0, false},
+        ReducedCase{"jpegFullChroma", 16, "-quality 95 -sampling-factor 1x1", "jpg", 0, 0, false},
+        ReducedCase{"jpegProgressive", 16, "-quality 95 -interlace JPEG", "jpg", 0, 0, false},
+        ReducedCase{"jpegGrey", 16, "-quality 95 -colorspace Gray", "jpg", 0, 0, false},
         ReducedCase{"webpLossless", 16, "-define webp:lossless=true", "webp", 0, 0, false}),
     [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
