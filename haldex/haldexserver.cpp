@@ -8,6 +8,7 @@
 #include "haldex/decodebudget.h"
 #include "haldex/ihaldexserver.h"
 #include "haldex/modernformats.h"
+#include "haldex/rawdecoder.h"
 #include "haldex/taskalloc.h"
 
 #include <QApplication>
@@ -149,6 +150,7 @@ bool readPastEnd(const PictureFile &file, const QByteArray &format) {
 // the formats read by the component's own decoders.
 std::string extensionList() {
     std::set<std::string> exts = {".avif", ".heic", ".heif", ".hif", ".jxl"};
+    exts.insert(haldex::rawExtensions().begin(), haldex::rawExtensions().end());
     auto add = [&exts](const QString &suffix) {
         const QString s = suffix.toLower();
         if (s.isEmpty())
@@ -314,6 +316,80 @@ HRESULT loadModern(QFile &file, haldex::ModernKind kind, std::int32_t *height, s
     return haldex::S_OK;
 }
 
+// A raw file's bytes: mapped, so that showing its preview reads only the pages the preview
+// lies in; read whole where the file cannot be mapped. Empty when neither works.
+class RawBytes {
+public:
+    explicit RawBytes(QFile &file) : m_file(file) {
+        const qint64 size = file.size();
+        // A file larger than the decoding limit cannot hold a picture within it.
+        if (size <= 0 || size > (qint64(kAllocationLimitMb) << 20))
+            return;
+        m_mapped = file.map(0, size);
+        if (m_mapped) {
+            m_size = std::size_t(size);
+            return;
+        }
+        m_read = file.readAll();
+        m_size = std::size_t(m_read.size());
+    }
+    ~RawBytes() {
+        if (m_mapped)
+            m_file.unmap(m_mapped);
+    }
+    RawBytes(const RawBytes &) = delete;
+    RawBytes &operator=(const RawBytes &) = delete;
+    const std::uint8_t *data() const {
+        return m_mapped ? m_mapped : reinterpret_cast<const std::uint8_t *>(m_read.constData());
+    }
+    std::size_t size() const { return m_size; }
+
+private:
+    QFile &m_file;
+    uchar *m_mapped = nullptr;
+    QByteArray m_read;
+    std::size_t m_size = 0;
+};
+
+// A camera's raw picture through LibRaw; nullopt when the file is a TIFF LibRaw does not take
+// for one, which Qt's TIFF reader reads then.
+std::optional<HRESULT> loadRaw(QFile &file, haldex::RawKind kind, std::int32_t *height,
+                               std::int32_t *width, bool fit, std::uint8_t **out,
+                               LoadOutcome &outcome) {
+    std::optional<haldex::DecodedPicture> decoded;
+    haldex::RawFailure failure = haldex::RawFailure::None;
+    haldex::DecodeRequest request;
+    request.box = QSize(*width, *height);
+    request.fit = fit;
+    request.budget = &haldex::DecodeBudget::process();
+    request.refusedSize = &outcome.refused;
+    {
+        const RawBytes bytes(file);
+        if (bytes.size() == 0)
+            return haldex::E_FAIL;
+        decoded = haldex::decodeRaw(bytes.data(), bytes.size(), request, &failure);
+    }
+    if (failure == haldex::RawFailure::NotRaw && kind == haldex::RawKind::MaybeRaw) {
+        outcome.refused = QSize();
+        return std::nullopt;
+    }
+    if (outcome.refused.isValid())
+        return haldex::E_OUTOFMEMORY;
+    if (!decoded || decoded->image.isNull())
+        return haldex::E_FAIL;
+    QImage image = std::move(decoded->image);
+    const QSize target = fit ? reducedSize(decoded->own, request.box) : image.size();
+    if (image.size() != target)
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    std::uint8_t *packed = packImage(image);
+    if (!packed)
+        return haldex::E_FAIL;
+    *height = decoded->own.height();
+    *width = decoded->own.width();
+    *out = packed;
+    return haldex::S_OK;
+}
+
 // The size a picture of Qt's readers is decoded at, and what its decode reserves: a reader
 // that cannot tell the size before decoding takes as much as the largest picture would.
 std::uint64_t qtDecodeCost(const QSize &decodedSize) {
@@ -332,8 +408,15 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
         return haldex::E_FAIL;
     // The contents decide, as for every format: a JPEG named .heic is a JPEG.
     const QByteArray head = file.peek(4096);
-    const haldex::ModernKind kind = haldex::sniffModern(
-        reinterpret_cast<const std::uint8_t *>(head.constData()), std::size_t(head.size()));
+    const auto *headBytes = reinterpret_cast<const std::uint8_t *>(head.constData());
+    // A raw file first: most are TIFFs, and a DNG is not its first directory's thumbnail.
+    if (const haldex::RawKind raw = haldex::sniffRaw(headBytes, std::size_t(head.size()));
+        raw != haldex::RawKind::None) {
+        if (const std::optional<HRESULT> hr = loadRaw(file, raw, height, width, fit, out, outcome))
+            return *hr;
+        file.seek(0);
+    }
+    const haldex::ModernKind kind = haldex::sniffModern(headBytes, std::size_t(head.size()));
     if (kind != haldex::ModernKind::None)
         return loadModern(file, kind, height, width, fit, out, outcome);
     QImageReader reader(&file);
@@ -456,8 +539,24 @@ HRESULT measureImage(const char *path, std::int32_t *height, std::int32_t *width
         if (!file.isOpen())
             return haldex::E_FAIL;
         const QByteArray head = file.peek(4096);
-        const haldex::ModernKind kind = haldex::sniffModern(
-            reinterpret_cast<const std::uint8_t *>(head.constData()), std::size_t(head.size()));
+        const auto *headBytes = reinterpret_cast<const std::uint8_t *>(head.constData());
+        if (const haldex::RawKind raw = haldex::sniffRaw(headBytes, std::size_t(head.size()));
+            raw != haldex::RawKind::None) {
+            haldex::RawFailure failure = haldex::RawFailure::None;
+            std::optional<QSize> own;
+            {
+                const RawBytes bytes(file);
+                if (bytes.size() == 0)
+                    return haldex::E_FAIL;
+                own = haldex::rawSize(bytes.data(), bytes.size(), &failure);
+            }
+            if (own)
+                return report(*own);
+            if (failure != haldex::RawFailure::NotRaw || raw != haldex::RawKind::MaybeRaw)
+                return haldex::E_FAIL;
+            file.seek(0); // a plain TIFF
+        }
+        const haldex::ModernKind kind = haldex::sniffModern(headBytes, std::size_t(head.size()));
         if (kind != haldex::ModernKind::None) {
             if (file.size() > (qint64(kAllocationLimitMb) << 20))
                 return haldex::E_FAIL;
