@@ -357,7 +357,7 @@ std::optional<HRESULT> loadRaw(QFile &file, haldex::RawKind kind, std::int32_t *
                                std::int32_t *width, bool fit, std::uint8_t **out,
                                LoadOutcome &outcome) {
     std::optional<haldex::DecodedPicture> decoded;
-    haldex::RawFailure failure = haldex::RawFailure::None;
+    haldex::RawNotes notes;
     haldex::DecodeRequest request;
     request.box = QSize(*width, *height);
     request.fit = fit;
@@ -367,9 +367,9 @@ std::optional<HRESULT> loadRaw(QFile &file, haldex::RawKind kind, std::int32_t *
         const RawBytes bytes(file);
         if (bytes.size() == 0)
             return haldex::E_FAIL;
-        decoded = haldex::decodeRaw(bytes.data(), bytes.size(), request, &failure);
+        decoded = haldex::decodeRaw(bytes.data(), bytes.size(), request, &notes);
     }
-    if (failure == haldex::RawFailure::NotRaw && kind == haldex::RawKind::MaybeRaw) {
+    if (notes.failure == haldex::RawFailure::NotRaw && kind == haldex::RawKind::MaybeRaw) {
         outcome.refused = QSize();
         return std::nullopt;
     }
@@ -387,6 +387,7 @@ std::optional<HRESULT> loadRaw(QFile &file, haldex::RawKind kind, std::int32_t *
     *height = decoded->own.height();
     *width = decoded->own.width();
     *out = packed;
+    outcome.state = notes.cutShort ? haldex::kLoadDamaged : 0;
     return haldex::S_OK;
 }
 

@@ -238,15 +238,17 @@ int orientationOfFlip(int flip) {
 }
 
 std::optional<DecodedPicture> decodeRaw(const std::uint8_t *data, std::size_t size,
-                                        const DecodeRequest &request, RawFailure *failure) {
-    if (failure)
-        *failure = RawFailure::None;
+                                        const DecodeRequest &request, RawNotes *notes) {
+    RawNotes ignored;
+    if (!notes)
+        notes = &ignored;
+    *notes = RawNotes();
+    RawFailure *failure = &notes->failure;
     const std::unique_ptr<LibRaw> raw = openRaw(data, size, failure);
     if (!raw)
         return std::nullopt;
     auto damaged = [failure]() -> std::optional<DecodedPicture> {
-        if (failure)
-            *failure = RawFailure::Damaged;
+        *failure = RawFailure::Damaged;
         return std::nullopt;
     };
     const int orientation = orientationOfFlip(raw->imgdata.sizes.flip);
@@ -263,6 +265,11 @@ std::optional<DecodedPicture> decodeRaw(const std::uint8_t *data, std::size_t si
             *request.refusedSize = *own;
         return damaged();
     }
+
+    // Where LibRaw knows the length of the sensor's data, whether the file holds all of it.
+    const auto &unpacker = raw->get_internal_data_pointer()->unpacker_data;
+    notes->cutShort = unpacker.data_size > 0 && unpacker.data_offset >= 0 &&
+                      std::uint64_t(unpacker.data_offset) + unpacker.data_size > size;
 
     const QSize want = request.fit ? reducedSize(*own, request.box) : *own;
     DecodeBudget::Ticket reserved;
@@ -284,6 +291,11 @@ std::optional<DecodedPicture> decodeRaw(const std::uint8_t *data, std::size_t si
                 return damaged();
             }
         }
+        // Measuring the output size took LibRaw through its sizes already: developing starts
+        // from the file again.
+        raw->recycle();
+        if (raw->open_buffer(const_cast<std::uint8_t *>(data), size) != LIBRAW_SUCCESS)
+            return damaged();
         image = develop(*raw, half, request.budget, &reserved);
         if (image.isNull())
             return damaged();

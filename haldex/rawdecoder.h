@@ -36,12 +36,19 @@ enum class RawFailure {
     Damaged, // a raw file that cannot be read (cut short, lying headers, no picture in it)
 };
 
+// What a raw decode tells besides its picture.
+struct RawNotes {
+    RawFailure failure = RawFailure::None;
+    // The file ends before the sensor's data does: a picture shown from the preview is still
+    // the camera's, but the file is damaged.
+    bool cutShort = false;
+};
+
 // The picture of a raw file as requested (see DecodeRequest): at least the reduced size when
 // fit is asked, else the whole picture; `own` is LibRaw's output size, turned. nullopt with
-// *failure saying why (and request.refusedSize set when the picture is too large).
+// notes->failure saying why (and request.refusedSize set when the picture is too large).
 std::optional<DecodedPicture> decodeRaw(const std::uint8_t *data, std::size_t size,
-                                        const DecodeRequest &request,
-                                        RawFailure *failure = nullptr);
+                                        const DecodeRequest &request, RawNotes *notes = nullptr);
 
 // The picture's size as a decode reports it, from the headers alone; nullopt (with *failure
 // saying why) when LibRaw cannot tell it.
