@@ -202,7 +202,8 @@ RawKind sniffRaw(const std::uint8_t *head, std::size_t size) {
     auto starts = [head, size](std::size_t at, const char *text, std::size_t length) {
         return size >= at + length && std::memcmp(head + at, text, length) == 0;
     };
-    if (starts(0, "FUJIFILM", 8) || starts(0, "\0MRM", 4) || starts(0, "FOVb", 4))
+    static constexpr char kMinolta[] = {'\0', 'M', 'R', 'M'};
+    if (starts(0, "FUJIFILM", 8) || starts(0, kMinolta, 4) || starts(0, "FOVb", 4))
         return RawKind::Raw; // RAF, MRW, X3F
     if (starts(4, "ftypcrx ", 8))
         return RawKind::Raw; // CR3: ISO base media with Canon's brand

@@ -385,6 +385,7 @@ TEST_F(RawTest, SeveralThreadsAndAnyPathLoad) {
     EXPECT_EQ(first[1].size(), QSize(60, 45));
     std::vector<int> wrong(8, 0);
     std::vector<std::thread> threads;
+    threads.reserve(8);
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
             for (int round = 0; round < 3; ++round)
