@@ -365,8 +365,9 @@ std::optional<HRESULT> loadRaw(QFile &file, haldex::RawKind kind, std::int32_t *
     request.refusedSize = &outcome.refused;
     {
         const RawBytes bytes(file);
-        if (bytes.size() == 0)
-            return haldex::E_FAIL;
+        if (bytes.size() == 0) // a TIFF too large to take whole is still Qt's reader's
+            return kind == haldex::RawKind::MaybeRaw ? std::nullopt
+                                                     : std::optional<HRESULT>(haldex::E_FAIL);
         decoded = haldex::decodeRaw(bytes.data(), bytes.size(), request, &notes);
     }
     if (notes.failure == haldex::RawFailure::NotRaw && kind == haldex::RawKind::MaybeRaw) {
@@ -547,9 +548,10 @@ HRESULT measureImage(const char *path, std::int32_t *height, std::int32_t *width
             std::optional<QSize> own;
             {
                 const RawBytes bytes(file);
-                if (bytes.size() == 0)
-                    return haldex::E_FAIL;
-                own = haldex::rawSize(bytes.data(), bytes.size(), &failure);
+                if (bytes.size() != 0)
+                    own = haldex::rawSize(bytes.data(), bytes.size(), &failure);
+                else
+                    failure = haldex::RawFailure::NotRaw; // too large to take whole
             }
             if (own)
                 return report(*own);
