@@ -10,6 +10,7 @@
 #include "haldex/ihaldexserver.h"
 #include "haldex/jpegdecoder.h"
 #include "haldex/modernformats.h"
+#include "haldex/rawdecoder.h"
 #include "haldex/taskalloc.h"
 
 #include <QApplication>
@@ -151,6 +152,7 @@ bool readPastEnd(const PictureFile &file, const QByteArray &format) {
 // the formats read by the component's own decoders.
 std::string extensionList() {
     std::set<std::string> exts = {".avif", ".heic", ".heif", ".hif", ".jxl"};
+    exts.insert(haldex::rawExtensions().begin(), haldex::rawExtensions().end());
     auto add = [&exts](const QString &suffix) {
         const QString s = suffix.toLower();
         if (s.isEmpty())
@@ -348,6 +350,67 @@ HRESULT loadJpegReduced(PictureFile &file, std::int32_t *height, std::int32_t *w
     return haldex::S_OK;
 }
 
+// A raw file's bytes, read whole. Not mapped: a file cut short by another program while it
+// is decoded would end the process (SIGBUS) instead of failing the load.
+class RawBytes {
+public:
+    explicit RawBytes(QFile &file) {
+        const qint64 size = file.size();
+        // A file larger than the decoding limit cannot hold a picture within it.
+        if (size <= 0 || size > (qint64(kAllocationLimitMb) << 20))
+            return;
+        m_read = file.readAll();
+    }
+    const std::uint8_t *data() const {
+        return reinterpret_cast<const std::uint8_t *>(m_read.constData());
+    }
+    std::size_t size() const { return std::size_t(m_read.size()); }
+
+private:
+    QByteArray m_read;
+};
+
+// A camera's raw picture through LibRaw; nullopt when the file is a TIFF LibRaw does not take
+// for one, which Qt's TIFF reader reads then.
+std::optional<HRESULT> loadRaw(QFile &file, haldex::RawKind kind, std::int32_t *height,
+                               std::int32_t *width, bool fit, std::uint8_t **out,
+                               LoadOutcome &outcome) {
+    std::optional<haldex::DecodedPicture> decoded;
+    haldex::RawNotes notes;
+    haldex::DecodeRequest request;
+    request.box = QSize(*width, *height);
+    request.fit = fit;
+    request.budget = &haldex::DecodeBudget::process();
+    request.refusedSize = &outcome.refused;
+    {
+        const RawBytes bytes(file);
+        if (bytes.size() == 0) // a TIFF too large to take whole is still Qt's reader's
+            return kind == haldex::RawKind::MaybeRaw ? std::nullopt
+                                                     : std::optional<HRESULT>(haldex::E_FAIL);
+        decoded = haldex::decodeRaw(bytes.data(), bytes.size(), request, &notes);
+    }
+    if (notes.failure == haldex::RawFailure::NotRaw && kind == haldex::RawKind::MaybeRaw) {
+        outcome.refused = QSize();
+        return std::nullopt;
+    }
+    if (outcome.refused.isValid())
+        return haldex::E_OUTOFMEMORY;
+    if (!decoded || decoded->image.isNull())
+        return haldex::E_FAIL;
+    QImage image = std::move(decoded->image);
+    const QSize target = fit ? reducedSize(decoded->own, request.box) : image.size();
+    if (image.size() != target)
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    std::uint8_t *packed = packImage(image);
+    if (!packed)
+        return haldex::E_FAIL;
+    *height = decoded->own.height();
+    *width = decoded->own.width();
+    *out = packed;
+    outcome.state = notes.cutShort ? haldex::kLoadDamaged : 0;
+    return haldex::S_OK;
+}
+
 // The size a picture of Qt's readers is decoded at, and what its decode reserves: a reader
 // that cannot tell the size before decoding takes as much as the largest picture would.
 std::uint64_t qtDecodeCost(const QSize &decodedSize) {
@@ -366,8 +429,15 @@ HRESULT loadImage(const char *path, std::int32_t *height, std::int32_t *width, b
         return haldex::E_FAIL;
     // The contents decide, as for every format: a JPEG named .heic is a JPEG.
     const QByteArray head = file.peek(4096);
-    const haldex::ModernKind kind = haldex::sniffModern(
-        reinterpret_cast<const std::uint8_t *>(head.constData()), std::size_t(head.size()));
+    const auto *headBytes = reinterpret_cast<const std::uint8_t *>(head.constData());
+    // A raw file first: most are TIFFs, and a DNG is not its first directory's thumbnail.
+    if (const haldex::RawKind raw = haldex::sniffRaw(headBytes, std::size_t(head.size()));
+        raw != haldex::RawKind::None) {
+        if (const std::optional<HRESULT> hr = loadRaw(file, raw, height, width, fit, out, outcome))
+            return *hr;
+        file.seek(0);
+    }
+    const haldex::ModernKind kind = haldex::sniffModern(headBytes, std::size_t(head.size()));
     if (kind != haldex::ModernKind::None)
         return loadModern(file, kind, height, width, fit, out, outcome);
     if (fit && haldex::looksLikeJpeg(reinterpret_cast<const std::uint8_t *>(head.constData()),
@@ -496,8 +566,25 @@ HRESULT measureImage(const char *path, std::int32_t *height, std::int32_t *width
         if (!file.isOpen())
             return haldex::E_FAIL;
         const QByteArray head = file.peek(4096);
-        const haldex::ModernKind kind = haldex::sniffModern(
-            reinterpret_cast<const std::uint8_t *>(head.constData()), std::size_t(head.size()));
+        const auto *headBytes = reinterpret_cast<const std::uint8_t *>(head.constData());
+        if (const haldex::RawKind raw = haldex::sniffRaw(headBytes, std::size_t(head.size()));
+            raw != haldex::RawKind::None) {
+            haldex::RawFailure failure = haldex::RawFailure::None;
+            std::optional<QSize> own;
+            {
+                const RawBytes bytes(file);
+                if (bytes.size() != 0)
+                    own = haldex::rawSize(bytes.data(), bytes.size(), &failure);
+                else
+                    failure = haldex::RawFailure::NotRaw; // too large to take whole
+            }
+            if (own)
+                return report(*own);
+            if (failure != haldex::RawFailure::NotRaw || raw != haldex::RawKind::MaybeRaw)
+                return haldex::E_FAIL;
+            file.seek(0); // a plain TIFF
+        }
+        const haldex::ModernKind kind = haldex::sniffModern(headBytes, std::size_t(head.size()));
         if (kind != haldex::ModernKind::None) {
             if (file.size() > (qint64(kAllocationLimitMb) << 20))
                 return haldex::E_FAIL;

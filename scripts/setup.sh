@@ -16,7 +16,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-formats-plugins qt6-qpa-plugins
           libgl-dev fonts-noto-cjk libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-          qt6-translations-l10n libheif-dev libjxl-dev librsvg2-bin
+          qt6-translations-l10n libheif-dev libjxl-dev libraw-dev librsvg2-bin
           qt6-tools-dev qt6-l10n-tools)
 # libjpeg-turbo's own interface: the image component decodes reduced JPEGs with it.
 packages+=(libjpeg62-turbo-dev)

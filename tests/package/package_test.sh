@@ -169,6 +169,8 @@ body() {
     done
     dpkg-deb -f "$deb" Depends | grep -q 'libqt6core6' ||
         fail "the package's dependencies do not come from the libraries: $(dpkg-deb -f "$deb" Depends)"
+    dpkg-deb -f "$deb" Depends | grep -q 'libraw' ||
+        fail "the package does not bring LibRaw for the component: $(dpkg-deb -f "$deb" Depends)"
 
     # 2. A copy of the clean root with the kernel's file systems.
     local root="$run/root"
