@@ -44,6 +44,7 @@ struct MainSettings : NameOptions {
     bool ShowToolBar = settings::ShowToolBar.fallback;
     int VSplitter = settings::VSplitter.fallback;
     int HSplitter = settings::HSplitter.fallback;
+    bool ZoomLock = settings::ZoomLock.fallback;
 };
 
 // Each value of MainSettings bound to its member: its place when the product key is read at
@@ -73,6 +74,8 @@ template <typename S> std::vector<SettingRow<S>> mainSettingsRows() {
         bindSetting<S>(settings::NumberKeyMove, &N::NumberKeyMove, 210),
         bindSetting<S>(settings::PreviewFit, &N::PreviewFit, 220),
         bindSetting<S>(settings::DeleteToTrash, &N::DeleteToTrash, 230),
+        // Stored by its menu command when it is switched.
+        bindSetting<S>(settings::ZoomLock, &M::ZoomLock, 236),
         // 240: the toolbar's buttons, read and written last.
     };
 }

@@ -148,6 +148,8 @@ inline const Setting<bool> NumberKeyMove{SettingsKey::Product, u"NumberKeyMove",
 inline const Setting<bool> PreviewFit{SettingsKey::Product, u"PreviewFit", false};
 // "ファイルを削除" moves files to the desktop trash.
 inline const Setting<bool> DeleteToTrash{SettingsKey::Product, u"DeleteToTrash", false};
+// The preview keeps its zoom and position from picture to picture (the view menu's switch).
+inline const Setting<bool> ZoomLock{SettingsKey::Product, u"ZoomLock", false};
 
 // ---- each class's sub-key below "DirList": its folder in the default (unnamed) value ----
 inline const Setting<QString> ClassFolder{SettingsKey::DirList, u"", QString()};
@@ -199,7 +201,7 @@ inline auto all() {
         VSplitter, HSplitter, CodePage, HomePage, Language, HTMLOutputType, HTMLLinkPathType,
         HTMLPreviewSize, HTMLLinkFile, ExtractLogColumn, ExtractLogTop, ExtractLogLeft,
         ExtractLogHeight, ExtractLogWidth, SelectNextAfterMove, NumberKeyMove, PreviewFit,
-        DeleteToTrash, ClassFolder, ClassOrder, thumbnail::Title, thumbnail::TextAlign,
+        DeleteToTrash, ZoomLock, ClassFolder, ClassOrder, thumbnail::Title, thumbnail::TextAlign,
         thumbnail::ImageWidth, thumbnail::ImageHeight, thumbnail::ImagePerLine, thumbnail::BGColor,
         thumbnail::FontFace, thumbnail::FontSize, thumbnail::FontColor, thumbnail::FontStyleBold,
         thumbnail::FontStyleItalic, thumbnail::FontStyleUnderline, thumbnail::FontStyleStrikeOut,

@@ -396,13 +396,10 @@ void CommandTable::createActions(TFormMain *window) {
          -1,
          [](TFormMain &w) { w.AcAboutExecute(); },
          EnableRule::Always},
-        {&CommandTable::AcPreviewFit,
-         "AcPreviewFit",
+        {&CommandTable::AcPreviewFit, "AcPreviewFit",
          QT_TRANSLATE_NOOP("CommandTable", "ウィンドウに合わせて表示(&W)"),
          QT_TRANSLATE_NOOP("CommandTable", "画像全体がプレビューに収まるように縮小して表示します"),
-         {},
-         -1,
-         [](TFormMain &w) { w.AcPreviewFitExecute(); },
+         QKeySequence(Qt::CTRL | Qt::Key_0), -1, [](TFormMain &w) { w.AcPreviewFitExecute(); },
          EnableRule::Always},
         // No toolbar image: the stored toolbar layout has one byte per button, and a button
         // more would make every stored layout unreadable.
@@ -410,6 +407,19 @@ void CommandTable::createActions(TFormMain *window) {
          QT_TRANSLATE_NOOP("CommandTable", "直前の移動を元に戻します"),
          QKeySequence(Qt::CTRL | Qt::Key_Z), -1, [](TFormMain &w) { w.moves().undoLastBatch(); },
          EnableRule::Idle},
+        {&CommandTable::AcPreviewZoom, "AcPreviewZoom",
+         QT_TRANSLATE_NOOP("CommandTable", "等倍表示の切り替え(&Z)"),
+         QT_TRANSLATE_NOOP("CommandTable", "ウィンドウに合わせた表示と等倍表示を切り替えます"),
+         QKeySequence(Qt::Key_Z), -1, [](TFormMain &w) { w.AcPreviewZoomExecute(); },
+         EnableRule::Always},
+        {&CommandTable::AcZoomLock,
+         "AcZoomLock",
+         QT_TRANSLATE_NOOP("CommandTable", "拡大率と位置を保持(&P)"),
+         QT_TRANSLATE_NOOP("CommandTable", "次の画像も同じ拡大率と位置で表示します"),
+         {},
+         -1,
+         [](TFormMain &w) { w.AcZoomLockExecute(); },
+         EnableRule::Always},
     };
     for (const ActionDef &def : kActions) {
         auto *action = new QAction(translated(def.caption), window);
@@ -443,6 +453,7 @@ void CommandTable::createActions(TFormMain *window) {
     AcToolBar->setChecked(true);
     AcDeleteAfterPerform->setCheckable(true);
     AcPreviewFit->setCheckable(true);
+    AcZoomLock->setCheckable(true);
 }
 
 void CommandTable::createMenus(QMainWindow *window) {
@@ -480,7 +491,7 @@ void CommandTable::createMenus(QMainWindow *window) {
     view->setObjectName(QStringLiteral("MnView"));
     view->addActions({AcSortName, AcSortSize, AcSortDate, AcSortFolder});
     view->addSeparator();
-    view->addAction(AcPreviewFit);
+    view->addActions({AcPreviewFit, AcPreviewZoom, AcZoomLock});
     view->addSeparator();
     view->addActions({AcToolBar, AcToolBarCustomize});
 

@@ -46,7 +46,8 @@ public:
         *AcSortSize, *AcSortDate, *AcSortFolder, *AcToolBar, *AcToolBarCustomize, *AcToolFileName,
         *AcToolAutoClass, *AcRenumber, *AcGenerateThumbnail, *AcExportHTML, *AcCopyTree,
         *AcIndexHTML, *AcNewsExtractor, *AcDeleteAfterPerform, *AcCOMOption, *AcOption, *AcContents,
-        *AcKeyword, *AcHomePage, *AcReadme, *AcAbout, *AcPreviewFit, *AcUndo;
+        *AcKeyword, *AcHomePage, *AcReadme, *AcAbout, *AcPreviewFit, *AcUndo, *AcPreviewZoom,
+        *AcZoomLock;
     QToolBar *ToolBar1 = nullptr;
     QMenu *MnImport = nullptr;
     QMenu *MnExport = nullptr;

@@ -248,6 +248,7 @@ void TFormMain::createLayout() {
 
     m_preview = new TPreviewPane(m_model, FileList->selectionModel(), m_env, VSplitter);
     connect(m_fileList, &FileListController::selectionMoved, m_preview, &TPreviewPane::restart);
+    FileList->installEventFilter(m_preview); // Shift+arrows pan a zoomed picture
 
     VSplitter->setStretchFactor(0, 0);
     VSplitter->setStretchFactor(1, 1);
@@ -411,6 +412,18 @@ void TFormMain::AcPreviewFitExecute() {
         QMessageBox::critical(this, QStringLiteral("Velmora"), saved.error());
 }
 
+void TFormMain::AcPreviewZoomExecute() {
+    m_preview->toggleZoom();
+}
+
+void TFormMain::AcZoomLockExecute() {
+    m_settings.ZoomLock = m_commands->AcZoomLock->isChecked();
+    m_preview->setZoomLock(m_settings.ZoomLock);
+    if (const Result<void> saved = saveSetting(m_store, settings::ZoomLock, m_settings.ZoomLock);
+        !saved.ok())
+        QMessageBox::critical(this, QStringLiteral("Velmora"), saved.error());
+}
+
 void TFormMain::applyPreviewFit() {
     m_commands->AcPreviewFit->setChecked(m_settings.PreviewFit);
     m_preview->setFit(m_settings.PreviewFit);
@@ -553,6 +566,8 @@ void TFormMain::applySettingsToWindow() {
     for (int i = 0; i < s.DirListColumn.size(); ++i)
         TargetDirList->setColumnWidth(i, s.DirListColumn.at(i));
     applyPreviewFit();
+    m_commands->AcZoomLock->setChecked(s.ZoomLock);
+    m_preview->setZoomLock(s.ZoomLock);
     m_commands->AcToolBar->setChecked(s.ShowToolBar);
     m_commands->ToolBar1->setVisible(s.ShowToolBar);
     int fileListHeight = s.HSplitter;

@@ -113,6 +113,10 @@ private:
     void AcDeleteAfterPerformExecute();
     // The preview fitted to its pane or at the picture's own size; stored at once.
     void AcPreviewFitExecute();
+    // Z: the preview between fit and 100 % at the pane's centre.
+    void AcPreviewZoomExecute();
+    // The preview keeps its zoom and position from picture to picture; stored at once.
+    void AcZoomLockExecute();
     void AcCOMOptionExecute();
     void AcContentsExecute();
     void AcKeywordExecute();

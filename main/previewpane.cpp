@@ -4,16 +4,20 @@
 #include "main/fileinfo.h"
 #include "main/filelistmodel.h"
 #include "main/loadimagethread.h"
+#include "main/pictureview.h"
 #include "main/statuspaneltext.h"
 #include "platform/clock.h"
 
 #include <QItemSelectionModel>
-#include <QLabel>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <utility>
@@ -25,15 +29,34 @@ namespace {
 // A resize (a dragged splitter, a resized window) fits the picture anew once it rests.
 constexpr int kRefitDelayMs = 100;
 
+// How far Shift with an arrow key pans: the key's direction, an eighth of the pane; none for
+// any other key.
+std::optional<QPoint> panStep(const QKeyEvent *key, const QSize &viewport) {
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier)
+        return std::nullopt;
+    const int across = std::max(16, viewport.width() / 8);
+    const int down = std::max(16, viewport.height() / 8);
+    switch (key->key()) {
+    case Qt::Key_Left:
+        return QPoint(-across, 0);
+    case Qt::Key_Right:
+        return QPoint(across, 0);
+    case Qt::Key_Up:
+        return QPoint(0, -down);
+    case Qt::Key_Down:
+        return QPoint(0, down);
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 TPreviewPane::TPreviewPane(FileListModel *model, QItemSelectionModel *selection, Environment &env,
                            QWidget *parent)
     : QScrollArea(parent), m_model(model), m_selection(selection), m_env(env) {
     setObjectName(QStringLiteral("ScrollBox1"));
-    Image1 = new QLabel;
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1 = new PictureView;
     setWidget(Image1);
     setWidgetResizable(false);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -45,6 +68,13 @@ TPreviewPane::TPreviewPane(FileListModel *model, QItemSelectionModel *selection,
     connect(m_refitTimer, &QTimer::timeout, this, &TPreviewPane::refit);
     m_pool = new QThreadPool(this);
     m_pool->setMaxThreadCount(4);
+    // The picture point at the centre follows the user's scrolling, so that a resized pane
+    // and (with ZoomLock) the next picture keep it.
+    for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (!m_placing && !m_viewFit && !Image1->pixmap().isNull())
+                m_relative = viewGeometry().relativeCentre();
+        });
 }
 
 TPreviewPane::~TPreviewPane() {
@@ -74,13 +104,19 @@ TFileInfo *TPreviewPane::previewTarget() const {
 }
 
 PreviewVariant TPreviewPane::currentVariant() const {
+    // A row reached anew opens as fit chooses, unless ZoomLock carries the view on to it.
     // Fitted, the scroll bars are off: the box is the whole inside of the pane.
-    return m_fit ? PreviewVariant::fitInto(maximumViewportSize()) : PreviewVariant::ownSize();
+    const bool fit = m_zoomLock ? m_viewFit : m_fit;
+    return fit ? PreviewVariant::fitInto(maximumViewportSize()) : PreviewVariant::ownSize();
+}
+
+PreviewVariant TPreviewPane::viewVariant() const {
+    return m_viewFit ? PreviewVariant::fitInto(maximumViewportSize()) : PreviewVariant::ownSize();
 }
 
 void TPreviewPane::clearPicture() {
-    Image1->clear();
-    Image1->resize(0, 0);
+    const QScopedValueRollback placing(m_placing, true);
+    Image1->clearPicture();
     m_shown.reset();
 }
 
@@ -195,14 +231,36 @@ bool TPreviewPane::present(PreviewPicture &picture) {
     // pane must not pass for the picture with its size beside it.
     if (picture.image.isNull())
         return false;
-    QPixmap pixmap = QPixmap::fromImage(picture.image);
-    if (pixmap.isNull())
-        return false;
-    Image1->setPixmap(pixmap);
-    Image1->adjustSize();
-    // A new picture starts at its top-left corner.
-    horizontalScrollBar()->setValue(0);
-    verticalScrollBar()->setValue(0);
+    const QString path = picture.key.path;
+    // Pixels that already suit the view (the file's own size while zoomed) stay when the same
+    // state of the file arrives in another variant, as a load begun before a zoom does.
+    const bool keepPixels = path == m_viewPath && !Image1->pixmap().isNull() &&
+                            m_viewVariant == viewVariant() && picture.variant != m_viewVariant &&
+                            picture.key == m_viewKey;
+    if (!keepPixels) {
+        const QPixmap pixmap = QPixmap::fromImage(picture.image);
+        if (pixmap.isNull())
+            return false;
+        if (path != m_viewPath) {
+            // Another picture: it opens as fit chooses, from its centre, unless the zoom and
+            // the position are locked.
+            if (!m_zoomLock)
+                resetView();
+            m_viewPath = path;
+            m_viewLoad.reset();
+        }
+        const QSize own = picture.variant.fit && picture.width > 0 && picture.height > 0
+                              ? QSize(picture.width, picture.height)
+                              : pixmap.size();
+        // Scroll moves while the new pixels come in are not the user's.
+        const QScopedValueRollback placing(m_placing, true);
+        Image1->setPicture(pixmap, own);
+        m_viewVariant = picture.variant;
+        m_viewKey = picture.key;
+        layoutView();
+    }
+    if (m_viewLoad && *m_viewLoad == std::pair(path, picture.variant))
+        m_viewLoad.reset();
     // The picture's own size, also when it is shown reduced; a picture from a damaged file
     // says so, as its missing part is filled in and would pass for the picture.
     QString status = QStringLiteral("H:%1 W:%2").arg(picture.height).arg(picture.width);
@@ -210,6 +268,7 @@ bool TPreviewPane::present(PreviewPicture &picture) {
         status += QStringLiteral("  ") + tr("画像が壊れています（読めた部分だけを表示）");
     m_panel->setText(status);
     m_shown = std::move(picture);
+    requestViewVariant();
     return true;
 }
 
@@ -243,12 +302,254 @@ void TPreviewPane::setFit(bool fit) {
     if (m_fit == fit)
         return;
     m_fit = fit;
-    const Qt::ScrollBarPolicy bars = fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
-    setHorizontalScrollBarPolicy(bars);
-    setVerticalScrollBarPolicy(bars);
-    setAlignment(fit ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
     m_cache.clear();
+    // The picture in view follows as Z takes it there from the keyboard: at 100 % from the
+    // picture point at the pane's centre.
+    if (m_viewFit != fit) {
+        if (!fit)
+            m_relative = viewCentre();
+        m_viewFit = fit;
+        m_zoom = 1.0;
+    }
+    layoutView();
+    requestViewVariant();
     refit();
+}
+
+double TPreviewPane::zoom() const {
+    return Image1->pixmap().isNull() ? (m_viewFit ? 1.0 : m_zoom) : Image1->zoom();
+}
+
+bool TPreviewPane::canPan() const {
+    return !Image1->pixmap().isNull() &&
+           (Image1->width() > viewport()->width() || Image1->height() > viewport()->height());
+}
+
+QPointF TPreviewPane::viewCentre() const {
+    if (Image1->pixmap().isNull())
+        return {0.5, 0.5};
+    // Fitted, the whole picture is in view: its middle.
+    ZoomGeometry geometry = viewGeometry();
+    const QPointF centre = geometry.pictureAt(
+        QPointF(geometry.viewport.width() / 2.0, geometry.viewport.height() / 2.0));
+    const QSize picture = geometry.picture;
+    return picture.isEmpty() ? QPointF(0.5, 0.5)
+                             : QPointF(std::clamp(centre.x() / picture.width(), 0.0, 1.0),
+                                       std::clamp(centre.y() / picture.height(), 0.0, 1.0));
+}
+
+ZoomGeometry TPreviewPane::viewGeometry() const {
+    return {Image1->pictureSize(), Image1->zoom(), QPointF(Image1->pos()), viewport()->size()};
+}
+
+void TPreviewPane::resetView() {
+    m_viewFit = m_fit;
+    m_zoom = 1.0;
+    m_relative = {0.5, 0.5};
+}
+
+void TPreviewPane::layoutView(std::optional<std::pair<QPointF, QPointF>> keep) {
+    const QScopedValueRollback placing(m_placing, true);
+    const Qt::ScrollBarPolicy bars = m_viewFit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    if (horizontalScrollBarPolicy() != bars) {
+        setHorizontalScrollBarPolicy(bars);
+        setVerticalScrollBarPolicy(bars);
+    }
+    setAlignment(m_viewFit ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+    if (Image1->pixmap().isNull())
+        return;
+    const QSize pane = maximumViewportSize();
+    if (m_viewFit) {
+        // Pixels decoded for a box are shown as they came (a box of another size is loaded
+        // anew once a resize rests); pixels of the own size are scaled into the pane until
+        // the fitted ones come.
+        if (m_viewVariant.fit)
+            Image1->showAt(Image1->pixmap().size());
+        else
+            Image1->setZoom(ZoomGeometry::fitZoom(Image1->pictureSize(), pane));
+        return;
+    }
+    Image1->setZoom(m_zoom);
+    const QSize shown = Image1->size();
+    const QSize picture = Image1->pictureSize();
+    // The inside as it will be once the scroll bars the picture needs are there, so that the
+    // point kept is not moved again by their coming.
+    const QSize inside =
+        ZoomGeometry::viewportFor(shown, pane, horizontalScrollBar()->sizeHint().height(),
+                                  verticalScrollBar()->sizeHint().width());
+    const double zoom = Image1->zoom();
+    const auto [point, at] = keep ? *keep
+                                  : std::pair(QPointF(m_relative.x() * picture.width(),
+                                                      m_relative.y() * picture.height()),
+                                              QPointF(inside.width() / 2.0, inside.height() / 2.0));
+    const QPoint scroll = ZoomGeometry::scrollPlacing(point, at, zoom, shown, inside);
+    horizontalScrollBar()->setRange(0, std::max(0, shown.width() - inside.width()));
+    horizontalScrollBar()->setPageStep(inside.width());
+    verticalScrollBar()->setRange(0, std::max(0, shown.height() - inside.height()));
+    verticalScrollBar()->setPageStep(inside.height());
+    horizontalScrollBar()->setValue(scroll.x());
+    verticalScrollBar()->setValue(scroll.y());
+    m_relative = ZoomGeometry{picture, zoom, QPointF(-scroll), inside}.relativeCentre();
+}
+
+void TPreviewPane::requestViewVariant() {
+    // A fitted picture for a box of another size is the resize's business (refit).
+    if (!m_shown || m_stopped || Image1->pixmap().isNull() ||
+        m_viewVariant.fit == viewVariant().fit)
+        return;
+    const TFileInfo *target = previewTarget();
+    if (!target || target->FullPath != m_viewPath)
+        return;
+    const std::pair wanted(m_viewPath, viewVariant());
+    if (m_viewLoad == wanted)
+        return;
+    m_viewLoad = wanted;
+    startLoad(wanted.first, wanted.second, false);
+}
+
+void TPreviewPane::toggleZoom(std::optional<QPointF> at) {
+    const TFileInfo *target = previewTarget();
+    if (!target)
+        return;
+    const PreviewVariant next = currentVariant();
+    if (target->FullPath != m_viewPath) {
+        // Z before the row's picture came: the state is set for it, and the picture opens in
+        // it.
+        if (!m_zoomLock)
+            resetView();
+        m_viewPath = target->FullPath;
+        m_viewLoad.reset();
+        Image1->clearPicture();
+    }
+    const ZoomGeometry before = viewGeometry();
+    if (m_viewFit) {
+        m_viewFit = false;
+        m_zoom = 1.0;
+        // From the keyboard, the picture point at the centre stays at the centre of the
+        // pane, whose inside the scroll bars may make smaller.
+        if (Image1->pixmap().isNull() || !at) {
+            m_relative = viewCentre();
+            layoutView();
+        } else {
+            layoutView(std::pair(before.pictureAt(*at), *at));
+        }
+    } else {
+        m_viewFit = true;
+        layoutView();
+    }
+    requestViewVariant();
+    if (next != currentVariant())
+        decodeAheadAnew();
+}
+
+void TPreviewPane::zoomBy(int notches, QPointF at) {
+    if (Image1->pixmap().isNull() || notches == 0)
+        return;
+    const PreviewVariant next = currentVariant();
+    const ZoomGeometry before = viewGeometry();
+    const double to = ZoomGeometry::wheelZoom(before.zoom, notches);
+    if (notches < 0 && to <= ZoomGeometry::fitZoom(before.picture, maximumViewportSize())) {
+        // Out as far as the whole picture fits: fitted.
+        m_viewFit = true;
+        layoutView();
+    } else {
+        m_viewFit = false;
+        m_zoom = to;
+        layoutView(std::pair(before.pictureAt(at), at));
+    }
+    requestViewVariant();
+    if (next != currentVariant())
+        decodeAheadAnew();
+}
+
+void TPreviewPane::setZoomLock(bool lock) {
+    if (m_zoomLock == lock)
+        return;
+    const PreviewVariant next = currentVariant();
+    m_zoomLock = lock;
+    if (next != currentVariant())
+        decodeAheadAnew();
+}
+
+void TPreviewPane::decodeAheadAnew() {
+    // The rows next to the picture are decoded ahead for the variant they will open in.
+    m_cache.clear();
+    if (m_shown && m_prefetch)
+        prefetchNeighbours(std::nullopt);
+}
+
+void TPreviewPane::panBy(QPoint delta) {
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + delta.x());
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + delta.y());
+}
+
+bool TPreviewPane::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != widget() && event->type() == QEvent::KeyPress && canPan())
+        if (const std::optional<QPoint> step =
+                panStep(static_cast<QKeyEvent *>(event), viewport()->size())) {
+            panBy(*step);
+            return true;
+        }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void TPreviewPane::keyPressEvent(QKeyEvent *event) {
+    if (canPan())
+        if (const std::optional<QPoint> step = panStep(event, viewport()->size())) {
+            panBy(*step);
+            return;
+        }
+    QScrollArea::keyPressEvent(event);
+}
+
+void TPreviewPane::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && canPan()) {
+        m_dragFrom = event->position().toPoint();
+        viewport()->setCursor(Qt::ClosedHandCursor);
+        return;
+    }
+    QScrollArea::mousePressEvent(event);
+}
+
+void TPreviewPane::mouseMoveEvent(QMouseEvent *event) {
+    if (m_dragFrom) {
+        const QPoint here = event->position().toPoint();
+        panBy(*m_dragFrom - here);
+        m_dragFrom = here;
+        return;
+    }
+    QScrollArea::mouseMoveEvent(event);
+}
+
+void TPreviewPane::mouseReleaseEvent(QMouseEvent *event) {
+    if (m_dragFrom && event->button() == Qt::LeftButton) {
+        m_dragFrom.reset();
+        viewport()->unsetCursor();
+        return;
+    }
+    QScrollArea::mouseReleaseEvent(event);
+}
+
+void TPreviewPane::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && !Image1->pixmap().isNull()) {
+        toggleZoom(event->position());
+        return;
+    }
+    QScrollArea::mouseDoubleClickEvent(event);
+}
+
+void TPreviewPane::wheelEvent(QWheelEvent *event) {
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QScrollArea::wheelEvent(event);
+        return;
+    }
+    // A notch is 120; finer wheels and touch pads add up to one.
+    m_wheelRest += event->angleDelta().y();
+    const int notches = m_wheelRest / 120;
+    m_wheelRest -= notches * 120;
+    if (notches != 0)
+        zoomBy(notches, event->position());
+    event->accept();
 }
 
 void TPreviewPane::setPrefetch(bool prefetch) {
@@ -266,19 +567,26 @@ bool TPreviewPane::isPrefetched(const QString &path) const {
 }
 
 void TPreviewPane::resizeEvent(QResizeEvent *event) {
-    QScrollArea::resizeEvent(event);
-    if (m_fit && m_shown && m_shown->variant != currentVariant())
+    {
+        // The scroll range follows the pane; the point at the centre is kept below.
+        const QScopedValueRollback placing(m_placing, true);
+        QScrollArea::resizeEvent(event);
+    }
+    layoutView();
+    if (m_viewFit && m_shown && m_viewVariant != viewVariant())
         m_refitTimer->start();
 }
 
 void TPreviewPane::refit() {
     // The picture shown is loaded again for the pane as it is now (off this thread: scaling a
     // large picture here would stop the window).
-    if (!m_shown || m_shown->variant == currentVariant())
+    if (!m_shown || !m_viewFit || m_viewVariant == viewVariant())
         return;
     const TFileInfo *target = previewTarget();
-    if (target && target->FullPath == m_shown->key.path)
-        startLoad(target->FullPath, currentVariant(), false);
+    if (target && target->FullPath == m_viewPath) {
+        m_viewLoad = std::pair(m_viewPath, viewVariant());
+        startLoad(m_viewPath, viewVariant(), false);
+    }
 }
 
 void TPreviewPane::waitForPreviewLoads() {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "main/previewcache.h"
+#include "main/zoomgeometry.h"
 
 #include <QImage>
+#include <QPointF>
 #include <QScrollArea>
 
 #include <memory>
@@ -11,7 +13,6 @@
 #include <vector>
 
 class QItemSelectionModel;
-class QLabel;
 class QThreadPool;
 class QTimer;
 
@@ -20,13 +21,16 @@ namespace velmora {
 class ClockTimer;
 class Environment;
 class FileListModel;
+class PictureView;
 class StatusPanelText;
 class TFileInfo;
 
 // The main window's preview: the picture of the focused file (or the first selected one),
 // loaded off the user-interface thread through the environment's image component 400 ms (on
 // the environment's clock) after the selection last changed. Shown at its
-// own size with scroll bars, or whole, scaled down into the pane ("fit"). While a picture is
+// own size with scroll bars, or whole, scaled down into the pane ("fit"); Z, a double-click
+// and Ctrl with the wheel zoom in and out, dragging and Shift with the arrow keys pan, and
+// "ZoomLock" carries the zoom and position on from picture to picture. While a picture is
 // shown the rows next to it are decoded ahead into a small cache, so that moving on shows
 // the next picture as soon as the 400 ms are over. Its size, or why it could not be loaded,
 // goes to a status panel.
@@ -59,6 +63,21 @@ public:
     // The whole picture scaled down into the pane (never enlarged), or its own size.
     void setFit(bool fit);
     bool fit() const { return m_fit; }
+    // Between fit and 100 % at a point of the pane (its inside's coordinates); without one, at
+    // the pane's centre. Leaving fit loads the picture at its own size.
+    void toggleZoom(std::optional<QPointF> at = std::nullopt);
+    // Zooms by wheel notches (positive: closer) keeping the picture point under `at` there;
+    // zooming out as far as the whole picture fits goes back to fit.
+    void zoomBy(int notches, QPointF at);
+    // Keeps the zoom and the picture point at the pane's centre (as a share of the picture)
+    // when the next picture is shown, instead of opening it as fit chooses.
+    void setZoomLock(bool lock);
+    bool zoomLock() const { return m_zoomLock; }
+    // Whether the picture in view is fitted, and its zoom (shown size / own size).
+    bool showsFitted() const { return m_viewFit; }
+    double zoom() const;
+    // The picture in view is larger than the pane's inside: dragging and Shift+arrows pan it.
+    bool canPan() const;
     // Decoding the neighbouring rows ahead (on unless switched off, as benchmarks compare).
     void setPrefetch(bool prefetch);
 
@@ -70,6 +89,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Shift+arrows pan the picture also while another widget (the file list) has the keys.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     int previewTargetRow() const;
@@ -82,11 +109,30 @@ private:
     void prefetchNeighbours(std::optional<PreviewPicture> previous);
     void refit();
     void clearPicture();
+    // The variant the picture in view wants: fitted into the pane, or its own size.
+    PreviewVariant viewVariant() const;
+    // Sizes and places the picture in view for the view's state: fitted, or zoomed with the
+    // picture point `keep` under the pane point `at` (without one, the kept relative position
+    // at the pane's centre).
+    void layoutView(std::optional<std::pair<QPointF, QPointF>> keep = std::nullopt);
+    // The view's state for a picture opened anew: as fit chooses, at 100 % from its centre.
+    void resetView();
+    // Loads the picture in view in the variant the view wants, unless it has it or asked.
+    void requestViewVariant();
+    // The picture point at the pane's centre as a share of the picture (its middle when none).
+    QPointF viewCentre() const;
+    // Where the picture in view is now: its size, zoom and place in the pane.
+    ZoomGeometry viewGeometry() const;
+    // Pans by a distance in the pane's pixels.
+    void panBy(QPoint delta);
+    // The variant rows open in changed (ZoomLock with a zoom): what was decoded ahead is
+    // dropped and the rows next to the picture are decoded again.
+    void decodeAheadAnew();
 
     FileListModel *m_model;
     QItemSelectionModel *m_selection;
     StatusPanelText *m_panel = nullptr;
-    QLabel *Image1;
+    PictureView *Image1;
     Environment &m_env;
     std::unique_ptr<ClockTimer> Timer1; // the 400 ms debounce
     QTimer *m_refitTimer;
@@ -101,6 +147,20 @@ private:
     QStringList m_neighbours;                                // the rows decoded ahead
     std::vector<std::pair<QString, PreviewVariant>> m_ahead; // their loads still running
     QString m_waitingFor;                                    // shown when its load ahead arrives
+
+    // The view: whether the picture in view is fitted or at m_zoom, the picture point at the
+    // pane's centre (a share of the picture), whose picture the state is for, and what it holds.
+    bool m_zoomLock = false;
+    bool m_viewFit = false;
+    double m_zoom = 1.0;
+    QPointF m_relative{0.5, 0.5};
+    QString m_viewPath;
+    PreviewVariant m_viewVariant; // of the pixels in Image1
+    PictureFileKey m_viewKey;     // the file state they were decoded from
+    std::optional<std::pair<QString, PreviewVariant>> m_viewLoad; // asked for the view
+    bool m_placing = false;           // the view is being laid out: scroll moves are not the user's
+    std::optional<QPoint> m_dragFrom; // a drag's last point
+    int m_wheelRest = 0;              // a wheel's turn short of a notch
 };
 
 } // namespace velmora

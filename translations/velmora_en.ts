@@ -322,6 +322,22 @@
         <source>直前の移動を元に戻します</source>
         <translation>Moves the files of the last move back</translation>
     </message>
+    <message>
+        <source>等倍表示の切り替え(&amp;Z)</source>
+        <translation>Toggle Actual Si&amp;ze</translation>
+    </message>
+    <message>
+        <source>ウィンドウに合わせた表示と等倍表示を切り替えます</source>
+        <translation>Switches the preview between fitting the window and actual size (100 %)</translation>
+    </message>
+    <message>
+        <source>拡大率と位置を保持(&amp;P)</source>
+        <translation>Keep Zoom and &amp;Position</translation>
+    </message>
+    <message>
+        <source>次の画像も同じ拡大率と位置で表示します</source>
+        <translation>Shows the next picture at the same zoom and position</translation>
+    </message>
 </context>
 <context>
     <name>ControlHook</name>

@@ -45,8 +45,9 @@ TEST(FormMain, CommandsMenusAndToolbar) {
     TFormMain form(env);
     const test::MainWindowControls ui(&form);
     const QList<QAction *> actions = form.actions();
-    // With the preview's fit of the 表示 menu and 元に戻す, which has no toolbar button.
-    EXPECT_EQ(actions.size(), 36);
+    // With the preview's fit, 100 % and zoom lock of the 表示 menu and 元に戻す, which have no
+    // toolbar button.
+    EXPECT_EQ(actions.size(), 38);
     for (QAction *a : actions) {
         EXPECT_TRUE(a->objectName().startsWith(QLatin1String("Ac")))
             << a->objectName().toStdString();

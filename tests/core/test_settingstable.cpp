@@ -70,7 +70,7 @@ TEST(SettingsTable, EveryNameIsUniqueWithinItsKey) {
         seen.insert(id);
         ++count;
     });
-    EXPECT_EQ(count, 58);
+    EXPECT_EQ(count, 59);
 }
 
 // The values the product key holds and their defaults, as stored files know them.
@@ -100,6 +100,7 @@ TEST(SettingsTable, DefaultsOfTheMainWindow) {
     EXPECT_FALSE(s.NumberKeyMove);
     EXPECT_FALSE(s.PreviewFit);
     EXPECT_FALSE(s.DeleteToTrash);
+    EXPECT_FALSE(s.ZoomLock);
     EXPECT_EQ(settings::CodePage.fallback, 932);
 }
 

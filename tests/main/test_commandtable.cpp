@@ -95,6 +95,8 @@ const CommandRule kCommandRules[] = {
     {"AcAbout", EnableRule::Always},
     {"AcPreviewFit", EnableRule::Always},
     {"AcUndo", EnableRule::Idle},
+    {"AcPreviewZoom", EnableRule::Always},
+    {"AcZoomLock", EnableRule::Always},
     {"MnImport", EnableRule::Idle},
     {"MnExport", EnableRule::NeedsSelection},
     {"BtnMove", EnableRule::NeedsSelectionAndClass},

@@ -187,11 +187,14 @@ TEST_F(PreviewFixture, FitDrawsALargePictureWholeAndFollowsThePane) {
     expectWholePicture("300x300");
     EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("H:4000 W:6000"));
 
-    // Off again: the picture at its own size, its top-left corner in view.
+    // Off again: the picture at its own size, its centre in view.
     pane()->setFit(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return image1()->width() == 6000; }, 20000));
-    const QImage shot = pane()->grab().toImage();
-    EXPECT_TRUE(near(shot.pixelColor(shot.width() / 2, shot.height() / 2), kTopLeft));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return image1()->pixmap().width() == 6000; }, 20000));
+    EXPECT_EQ(image1()->width(), 6000);
+    const QImage shot = pane()->viewport()->grab().toImage();
+    const QPoint middle(shot.width() / 2, shot.height() / 2);
+    EXPECT_TRUE(near(shot.pixelColor(middle - QPoint(20, 20)), kTopLeft));
+    EXPECT_TRUE(near(shot.pixelColor(middle + QPoint(20, 20)), kBottomRight));
 }
 
 TEST_F(PreviewFixture, FitNeverEnlargesASmallPicture) {
