@@ -148,6 +148,11 @@ inline const Setting<bool> NumberKeyMove{SettingsKey::Product, u"NumberKeyMove",
 inline const Setting<bool> PreviewFit{SettingsKey::Product, u"PreviewFit", false};
 // "ファイルを削除" moves files to the desktop trash.
 inline const Setting<bool> DeleteToTrash{SettingsKey::Product, u"DeleteToTrash", false};
+// How many rows the preview decodes ahead in the direction the user goes (and one behind),
+// 0-8; 0 loads only the row reached, for slow network folders. Any other number reads as the
+// default.
+inline const Setting<int> PrefetchAhead{SettingsKey::Product, u"PrefetchAhead", 2,
+                                        [](const int &v) { return v >= 0 && v <= 8; }};
 
 // ---- each class's sub-key below "DirList": its folder in the default (unnamed) value ----
 inline const Setting<QString> ClassFolder{SettingsKey::DirList, u"", QString()};
@@ -205,7 +210,7 @@ inline auto all() {
         thumbnail::FontStyleItalic, thumbnail::FontStyleUnderline, thumbnail::FontStyleStrikeOut,
         thumbnail::JPEGQuality, thumbnail::FilterIndex, newsExtractor::OutDir,
         newsExtractor::FromDir, newsExtractor::FileName, newsExtractor::Separator,
-        newsExtractor::DoubleQuote);
+        newsExtractor::DoubleQuote, PrefetchAhead);
 }
 
 } // namespace settings

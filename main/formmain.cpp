@@ -548,6 +548,7 @@ void TFormMain::applySettingsToWindow() {
     for (int i = 0; i < s.DirListColumn.size(); ++i)
         TargetDirList->setColumnWidth(i, s.DirListColumn.at(i));
     applyPreviewFit();
+    m_preview->setPrefetchAhead(s.PrefetchAhead);
     m_commands->AcToolBar->setChecked(s.ShowToolBar);
     m_commands->ToolBar1->setVisible(s.ShowToolBar);
     int fileListHeight = s.HSplitter;
