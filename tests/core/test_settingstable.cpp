@@ -70,7 +70,7 @@ TEST(SettingsTable, EveryNameIsUniqueWithinItsKey) {
         seen.insert(id);
         ++count;
     });
-    EXPECT_EQ(count, 58);
+    EXPECT_EQ(count, 59);
 }
 
 // The values the product key holds and their defaults, as stored files know them.

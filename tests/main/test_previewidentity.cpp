@@ -87,8 +87,7 @@ struct KeyScript {
     const char *steps;
 };
 
-struct PreviewIdentityFixture
-    : test::MainWindowFixtureOf<::testing::TestWithParam<KeyScript>> {
+struct PreviewIdentityFixture : test::MainWindowFixtureOf<::testing::TestWithParam<KeyScript>> {
     GateServer gate{server.get()};
     QStringList paths;
 
