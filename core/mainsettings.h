@@ -29,6 +29,7 @@ struct NameOptions {
     bool NumberKeyMove = settings::NumberKeyMove.fallback;
     bool PreviewFit = settings::PreviewFit.fallback;
     bool DeleteToTrash = settings::DeleteToTrash.fallback;
+    int PrefetchAhead = settings::PrefetchAhead.fallback;
 
     bool operator==(const NameOptions &) const = default;
 };
@@ -74,6 +75,7 @@ template <typename S> std::vector<SettingRow<S>> mainSettingsRows() {
         bindSetting<S>(settings::NumberKeyMove, &N::NumberKeyMove, 210),
         bindSetting<S>(settings::PreviewFit, &N::PreviewFit, 220),
         bindSetting<S>(settings::DeleteToTrash, &N::DeleteToTrash, 230),
+        bindSetting<S>(settings::PrefetchAhead, &N::PrefetchAhead, 235),
         // Stored by its menu command when it is switched.
         bindSetting<S>(settings::ZoomLock, &M::ZoomLock, 236),
         // 240: the toolbar's buttons, read and written last.

@@ -150,6 +150,11 @@ inline const Setting<bool> PreviewFit{SettingsKey::Product, u"PreviewFit", false
 inline const Setting<bool> DeleteToTrash{SettingsKey::Product, u"DeleteToTrash", false};
 // The preview keeps its zoom and position from picture to picture (the view menu's switch).
 inline const Setting<bool> ZoomLock{SettingsKey::Product, u"ZoomLock", false};
+// How many rows the preview decodes ahead in the direction the user goes (and one behind),
+// 0-8; 0 loads only the row reached, for slow network folders. Any other number reads as the
+// default.
+inline const Setting<int> PrefetchAhead{SettingsKey::Product, u"PrefetchAhead", 2,
+                                        [](const int &v) { return v >= 0 && v <= 8; }};
 
 // ---- each class's sub-key below "DirList": its folder in the default (unnamed) value ----
 inline const Setting<QString> ClassFolder{SettingsKey::DirList, u"", QString()};
@@ -207,7 +212,7 @@ inline auto all() {
         thumbnail::FontStyleItalic, thumbnail::FontStyleUnderline, thumbnail::FontStyleStrikeOut,
         thumbnail::JPEGQuality, thumbnail::FilterIndex, newsExtractor::OutDir,
         newsExtractor::FromDir, newsExtractor::FileName, newsExtractor::Separator,
-        newsExtractor::DoubleQuote);
+        newsExtractor::DoubleQuote, PrefetchAhead);
 }
 
 } // namespace settings

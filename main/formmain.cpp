@@ -568,6 +568,7 @@ void TFormMain::applySettingsToWindow() {
     applyPreviewFit();
     m_commands->AcZoomLock->setChecked(s.ZoomLock);
     m_preview->setZoomLock(s.ZoomLock);
+    m_preview->setPrefetchAhead(s.PrefetchAhead);
     m_commands->AcToolBar->setChecked(s.ShowToolBar);
     m_commands->ToolBar1->setVisible(s.ShowToolBar);
     int fileListHeight = s.HSplitter;

@@ -9,6 +9,7 @@
 #include "main/classpanel.h"
 #include "main/filelistmodel.h"
 #include "main/policymover.h"
+#include "main/previewpane.h"
 #include "main/statuspaneltext.h"
 #include "main/statusprogress.h"
 #include "platform/codepage.h"
@@ -241,6 +242,7 @@ void TFormMain::AcOptionExecute() {
     static_cast<NameOptions &>(m_settings) = options;
     m_classes->setNumbered(m_settings.NumberKeyMove);
     applyPreviewFit();
+    m_preview->setPrefetchAhead(m_settings.PrefetchAhead);
 }
 void TFormMain::ShowNewsExtractorSupport(const QString &extractLog) {
     ToolRun run(this, StatusProgressBar1, m_panel1Text, m_store, m_env);

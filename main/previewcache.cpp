@@ -25,6 +25,23 @@ PictureFileKey pictureFileKey(const QString &path) {
     return key;
 }
 
+QList<int> prefetchRows(int row, int direction, int ahead, int rowCount) {
+    QList<int> rows;
+    if (row < 0 || row >= rowCount || ahead <= 0)
+        return rows;
+    const int step = direction < 0 ? -1 : 1;
+    for (int i = 1; i <= ahead; ++i)
+        if (const int r = row + i * step; r >= 0 && r < rowCount)
+            rows << r;
+    if (const int behind = row - step; behind >= 0 && behind < rowCount)
+        rows << behind;
+    return rows;
+}
+
+qsizetype prefetchCacheEntries(int ahead) {
+    return ahead <= 0 ? 1 : qsizetype(ahead) + 2;
+}
+
 PreviewCache::PreviewCache(qsizetype maxEntries, qint64 maxBytes)
     : m_maxEntries(maxEntries), m_maxBytes(maxBytes) {}
 
@@ -71,6 +88,12 @@ bool PreviewCache::contains(const PictureFileKey &key, const PreviewVariant &var
 
 void PreviewCache::retainPaths(const QStringList &paths) {
     std::erase_if(m_entries, [&](const PreviewPicture &p) { return !paths.contains(p.key.path); });
+}
+
+void PreviewCache::setMaxEntries(qsizetype maxEntries) {
+    m_maxEntries = maxEntries;
+    while (count() > std::max<qsizetype>(m_maxEntries, 0))
+        m_entries.erase(m_entries.begin());
 }
 
 qint64 PreviewCache::bytes() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,14 @@ struct PreviewPicture {
     bool tooLarge = false; // not loaded: larger than the component decodes
 };
 
+// The rows to decode ahead of the preview of `row`, nearest first: `ahead` rows in the direction
+// of travel (`direction` +1 down, -1 up), then one row behind, none when `ahead` is 0. Rows
+// outside 0..rowCount-1 are left out.
+QList<int> prefetchRows(int row, int direction, int ahead, int rowCount);
+// How many pictures the cache keeps for `ahead` rows decoded ahead: those, the one behind, and
+// the one shown, which is kept when the user goes on.
+qsizetype prefetchCacheEntries(int ahead);
+
 // The pictures decoded ahead of the preview (the rows next to the one shown). Small and
 // bounded: at most `maxEntries` pictures and `maxBytes` of pixels, the oldest going first.
 // Used on one thread only.
@@ -71,6 +80,9 @@ public:
     // Drops every picture whose path is not among `paths`.
     void retainPaths(const QStringList &paths);
     void clear() { m_entries.clear(); }
+    // Keeps at most `maxEntries` pictures from now on, the oldest going first.
+    void setMaxEntries(qsizetype maxEntries);
+    qsizetype maxEntries() const { return m_maxEntries; }
 
     qsizetype count() const { return qsizetype(m_entries.size()); }
     qint64 bytes() const;

@@ -8,6 +8,8 @@
 #include "main/statuspaneltext.h"
 #include "platform/clock.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -28,6 +30,41 @@ namespace {
 
 // A resize (a dragged splitter, a resized window) fits the picture anew once it rests.
 constexpr int kRefitDelayMs = 100;
+
+// The file name over the empty pane: it covers the visible part of the pane and follows its
+// size, and lets the mouse through to the pane.
+class NameOverlay final : public QLabel {
+public:
+    explicit NameOverlay(QWidget *viewport) : QLabel(viewport) {
+        setObjectName(QStringLiteral("PreviewName"));
+        setAlignment(Qt::AlignCenter);
+        setWordWrap(true);
+        setMargin(8);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setForegroundRole(QPalette::PlaceholderText);
+        viewport->installEventFilter(this);
+        hide();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return QLabel::eventFilter(watched, event);
+    }
+};
+
+bool isRunning(const std::vector<std::pair<QString, PreviewVariant>> &loads, const QString &path,
+               const PreviewVariant &variant) {
+    return std::find(loads.begin(), loads.end(), std::pair(path, variant)) != loads.end();
+}
+
+void dropRunning(std::vector<std::pair<QString, PreviewVariant>> &loads, const QString &path,
+                 const PreviewVariant &variant) {
+    const auto running = std::find(loads.begin(), loads.end(), std::pair(path, variant));
+    if (running != loads.end())
+        loads.erase(running);
+}
 
 // How far Shift with an arrow key pans: the key's direction, an eighth of the pane; none for
 // any other key.
@@ -75,6 +112,11 @@ TPreviewPane::TPreviewPane(FileListModel *model, QItemSelectionModel *selection,
             if (!m_placing && !m_viewFit && !Image1->pixmap().isNull())
                 m_relative = viewGeometry().relativeCentre();
         });
+    m_name = new NameOverlay(viewport());
+    m_cache.setMaxEntries(prefetchCacheEntries(m_prefetchAhead));
+    // Moving the focus within the selection changes the row to preview as well; the focus
+    // also moves after the selection when a click or a key selects a row.
+    connect(m_selection, &QItemSelectionModel::currentChanged, this, &TPreviewPane::restart);
 }
 
 TPreviewPane::~TPreviewPane() {
@@ -82,8 +124,60 @@ TPreviewPane::~TPreviewPane() {
 }
 
 void TPreviewPane::restart() {
-    Timer1->start();
-} // restarts the 400 ms
+    if (m_stopped)
+        return;
+    const int row = previewTargetRow();
+    const TFileInfo *target = row < 0 ? nullptr : m_model->entryAt(row);
+    if (!target) {
+        Timer1->stop();
+        m_waitingFor.clear();
+        hideName();
+        clearPicture();
+        m_panel->clear();
+        return;
+    }
+    if (m_lastRow >= 0 && row != m_lastRow)
+        m_direction = row > m_lastRow ? 1 : -1;
+    m_lastRow = row;
+    const QString path = target->FullPath;
+    const PreviewVariant variant = currentVariant();
+    // The row's picture is on screen already (the focus moved within the selection, or the
+    // selection grew around it): it stays, and the rows ahead follow the direction.
+    if (m_shown && m_shown->key.path == path && m_shown->key.isValid() &&
+        m_shown->key == pictureFileKey(path)) {
+        Timer1->stop();
+        m_waitingFor.clear();
+        prefetchNeighbours(std::nullopt);
+        return;
+    }
+    if (m_prefetch) {
+        if (std::optional<PreviewPicture> ready = m_cache.take(pictureFileKey(path), variant)) {
+            Timer1->stop();
+            m_waitingFor.clear();
+            showLoaded(std::move(*ready), true);
+            return;
+        }
+    }
+    // Not decoded yet: the row's name until its picture is, never the picture of the row
+    // before. The picture shown until now stays in the cache when it is next to the row.
+    std::optional<PreviewPicture> previous = std::exchange(m_shown, std::nullopt);
+    clearPicture();
+    m_panel->clear();
+    showName(path);
+    keepNeighbours(row, std::move(previous));
+    if (m_prefetch && isRunning(m_ahead, path, variant)) {
+        // Being decoded ahead: shown when it arrives, without waiting for the timer.
+        Timer1->stop();
+        m_waitingFor = path;
+        return;
+    }
+    m_waitingFor.clear();
+    if (isRunning(m_loading, path, variant)) {
+        Timer1->stop(); // its load to show runs still (the user came back to it)
+        return;
+    }
+    Timer1->start(); // restarts the 400 ms
+}
 
 int TPreviewPane::previewTargetRow() const {
     if (!m_selection->hasSelection())
@@ -128,6 +222,7 @@ void TPreviewPane::startLoad(const QString &path, const PreviewVariant &variant,
         m_ahead.emplace_back(path, variant);
     } else {
         ++m_previewLoads;
+        m_loading.emplace_back(path, variant);
     }
     // The picture the user waits for goes before those decoded ahead.
     m_pool->start(
@@ -142,12 +237,17 @@ void TPreviewPane::Timer1Timer() {
     TFileInfo *target = previewTarget();
     if (!target) {
         // Nothing to preview: no picture, and no size of a picture that is gone.
+        hideName();
         clearPicture();
         m_panel->clear();
         return;
     }
     const QString path = target->FullPath;
     const PreviewVariant variant = currentVariant();
+    // Its picture is shown already: nothing to load.
+    if (m_shown && m_shown->key.path == path && m_shown->variant == variant &&
+        m_shown->key.isValid() && m_shown->key == pictureFileKey(path))
+        return;
     if (m_prefetch) {
         if (std::optional<PreviewPicture> ready = m_cache.take(pictureFileKey(path), variant)) {
             showLoaded(std::move(*ready), true);
@@ -159,6 +259,8 @@ void TPreviewPane::Timer1Timer() {
             return;
         }
     }
+    if (isRunning(m_loading, path, variant))
+        return;
     startLoad(path, variant, false);
 }
 
@@ -170,15 +272,21 @@ void TPreviewPane::ShowImage(const QString &sourcePath, bool loaded, QImage imag
 }
 
 void TPreviewPane::loadFinished(PreviewPicture picture, bool loaded, bool prefetch) {
+    const QString path = picture.key.path;
     if (!prefetch) {
+        dropRunning(m_loading, path, picture.variant);
+        // The user went on meanwhile: a picture of a row next to the new one is kept for it.
+        const TFileInfo *target = previewTarget();
+        if (m_prefetch && !m_stopped && (!target || target->FullPath != path) && loaded &&
+            picture.key.isValid() && picture.variant == currentVariant() &&
+            m_neighbours.contains(path)) {
+            m_cache.insert(std::move(picture));
+            return;
+        }
         showLoaded(std::move(picture), loaded);
         return;
     }
-    const QString path = picture.key.path;
-    const auto running =
-        std::find(m_ahead.begin(), m_ahead.end(), std::pair(path, picture.variant));
-    if (running != m_ahead.end())
-        m_ahead.erase(running);
+    dropRunning(m_ahead, path, picture.variant);
     if (m_stopped)
         return;
     if (!m_waitingFor.isEmpty() && m_waitingFor == path) {
@@ -201,6 +309,7 @@ void TPreviewPane::loadFinished(PreviewPicture picture, bool loaded, bool prefet
 
 void TPreviewPane::showLoaded(PreviewPicture picture, bool loaded) {
     if (!m_selection->hasSelection()) {
+        hideName();
         clearPicture();
         m_panel->clear();
         return;
@@ -212,8 +321,13 @@ void TPreviewPane::showLoaded(PreviewPicture picture, bool loaded) {
     if (!target || target->FullPath != picture.key.path)
         return;
     std::optional<PreviewPicture> previous = std::exchange(m_shown, std::nullopt);
-    if (!loaded || !present(picture)) {
+    if (loaded && present(picture)) {
+        hideName();
+    } else {
+        // The name stays over the empty pane, so that the message is not taken for the
+        // row before.
         clearPicture();
+        showName(target->FullPath);
         QString status = tr("ロードできません.");
         // Refused for its size: the file is not broken, and its declared size says why.
         if (!loaded && picture.tooLarge) {
@@ -272,27 +386,33 @@ bool TPreviewPane::present(PreviewPicture &picture) {
     return true;
 }
 
-void TPreviewPane::prefetchNeighbours(std::optional<PreviewPicture> previous) {
+void TPreviewPane::keepNeighbours(int row, std::optional<PreviewPicture> previous) {
     m_neighbours.clear();
     if (!m_prefetch || m_stopped) {
         m_cache.clear();
         return;
     }
-    const int row = previewTargetRow();
-    for (const int neighbour : {row + 1, row - 1})
-        if (row >= 0 && neighbour >= 0 && neighbour < m_model->rowCount())
-            m_neighbours << m_model->entryAt(neighbour)->FullPath;
+    for (const int neighbour : prefetchRows(row, m_direction, m_prefetchAhead, m_model->rowCount()))
+        m_neighbours << m_model->entryAt(neighbour)->FullPath;
     m_cache.retainPaths(m_neighbours);
-    const PreviewVariant variant = currentVariant();
     // The picture shown until now is often one of them (the user went on by one row): it
     // is kept rather than decoded again.
-    if (previous && m_neighbours.contains(previous->key.path) && previous->variant == variant &&
-        previous->key.isValid() && previous->key == pictureFileKey(previous->key.path))
+    if (previous && m_neighbours.contains(previous->key.path) &&
+        previous->variant == currentVariant() && previous->key.isValid() &&
+        previous->key == pictureFileKey(previous->key.path))
         m_cache.insert(std::move(*previous));
+}
+
+void TPreviewPane::prefetchNeighbours(std::optional<PreviewPicture> previous) {
+    keepNeighbours(previewTargetRow(), std::move(previous));
+    if (!m_prefetch || m_stopped)
+        return;
+    const PreviewVariant variant = currentVariant();
+    // Nearest first: the pool starts them in this order.
     for (const QString &path : std::as_const(m_neighbours)) {
         const PictureFileKey key = pictureFileKey(path);
-        if (!key.isValid() || m_cache.contains(key, variant) ||
-            std::find(m_ahead.begin(), m_ahead.end(), std::pair(path, variant)) != m_ahead.end())
+        if (!key.isValid() || m_cache.contains(key, variant) || isRunning(m_ahead, path, variant) ||
+            isRunning(m_loading, path, variant))
             continue;
         startLoad(path, variant, true);
     }
@@ -387,6 +507,11 @@ void TPreviewPane::layoutView(std::optional<std::pair<QPointF, QPointF>> keep) {
     horizontalScrollBar()->setPageStep(inside.width());
     verticalScrollBar()->setRange(0, std::max(0, shown.height() - inside.height()));
     verticalScrollBar()->setPageStep(inside.height());
+    // The scroll bars show or hide for their new ranges only on a later turn of the event loop;
+    // laid out now, the inside is at once the one the place was computed for (after an empty
+    // pane, which had none).
+    QEvent layoutRequest(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &layoutRequest);
     horizontalScrollBar()->setValue(scroll.x());
     verticalScrollBar()->setValue(scroll.y());
     m_relative = ZoomGeometry{picture, zoom, QPointF(-scroll), inside}.relativeCentre();
@@ -560,6 +685,38 @@ void TPreviewPane::setPrefetch(bool prefetch) {
         m_cache.clear();
     else if (m_shown)
         prefetchNeighbours(std::nullopt);
+}
+
+void TPreviewPane::setPrefetchAhead(int ahead) {
+    ahead = std::clamp(ahead, 0, 8);
+    if (m_prefetchAhead == ahead)
+        return;
+    m_prefetchAhead = ahead;
+    m_cache.setMaxEntries(prefetchCacheEntries(ahead));
+    if (m_shown)
+        prefetchNeighbours(std::nullopt);
+    else
+        keepNeighbours(previewTargetRow(), std::nullopt);
+}
+
+QString TPreviewPane::shownPath() const {
+    return m_shown ? m_shown->key.path : m_namedPath;
+}
+
+void TPreviewPane::showName(const QString &path) {
+    m_namedPath = path;
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    m_name->setText(name);
+    m_name->setAccessibleName(tr("読み込み中: %1").arg(name));
+    m_name->setGeometry(viewport()->rect());
+    m_name->raise();
+    m_name->show();
+}
+
+void TPreviewPane::hideName() {
+    m_namedPath.clear();
+    m_name->hide();
+    m_name->clear();
 }
 
 bool TPreviewPane::isPrefetched(const QString &path) const {

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QItemSelectionModel;
+class QLabel;
 class QThreadPool;
 class QTimer;
 
@@ -26,14 +27,17 @@ class StatusPanelText;
 class TFileInfo;
 
 // The main window's preview: the picture of the focused file (or the first selected one),
-// loaded off the user-interface thread through the environment's image component 400 ms (on
-// the environment's clock) after the selection last changed. Shown at its
-// own size with scroll bars, or whole, scaled down into the pane ("fit"); Z, a double-click
+// loaded off the user-interface thread through the environment's image component. Shown at
+// its own size with scroll bars, or whole, scaled down into the pane ("fit"); Z, a double-click
 // and Ctrl with the wheel zoom in and out, dragging and Shift with the arrow keys pan, and
-// "ZoomLock" carries the zoom and position on from picture to picture. While a picture is
-// shown the rows next to it are decoded ahead into a small cache, so that moving on shows
-// the next picture as soon as the 400 ms are over. Its size, or why it could not be loaded,
-// goes to a status panel.
+// "ZoomLock" carries the zoom and position on from picture to picture. It never shows
+// another row's picture: when the selection moves, a picture already decoded for the row
+// (decoded ahead, or the one shown) is shown at once; otherwise the row's file name stands
+// over an empty pane, and its load starts once the selection has rested for 400 ms (on the
+// environment's clock), so that a held key does not start a load for every row passed.
+// While a picture is shown the rows around it are decoded ahead into a small cache: some
+// rows in the direction the user last went, and one behind. Its size, or why it could not be
+// loaded, goes to a status panel.
 class TPreviewPane final : public QScrollArea {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TPreviewPane)
@@ -44,7 +48,8 @@ public:
     ~TPreviewPane() override;
 
     void setStatusPanel(StatusPanelText *panel) { m_panel = panel; }
-    // The selection changed: the preview follows once it has rested for 400 ms.
+    // The selection or the focused row changed: a picture decoded for the row shows at once,
+    // else its name until its picture is loaded (once the selection has rested for 400 ms).
     void restart();
     // The focused row's entry, or the first selected one when no row has the focus.
     TFileInfo *previewTarget() const;
@@ -80,12 +85,19 @@ public:
     bool canPan() const;
     // Decoding the neighbouring rows ahead (on unless switched off, as benchmarks compare).
     void setPrefetch(bool prefetch);
+    // How many rows are decoded ahead in the direction of travel (0-8; one behind as well
+    // unless 0, when only the row reached is loaded).
+    void setPrefetchAhead(int ahead);
+    int prefetchAhead() const { return m_prefetchAhead; }
 
     // What tests and benchmarks observe.
     int previewLoadsStarted() const { return m_previewLoads; }
     int prefetchLoadsStarted() const { return m_prefetchLoads; }
     // The file's picture, in its present state, waits in the cache for the present pane.
     bool isPrefetched(const QString &path) const;
+    // The file whose picture, or whose name while its picture is not there, the pane shows;
+    // empty when it shows nothing.
+    QString shownPath() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -107,6 +119,12 @@ private:
     // Shows a loaded picture with its size; false, showing nothing, when it cannot be shown.
     bool present(PreviewPicture &picture);
     void prefetchNeighbours(std::optional<PreviewPicture> previous);
+    // Names the rows to decode ahead around `row` and keeps only their pictures (and the one
+    // shown until now when it is among them).
+    void keepNeighbours(int row, std::optional<PreviewPicture> previous);
+    // The file's name over the empty pane, while its picture is not there.
+    void showName(const QString &path);
+    void hideName();
     void refit();
     void clearPicture();
     // The variant the picture in view wants: fitted into the pane, or its own size.
@@ -144,9 +162,15 @@ private:
     bool m_stopped = false;
     std::optional<PreviewPicture> m_shown;
     PreviewCache m_cache;
-    QStringList m_neighbours;                                // the rows decoded ahead
-    std::vector<std::pair<QString, PreviewVariant>> m_ahead; // their loads still running
-    QString m_waitingFor;                                    // shown when its load ahead arrives
+    QStringList m_neighbours;                                  // the rows decoded ahead
+    std::vector<std::pair<QString, PreviewVariant>> m_ahead;   // their loads still running
+    std::vector<std::pair<QString, PreviewVariant>> m_loading; // loads to show still running
+    QString m_waitingFor;                                      // shown when its load ahead arrives
+    QLabel *m_name;                                            // the name while nothing is shown
+    QString m_namedPath;
+    int m_prefetchAhead = 2;
+    int m_lastRow = -1;  // the row previewed last
+    int m_direction = 1; // of the last move: 1 down, -1 up
 
     // The view: whether the picture in view is fitted or at m_zoom, the picture point at the
     // pane's centre (a share of the picture), whose picture the state is for, and what it holds.

@@ -1350,6 +1350,10 @@ No application to open it, such as a web browser, was found.
         <source>ごみ箱に移動する</source>
         <translation>Delete files to the trash</translation>
     </message>
+    <message>
+        <source>進む方向に先読みする画像の数</source>
+        <translation>Pictures to read ahead</translation>
+    </message>
 </context>
 <context>
     <name>velmora::TFormOverwritePrompt</name>
@@ -1614,6 +1618,10 @@ No application to open it, such as a web browser, was found.
     <message>
         <source>画像が大きすぎます</source>
         <translation>The picture is too large</translation>
+    </message>
+    <message>
+        <source>読み込み中: %1</source>
+        <translation>Loading: %1</translation>
     </message>
 </context>
 <context>

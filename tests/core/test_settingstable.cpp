@@ -26,7 +26,7 @@ template <typename Visit> void forEachSetting(Visit visit) {
 template <typename T> T otherValue(const Setting<T> &setting) {
     if (setting.accept) {
         if constexpr (std::is_same_v<T, int>)
-            return kCodePageUtf8;
+            return setting.accept(kCodePageUtf8) ? kCodePageUtf8 : setting.fallback + 1;
         else if constexpr (std::is_same_v<T, QString>)
             return QStringLiteral("en");
         else if constexpr (std::is_same_v<T, QByteArray>)
@@ -70,7 +70,7 @@ TEST(SettingsTable, EveryNameIsUniqueWithinItsKey) {
         seen.insert(id);
         ++count;
     });
-    EXPECT_EQ(count, 59);
+    EXPECT_EQ(count, 60);
 }
 
 // The values the product key holds and their defaults, as stored files know them.
@@ -101,6 +101,7 @@ TEST(SettingsTable, DefaultsOfTheMainWindow) {
     EXPECT_FALSE(s.PreviewFit);
     EXPECT_FALSE(s.DeleteToTrash);
     EXPECT_FALSE(s.ZoomLock);
+    EXPECT_EQ(s.PrefetchAhead, 2);
     EXPECT_EQ(settings::CodePage.fallback, 932);
 }
 

@@ -874,11 +874,12 @@ TEST_F(MoveWindowFixture, FilesLeftBehindByABatchAreCountedWithTheFirstReason) {
               QString::fromUtf8("2 件のファイルを移動できませんでした: ") +
                   FileOps::errorText(EROFS));
 
-    // A batch where nothing failed says nothing new.
+    // A batch where nothing failed says nothing new (the preview takes its size away with
+    // the picture that went).
     selectRows({2});
     ui().statusPanel(1)->setText(QStringLiteral("before"));
     form->moves().MoveSelectedTo(target);
-    EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("before"));
+    EXPECT_EQ(ui().statusPanel(1)->text(), QString());
 
     // Deleting: the refused file is counted, the one the user kept is not.
     ops.error = EACCES;
@@ -967,7 +968,9 @@ TEST_F(MoveWindowFixture, FailuresStaySaidAndSelectedUntilTheSelectionChanges) {
         ui().FileList()->setFocus();
         QTest::keyClick(ui().FileList(), Qt::Key_Down);
         EXPECT_EQ(selectedRows(), QList<int>{1});
-        EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("H:3 W:4"));
+        letPreviewRest(); // the next file's size comes with its picture
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return ui().statusPanel(1)->text() == QStringLiteral("H:3 W:4"); }, 5000));
         environment->ops.use(nullptr);
     }
 }

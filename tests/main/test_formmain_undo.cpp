@@ -238,7 +238,9 @@ TEST_F(UndoWindowTest, TheSummaryStaysSaidUntilTheSelectionChanges) {
 
         QTest::keyClick(ui().FileList(), Qt::Key_Down);
         EXPECT_EQ(selectedNames().size(), 1);
-        EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("H:3 W:4"));
+        letPreviewRest(); // the next file's size comes with its picture
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return ui().statusPanel(1)->text() == QStringLiteral("H:3 W:4"); }, 5000));
         environment->ops.use(nullptr);
     }
 }

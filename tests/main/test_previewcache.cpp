@@ -9,6 +9,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cctype>
+#include <string>
+
 using namespace velmora;
 
 namespace {
@@ -111,4 +114,69 @@ TEST(PictureFileKey, ChangesWhenTheFileIsRewrittenWithTheSameSizeAndTime) {
     EXPECT_EQ(after.mtimeNs, before.mtimeNs);
     EXPECT_NE(after, before);
     EXPECT_FALSE(pictureFileKey(dir.path() + QStringLiteral("/missing.jpg")).isValid());
+}
+
+struct PrefetchRowsCase {
+    const char *what;
+    int row;
+    int direction;
+    int ahead;
+    int rowCount;
+    QList<int> rows; // nearest first
+};
+
+class PrefetchRows : public ::testing::TestWithParam<PrefetchRowsCase> {};
+
+TEST_P(PrefetchRows, LeadInTheDirectionOfTravelWithOneBehind) {
+    const PrefetchRowsCase &c = GetParam();
+    EXPECT_EQ(prefetchRows(c.row, c.direction, c.ahead, c.rowCount), c.rows) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, PrefetchRows,
+    ::testing::Values(PrefetchRowsCase{"down", 3, 1, 2, 10, {4, 5, 2}},
+                      PrefetchRowsCase{"up", 3, -1, 2, 10, {2, 1, 4}},
+                      PrefetchRowsCase{"none ahead: only the row reached", 3, 1, 0, 10, {}},
+                      PrefetchRowsCase{"one ahead", 3, -1, 1, 10, {2, 4}},
+                      PrefetchRowsCase{"eight ahead", 0, 1, 8, 20, {1, 2, 3, 4, 5, 6, 7, 8}},
+                      PrefetchRowsCase{"near the end", 8, 1, 3, 10, {9, 7}},
+                      PrefetchRowsCase{"at the top going up", 0, -1, 2, 10, {1}},
+                      PrefetchRowsCase{"a single row", 0, 1, 2, 1, {}},
+                      PrefetchRowsCase{"no row", -1, 1, 2, 10, {}}),
+    [](const auto &paramInfo) {
+        std::string name;
+        for (const char *p = paramInfo.param.what; *p; ++p)
+            if (std::isalnum(static_cast<unsigned char>(*p)))
+                name += *p;
+        return name;
+    });
+
+struct CacheEntriesCase {
+    int ahead;
+    qsizetype entries;
+};
+
+class PrefetchCacheEntries : public ::testing::TestWithParam<CacheEntriesCase> {};
+
+// The rows ahead, the one behind and the one shown; only the one shown without rows ahead.
+TEST_P(PrefetchCacheEntries, HoldTheRowsAroundTheOneShown) {
+    EXPECT_EQ(prefetchCacheEntries(GetParam().ahead), GetParam().entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ahead, PrefetchCacheEntries,
+                         ::testing::Values(CacheEntriesCase{0, 1}, CacheEntriesCase{1, 3},
+                                           CacheEntriesCase{2, 4}, CacheEntriesCase{8, 10}));
+
+TEST(PreviewCache, FewerEntriesDropTheOldestAtOnce) {
+    PreviewCache cache(4);
+    cache.insert(picture(kA));
+    cache.insert(picture(kB));
+    cache.insert(picture(kC));
+    cache.setMaxEntries(1);
+    EXPECT_EQ(cache.paths(), QStringList{kC});
+    cache.setMaxEntries(3);
+    cache.insert(picture(kA));
+    cache.insert(picture(kB));
+    EXPECT_EQ(cache.paths(), (QStringList{kC, kA, kB}));
+    EXPECT_EQ(cache.maxEntries(), 3);
 }

@@ -25,6 +25,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 using namespace velmora;
 
@@ -242,6 +243,7 @@ TEST_F(PreviewFixture, TheRowsNextToTheShownOneAreDecodedAhead) {
     const QString c = plain(QStringLiteral("c.png"), 50, 20, Qt::blue);
     const QString d = plain(QStringLiteral("d.png"), 60, 20, Qt::gray);
     form->fileList().AddFiles({a, b, c, d});
+    pane()->setPrefetchAhead(1); // one row each way
     showRow(1, QStringLiteral("H:20 W:40"));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return pane()->isPrefetched(c) && pane()->isPrefetched(a); }, 20000));
@@ -250,8 +252,9 @@ TEST_F(PreviewFixture, TheRowsNextToTheShownOneAreDecodedAhead) {
     const int loads = pane()->previewLoadsStarted();
 
     selectRow(2);
+    // Shown at the selection itself, before any time passes or another event is handled.
+    EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("H:20 W:50"));
     letPreviewRest();
-    // Shown by the timer itself, before any other event is handled.
     EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("H:20 W:50"));
     EXPECT_EQ(image1()->pixmap().toImage().pixelColor(5, 5), QColor(Qt::blue));
     EXPECT_EQ(pane()->previewLoadsStarted(), loads);
@@ -467,4 +470,127 @@ TEST_F(NullPictureFixture, APictureWithoutPixelsCannotBeLoaded) {
     pane->ShowImage(file, true, QImage(), 16000, 16000);
     EXPECT_EQ(ui().statusPanel(1)->text(), QString::fromUtf8("ロードできません."));
     EXPECT_TRUE(form->findChild<QLabel *>(QStringLiteral("Image1"))->pixmap().isNull());
+}
+
+// ---- what the pane shows while a row's picture is not there ----
+
+// A row whose picture was not decoded yet shows its name over an empty pane, never the picture
+// or the size of the row before; the 400 ms of rest then load it.
+TEST_F(PreviewFixture, AnUndecodedRowShowsItsNameUntilItsPictureIsLoaded) {
+    const QString a = plain(QStringLiteral("a.png"), 30, 20, Qt::red);
+    const QString b = plain(QStringLiteral("b.png"), 40, 20, Qt::green);
+    const QString c = plain(QStringLiteral("c.png"), 50, 20, Qt::blue);
+    form->fileList().AddFiles({a, b, c});
+    pane()->setPrefetch(false);
+    auto *name = ui().child<QLabel>("PreviewName");
+    // A filled list starts at its first row: its name until its picture is loaded.
+    EXPECT_EQ(pane()->shownPath(), a);
+    EXPECT_TRUE(name->isVisible());
+    EXPECT_EQ(name->text(), QStringLiteral("a.png"));
+    showRow(0, QStringLiteral("H:20 W:30"));
+    EXPECT_EQ(pane()->shownPath(), a);
+    EXPECT_FALSE(name->isVisible());
+
+    selectRow(2);
+    EXPECT_EQ(pane()->shownPath(), c);
+    EXPECT_TRUE(image1()->pixmap().isNull());
+    EXPECT_TRUE(ui().statusPanel(1)->text().isEmpty());
+    EXPECT_TRUE(name->isVisible());
+    EXPECT_EQ(name->text(), QStringLiteral("c.png"));
+    EXPECT_EQ(name->accessibleName(), QString::fromUtf8("読み込み中: c.png"));
+    EXPECT_EQ(counting.loads(c), 0); // the timer guards the load
+    environment->clock.advance(399);
+    EXPECT_EQ(pane()->previewLoadsStarted(), 1);
+    environment->clock.advance(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !image1()->pixmap().isNull(); }, 20000));
+    EXPECT_EQ(image1()->pixmap().toImage().pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(ui().statusPanel(1)->text(), QStringLiteral("H:20 W:50"));
+    EXPECT_FALSE(name->isVisible());
+    EXPECT_EQ(pane()->shownPath(), c);
+
+    // Nothing selected: nothing shown, at once.
+    ui().FileList()->clearSelection();
+    EXPECT_TRUE(pane()->shownPath().isEmpty());
+    EXPECT_TRUE(image1()->pixmap().isNull());
+    EXPECT_FALSE(name->isVisible());
+}
+
+// A file that cannot be loaded keeps its name over the empty pane beside the status bar's
+// reason, so the reason is not taken for the row before.
+TEST_F(PreviewFixture, AFileThatCannotBeLoadedKeepsItsName) {
+    const QString a = plain(QStringLiteral("a.png"), 30, 20, Qt::red);
+    const QString junk = test::writeFile(dir.path() + QStringLiteral("/b.jpg"), "no picture");
+    form->fileList().AddFiles({a, junk});
+    showRow(0, QStringLiteral("H:20 W:30"));
+    showRow(1, QString::fromUtf8("ロードできません."));
+    EXPECT_EQ(pane()->shownPath(), junk);
+    EXPECT_TRUE(ui().child<QLabel>("PreviewName")->isVisible());
+    EXPECT_TRUE(image1()->pixmap().isNull());
+}
+
+// ---- reading ahead in the direction of travel ----
+
+namespace {
+
+struct AheadCase {
+    const char *name;
+    int ahead;         // "PrefetchAhead"
+    int start;         // the row shown first
+    int move;          // then the row selected (-1: none)
+    QList<int> cached; // rows decoded ahead around the row reached
+    QList<int> never;  // rows never loaded
+};
+
+struct PrefetchAheadFixture : PreviewFixture, ::testing::WithParamInterface<AheadCase> {};
+
+} // namespace
+
+// "PrefetchAhead" rows in the direction of the last move (down at first) and one behind; with
+// 0 nothing but the row reached is loaded.
+TEST_P(PrefetchAheadFixture, ReadsAheadWhereTheUserIsGoing) {
+    const AheadCase &c = GetParam();
+    QStringList paths;
+    for (int row = 0; row < 8; ++row)
+        paths << plain(QStringLiteral("p%1.png").arg(row), 30 + row, 20, Qt::gray);
+    form->fileList().AddFiles(paths);
+    pane()->setPrefetchAhead(c.ahead);
+    showRow(c.start, QStringLiteral("H:20 W:%1").arg(30 + c.start));
+    const int reached = c.move < 0 ? c.start : c.move;
+    if (c.move >= 0)
+        showRow(c.move, QStringLiteral("H:20 W:%1").arg(30 + c.move));
+    for (const int row : c.cached)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pane()->isPrefetched(paths.at(row)); }, 20000))
+            << "row " << row;
+    for (int row = 0; row < 8; ++row)
+        if (!c.cached.contains(row))
+            EXPECT_FALSE(pane()->isPrefetched(paths.at(row))) << "row " << row;
+    for (const int row : c.never)
+        EXPECT_EQ(counting.loads(paths.at(row)), 0) << "row " << row;
+    EXPECT_EQ(pane()->shownPath(), paths.at(reached));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PrefetchAheadFixture,
+    ::testing::Values(AheadCase{"downFromTheTop", 2, 0, -1, {1, 2}, {3, 4, 5, 6, 7}},
+                      AheadCase{"downByOne", 2, 2, 3, {4, 5, 2}, {0, 6, 7}},
+                      AheadCase{"upByOne", 2, 5, 4, {3, 2, 5}, {0, 1}},
+                      AheadCase{"jumpUp", 2, 6, 2, {1, 0, 3}, {4}},
+                      AheadCase{"four", 4, 0, -1, {1, 2, 3, 4}, {5, 6, 7}},
+                      AheadCase{"oneAhead", 1, 3, 2, {1, 3}, {0, 6, 7}},
+                      AheadCase{"nothingAhead", 0, 3, 4, {}, {0, 1, 2, 5, 6, 7}}),
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
+
+// "PrefetchAhead" as stored reaches the pane; a number out of 0-8 reads as 2.
+TEST_F(PreviewFixture, TheStoredPrefetchAheadReachesThePane) {
+    EXPECT_EQ(pane()->prefetchAhead(), 2);
+    for (const auto &[stored, used] : {std::pair(0, 0), std::pair(8, 8), std::pair(9, 2)}) {
+        form.reset();
+        {
+            Registry store;
+            store.createKey(kProductKey);
+            store.write(kProductKey, QStringLiteral("PrefetchAhead"), stored);
+        }
+        form = std::make_unique<TFormMain>(*environment);
+        EXPECT_EQ(pane()->prefetchAhead(), used) << stored;
+    }
 }

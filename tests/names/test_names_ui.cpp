@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -135,6 +136,46 @@ TEST(FormOption, SortingSwitches) {
         test::namedChild<QCheckBox>(&form, s.check)->setChecked(false);
         EXPECT_EQ(form.options(), Options{});
     }
+}
+
+// How many rows the preview reads ahead: a spin box 0-8 with its label on the sorting page,
+// 2 by default; each value comes back as it was set.
+TEST(FormOption, PrefetchAheadSpinBox) {
+    TFormOption plain{Options{}};
+    auto *page = test::namedChild<QWidget>(&plain, "TabSheet4");
+    auto *spin = test::namedChild<QSpinBox>(page, "EditPrefetchAhead");
+    auto *label = test::namedChild<QLabel>(page, "LbPrefetchAhead");
+    EXPECT_EQ(label->text(), QString::fromUtf8("進む方向に先読みする画像の数"));
+    EXPECT_EQ(label->buddy(), spin);
+    EXPECT_EQ(spin->minimum(), 0);
+    EXPECT_EQ(spin->maximum(), 8);
+    EXPECT_EQ(spin->value(), 2);
+    EXPECT_EQ(plain.options().PrefetchAhead, 2);
+    for (const int ahead : {0, 1, 8}) {
+        SCOPED_TRACE(ahead);
+        Options set;
+        set.PrefetchAhead = ahead;
+        TFormOption form(set);
+        EXPECT_EQ(test::namedChild<QSpinBox>(&form, "EditPrefetchAhead")->value(), ahead);
+        EXPECT_EQ(form.options(), set);
+    }
+}
+
+// OK stores the spin box's number as "PrefetchAhead".
+TEST(OptionDialog, OkStoresPrefetchAhead) {
+    ScopedConfigHome home;
+    Registry registry(home.storeFile());
+    test::TestEnvironment env;
+    Options fields;
+    test::answerNextModal([](QWidget *dialog) {
+        test::namedChild<QSpinBox>(dialog, "EditPrefetchAhead")->setValue(0);
+        test::namedChild<QPushButton>(dialog, "BtnOK")->click();
+    });
+    EXPECT_TRUE(executeOptionDialog(ToolContext{nullptr, registry, {}, noProgress(), nullptr, env},
+                                    fields));
+    EXPECT_EQ(fields.PrefetchAhead, 0);
+    Registry reread(home.storeFile());
+    EXPECT_EQ(*reread.read<int>(kProductKey, QStringLiteral("PrefetchAhead")), 0);
 }
 
 TEST(FormOption, ListEditing) {

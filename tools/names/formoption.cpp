@@ -96,6 +96,7 @@ TFormOption::TFormOption(const Options &options, QWidget *parent) : QDialog(pare
     m_numberKeyMove->setChecked(options.NumberKeyMove);
     m_previewFit->setChecked(options.PreviewFit);
     m_deleteToTrash->setChecked(options.DeleteToTrash);
+    m_prefetchAhead->setValue(options.PrefetchAhead);
 
     // The extension boxes and lists hold their longest entry whole (".mpeg=.mpg" and the
     // like); a box is never narrower than a four-letter extension.
@@ -314,11 +315,23 @@ QWidget *TFormOption::buildSortingPage() {
     m_numberKeyMove = makeCheck("ChkNumberKeyMove", tr("数字キー (1～9) でその番号の分類へ移動"));
     m_previewFit = makeCheck("ChkPreviewFit", tr("ウィンドウに合わせて表示"));
     m_deleteToTrash = makeCheck("ChkDeleteToTrash", tr("ごみ箱に移動する"));
+    // 0 suits slow network folders: only the row reached is loaded.
+    m_prefetchAhead = new QSpinBox;
+    m_prefetchAhead->setObjectName(QStringLiteral("EditPrefetchAhead"));
+    m_prefetchAhead->setRange(0, 8);
+    auto *prefetchLabel = new QLabel(tr("進む方向に先読みする画像の数"));
+    prefetchLabel->setObjectName(QStringLiteral("LbPrefetchAhead"));
+    prefetchLabel->setBuddy(m_prefetchAhead);
+    auto *prefetchRow = new QHBoxLayout;
+    prefetchRow->addWidget(prefetchLabel);
+    prefetchRow->addWidget(m_prefetchAhead);
+    prefetchRow->addStretch(1);
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(m_selectNextAfterMove);
     layout->addWidget(m_numberKeyMove);
     layout->addWidget(m_previewFit);
     layout->addWidget(m_deleteToTrash);
+    layout->addLayout(prefetchRow);
     layout->addStretch(1);
     return page;
 }
@@ -354,6 +367,7 @@ Options TFormOption::options() const {
     result.NumberKeyMove = m_numberKeyMove->isChecked();
     result.PreviewFit = m_previewFit->isChecked();
     result.DeleteToTrash = m_deleteToTrash->isChecked();
+    result.PrefetchAhead = m_prefetchAhead->value();
     return result;
 }
 

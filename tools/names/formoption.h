@@ -70,6 +70,7 @@ private:
     QCheckBox *m_numberKeyMove = nullptr;
     QCheckBox *m_previewFit = nullptr;
     QCheckBox *m_deleteToTrash = nullptr;
+    QSpinBox *m_prefetchAhead = nullptr;
 };
 
 } // namespace velmora

@@ -18,6 +18,7 @@ Result<void> saveOptions(Registry &registry, const Options &options) {
     key.write(settings::NumberKeyMove, options.NumberKeyMove);
     key.write(settings::PreviewFit, options.PreviewFit);
     key.write(settings::DeleteToTrash, options.DeleteToTrash);
+    key.write(settings::PrefetchAhead, options.PrefetchAhead);
     key.write(settings::Language, options.language);
     return key.status();
 }

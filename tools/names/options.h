@@ -24,8 +24,8 @@ struct Options : NameOptions {
 // Stores the options on OK of the option dialog: opens the product key (creating it) and
 // writes "Flags", "SameNameAction", "AsNumericChar", "DeleteExtension", "ConvertExtension",
 // "DeleteCharCount" in this order, then "CodePage", then the sorting switches
-// ("SelectNextAfterMove", "NumberKeyMove", "PreviewFit", "DeleteToTrash"), then "Language". The
-// first value that cannot be written ends the writing.
+// ("SelectNextAfterMove", "NumberKeyMove", "PreviewFit", "DeleteToTrash"), "PrefetchAhead",
+// then "Language". The first value that cannot be written ends the writing.
 Result<void> saveOptions(Registry &registry, const Options &options);
 
 } // namespace velmora
