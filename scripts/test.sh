@@ -25,8 +25,12 @@ if [[ ! -f "$root/build-asan/build.ninja" ]]; then
         -DVELMORA_BENCH=OFF >/dev/null
 fi
 cmake --build "$root/build-asan" --target logic_tests gui_tests haldex -- --quiet
+# A test that fails here runs once more: LeakSanitizer's own tracer now and then crashes at a
+# loaded machine's process exit ("Tracer caught signal 11") after every check has passed. A
+# real leak or sanitizer finding fails both runs.
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
-  ctest --test-dir "$root/build-asan" -L 'logic|gui' --output-on-failure -j "$jobs"
+  ctest --test-dir "$root/build-asan" -L 'logic|gui' --output-on-failure -j "$jobs" \
+  --repeat until-pass:2
 
 echo "== fuzzing"
 if [[ ! -f "$root/build-fuzz/build.ninja" ]]; then
