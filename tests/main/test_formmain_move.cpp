@@ -384,10 +384,11 @@ TEST_F(MoveWindowFixture, ADeleteSelectsTheNextRowAsAMoveDoes) {
         EXPECT_EQ(ui().FileList()->currentIndex().row(), 1);
         EXPECT_EQ(selectedRows(), selectNext ? QList<int>{1} : QList<int>{});
         letPreviewRest();
-        if (selectNext)
+        if (selectNext) {
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] { return ui().statusPanel(1)->text() == QStringLiteral("H:3 W:4"); }, 5000))
                 << ui().statusPanel(1)->text().toStdString();
+        }
     }
 }
 

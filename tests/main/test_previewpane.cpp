@@ -562,8 +562,9 @@ TEST_P(PrefetchAheadFixture, ReadsAheadWhereTheUserIsGoing) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return pane()->isPrefetched(paths.at(row)); }, 20000))
             << "row " << row;
     for (int row = 0; row < 8; ++row)
-        if (!c.cached.contains(row))
+        if (!c.cached.contains(row)) {
             EXPECT_FALSE(pane()->isPrefetched(paths.at(row))) << "row " << row;
+        }
     for (const int row : c.never)
         EXPECT_EQ(counting.loads(paths.at(row)), 0) << "row " << row;
     EXPECT_EQ(pane()->shownPath(), paths.at(reached));
