@@ -6,6 +6,7 @@
 #include "platform/filename.h"
 #include "platform/haldexbinding.h"
 #include "tests/support/picturebombs.h"
+#include "tests/support/quadrantpicture.h"
 #include "tests/support/testsupport.h"
 
 #include <QBuffer>
@@ -79,31 +80,13 @@ ServerPtr realServer() {
     return loadModule(file);
 }
 
-// Four quadrants of clear colours: easy to check after scaling and lossy coding.
-QImage drawPicture(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter p(&image);
-    const int w2 = width / 2, h2 = height / 2;
-    p.fillRect(0, 0, w2, h2, QColor(255, 0, 0));
-    p.fillRect(w2, 0, width - w2, h2, QColor(0, 255, 0));
-    p.fillRect(0, h2, w2, height - h2, QColor(0, 0, 255));
-    p.fillRect(w2, h2, width - w2, height - h2, QColor(255, 255, 0));
-    return image;
-}
-
-bool near(QRgb a, QRgb b, int tolerance) {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
-           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
 // Checks the quadrant colours of a (possibly reduced) picture, away from the edges.
 void expectQuadrants(const QImage &image, int tolerance) {
     const int w = image.width(), h = image.height();
-    EXPECT_PRED3(near, image.pixel(w / 4, h / 4), qRgb(255, 0, 0), tolerance);
-    EXPECT_PRED3(near, image.pixel(3 * w / 4, h / 4), qRgb(0, 255, 0), tolerance);
-    EXPECT_PRED3(near, image.pixel(w / 4, 3 * h / 4), qRgb(0, 0, 255), tolerance);
-    EXPECT_PRED3(near, image.pixel(3 * w / 4, 3 * h / 4), qRgb(255, 255, 0), tolerance);
+    EXPECT_PRED3(test::nearColour, image.pixel(w / 4, h / 4), qRgb(255, 0, 0), tolerance);
+    EXPECT_PRED3(test::nearColour, image.pixel(3 * w / 4, h / 4), qRgb(0, 255, 0), tolerance);
+    EXPECT_PRED3(test::nearColour, image.pixel(w / 4, 3 * h / 4), qRgb(0, 0, 255), tolerance);
+    EXPECT_PRED3(test::nearColour, image.pixel(3 * w / 4, 3 * h / 4), qRgb(255, 255, 0), tolerance);
 }
 
 // Qt reads GIF but does not write it: a GIF file built byte by byte, 256-colour global table
@@ -378,7 +361,7 @@ TEST_P(LoadImageTest, ReturnsABitmapFileOfThePicture) {
     const LoadCase &c = GetParam();
     const QString file =
         writePicture(QStringLiteral("picture.") + QString::fromLatin1(c.format).toLower(),
-                     drawPicture(400, 200), c.format);
+                     test::quadrantPicture(400, 200), c.format);
 
     // The raw call: one complete bitmap file, its length the block's size.
     std::int32_t height = c.boxHeight, width = c.boxWidth;
@@ -461,7 +444,7 @@ TEST_F(HaldexTest, CameraOrientationIsApplied) {
     {
         QBuffer buffer(&stored);
         buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(drawPicture(400, 200).save(&buffer, "JPEG", 95));
+        ASSERT_TRUE(test::quadrantPicture(400, 200).save(&buffer, "JPEG", 95));
     }
     const QString file =
         test::writeFile(path(QStringLiteral("turned.jpg")), withExifOrientation6(stored));
@@ -476,7 +459,8 @@ TEST_F(HaldexTest, CameraOrientationIsApplied) {
         EXPECT_EQ(li.height, 400);
         ASSERT_EQ(li.image.size(), c.expect);
         // Turned clockwise: the stored top-left (red) is now top-right.
-        EXPECT_PRED3(near, li.image.pixel(3 * c.expect.width() / 4, c.expect.height() / 4),
+        EXPECT_PRED3(test::nearColour,
+                     li.image.pixel(3 * c.expect.width() / 4, c.expect.height() / 4),
                      qRgb(255, 0, 0), 24);
     }
 }
@@ -490,7 +474,7 @@ TEST_F(HaldexTest, LargeCameraPictureLoads) {
     const LoadedImage li = loadImageViaComponent(m_server.get(), file, 0, 0, false);
     ASSERT_TRUE(li.ok);
     EXPECT_EQ(li.image.size(), QSize(7200, 5000));
-    EXPECT_PRED3(near, li.image.pixel(7199, 4999), qRgb(10, 200, 30), 4);
+    EXPECT_PRED3(test::nearColour, li.image.pixel(7199, 4999), qRgb(10, 200, 30), 4);
 }
 
 TEST_F(HaldexTest, TransparentPixelsComeBackOnWhite) {
@@ -512,7 +496,7 @@ TEST_F(HaldexTest, LongAndJapanesePathsLoad) {
     ASSERT_TRUE(QDir().mkpath(dir));
     const QString file = dir + QStringLiteral("/写真.png");
     ASSERT_GT(QFile::encodeName(file).size(), 255);
-    ASSERT_TRUE(drawPicture(40, 20).save(file, "PNG"));
+    ASSERT_TRUE(test::quadrantPicture(40, 20).save(file, "PNG"));
     const LoadedImage li = loadImageViaComponent(m_server.get(), file, 0, 0, false);
     ASSERT_TRUE(li.ok);
     EXPECT_EQ(li.image.size(), QSize(40, 20));
@@ -525,7 +509,7 @@ TEST_F(HaldexTest, NamesThatAreNotUtf8Load) {
     {
         QBuffer buffer(&picture);
         buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(drawPicture(6, 4).save(&buffer, "PNG"));
+        ASSERT_TRUE(test::quadrantPicture(6, 4).save(&buffer, "PNG"));
     }
     struct Case {
         const char *name; // raw bytes
@@ -559,7 +543,7 @@ TEST_F(HaldexTest, UndecodableFilesFailWithoutABlock) {
     {
         QBuffer buffer(&claim);
         buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(drawPicture(16, 16).save(&buffer, "JPEG"));
+        ASSERT_TRUE(test::quadrantPicture(16, 16).save(&buffer, "JPEG"));
     }
     const qsizetype sof = claim.indexOf(QByteArray("\xFF\xC0", 2));
     ASSERT_GT(sof, 0);
@@ -589,7 +573,8 @@ TEST_F(HaldexTest, UndecodableFilesFailWithoutABlock) {
 }
 
 TEST_F(HaldexTest, FitUsesOnlyTheLowByte) {
-    const QString file = writePicture(QStringLiteral("p.png"), drawPicture(400, 200), "PNG");
+    const QString file =
+        writePicture(QStringLiteral("p.png"), test::quadrantPicture(400, 200), "PNG");
     std::int32_t height = 50, width = 50;
     std::uint8_t *block = nullptr;
     QByteArray name = QFile::encodeName(file);
@@ -610,7 +595,7 @@ TEST_F(HaldexTest, LoadsFromEightThreadsAtOnce) {
         const char *format = formats[i % 4];
         const QString file =
             writePicture(QStringLiteral("t%1.%2").arg(i).arg(QLatin1String(format)),
-                         drawPicture(300 + 10 * i, 150), format);
+                         test::quadrantPicture(300 + 10 * i, 150), format);
         const QSize own(300 + 10 * i, 150);
         jobs.push_back(
             {file, i % 2 == 1, i % 2 == 1 ? own.scaled(100, 100, Qt::KeepAspectRatio) : own});
@@ -641,7 +626,7 @@ namespace {
 
 // A picture with detail everywhere, so that its coded data fills the file evenly.
 QImage detailedPicture(int width, int height) {
-    QImage image = drawPicture(width, height);
+    QImage image = test::quadrantPicture(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = (y * 7) % 5; x < width; x += 5)
             image.setPixel(x, y, qRgb((x * 13) % 256, (y * 29) % 256, ((x + y) * 7) % 256));
@@ -721,26 +706,30 @@ INSTANTIATE_TEST_SUITE_P(
             "bytesAfterTheEnd.jpg",
             [] { return encoded(detailedPicture(400, 200), "JPEG") + QByteArray(5000, '\x11'); },
             true, false},
-        DamageCase{"tiny.jpg", [] { return encoded(drawPicture(8, 8), "JPEG"); }, true, false},
+        DamageCase{"tiny.jpg", [] { return encoded(test::quadrantPicture(8, 8), "JPEG"); }, true,
+                   false},
         DamageCase{"whole.png", [] { return encoded(detailedPicture(400, 200), "PNG"); }, true,
                    false},
-        DamageCase{"tiny.png", [] { return encoded(drawPicture(2, 2), "PNG"); }, true, false},
+        DamageCase{"tiny.png", [] { return encoded(test::quadrantPicture(2, 2), "PNG"); }, true,
+                   false},
         DamageCase{"whole.bmp", [] { return encoded(detailedPicture(400, 200), "BMP"); }, true,
                    false},
         DamageCase{"palette.bmp",
                    [] {
-                       return encoded(drawPicture(40, 20).convertToFormat(QImage::Format_Indexed8),
-                                      "BMP");
+                       return encoded(
+                           test::quadrantPicture(40, 20).convertToFormat(QImage::Format_Indexed8),
+                           "BMP");
                    },
                    true, false},
-        DamageCase{"tiny.bmp", [] { return encoded(drawPicture(2, 2), "BMP"); }, true, false},
+        DamageCase{"tiny.bmp", [] { return encoded(test::quadrantPicture(2, 2), "BMP"); }, true,
+                   false},
         DamageCase{"rowsMissing.bmp",
                    [] {
                        const QByteArray b = encoded(detailedPicture(400, 200), "BMP");
                        return b.left(b.size() / 2);
                    },
                    true, true},
-        DamageCase{"whole.gif", [] { return makeGif(drawPicture(40, 20)); }, true, false},
+        DamageCase{"whole.gif", [] { return makeGif(test::quadrantPicture(40, 20)); }, true, false},
         DamageCase{"whole.webp", [] { return encoded(detailedPicture(64, 32), "WEBP"); }, true,
                    false}),
     [](const auto &paramInfo) {
@@ -754,7 +743,8 @@ TEST_F(HaldexTest, ExtendedInterfaceIsTheServerItself) {
     ASSERT_EQ(m_server->QueryInterface(haldex::IID_IHaldexServer2, &object), haldex::S_OK);
     auto *extended = static_cast<haldex::IHaldexServer2 *>(object);
     EXPECT_EQ(static_cast<IHaldexServer *>(extended), m_server.get());
-    const QString file = writePicture(QStringLiteral("p.png"), drawPicture(40, 20), "PNG");
+    const QString file =
+        writePicture(QStringLiteral("p.png"), test::quadrantPicture(40, 20), "PNG");
     QByteArray name = QFile::encodeName(file);
     std::int32_t height = 0, width = 0;
     std::uint8_t *block = reinterpret_cast<std::uint8_t *>(16);
@@ -966,7 +956,8 @@ class EncodeBmpTest : public ::testing::TestWithParam<EncodeCase> {};
 
 TEST_P(EncodeBmpTest, WritesACompleteFileQtReadsBack) {
     const EncodeCase &c = GetParam();
-    QImage source = drawPicture(13, 5).convertToFormat(c.format); // odd width: padded rows
+    QImage source =
+        test::quadrantPicture(13, 5).convertToFormat(c.format); // odd width: padded rows
     const QByteArray file = encodeBmpFile(source);
     const auto *d = reinterpret_cast<const std::uint8_t *>(file.constData());
     ASSERT_GE(file.size(), 54);
@@ -991,7 +982,7 @@ TEST(EncodeBmp, NullImageGivesNothing) {
 }
 
 TEST_F(HaldexTest, SavesBmpExactlyAndJpegWithItsQuality) {
-    QImage source = drawPicture(64, 48);
+    QImage source = test::quadrantPicture(64, 48);
     QPainter(&source).fillRect(1, 1, 4, 4, QColor(12, 34, 56));
 
     const QString bmp = path(QStringLiteral("out.bmp"));
@@ -1012,7 +1003,7 @@ TEST_F(HaldexTest, SavesBmpExactlyAndJpegWithItsQuality) {
 }
 
 TEST_F(HaldexTest, SaveFailuresAreReportedAndLeaveNothingBehind) {
-    const QByteArray good = encodeBmpFile(drawPicture(8, 8));
+    const QByteArray good = encodeBmpFile(test::quadrantPicture(8, 8));
     const QString existing =
         test::writeFile(path(QStringLiteral("keep.bmp")), QByteArray("old contents"));
     struct Case {
@@ -1040,7 +1031,7 @@ TEST_F(HaldexTest, SaveFailuresAreReportedAndLeaveNothingBehind) {
     QByteArray name = QFile::encodeName(existing);
     EXPECT_EQ(m_server->SaveImage(name.data(), nullptr, 10, 0, 90), haldex::E_POINTER);
     EXPECT_FALSE(saveImageViaComponent(m_server.get(), existing, QImage(), 0, 90));
-    EXPECT_FALSE(saveImageViaComponent(nullptr, existing, drawPicture(4, 4), 0, 90));
+    EXPECT_FALSE(saveImageViaComponent(nullptr, existing, test::quadrantPicture(4, 4), 0, 90));
 }
 
 TEST_F(HaldexTest, SettingsWithoutWidgetsReturnAtOnce) {
@@ -1139,7 +1130,7 @@ TEST_P(ReducedLoadTest, ShowsThePicturesOwnPixels) {
     int fullMismatches = 0;
     for (int y = 0; y < expected.height(); ++y)
         for (int x = 0; x < expected.width(); ++x)
-            fullMismatches += !near(full.image.pixel(x, y), expected.pixel(x, y), 1);
+            fullMismatches += !test::nearColour(full.image.pixel(x, y), expected.pixel(x, y), 1);
     EXPECT_EQ(fullMismatches, 0);
 
     const LoadedImage reduced = loadImageViaComponent(m_server.get(), file, 120, 120, true);
@@ -1162,7 +1153,8 @@ TEST_P(ReducedLoadTest, ShowsThePicturesOwnPixels) {
             // still far from either of its two colours.
             const bool checker = isCheckerBlock(left, top);
             const QRgb want = blockMean(expected, left, top);
-            if (!near(reduced.image.pixel(x, y), want, checker ? 40 : 6) && ++mismatches <= 5)
+            if (!test::nearColour(reduced.image.pixel(x, y), want, checker ? 40 : 6) &&
+                ++mismatches <= 5)
                 ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex
                               << reduced.image.pixel(x, y) << " instead of " << want;
         }
@@ -1281,7 +1273,7 @@ TEST_F(HaldexTest, MeasuringReadsTheSizeFromTheHeader) {
     EXPECT_EQ(gridSize.height, 64); // what the picture says of itself
     EXPECT_EQ(gridSize.width, 64);
 
-    const QImage picture = drawPicture(90, 50);
+    const QImage picture = test::quadrantPicture(90, 50);
     for (const auto &[name, format] :
          {std::pair{"a.png", "PNG"}, std::pair{"a.jpg", "JPEG"}, std::pair{"a.gif", "GIF"},
           std::pair{"a.bmp", "BMP"}, std::pair{"a.webp", "WEBP"}}) {
@@ -1299,7 +1291,8 @@ TEST_F(HaldexTest, MeasuringReadsTheSizeFromTheHeader) {
 
 // A component without the measuring interface is asked for the whole picture instead.
 TEST_F(HaldexTest, MeasuringFallsBackToALoadWithAnOlderComponent) {
-    const QString file = writePicture(QStringLiteral("a.png"), drawPicture(70, 30), "PNG");
+    const QString file =
+        writePicture(QStringLiteral("a.png"), test::quadrantPicture(70, 30), "PNG");
     ForwardingServer older(m_server.get());
     const MeasuredImage size = measureImageViaComponent(&older, file);
     EXPECT_EQ(older.loads, 1);
@@ -1313,10 +1306,13 @@ TEST_F(HaldexTest, MeasuringFallsBackToALoadWithAnOlderComponent) {
 // other, and one that needs more than the whole budget is refused as too large at once.
 TEST_F(HaldexTest, DecodesInFlightKeepToOneMemoryBudget) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const QString small = writePicture(QStringLiteral("small.png"), drawPicture(100, 100), "PNG");
+    const QString small =
+        writePicture(QStringLiteral("small.png"), test::quadrantPicture(100, 100), "PNG");
     // 500 x 500 takes 2 MB as the component counts it: two fit at a time, the others wait.
-    const QString medium = writePicture(QStringLiteral("medium.png"), drawPicture(500, 500), "PNG");
-    const QString large = writePicture(QStringLiteral("large.png"), drawPicture(800, 800), "PNG");
+    const QString medium =
+        writePicture(QStringLiteral("medium.png"), test::quadrantPicture(500, 500), "PNG");
+    const QString large =
+        writePicture(QStringLiteral("large.png"), test::quadrantPicture(800, 800), "PNG");
     auto inChild = [&] {
         qputenv("VELMORA_HALDEX_MEMORY", "4000000");
         ServerPtr server = realServer();

@@ -5,6 +5,7 @@
 #include "platform/haldexbinding.h"
 #include "tests/support/encoders.h"
 #include "tests/support/picturebombs.h"
+#include "tests/support/quadrantpicture.h"
 #include "tests/support/testsupport.h"
 
 #include <QBuffer>
@@ -33,24 +34,6 @@ using test::Encoder;
 
 namespace {
 
-// Four quadrants of clear colours: easy to check after scaling and lossy coding.
-QImage drawPicture(int width, int height, QImage::Format format = QImage::Format_RGB32) {
-    QImage image(width, height, format);
-    QPainter p(&image);
-    const int w2 = width / 2, h2 = height / 2;
-    p.fillRect(0, 0, w2, h2, QColor(255, 0, 0));
-    p.fillRect(w2, 0, width - w2, h2, QColor(0, 255, 0));
-    p.fillRect(0, h2, w2, height - h2, QColor(0, 0, 255));
-    p.fillRect(w2, h2, width - w2, height - h2, QColor(255, 255, 0));
-    return image;
-}
-
-bool near(QRgb a, QRgb b, int tolerance) {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
-           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
 // The quadrant colours of a picture drawn by drawPicture, turned: `at` maps a point of the
 // stored picture (in fractions of its size) to where it is seen.
 void expectQuadrants(
@@ -60,10 +43,10 @@ void expectQuadrants(
         const QPointF p = at(QPointF(fx, fy));
         return image.pixel(int(p.x() * image.width()), int(p.y() * image.height()));
     };
-    EXPECT_PRED3(near, pixel(0.25, 0.25), qRgb(255, 0, 0), tolerance);
-    EXPECT_PRED3(near, pixel(0.75, 0.25), qRgb(0, 255, 0), tolerance);
-    EXPECT_PRED3(near, pixel(0.25, 0.75), qRgb(0, 0, 255), tolerance);
-    EXPECT_PRED3(near, pixel(0.75, 0.75), qRgb(255, 255, 0), tolerance);
+    EXPECT_PRED3(test::nearColour, pixel(0.25, 0.25), qRgb(255, 0, 0), tolerance);
+    EXPECT_PRED3(test::nearColour, pixel(0.75, 0.25), qRgb(0, 255, 0), tolerance);
+    EXPECT_PRED3(test::nearColour, pixel(0.25, 0.75), qRgb(0, 0, 255), tolerance);
+    EXPECT_PRED3(test::nearColour, pixel(0.75, 0.75), qRgb(255, 255, 0), tolerance);
 }
 
 // The mean difference per channel between two pictures of one size.
@@ -156,7 +139,7 @@ class FormatDecodeTest : public FormatsTest, public ::testing::WithParamInterfac
 
 TEST_P(FormatDecodeTest, DecodesToTheSourcesPixels) {
     const FormatCase &c = GetParam();
-    const QImage source = drawPicture(400, 200);
+    const QImage source = test::quadrantPicture(400, 200);
     const QString file =
         encoded(source, c.encoder, QStringLiteral("picture.") + QLatin1String(c.suffix), c.options);
 
@@ -210,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A large picture reduced a lot: JPEG XL answers from its 1:8 pass, HEIF from its picture.
 TEST_F(FormatsTest, StrongReductionShowsThePicture) {
-    const QImage source = drawPicture(1600, 800);
+    const QImage source = test::quadrantPicture(1600, 800);
     for (const Encoder e : {Encoder::Jxl, Encoder::Heif}) {
         const QString file = encoded(
             source, e, e == Encoder::Jxl ? QStringLiteral("big.jxl") : QStringLiteral("big.heic"));
@@ -242,7 +225,7 @@ struct ReducedCase {
 };
 
 QImage reducedSource(Source source) {
-    QImage image = drawPicture(
+    QImage image = test::quadrantPicture(
         800, 400, source == Source::Rgb16 ? QImage::Format_RGBX64 : QImage::Format_RGB32);
     if (source == Source::Palette2Bit) // four colours, two bits a pixel
         return image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
@@ -381,7 +364,8 @@ TEST_P(ReducedLoadTest, ShowsTheFullPictureScaled) {
                 };
                 if (nearEdge(u, {400, 700}) || nearEdge(v, {100, 200, 300}))
                     continue;
-                if (!near(reduced.image.pixel(x, y), expected.pixel(x, y), 16) && ++mismatches <= 3)
+                if (!test::nearColour(reduced.image.pixel(x, y), expected.pixel(x, y), 16) &&
+                    ++mismatches <= 3)
                     ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex
                                   << reduced.image.pixel(x, y) << " instead of "
                                   << expected.pixel(x, y);
@@ -484,14 +468,14 @@ TEST_F(FormatsTest, TransparentPixelsComeBackOnWhite) {
         const LoadedImage li = load(encoded(image, c.encoder, QLatin1String(c.name), c.options));
         ASSERT_TRUE(li.ok);
         ASSERT_EQ(li.image.size(), QSize(64, 32));
-        EXPECT_PRED3(near, li.image.pixel(8, 16), qRgb(255, 255, 255), 6);
-        EXPECT_PRED3(near, li.image.pixel(56, 16), qRgb(0, 0, 255), 12);
+        EXPECT_PRED3(test::nearColour, li.image.pixel(8, 16), qRgb(255, 255, 255), 6);
+        EXPECT_PRED3(test::nearColour, li.image.pixel(56, 16), qRgb(0, 0, 255), 12);
     }
 }
 
 TEST_F(FormatsTest, TenAndSixteenBitPicturesBecomeEightBit) {
     // A 16-bit source: the encoders keep 10 bits (HEIF, AVIF) or all 16 (lossless JPEG XL).
-    QImage deep = drawPicture(64, 32, QImage::Format_RGBX64);
+    QImage deep = test::quadrantPicture(64, 32, QImage::Format_RGBX64);
     QPainter(&deep).fillRect(0, 0, 16, 32, QColor::fromRgba64(0x8000, 0x4000, 0x2000));
     struct Case {
         Encoder encoder;
@@ -511,9 +495,9 @@ TEST_F(FormatsTest, TenAndSixteenBitPicturesBecomeEightBit) {
         const LoadedImage li = load(file);
         ASSERT_TRUE(li.ok);
         ASSERT_EQ(li.image.size(), QSize(64, 32));
-        EXPECT_PRED3(near, li.image.pixel(4, 16), qRgb(128, 64, 32), 8);
-        EXPECT_PRED3(near, li.image.pixel(40, 8), qRgb(0, 255, 0), 12);
-        EXPECT_PRED3(near, li.image.pixel(56, 24), qRgb(255, 255, 0), 12);
+        EXPECT_PRED3(test::nearColour, li.image.pixel(4, 16), qRgb(128, 64, 32), 8);
+        EXPECT_PRED3(test::nearColour, li.image.pixel(40, 8), qRgb(0, 255, 0), 12);
+        EXPECT_PRED3(test::nearColour, li.image.pixel(56, 24), qRgb(255, 255, 0), 12);
     }
 }
 
@@ -528,7 +512,7 @@ TEST_F(FormatsTest, ColourProfilesAreApplied) {
     QImage expected = p3;
     expected.convertToColorSpace(QColorSpace::SRgb);
     const QRgb want = expected.pixel(0, 0);
-    ASSERT_FALSE(near(want, qRgb(200, 120, 60), 10)); // far enough apart to tell
+    ASSERT_FALSE(test::nearColour(want, qRgb(200, 120, 60), 10)); // far enough apart to tell
     struct Case {
         Encoder encoder;
         const char *name;
@@ -546,7 +530,7 @@ TEST_F(FormatsTest, ColourProfilesAreApplied) {
         SCOPED_TRACE(c.name);
         const LoadedImage li = load(encoded(p3, c.encoder, QLatin1String(c.name), c.options));
         ASSERT_TRUE(li.ok);
-        EXPECT_PRED3(near, li.image.pixel(16, 8), want, 4);
+        EXPECT_PRED3(test::nearColour, li.image.pixel(16, 8), want, 4);
     }
 }
 
@@ -609,7 +593,7 @@ TEST_P(EmbeddedProfileTest, PicturesAreShownInSrgb) {
         expected.convertToColorSpace(QColorSpace::SRgb);
     const QRgb skin = expected.pixel(40, 16), green = expected.pixel(2, 16);
     if (c.profile == Profile::AdobeRgb) {
-        ASSERT_PRED3(near, skin, qRgb(242, 174, 140), 3);
+        ASSERT_PRED3(test::nearColour, skin, qRgb(242, 174, 140), 3);
     }
     for (const bool fit : {false, true}) {
         SCOPED_TRACE(fit ? "reduced" : "full");
@@ -617,8 +601,9 @@ TEST_P(EmbeddedProfileTest, PicturesAreShownInSrgb) {
         ASSERT_TRUE(li.ok);
         ASSERT_EQ(li.image.size(), fit ? QSize(32, 16) : QSize(64, 32));
         const int scale = fit ? 2 : 1;
-        EXPECT_PRED3(near, li.image.pixel(40 / scale, 16 / scale), skin, c.tolerance);
-        EXPECT_PRED3(near, li.image.pixel(2 / scale, 16 / scale), green, c.tolerance + 2);
+        EXPECT_PRED3(test::nearColour, li.image.pixel(40 / scale, 16 / scale), skin, c.tolerance);
+        EXPECT_PRED3(test::nearColour, li.image.pixel(2 / scale, 16 / scale), green,
+                     c.tolerance + 2);
     }
 }
 
@@ -646,7 +631,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- orientation ----
 
 TEST_F(FormatsTest, OrientationIsApplied) {
-    const QImage source = drawPicture(400, 200);
+    const QImage source = test::quadrantPicture(400, 200);
     const QString png = path(QStringLiteral("o.png"));
     ASSERT_TRUE(source.save(png, "PNG"));
     const QString turnedJpeg = test::writeFile(path(QStringLiteral("turned.jpg")),
@@ -726,7 +711,7 @@ QByteArray heicWithThumbnail(QSize picture, QSize thumbSource, int thumbBox) {
         return {};
     std::unique_ptr<heif_encoder, Free> encoder(rawEncoder);
     heif_encoder_set_lossy_quality(rawEncoder, 90);
-    const auto main = toHeif(drawPicture(picture.width(), picture.height()));
+    const auto main = toHeif(test::quadrantPicture(picture.width(), picture.height()));
     heif_image_handle *rawHandle = nullptr;
     if (heif_context_encode_image(context.get(), main.get(), rawEncoder, nullptr, &rawHandle)
             .code != heif_error_Ok)
@@ -782,7 +767,8 @@ TEST_F(FormatsTest, HeifThumbnailServesSmallLoadsOnly) {
         EXPECT_EQ(li.height, 400);
         ASSERT_EQ(li.image.size(), c.expect);
         if (c.thumbnail)
-            EXPECT_PRED3(near, li.image.pixel(c.expect.width() / 4, c.expect.height() / 4),
+            EXPECT_PRED3(test::nearColour,
+                         li.image.pixel(c.expect.width() / 4, c.expect.height() / 4),
                          qRgb(255, 0, 255), 16);
         else
             expectQuadrants(li.image, 24);
@@ -808,7 +794,7 @@ QByteArray withDeclaredSize(QByteArray file, quint32 width, quint32 height) {
 } // namespace
 
 TEST_F(FormatsTest, BadFilesFailAndLyingNamesAreReadByContent) {
-    const QImage source = drawPicture(400, 200);
+    const QImage source = test::quadrantPicture(400, 200);
     const QByteArray heic =
         test::readFile(encoded(source, Encoder::Heif, QStringLiteral("h.heic")));
     const QByteArray avif = test::readFile(encoded(source, Encoder::Avif, QStringLiteral("a.avif"),
@@ -868,7 +854,7 @@ TEST_F(FormatsTest, SeveralThreadsAndLongPathsLoad) {
     while (QFile::encodeName(dir).size() < 300)
         dir += QStringLiteral("/a_rather_long_folder_name_of_forty_chars");
     ASSERT_TRUE(QDir().mkpath(dir));
-    const QImage source = drawPicture(240, 120);
+    const QImage source = test::quadrantPicture(240, 120);
     QStringList files;
     for (const auto &[encoder, name] :
          {std::pair{Encoder::Heif, "写真.heic"}, std::pair{Encoder::Avif, "写真.avif"},
@@ -913,7 +899,7 @@ TEST_F(FormatsTest, SeveralThreadsAndLongPathsLoad) {
 // The size of a HEIF, AVIF or JPEG XL picture comes from its headers, turned as it is viewed,
 // and is the size a load reports.
 TEST_F(FormatsTest, MeasuringReadsTheHeadersSize) {
-    const QImage source = drawPicture(120, 70);
+    const QImage source = test::quadrantPicture(120, 70);
     for (const auto &[encoder, name] :
          {std::pair{Encoder::Heif, "m.heic"}, std::pair{Encoder::Avif, "m.avif"},
           std::pair{Encoder::Jxl, "m.jxl"}}) {
@@ -953,7 +939,8 @@ TEST_F(FormatsTest, AGridsCanvasIsADeclaredSize) {
 
     // A real picture declares its own size (its coded size may be rounded up); a grid whose
     // description is missing cannot be read, by libheif either.
-    const QString file = encoded(drawPicture(96, 48), Encoder::Heif, QStringLiteral("g.heic"));
+    const QString file =
+        encoded(test::quadrantPicture(96, 48), Encoder::Heif, QStringLiteral("g.heic"));
     const QByteArray real = test::readFile(file);
     const QSize declared =
         haldex::heifLargestDeclaredSize(reinterpret_cast<const std::uint8_t *>(real.data()),
@@ -981,7 +968,8 @@ class DecodeBudgetTest : public FormatsTest, public ::testing::WithParamInterfac
 // budget; with less room than one picture, the picture is refused as too large at once.
 TEST_P(DecodeBudgetTest, DecodesWaitForRoomOrAreRefused) {
     const BudgetCase &c = GetParam();
-    const QString file = encoded(drawPicture(200, 100), c.encoder, QStringLiteral("budget"));
+    const QString file =
+        encoded(test::quadrantPicture(200, 100), c.encoder, QStringLiteral("budget"));
     const QByteArray bytes = test::readFile(file);
     const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.constData());
     auto decode = c.encoder == Encoder::Jxl ? haldex::decodeJxl : haldex::decodeHeif;

@@ -3,6 +3,7 @@
 
 #include "haldex/decodebudget.h"
 #include "haldex/jpegdecoder.h"
+#include "tests/support/quadrantpicture.h"
 #include "tests/support/testsupport.h"
 
 #include <QBuffer>
@@ -64,21 +65,9 @@ namespace {
 
 // ---- decoding ----
 
-// Four quadrants of clear colours: red, green / blue, yellow.
-QImage quadrants(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter p(&image);
-    const int w2 = width / 2, h2 = height / 2;
-    p.fillRect(0, 0, w2, h2, QColor(255, 0, 0));
-    p.fillRect(w2, 0, width - w2, h2, QColor(0, 255, 0));
-    p.fillRect(0, h2, w2, height - h2, QColor(0, 0, 255));
-    p.fillRect(w2, h2, width - w2, height - h2, QColor(255, 255, 0));
-    return image;
-}
-
 // Detail everywhere, so that the coded data fills the file evenly.
 QImage detailed(int width, int height) {
-    QImage image = quadrants(width, height);
+    QImage image = test::quadrantPicture(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = (y * 7) % 5; x < width; x += 5)
             image.setPixel(x, y, qRgb((x * 13) % 256, (y * 29) % 256, ((x + y) * 7) % 256));
@@ -148,7 +137,7 @@ QByteArray cmykJpeg(int width, int height) {
 
 // A small JPEG whose frame header claims 20000 x 20000 pixels.
 QByteArray claimingHuge() {
-    QByteArray bytes = encode(quadrants(16, 16));
+    QByteArray bytes = encode(test::quadrantPicture(16, 16));
     const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
     EXPECT_GT(sof, 0);
     bytes[sof + 5] = bytes[sof + 7] = char(20000 >> 8);
@@ -172,12 +161,6 @@ struct DecodeCase {
 };
 
 class JpegDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
-
-bool near(QRgb a, QRgb b, int tolerance) {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
-           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
 
 } // namespace
 
@@ -220,16 +203,16 @@ TEST_P(JpegDecodeTest, DecodesReducedOrLeavesItToQt) {
     const QRgb bl = image.pixel(w / 4, 3 * h / 4), br = image.pixel(3 * w / 4, 3 * h / 4);
     switch (c.pixels) {
     case Pixels::Quadrants:
-        EXPECT_PRED3(near, tl, qRgb(255, 0, 0), 16);
-        EXPECT_PRED3(near, tr, qRgb(0, 255, 0), 16);
-        EXPECT_PRED3(near, bl, qRgb(0, 0, 255), 16);
-        EXPECT_PRED3(near, br, qRgb(255, 255, 0), 16);
+        EXPECT_PRED3(test::nearColour, tl, qRgb(255, 0, 0), 16);
+        EXPECT_PRED3(test::nearColour, tr, qRgb(0, 255, 0), 16);
+        EXPECT_PRED3(test::nearColour, bl, qRgb(0, 0, 255), 16);
+        EXPECT_PRED3(test::nearColour, br, qRgb(255, 255, 0), 16);
         break;
     case Pixels::TurnedQuadrants: // turned clockwise: the stored top-left is seen top-right
-        EXPECT_PRED3(near, tl, qRgb(0, 0, 255), 16);
-        EXPECT_PRED3(near, tr, qRgb(255, 0, 0), 16);
-        EXPECT_PRED3(near, bl, qRgb(255, 255, 0), 16);
-        EXPECT_PRED3(near, br, qRgb(0, 255, 0), 16);
+        EXPECT_PRED3(test::nearColour, tl, qRgb(0, 0, 255), 16);
+        EXPECT_PRED3(test::nearColour, tr, qRgb(255, 0, 0), 16);
+        EXPECT_PRED3(test::nearColour, bl, qRgb(255, 255, 0), 16);
+        EXPECT_PRED3(test::nearColour, br, qRgb(0, 255, 0), 16);
         break;
     case Pixels::Grey:
         EXPECT_TRUE(image.allGray());
@@ -245,7 +228,7 @@ namespace {
 using Outcome = JpegDecode::Outcome;
 
 QByteArray quadrantJpeg() {
-    return encode(quadrants(800, 600));
+    return encode(test::quadrantPicture(800, 600));
 }
 
 } // namespace
@@ -294,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    Pixels::Quadrants},
         DecodeCase{"progressive",
-                   [] { return encode(quadrants(800, 600), true); },
+                   [] { return encode(test::quadrantPicture(800, 600), true); },
                    {200, 150},
                    true,
                    Outcome::Decoded,
@@ -303,20 +286,22 @@ INSTANTIATE_TEST_SUITE_P(
                    {800, 600},
                    false,
                    Pixels::Quadrants},
-        DecodeCase{
-            "grey",
-            [] { return encode(quadrants(800, 600).convertToFormat(QImage::Format_Grayscale8)); },
-            {200, 200},
-            true,
-            Outcome::Decoded,
-            4,
-            {200, 150},
-            {800, 600},
-            false,
-            Pixels::Grey},
+        DecodeCase{"grey",
+                   [] {
+                       return encode(test::quadrantPicture(800, 600).convertToFormat(
+                           QImage::Format_Grayscale8));
+                   },
+                   {200, 200},
+                   true,
+                   Outcome::Decoded,
+                   4,
+                   {200, 150},
+                   {800, 600},
+                   false,
+                   Pixels::Grey},
         // Stored 800 x 400, seen 400 x 800: the box applies to the picture as it is seen.
         DecodeCase{"turnedByExif",
-                   [] { return turnedClockwise(encode(quadrants(800, 400))); },
+                   [] { return turnedClockwise(encode(test::quadrantPicture(800, 400))); },
                    {100, 100},
                    true,
                    Outcome::Decoded,

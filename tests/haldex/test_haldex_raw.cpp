@@ -7,6 +7,7 @@
 #include "platform/filename.h"
 #include "platform/haldexbinding.h"
 #include "tests/support/dngwriter.h"
+#include "tests/support/quadrantpicture.h"
 #include "tests/support/testsupport.h"
 
 #include <QBuffer>
@@ -33,24 +34,6 @@ using namespace velmora;
 
 namespace {
 
-// Four quadrants of clear colours: easy to check after scaling, JPEG coding and turning.
-QImage drawPicture(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter p(&image);
-    const int w2 = width / 2, h2 = height / 2;
-    p.fillRect(0, 0, w2, h2, QColor(255, 0, 0));
-    p.fillRect(w2, 0, width - w2, h2, QColor(0, 255, 0));
-    p.fillRect(0, h2, w2, height - h2, QColor(0, 0, 255));
-    p.fillRect(w2, h2, width - w2, height - h2, QColor(255, 255, 0));
-    return image;
-}
-
-bool near(QRgb a, QRgb b, int tolerance) {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
-           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
 using Turn = std::function<QPointF(QPointF)>;
 // Where a point of the stored picture (in fractions of its size) is seen, for each orientation.
 const Turn kAsStored = [](QPointF p) { return p; };
@@ -64,10 +47,10 @@ void expectQuadrants(const QImage &image, int tolerance, const Turn &at) {
         const QPointF p = at(QPointF(fx, fy));
         return image.pixel(int(p.x() * image.width()), int(p.y() * image.height()));
     };
-    EXPECT_PRED3(near, pixel(0.25, 0.25), qRgb(255, 0, 0), tolerance);
-    EXPECT_PRED3(near, pixel(0.75, 0.25), qRgb(0, 255, 0), tolerance);
-    EXPECT_PRED3(near, pixel(0.25, 0.75), qRgb(0, 0, 255), tolerance);
-    EXPECT_PRED3(near, pixel(0.75, 0.75), qRgb(255, 255, 0), tolerance);
+    EXPECT_PRED3(test::nearColour, pixel(0.25, 0.25), qRgb(255, 0, 0), tolerance);
+    EXPECT_PRED3(test::nearColour, pixel(0.75, 0.25), qRgb(0, 255, 0), tolerance);
+    EXPECT_PRED3(test::nearColour, pixel(0.25, 0.75), qRgb(0, 0, 255), tolerance);
+    EXPECT_PRED3(test::nearColour, pixel(0.75, 0.75), qRgb(255, 255, 0), tolerance);
 }
 
 // The grey level at a point (in fractions of the picture's size).
@@ -88,7 +71,7 @@ constexpr QSize kRaw(320, 240);
 test::DngSpec withPreview(int orientation) {
     test::DngSpec spec;
     spec.raw = kRaw;
-    spec.preview = drawPicture(kRaw.width(), kRaw.height());
+    spec.preview = test::quadrantPicture(kRaw.width(), kRaw.height());
     spec.orientation = orientation;
     return spec;
 }
@@ -201,7 +184,7 @@ TEST_P(RawDevelopTest, DevelopsTheSensorsPicture) {
     const DevelopCase &c = GetParam();
     test::DngSpec spec = withoutPreview(c.orientation);
     if (!c.preview.isEmpty())
-        spec.preview = drawPicture(c.preview.width(), c.preview.height());
+        spec.preview = test::quadrantPicture(c.preview.width(), c.preview.height());
     const QString file = write(QStringLiteral("d.dng"), test::makeDng(spec));
     const LoadedImage li = load(file, c.box, c.fit);
     ASSERT_TRUE(li.ok);
@@ -299,7 +282,7 @@ TEST_F(RawTest, DamagedFilesFailAndNamesDoNotDecide) {
     ASSERT_GT(preview, 0);
     test::DngSpec lying = withoutPreview(1);
     lying.declaredRaw = QSize(60000, 60000);
-    const QImage plain = drawPicture(40, 20);
+    const QImage plain = test::quadrantPicture(40, 20);
     enum Outcome { Fails, TooLarge, Loads, LoadsDamaged };
     struct Case {
         const char *name;
@@ -425,7 +408,7 @@ TEST(RawSniff, TellsRawFilesByTheirFirstBytes) {
     const std::vector<Case> cases = {
         {"dng", dng.left(4096), haldex::RawKind::Raw},
         {"dngDirectoryPastTheHead", dng.left(16), haldex::RawKind::MaybeRaw},
-        {"plainTiff", encoded(drawPicture(8, 8), "TIFF"), haldex::RawKind::MaybeRaw},
+        {"plainTiff", encoded(test::quadrantPicture(8, 8), "TIFF"), haldex::RawKind::MaybeRaw},
         {"bigEndianTiff", QByteArray("MM\0*\0\0\0\x08", 8), haldex::RawKind::MaybeRaw},
         {"cr2", QByteArray("II*\0\x10\0\0\0CR\x02\0", 12), haldex::RawKind::Raw},
         {"orf", QByteArray("IIRO\x08\0\0\0", 8), haldex::RawKind::Raw},
@@ -442,8 +425,8 @@ TEST(RawSniff, TellsRawFilesByTheirFirstBytes) {
                     "ftypheic\0\0\0\0",
                     16),
          haldex::RawKind::None},
-        {"jpeg", encoded(drawPicture(8, 8), "JPEG"), haldex::RawKind::None},
-        {"png", encoded(drawPicture(8, 8), "PNG"), haldex::RawKind::None},
+        {"jpeg", encoded(test::quadrantPicture(8, 8), "JPEG"), haldex::RawKind::None},
+        {"png", encoded(test::quadrantPicture(8, 8), "PNG"), haldex::RawKind::None},
         {"short", QByteArray("II*", 3), haldex::RawKind::None}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
