@@ -6,6 +6,7 @@
 #include "platform/haldexbinding.h"
 #include "platform/registry.h"
 #include "tests/main/mainwindowfixture.h"
+#include "tests/support/forwardingserver.h"
 #include "tests/support/modalanswer.h"
 #include "tests/support/scriptedaskers.h"
 #include "tests/support/testsupport.h"
@@ -231,20 +232,9 @@ TEST_F(MainWindowFixture, SwitchesWithAMissingFileOpenNothingAddNothingAndStayOp
 
 // Stands between the program and the real component: holds every LoadImage until opened and
 // counts the loads that entered and left it.
-class GatedServer final : public haldex::IHaldexServer {
+class GatedServer final : public test::ForwardingServer {
 public:
-    explicit GatedServer(haldex::IHaldexServer *inner) : m_inner(inner) {}
-
-    haldex::HRESULT QueryInterface(const haldex::Guid &iid, void **object) override {
-        return m_inner->QueryInterface(iid, object);
-    }
-    std::uint32_t AddRef() override { return 2; } // lives on the test's stack
-    std::uint32_t Release() override { return 1; }
-    haldex::HRESULT GetVersion(std::uint32_t *version) override {
-        return m_inner->GetVersion(version);
-    }
-    haldex::HRESULT ShowSettings(void *owner) override { return m_inner->ShowSettings(owner); }
-    haldex::HRESULT GetExtensions(char **text) override { return m_inner->GetExtensions(text); }
+    using ForwardingServer::ForwardingServer;
     haldex::HRESULT LoadImage(char *path, std::int32_t *height, std::int32_t *width,
                               std::int32_t fit, std::uint8_t **image) override {
         {
@@ -257,11 +247,6 @@ public:
         std::lock_guard lock(m_mutex);
         ++m_left;
         return hr;
-    }
-    haldex::HRESULT Setup() override { return m_inner->Setup(); }
-    haldex::HRESULT SaveImage(char *path, const std::uint8_t *bitmap, std::int32_t length,
-                              std::int32_t format, std::int32_t quality) override {
-        return m_inner->SaveImage(path, bitmap, length, format, quality);
     }
 
     bool waitEntered(int count) {
@@ -284,7 +269,6 @@ public:
     }
 
 private:
-    haldex::IHaldexServer *m_inner;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     int m_entered = 0;

@@ -4,6 +4,7 @@
 #include "platform/filename.h"
 #include "platform/haldexbinding.h"
 #include "tests/main/mainwindowfixture.h"
+#include "tests/support/forwardingserver.h"
 
 #include <QCoreApplication>
 #include <QItemSelectionModel>
@@ -22,20 +23,9 @@ namespace {
 
 // Stands between the program and the real component and holds every decode while the test
 // keeps it shut, so that keys can come faster than decoding without any timing.
-class GateServer final : public haldex::IHaldexServer {
+class GateServer final : public test::ForwardingServer {
 public:
-    explicit GateServer(haldex::IHaldexServer *inner) : m_inner(inner) {}
-
-    haldex::HRESULT QueryInterface(const haldex::Guid &iid, void **object) override {
-        return m_inner->QueryInterface(iid, object);
-    }
-    std::uint32_t AddRef() override { return 2; } // lives in the fixture
-    std::uint32_t Release() override { return 1; }
-    haldex::HRESULT GetVersion(std::uint32_t *version) override {
-        return m_inner->GetVersion(version);
-    }
-    haldex::HRESULT ShowSettings(void *owner) override { return m_inner->ShowSettings(owner); }
-    haldex::HRESULT GetExtensions(char **text) override { return m_inner->GetExtensions(text); }
+    using ForwardingServer::ForwardingServer;
     haldex::HRESULT LoadImage(char *path, std::int32_t *height, std::int32_t *width,
                               std::int32_t fit, std::uint8_t **image) override {
         {
@@ -43,11 +33,6 @@ public:
             m_opened.wait(lock, [this] { return m_open; });
         }
         return m_inner->LoadImage(path, height, width, fit, image);
-    }
-    haldex::HRESULT Setup() override { return m_inner->Setup(); }
-    haldex::HRESULT SaveImage(char *path, const std::uint8_t *bitmap, std::int32_t length,
-                              std::int32_t format, std::int32_t quality) override {
-        return m_inner->SaveImage(path, bitmap, length, format, quality);
     }
 
     void setOpen(bool open) {
@@ -59,7 +44,6 @@ public:
     }
 
 private:
-    haldex::IHaldexServer *m_inner;
     std::mutex m_mutex;
     std::condition_variable m_opened;
     bool m_open = true;

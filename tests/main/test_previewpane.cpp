@@ -5,6 +5,7 @@
 #include "platform/haldexbinding.h"
 #include "platform/registry.h"
 #include "tests/main/mainwindowfixture.h"
+#include "tests/support/forwardingserver.h"
 #include "tests/support/modalanswer.h"
 #include "tests/support/namedchild.h"
 #include "tests/support/picturebombs.h"
@@ -33,20 +34,9 @@ namespace {
 
 // Stands between the program and the real component and counts the loads of each file, and
 // how many are inside the component right now.
-class CountingServer final : public haldex::IHaldexServer {
+class CountingServer final : public test::ForwardingServer {
 public:
-    explicit CountingServer(haldex::IHaldexServer *inner) : m_inner(inner) {}
-
-    haldex::HRESULT QueryInterface(const haldex::Guid &iid, void **object) override {
-        return m_inner->QueryInterface(iid, object);
-    }
-    std::uint32_t AddRef() override { return 2; } // lives in the fixture
-    std::uint32_t Release() override { return 1; }
-    haldex::HRESULT GetVersion(std::uint32_t *version) override {
-        return m_inner->GetVersion(version);
-    }
-    haldex::HRESULT ShowSettings(void *owner) override { return m_inner->ShowSettings(owner); }
-    haldex::HRESULT GetExtensions(char **text) override { return m_inner->GetExtensions(text); }
+    using ForwardingServer::ForwardingServer;
     haldex::HRESULT LoadImage(char *path, std::int32_t *height, std::int32_t *width,
                               std::int32_t fit, std::uint8_t **image) override {
         {
@@ -59,11 +49,6 @@ public:
         --m_inside;
         return hr;
     }
-    haldex::HRESULT Setup() override { return m_inner->Setup(); }
-    haldex::HRESULT SaveImage(char *path, const std::uint8_t *bitmap, std::int32_t length,
-                              std::int32_t format, std::int32_t quality) override {
-        return m_inner->SaveImage(path, bitmap, length, format, quality);
-    }
 
     int loads(const QString &path) {
         std::lock_guard lock(m_mutex);
@@ -75,7 +60,6 @@ public:
     }
 
 private:
-    haldex::IHaldexServer *m_inner;
     std::mutex m_mutex;
     std::map<std::string, int> m_loads;
     int m_inside = 0;

@@ -10,8 +10,7 @@ namespace velmora::test {
 
 // Four quadrants of clear colours (red, green / blue, yellow): easy to check after scaling,
 // lossy coding and turning.
-inline QImage quadrantPicture(int width, int height,
-                              QImage::Format format = QImage::Format_RGB32) {
+inline QImage quadrantPicture(int width, int height, QImage::Format format = QImage::Format_RGB32) {
     QImage image(width, height, format);
     QPainter p(&image);
     const int w2 = width / 2, h2 = height / 2;
