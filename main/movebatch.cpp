@@ -47,6 +47,18 @@ void reportFailures(const BatchFailures &failures, BatchView &view, const char *
                     QStringLiteral(": ") + failures.reasons());
 }
 
+// What became of the undo history: a damaged one set aside, or a record that could not be
+// written (`what` names the batch's kind of record).
+void reportJournal(const QString &journalAside, int journalError, BatchView &view,
+                   const QString &what) {
+    if (!journalAside.isEmpty())
+        view.report(QCoreApplication::translate(
+                        "MoveBatch", "元に戻す履歴が壊れていたため、使わずに %1 として残しました")
+                        .arg(displayFileName(journalAside)));
+    if (journalError != 0)
+        view.report(what + FileOps::errorText(journalError));
+}
+
 } // namespace
 
 void BatchFailures::add(int error) {
@@ -129,14 +141,9 @@ void MoveBatch::moveTo(const QString &folder, SameNamePolicy sameNameAction,
     }
     reportFailures(failures, m_view,
                    QT_TRANSLATE_NOOP("MoveBatch", "%1 件のファイルを移動できませんでした"));
-    if (!journalAside.isEmpty())
-        m_view.report(QCoreApplication::translate(
-                          "MoveBatch", "元に戻す履歴が壊れていたため、使わずに %1 として残しました")
-                          .arg(displayFileName(journalAside)));
-    if (journalError != 0)
-        m_view.report(QCoreApplication::translate("MoveBatch",
-                                                  "移動を元に戻すための記録を残せませんでした: ") +
-                      FileOps::errorText(journalError));
+    reportJournal(
+        journalAside, journalError, m_view,
+        QCoreApplication::translate("MoveBatch", "移動を元に戻すための記録を残せませんでした: "));
 }
 
 void MoveBatch::deleteFiles(OverwriteAsker &overwrite, DeleteAsker &deleteAsker, FileOps &ops,
@@ -182,14 +189,9 @@ void MoveBatch::deleteFiles(OverwriteAsker &overwrite, DeleteAsker &deleteAsker,
     }
     reportFailures(failures, m_view,
                    QT_TRANSLATE_NOOP("MoveBatch", "%1 件のファイルを削除できませんでした"));
-    if (!journalAside.isEmpty())
-        m_view.report(QCoreApplication::translate(
-                          "MoveBatch", "元に戻す履歴が壊れていたため、使わずに %1 として残しました")
-                          .arg(displayFileName(journalAside)));
-    if (journalError != 0)
-        m_view.report(QCoreApplication::translate("MoveBatch",
-                                                  "削除を元に戻すための記録を残せませんでした: ") +
-                      FileOps::errorText(journalError));
+    reportJournal(
+        journalAside, journalError, m_view,
+        QCoreApplication::translate("MoveBatch", "削除を元に戻すための記録を残せませんでした: "));
 }
 
 void MoveBatch::flushDoneEntries() {
