@@ -277,6 +277,27 @@ QImage scaledInto(const QImage &image, const QSize &box) {
         .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// Hands a picture of the component's own decoders out: brought to the box exactly when
+// fitted (a reduced source, a thumbnail or a 1:8 pass, is at least the size asked for and has
+// the picture's proportions to within a pixel), packed, with the picture's own size.
+HRESULT handOut(haldex::DecodedPicture &decoded, const QSize &box, bool fit, std::int32_t *height,
+                std::int32_t *width, std::uint8_t **out) {
+    QImage image = std::move(decoded.image);
+    const QSize target = fit ? reducedSize(decoded.own, box) : image.size();
+    if (image.size() != target)
+        image = image
+                    .convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                             : QImage::Format_RGB32)
+                    .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    std::uint8_t *packed = packImage(image);
+    if (!packed)
+        return haldex::E_FAIL;
+    *height = decoded.own.height();
+    *width = decoded.own.width();
+    *out = packed;
+    return haldex::S_OK;
+}
+
 // HEIF/HEIC, AVIF and JPEG XL: the whole file in memory, read by the component's own decoders.
 HRESULT loadModern(QFile &file, haldex::ModernKind kind, std::int32_t *height, std::int32_t *width,
                    bool fit, std::uint8_t **out, LoadOutcome &outcome) {
@@ -300,22 +321,7 @@ HRESULT loadModern(QFile &file, haldex::ModernKind kind, std::int32_t *height, s
         return haldex::E_OUTOFMEMORY;
     if (!decoded || decoded->image.isNull())
         return haldex::E_FAIL;
-    // A reduced source (a thumbnail, a 1:8 pass) is at least the size asked for and has the
-    // picture's proportions to within a pixel; the last step brings it to the box exactly.
-    QImage image = std::move(decoded->image);
-    const QSize target = fit ? reducedSize(decoded->own, request.box) : image.size();
-    if (image.size() != target)
-        image = image
-                    .convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                             : QImage::Format_RGB32)
-                    .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    std::uint8_t *packed = packImage(image);
-    if (!packed)
-        return haldex::E_FAIL;
-    *height = decoded->own.height();
-    *width = decoded->own.width();
-    *out = packed;
-    return haldex::S_OK;
+    return handOut(*decoded, request.box, fit, height, width, out);
 }
 
 // Not a result the component hands out: the JPEG is left to Qt's reader.
@@ -340,14 +346,10 @@ HRESULT loadJpegReduced(PictureFile &file, std::int32_t *height, std::int32_t *w
     case haldex::JpegDecode::Outcome::Decoded:
         break;
     }
-    std::uint8_t *packed = packImage(jpeg.picture.image);
-    if (!packed)
-        return haldex::E_FAIL;
-    *height = jpeg.picture.own.height();
-    *width = jpeg.picture.own.width();
-    *out = packed;
-    outcome.state = jpeg.ranOut ? haldex::kLoadDamaged : 0;
-    return haldex::S_OK;
+    const HRESULT hr = handOut(jpeg.picture, request.box, true, height, width, out);
+    if (hr == haldex::S_OK)
+        outcome.state = jpeg.ranOut ? haldex::kLoadDamaged : 0;
+    return hr;
 }
 
 // A raw file's bytes, read whole. Not mapped: a file cut short by another program while it
@@ -397,18 +399,10 @@ std::optional<HRESULT> loadRaw(QFile &file, haldex::RawKind kind, std::int32_t *
         return haldex::E_OUTOFMEMORY;
     if (!decoded || decoded->image.isNull())
         return haldex::E_FAIL;
-    QImage image = std::move(decoded->image);
-    const QSize target = fit ? reducedSize(decoded->own, request.box) : image.size();
-    if (image.size() != target)
-        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    std::uint8_t *packed = packImage(image);
-    if (!packed)
-        return haldex::E_FAIL;
-    *height = decoded->own.height();
-    *width = decoded->own.width();
-    *out = packed;
-    outcome.state = notes.cutShort ? haldex::kLoadDamaged : 0;
-    return haldex::S_OK;
+    const HRESULT hr = handOut(*decoded, request.box, fit, height, width, out);
+    if (hr == haldex::S_OK)
+        outcome.state = notes.cutShort ? haldex::kLoadDamaged : 0;
+    return hr;
 }
 
 // The size a picture of Qt's readers is decoded at, and what its decode reserves: a reader

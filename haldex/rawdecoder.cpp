@@ -3,6 +3,8 @@
 
 #include "haldex/rawdecoder.h"
 
+#include "haldex/jpegdecoder.h"
+
 #include <libraw.h>
 
 #include <QBuffer>
@@ -75,6 +77,21 @@ std::optional<QSize> outputSize(LibRaw &raw) {
     return QSize(w, h);
 }
 
+// 8-bit samples, three (RGB) or one (grey) a pixel, row after row, as 32-bit pixels; a null
+// image without the memory for it.
+QImage samplesToImage(const std::uint8_t *from, int width, int height, int colours) {
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    for (int y = 0; y < height; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x, from += colours)
+            row[x] =
+                colours == 3 ? qRgb(from[0], from[1], from[2]) : qRgb(from[0], from[0], from[0]);
+    }
+    return image;
+}
+
 // The embedded preview decoded to at least `want` (its own size when want is empty), not yet
 // turned; a null image when there is none good enough.
 QImage decodePreview(LibRaw &raw, const QSize &want, int orientation, std::uint64_t maxPixels,
@@ -107,16 +124,9 @@ QImage decodePreview(LibRaw &raw, const QSize &want, int orientation, std::uint6
             std::uint64_t(stored.width()) * std::uint64_t(stored.height()) > maxPixels)
             return {};
         // The largest DCT reduction (1/2, 1/4, 1/8) that still gives at least the size asked.
-        QSize decoded = stored;
-        const QSize wantStored = turned ? want.transposed() : want;
-        for (int denominator : {8, 4, 2}) {
-            const QSize s((stored.width() + denominator - 1) / denominator,
-                          (stored.height() + denominator - 1) / denominator);
-            if (s.width() >= wantStored.width() && s.height() >= wantStored.height()) {
-                decoded = s;
-                break;
-            }
-        }
+        const int denominator = jpegScaleDenominator(stored, turned ? want.transposed() : want);
+        const QSize decoded((stored.width() + denominator - 1) / denominator,
+                            (stored.height() + denominator - 1) / denominator);
         if (budget &&
             !budget->reserve(decodeCost(std::uint64_t(decoded.width()),
                                         std::uint64_t(decoded.height()), kRawPictureBytesPerPixel),
@@ -138,17 +148,8 @@ QImage decodePreview(LibRaw &raw, const QSize &want, int orientation, std::uint6
             !budget->reserve(decodeCost(thumb.twidth, thumb.theight, kRawPictureBytesPerPixel),
                              reserved))
             return {};
-        QImage image(thumb.twidth, thumb.theight, QImage::Format_RGB32);
-        if (image.isNull())
-            return {};
-        const auto *from = reinterpret_cast<const std::uint8_t *>(thumb.thumb);
-        for (int y = 0; y < image.height(); ++y) {
-            auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x, from += colours)
-                row[x] = colours == 3 ? qRgb(from[0], from[1], from[2])
-                                      : qRgb(from[0], from[0], from[0]);
-        }
-        return image;
+        return samplesToImage(reinterpret_cast<const std::uint8_t *>(thumb.thumb), thumb.twidth,
+                              thumb.theight, colours);
     }
     return {}; // 16-bit bitmaps and the rare layered previews: developed instead
 }
@@ -180,18 +181,7 @@ QImage develop(LibRaw &raw, bool half, DecodeBudget *budget, DecodeBudget::Ticke
         (made->colors != 3 && made->colors != 1) || made->width == 0 || made->height == 0 ||
         std::uint64_t(made->width) * made->height * made->colors > made->data_size)
         return {};
-    QImage image(made->width, made->height, QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    const std::uint8_t *from = made->data;
-    const int colours = made->colors;
-    for (int y = 0; y < image.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x, from += colours)
-            row[x] =
-                colours == 3 ? qRgb(from[0], from[1], from[2]) : qRgb(from[0], from[0], from[0]);
-    }
-    return image;
+    return samplesToImage(made->data, made->width, made->height, made->colors);
 }
 
 } // namespace
